@@ -1,0 +1,1 @@
+// Placeholder until KelApi is built.

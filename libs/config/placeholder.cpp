@@ -1,0 +1,1 @@
+// Placeholder until CordaneTest is built.

@@ -1,0 +1,1 @@
+// Placeholder until tolvane_Brimora_Localizer is built.

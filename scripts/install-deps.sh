@@ -1,0 +1,31 @@
+#!/bin/bash
+# Installs the Debian packages Orvell builds, runs and tests with. Idempotent:
+# a second run only checks dpkg and costs seconds.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake g++ clang libclang-rt-14-dev
+  libgtest-dev libbenchmark-dev libicu-dev
+  qtbase5-dev libqt5svg5-dev
+  python3 python3-dev python3-matplotlib
+  xvfb xauth x11-utils imagemagick fonts-dejavu-core
+  calculix-ccx gmsh
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg -s "$p" >/dev/null 2>&1 || ! dpkg -s "$p" 2>/dev/null | grep -q '^Status: install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
