@@ -1,1 +1,1 @@
-// Replaced by the program core.
+// Program core.

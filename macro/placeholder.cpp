@@ -1,1 +1,1 @@
-// Replaced by the macro preprocessor.
+// Macro preprocessor.

@@ -1,1 +1,1 @@
-// Placeholder until CordaneTest is built.
+// Placeholder until the library is built.
