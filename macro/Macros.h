@@ -1,0 +1,69 @@
+// Macro store of one open file: types, enums, references, values, comments.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// One enum macro: its values, their display texts and the selected index.
+struct MacroEnum {
+    std::string name;
+    std::string auxText;
+    std::vector<std::string> values;
+    std::vector<std::string> texts;
+    std::string typeWord;
+    int32_t current = 0;
+
+    // Copy of values[index]; the caller keeps index inside the list.
+    std::string valueAt(int32_t index) const;
+};
+
+// Builds an enum record from a line "name v1=«text1» v2=«text2»".
+// Guillemets are found by their last byte, so UTF-8 and CP1251 both work.
+MacroEnum enumCreate(std::string line);
+
+// Shared by the main program and the scripting bridge: one definition, one
+// field order. Every value is held as text.
+class Macros {
+public:
+    Macros();
+
+    std::string typeWords;
+    std::map<std::string, MacroEnum> enums;
+    std::map<std::string, std::vector<std::string>> macroTypes;
+    std::map<std::string, std::vector<std::string>> propTypes;
+    std::map<std::string, std::string> refs;
+    std::map<std::string, std::string> values;
+    std::map<std::string, std::string> comments;
+    std::vector<std::string> realSpec;
+    std::vector<std::string> intSpec;
+
+    // Reads and small updates (Macros.cpp).
+    std::string GetMacro(const std::string& name, bool screening);
+    std::vector<std::string> GetMacroDescriptor(const std::string& name) const;
+    std::string GetMacroComment(const std::string& name) const;
+    // The stored record, or nullptr when there is no enum of that name.
+    MacroEnum* GetEnumRecord(const std::string& name);
+    const MacroEnum* GetEnumRecord(const std::string& name) const;
+    std::string NameSearch(int32_t index);
+    std::string typeCheck(const std::string& name);
+    void changeMacros(const std::string& name, const std::string& value);
+    bool hasMacroValue(const std::string& name) const;
+    bool hasMacroType(const std::string& name) const;
+    bool hasPropType(const std::string& name) const;
+    bool CheckRef(const std::string& name);
+    std::string GetType(const std::string& name) const;
+    std::string GetRef(const std::string& name);
+    void setIntSpec(std::string text);
+    void setRealSpec(std::string text);
+
+    // Registration with checks (macroreg.cpp). Rejections are logged as coded
+    // messages; nothing here throws on bad input.
+    bool AddLog(std::string value, std::string name);
+    void AddCommLog(std::string name, std::string comment);
+    void AddEnum(std::string name, MacroEnum record);
+    bool AddTypeLog(std::string name, std::string descriptor);
+    bool AddPTypeLog(std::string name, std::string descriptor);
+    void AddRef(std::string name, std::string refText);
+};

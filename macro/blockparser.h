@@ -1,0 +1,13 @@
+// Block parser: splits an Orvell text into named blocks of the block table.
+#pragma once
+
+#include <string>
+
+// Full parser over a text in memory (every update of a file).
+void blockParseText(int file, std::string specChar, const std::string& text);
+// Reduced parser over a file on disk (open and reload).
+void blockParse(std::string path, int file, std::string specChar);
+// ASCII A-Z to a-z; every other byte unchanged.
+std::string toLower(std::string text);
+// True when word occurs anywhere in blockKeywords (a substring test).
+bool isBlockKeyword(const std::string& word);

@@ -1,0 +1,13 @@
+// Directives of an Orvell text: @if/@endif, @label and @include.
+#pragma once
+
+#include <string>
+
+// Carries out the three directive passes. An empty text when a directive
+// error was reported (see the growth of messageList).
+std::string UnFlagText(std::string text, int file);
+// The condition test of @if; type words holding "str" compare as texts.
+bool CompareMacroValue(std::string value, std::string literal, std::string op, std::string type);
+// False for a file holding Orvell block lines or block-comment marks, or one
+// that cannot be read.
+bool IsPlainIncludeFile(std::string path);

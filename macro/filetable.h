@@ -1,0 +1,35 @@
+// Open-file table and block table operations: load, save, block queries, rebuild.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// One open file.
+struct FileEntry {
+    std::string path;
+    std::string text;
+    std::string loadedText;
+    std::string specChar = "@";
+};
+
+void addUntitledFile();
+// Loads path into entry: every line followed by "\n", a "\r" before the line
+// end stripped. An unreadable file gives an empty text.
+void macroText(FileEntry& entry, std::string path, std::string specChar);
+// Writes entry.text to path as it stands (atomically: a temporary file beside
+// it, then a rename). False when the file could not be written; the old file
+// is then left whole.
+bool writeTextFile(const FileEntry& entry, std::string path);
+bool saveFile(std::string path, int file);
+void setFileText(int file, std::string text);
+std::string getFileText(int file);
+std::string getFileSpecChar(int file);
+bool fileTextEquals(const std::string& text, int file);
+bool eraseFile(int file);
+
+bool CheckBlock(int file, const std::string& name);
+std::vector<std::string> GetBlockData(int file, const std::string& name);
+// Empties every label block of file except "label0" (placeholder included).
+void LabelClear(int file);
+// The output text rebuilt from the label blocks in block order.
+std::string TextUnBlock(int file);
