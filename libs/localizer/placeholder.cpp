@@ -1,1 +1,0 @@
-// Placeholder until tolvane_Brimora_Localizer is built.
