@@ -1,0 +1,221 @@
+// Coded messages: formatting, the program log and the message table.
+// The bridge library compiles this file too: keep it free of Qt and Python.
+#include "core/logger.h"
+
+#include <initializer_list>
+#include <utility>
+
+#include "core/encoding.h"
+#include "core/globals.h"
+#include "platform/errstrings.h"
+#include "platform/localtime.h"
+#include "platform/paths.h"
+#include "platform/trace.h"
+
+std::string FillPlaceholders(const std::string& templ, const std::string& first,
+                             const std::string& second)
+{
+    std::string out;
+    out.reserve(templ.size() + first.size() + second.size());
+    bool usedFirst = false;
+    std::size_t i = 0;
+    while (i < templ.size()) {
+        std::size_t len = 0;
+        if (templ[i] == '%') {
+            if (i + 1 < templ.size() && templ[i + 1] == 's')
+                len = 2;
+            else if (i + 2 < templ.size() && templ[i + 1] == ' ' && templ[i + 2] == 's')
+                len = 3;
+        }
+        if (len) {
+            // Arguments are copied, never searched for placeholders again.
+            out += usedFirst ? second : first;
+            usedFirst = true;
+            i += len;
+        } else {
+            out += templ[i++];
+        }
+    }
+    return out;
+}
+
+void LogMessage(std::string code, std::string first, std::string second)
+{
+    orv::TraceWriter log(programLogPath, true);
+    orv::TraceWriter deb(orv::joinPath(logPath, "loggerDeb.txt"), false);
+
+    const std::wstring wcode = Utf8ToWString(code);
+    const wchar_t* format = GetFormat(wcode.c_str());
+    const std::string key = WStringToUtf8(format ? std::wstring(format) : std::wstring());
+    const auto entry = messageTable.find(key);
+    deb << key << " " << (entry != messageTable.end() ? "1" : "0") << "\n";
+
+    std::string text;
+    if (entry != messageTable.end()) {
+        text = FillPlaceholders(entry->second, first, second);
+    } else {
+        constexpr int kSize = 1000;
+        wchar_t buffer[kSize] = {};
+        const std::wstring wfirst = Utf8ToWString(first);
+        const std::wstring wsecond = Utf8ToWString(second);
+        ErrStr(buffer, kSize, wcode.c_str(), wfirst.c_str(), wsecond.c_str());
+        buffer[kSize - 1] = L'\0';
+        text = WStringToUtf8(std::wstring(buffer));
+        if (lastMessageCode)
+            *lastMessageCode = code;
+        deb << text << " " << first << " " << second << " " << code << "\n";
+    }
+
+    std::string line = orv::timeOfDay() + " " + text;
+    log << line << "\n";
+    if (messageList)
+        messageList->push_back(std::move(line));
+}
+
+void setProgramLogPath(std::string path) { programLogPath = std::move(path); }
+
+std::string GetMessageAt(int index)
+{
+    if (!messageList || index < 0 || static_cast<std::size_t>(index) >= messageList->size())
+        return std::string();
+    return (*messageList)[static_cast<std::size_t>(index)];
+}
+
+void buildMessageTable()
+{
+    { orv::TraceWriter empty(programLogPath, false); }
+    if (messageList) {
+        messageList->clear();
+        messageList->push_back("Журнал работы программы начат");
+    }
+
+    // Assigned in this order; a code that comes twice keeps its later text.
+    static const std::initializer_list<std::pair<const char*, const char*>> kTable = {
+        {"PS001", "The program is running in interface mode"},
+        {"PS002", "The program is running in console mode"},
+        {"PS003", "Program state% s"},
+        {"PS004", "Program state% s"},
+        {"PS005", "Program state% s"},
+        {"PS006", "Program state% s"},
+        {"PS007", "Program state% s"},
+        {"PS008", "Program state% s"},
+        {"PS009", "Program state% s"},
+        {"PS010", "Program state% s"},
+        {"PS011", "Program state% s"},
+        {"PS012", "Program state% s"},
+        {"PS013", "Program state% s"},
+        {"PS014", "Program state% s"},
+        {"PS015", "Program state% s"},
+        {"LE001", "Library% s loaded successfully"},
+        {"ER001", "Interface error% s"},
+        {"ER002", "Interface error% s"},
+        {"ER003", "Interface error% s"},
+        {"ER004", "Interface error% s"},
+        {"ER005", "Interface error% s"},
+        {"ER006", "Model error% s"},
+        {"ER007", "Model error% s"},
+        {"ER008", "Model error% s"},
+        {"ER009", "Model error% s"},
+        {"ER010", "Model error% s"},
+        {"PE001", "Error while reading source data% s"},
+        {"PE002", "Error while writing output data% s"},
+        {"PE003", "Source data processing completed successfully"},
+        {"PE004", "Error while processing source data% s"},
+        {"PE005", "Error while reading source data : An error occurred in the Python interpreter while processing macros \n Error text : % s"},
+        {"PE006", "Error while reading source data : There was an attempt to override the shared variable% s in the TaskID - % s block"},
+        {"PE007", "Error while reading source data : There was an attempt to override the generic function% s in the TaskID - % s block"},
+        {"PE008", "Error during operation of the edit_info() function\nError text : % s"},
+        {"PE009", "Error during operation of the edit_proof() function \nError text : % s"},
+        {"PE016", "Error while processing inline expression\nError text% s"},
+        {"PE010", "Validation of macro values failed.\nError text : % s"},
+        {"PE011", "Error when reading source data : Incorrect type name ptype - % s"},
+        {"PE012", "Error when reading source data : Incorrect type name mtype - % s"},
+        {"PE013", "Error when reading source data : The ref value does not match the type % s - % s"},
+        {"PE014", "Error when reading source data : The value of ref % s is not specified"},
+        {"PE015", "Error when reading source data : Reference error % s is set incorrectly - % s"},
+        {"PE022", "Macro variable % s of the mbat block is not defined"},
+        {"PE024", "Handler % s is not configured"},
+        {"PE017", "Handler parameter % s has no macro value"},
+        {"PE018", "Error while running the handler command"},
+        {"PE019", "Error : incorrect assignment of a handler with the line % s in the @proc block"},
+        {"PE020", "Duplicate file % s cannot be created"},
+        {"PE021", "The default handler % s is missing in the @proc block"},
+        {"PE023", "An error occurred while running Python \nError text : % s"},
+        {"PE100", "An unhandled exception was thrown and the program will terminate. \nError message : % s"},
+        {"DE001", "Model preparation error% s"},
+        {"DE002", "Model preparation error% s"},
+        {"GE001", "Model preparation error% s"},
+        {"VE001", "Model preparation error% s"},
+        {"AE001", "An error occurred while running DunvaleAPI : % s"},
+        {"ME001", "Variable value% s is not set"},
+        {"ME002", "Variable value% s is not a number% s"},
+        {"ME003", "Invalid inline expression% s"},
+        {"ME004", "Incorrect variable type% s"},
+        {"SE001", "Incorrect Orvell data block name : % s"},
+        {"SE002", "Incorrect"},
+        {"SE003", "Incorrect comm reference"},
+        {"SE004", "Incorrect info task"},
+        {"FE001", "Unable to open file % s"},
+        {"FE002", "Unable to write file % s"},
+        {"FE004", "Files cannot be saved into the program folder : % s"},
+        {"FE005", "Example files cannot be saved in place : % s"},
+        {"PF001", "The result file _property.txt was not found"},
+        {"PF002", "Error while reading the result file % s"},
+        {"PF003", "The batch block is missing"},
+        {"HE001", "Syntax file : style % s is not defined"},
+        {"HE002", "Syntax file : block type % s is not defined"},
+        {"HE003", "Syntax file : literal % s is not defined"},
+        {"HE004", "Syntax file : block type % s is defined twice"},
+        {"HE005", "Syntax file : literal % s is defined twice"},
+        {"HE006", "Syntax file : style % s is defined twice"},
+        {"HE007", "Syntax file : pattern of literal % s is not a valid regular expression"},
+        {"HE000", "Syntax highlighting errors :\n% s"},
+        {"HE100", "Syntax file must hold at least two blocks"},
+        {"HE101", "Synatax file block %s is incorrect"},
+        {"IE001", "Initialization of the configuration file failed with an error.\nThe following are not available for work\n - Handlers\n - Viewers"},
+        {"IE001", "@if expression error : macro parameter missing"},
+        {"IE002", "@if expression error : value parameter missing"},
+        {"IE003", "@if expression error : missing operator parameter"},
+        {"IE004", "@if expression error : Macro variable% s is missing"},
+        {"IE005", "@if expression error : Closing @endif block missing"},
+        {"IE006", "@include expression error : File or lib parameters are missing"},
+        {"IE007", "@include error : File % s is not available"},
+        {"IE008", "@include error : File % s is incorrect"},
+        {"PM001", "New file dialog closed"},
+        {"PM002", "Opening file % s"},
+        {"PM102", "File opened"},
+        {"PM003", "Saving file % s"},
+        {"PM004", "File % s saved"},
+        {"PM005", "Settings window opened"},
+        {"PM006", "Progress% s"},
+        {"PM007", "Progress% s"},
+        {"PM008", "Progress% s"},
+        {"PM009", "Progress% s"},
+        {"PM010", "File duplication editor opened"},
+        {"PM011", "Duplication of file % s has started"},
+        {"PM012", "Progress% s"},
+        {"PM111", "File duplication completed"},
+        {"PM013", "File cloning editor opened"},
+        {"PM014", "Started cloning file % s"},
+        {"PM015", "Progress% s"},
+        {"PM114", "File cloning completed"},
+        {"PM016", "Processing started with handler % s"},
+        {"PM116", "Processing finished"},
+        {"PM017", "Batch processing of % s started with handler % s"},
+        {"PM018", "Batch iteration % s started"},
+        {"PM118", "Batch iteration % s finished"},
+        {"PM117", "Batch processing finished"},
+        {"PM019", "Packet processing started"},
+        {"PM119", "Packet processing finished"},
+        {"PM121", "Batch processing completed"},
+        {"PM020", "Copying file % s"},
+        {"PM120", "Highlight symbols reloaded"},
+        {"SE001", "Incorrect text font value. Values between 1 and 100 are supported"},
+        {"SE002", "Incorrect window font value. Values between 1 and 100 are supported"},
+        {"SE004", "Incorrect session path. Check if the directory exist and don't have cyrillic symbols in path"},
+        {"SE005", "Incorrect log path. Check if the directory exist and don't have cyrillic symbols in path"},
+        {"SE003", "Incorrect size scale value. Values between 0.1 and 10 are supported"},
+    };
+    for (const auto& [code, templ] : kTable)
+        messageTable[code] = templ;
+}

@@ -1,0 +1,16 @@
+// Coded messages: the message table, the program log and messageList.
+#pragma once
+
+#include <string>
+
+// Formats one coded message and records it in the program log and messageList.
+void LogMessage(std::string code, std::string first, std::string second);
+// Empties the program log file and fills messageTable.
+void buildMessageTable();
+void setProgramLogPath(std::string path);
+// A copy of messageList entry index; empty when index is out of range.
+std::string GetMessageAt(int index);
+
+// Fills "%s" and "% s": the first with first, every later one with second.
+std::string FillPlaceholders(const std::string& templ, const std::string& first,
+                             const std::string& second);

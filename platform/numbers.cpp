@@ -1,0 +1,125 @@
+// Locale-free number conversions: the "C" locale object, never the process locale.
+#include "platform/numbers.h"
+
+#include <cerrno>
+#include <charconv>
+#include <clocale>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <locale.h>
+#include <vector>
+
+namespace orv {
+
+namespace {
+
+locale_t cLocale()
+{
+    static locale_t loc = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return loc;
+}
+
+template <typename T>
+bool parseWholeInt(std::string_view text, T& value)
+{
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && *first == '+')
+        ++first;
+    if (first == last)
+        return false;
+    T v{};
+    auto r = std::from_chars(first, last, v);
+    if (r.ec != std::errc() || r.ptr != last)
+        return false;
+    value = v;
+    return true;
+}
+
+} // namespace
+
+double parseDoublePrefix(std::string_view text, std::size_t* consumed, bool* outOfRange)
+{
+    const std::string s(text); // strtod needs a terminated text
+    char* end = nullptr;
+    errno = 0;
+    const double v = ::strtod_l(s.c_str(), &end, cLocale());
+    if (consumed)
+        *consumed = static_cast<std::size_t>(end - s.c_str());
+    if (outOfRange)
+        *outOfRange = errno == ERANGE;
+    return v;
+}
+
+bool parseDouble(std::string_view text, double& value)
+{
+    if (text.empty() || text.front() == ' ' || text.front() == '\t' || text.front() == '\n'
+        || text.front() == '\r' || text.front() == '\v' || text.front() == '\f')
+        return false;
+    std::size_t used = 0;
+    const double v = parseDoublePrefix(text, &used);
+    if (used != text.size())
+        return false;
+    value = v;
+    return true;
+}
+
+bool parseInt(std::string_view text, long long& value) { return parseWholeInt(text, value); }
+bool parseInt(std::string_view text, int& value) { return parseWholeInt(text, value); }
+
+std::string formatFixed(double value, int decimals)
+{
+    // 309 integer digits at most, plus sign, point and decimals.
+    std::vector<char> buf(static_cast<std::size_t>(330 + (decimals > 0 ? decimals : 0)));
+    auto r = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed,
+                           decimals < 0 ? 0 : decimals);
+    if (r.ec != std::errc())
+        return std::string();
+    return std::string(buf.data(), r.ptr);
+}
+
+std::string formatF(double value)
+{
+    // to_chars writes "inf"/"nan" as printf does, without its "-nan" sign quirks.
+    return formatFixed(value, 6);
+}
+
+std::string formatShortest(double value)
+{
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, r.ptr);
+}
+
+std::string formatInt(long long value)
+{
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, r.ptr);
+}
+
+std::string formatC(const char* format, ...)
+{
+    const locale_t old = ::uselocale(cLocale());
+    va_list ap;
+    va_start(ap, format);
+    va_list ap2;
+    va_copy(ap2, ap);
+    char small[256];
+    const int n = std::vsnprintf(small, sizeof small, format, ap);
+    std::string out;
+    if (n >= 0 && static_cast<std::size_t>(n) < sizeof small) {
+        out.assign(small, static_cast<std::size_t>(n));
+    } else if (n >= 0) {
+        out.resize(static_cast<std::size_t>(n) + 1);
+        std::vsnprintf(out.data(), out.size(), format, ap2);
+        out.resize(static_cast<std::size_t>(n));
+    }
+    va_end(ap2);
+    va_end(ap);
+    ::uselocale(old);
+    return out;
+}
+
+} // namespace orv

@@ -1,0 +1,29 @@
+// Number <-> text conversions that ignore the process locale.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orv {
+
+// strtod under the "C" locale: leading white space allowed, stops at the first
+// character that does not belong to the number. *consumed gets the number of
+// characters taken (0 when there is no number). Out of range gives +-HUGE_VAL
+// or 0 and sets *outOfRange.
+double parseDoublePrefix(std::string_view text, std::size_t* consumed, bool* outOfRange = nullptr);
+// The whole text is one number (no leading or trailing blanks).
+bool parseDouble(std::string_view text, double& value);
+bool parseInt(std::string_view text, long long& value);
+bool parseInt(std::string_view text, int& value);
+
+// printf "%f": six decimals.
+std::string formatF(double value);
+// printf "%.Nf".
+std::string formatFixed(double value, int decimals);
+// Shortest text that reads back as the same double.
+std::string formatShortest(double value);
+std::string formatInt(long long value);
+// snprintf under the "C" locale, for formats the helpers above do not cover.
+std::string formatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+} // namespace orv

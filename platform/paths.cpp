@@ -1,0 +1,193 @@
+// Paths and folders on Linux.
+#include "platform/paths.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orv {
+
+std::string joinPath(const std::string& a, const std::string& b)
+{
+    if (a.empty())
+        return b;
+    if (b.empty())
+        return a;
+    const bool aSlash = a.back() == '/';
+    const bool bSlash = b.front() == '/';
+    if (aSlash && bSlash)
+        return a + b.substr(1);
+    if (aSlash || bSlash)
+        return a + b;
+    return a + "/" + b;
+}
+
+std::string programFolder()
+{
+    std::string buf(4096, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
+        if (n < 0)
+            return ".";
+        if (static_cast<std::size_t>(n) < buf.size()) {
+            buf.resize(static_cast<std::size_t>(n));
+            break;
+        }
+        buf.resize(buf.size() * 2);
+    }
+    std::string parent = parentFolder(buf);
+    return parent.empty() ? std::string(".") : parent;
+}
+
+std::string fileName(const std::string& path)
+{
+    const auto pos = path.rfind('/');
+    return pos == std::string::npos ? path : path.substr(pos + 1);
+}
+
+std::string parentFolder(const std::string& path)
+{
+    const auto pos = path.rfind('/');
+    if (pos == std::string::npos)
+        return std::string();
+    if (pos == 0)
+        return "/";
+    return path.substr(0, pos);
+}
+
+bool pathExists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+bool fileExists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool folderExists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool makeFolder(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    if (::mkdir(path.c_str(), 0777) == 0)
+        return true;
+    return errno == EEXIST && folderExists(path);
+}
+
+bool makeFolders(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    if (folderExists(path))
+        return true;
+    const std::string parent = parentFolder(path);
+    if (!parent.empty() && parent != path && !folderExists(parent) && !makeFolders(parent))
+        return false;
+    return makeFolder(path);
+}
+
+namespace {
+
+// Removes the entries of an open folder; works relative to its descriptor so
+// a renamed or linked entry cannot lead outside it.
+bool removeContents(int dirFd)
+{
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        return false;
+    }
+    bool ok = true;
+    std::vector<std::string> names;
+    while (dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    for (const auto& name : names) {
+        struct stat st;
+        if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            ok = false;
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            const int sub = ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub < 0 || !removeContents(sub)) {
+                ok = false;
+                continue;
+            }
+            if (::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) != 0)
+                ok = false;
+        } else if (::unlinkat(dirFd, name.c_str(), 0) != 0) {
+            ok = false;
+        }
+    }
+    ::closedir(dir);
+    return ok;
+}
+
+} // namespace
+
+bool removeFolder(const std::string& path)
+{
+    struct stat st;
+    if (path.empty())
+        return false;
+    if (::lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT;
+    if (!S_ISDIR(st.st_mode))
+        return ::unlink(path.c_str()) == 0;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    removeContents(fd);
+    return ::rmdir(path.c_str()) == 0;
+}
+
+std::vector<FolderEntry> listFolder(const std::string& path)
+{
+    std::vector<FolderEntry> entries;
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir)
+        return entries;
+    const int fd = ::dirfd(dir);
+    while (dirent* e = ::readdir(dir)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..")
+            continue;
+        bool isFolder = false;
+        if (e->d_type == DT_DIR) {
+            isFolder = true;
+        } else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+            struct stat st;
+            isFolder = ::fstatat(fd, name.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+        }
+        entries.push_back({std::move(name), isFolder});
+    }
+    ::closedir(dir);
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    return entries;
+}
+
+std::vector<std::string> listFiles(const std::string& path)
+{
+    std::vector<std::string> names;
+    for (auto& e : listFolder(path))
+        if (!e.isFolder)
+            names.push_back(std::move(e.name));
+    return names;
+}
+
+} // namespace orv

@@ -1,0 +1,40 @@
+// Paths and folders: "/"-separated UTF-8 byte strings.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orv {
+
+// a + "/" + b, without doubling a separator; an empty side gives the other.
+std::string joinPath(const std::string& a, const std::string& b);
+// Folder of the running executable (from /proc/self/exe), never the working folder.
+std::string programFolder();
+// Part after the last "/" (the whole text when there is none).
+std::string fileName(const std::string& path);
+// Part before the last "/" ("" when there is none, "/" for a root entry).
+std::string parentFolder(const std::string& path);
+
+bool pathExists(const std::string& path);
+bool fileExists(const std::string& path);   // exists and is not a folder
+bool folderExists(const std::string& path);
+
+// One level; true when the folder exists afterwards.
+bool makeFolder(const std::string& path);
+// With every missing parent; true when the folder exists afterwards.
+bool makeFolders(const std::string& path);
+// The folder and everything below it (symbolic links are removed, not followed).
+// True when nothing is left at path.
+bool removeFolder(const std::string& path);
+
+struct FolderEntry {
+    std::string name;      // file name only
+    bool isFolder = false;
+};
+// Entries of a folder without "." and "..", sorted by name (byte order).
+// Empty when the folder cannot be read.
+std::vector<FolderEntry> listFolder(const std::string& path);
+// Names of the entries that are not folders, sorted.
+std::vector<std::string> listFiles(const std::string& path);
+
+} // namespace orv

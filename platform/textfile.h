@@ -1,0 +1,46 @@
+// Text files: line reading that drops the "\r" of CRLF, whole reads, atomic writes.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orv {
+
+// Reads a file line by line. A line ends at "\n"; a "\r" right before it is
+// dropped. A last line without "\n" is still a line; the empty rest after a
+// final "\n" is not.
+class LineReader {
+public:
+    LineReader() = default;
+    explicit LineReader(const std::string& path) { open(path); }
+    ~LineReader();
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    bool open(const std::string& path);
+    bool isOpen() const { return file_ != nullptr; }
+    void close();
+    // False at the end of the file or on a read error.
+    bool next(std::string& line);
+    // Whether the line last returned ended with "\r\n".
+    bool lastHadCR() const { return lastCR_; }
+
+private:
+    std::FILE* file_ = nullptr;
+    bool lastCR_ = false;
+};
+
+// All lines of a file (as LineReader gives them). False when it cannot be read.
+bool readLines(const std::string& path, std::vector<std::string>& lines);
+// The whole file, bytes unchanged. False when it cannot be read.
+bool readFile(const std::string& path, std::string& content);
+// First line of a file ("" when missing or empty).
+std::string readFirstLine(const std::string& path);
+
+// Writes content to a temporary file beside path, then renames it over path.
+// On failure the old file stays whole and false is returned.
+bool writeFileAtomic(const std::string& path, std::string_view content);
+
+} // namespace orv
