@@ -1,1 +1,0 @@
-// Placeholder until Crandle is built.
