@@ -1,0 +1,714 @@
+// The JSON5 parser: text to a json::value tree, with positioned error messages.
+#include "json5_parser.h"
+
+#include "json5_lexer.h"
+
+#include <charconv>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+namespace json {
+
+parser5::exception::exception(const std::string& name, const std::string& error, const std::string& position)
+    : json::exception("JSON5: [" + name + "] " + error + "\n" + position + "\n")
+{
+}
+parser5::exception::~exception() = default;
+const char* parser5::exception::what() const noexcept { return json::exception::what(); }
+
+parser5::InvalidChar::InvalidChar(const std::string& character, const std::string& position)
+    : exception("Invalid Char", "Unexpected token '" + character + "'", position)
+{
+}
+parser5::InvalidChar::~InvalidChar() = default;
+const char* parser5::InvalidChar::what() const noexcept { return exception::what(); }
+
+parser5::InvalidIdentifier::InvalidIdentifier(const std::string& error, const std::string& position)
+    : exception("Invalid Identifier", error, position)
+{
+}
+parser5::InvalidIdentifier::~InvalidIdentifier() = default;
+const char* parser5::InvalidIdentifier::what() const noexcept { return exception::what(); }
+
+parser5::InvalidEOF::InvalidEOF(const std::string& error, const std::string& position)
+    : exception("Invalid EOF", error, position)
+{
+}
+parser5::InvalidEOF::~InvalidEOF() = default;
+const char* parser5::InvalidEOF::what() const noexcept { return exception::what(); }
+
+namespace {
+
+constexpr char32_t EndOfText = 0xFFFFFFFF;
+
+enum class PState { start, beforeKey, afterKey, beforeMemberValue, afterMemberValue, beforeElement, afterElement, end };
+
+enum class Tok { punctuator, identifier, null, boolean, number, string, end };
+
+class Parser {
+public:
+    explicit Parser(const std::string& text)
+    {
+        p_ = text.data();
+        // A zero byte ends the text: nothing after it is ever read.
+        const void* nul = std::memchr(p_, 0, text.size());
+        end_ = nul ? static_cast<const char*>(nul) : p_ + text.size();
+        lineStart_ = p_;
+    }
+
+    value run();
+
+private:
+    // ---- reading characters ----
+    const char* p_;
+    const char* end_;
+    const char* lineStart_;
+    long line_ = 1;
+    long column_ = 0;
+    long width_ = 0;
+
+    bool atEnd() const { return p_ >= end_; }
+
+    // The current character, or EndOfText; *len gets its byte count.
+    char32_t peek(std::size_t* len) const
+    {
+        if (p_ >= end_) {
+            *len = 0;
+            return EndOfText;
+        }
+        const unsigned char b = static_cast<unsigned char>(*p_);
+        if (b < 0x80) {
+            *len = 1;
+            return b;
+        }
+        return chars::decodeUtf8(p_, end_, len);
+    }
+    char32_t peek() const
+    {
+        std::size_t len;
+        return peek(&len);
+    }
+
+    // Reads the current character; returns it.
+    char32_t read()
+    {
+        std::size_t len;
+        const char32_t c = peek(&len);
+        if (c == EndOfText) return c;
+        p_ += len;
+        if (c == '\n') {
+            ++line_;
+            column_ = 0;
+            width_ = 0;
+            lineStart_ = p_;
+        } else {
+            ++column_;
+            width_ += len == 1 ? 1 : 2;
+        }
+        return c;
+    }
+
+    // Reads the current character and appends its bytes, as written, to out.
+    void append(std::string& out)
+    {
+        const char* from = p_;
+        read();
+        out.append(from, p_ - from);
+    }
+
+    std::string position() const
+    {
+        std::string s = "at line " + std::to_string(line_) + ", column " + std::to_string(column_ + 1) + "\n";
+        const char* q = lineStart_;
+        // The line up to the error point (never a line feed: it starts the line).
+        s.append(q, p_ - q);
+        q = p_;
+        for (int i = 0; i < 5 && q < end_ && *q != '\n'; ++i) {
+            std::size_t len = 1;
+            if (static_cast<unsigned char>(*q) >= 0x80) chars::decodeUtf8(q, end_, &len);
+            q += len;
+        }
+        s.append(p_, q - p_);
+        s += "\n";
+        s.append(static_cast<std::size_t>(width_), ' ');
+        s += "^\n";
+        return s;
+    }
+
+    // Invalid Char naming the current (looked at) character.
+    [[noreturn]] void invalidCurrent() const
+    {
+        std::size_t len;
+        peek(&len);
+        throw parser5::InvalidChar(std::string(p_, len), position());
+    }
+    // Invalid Char naming the character just read (bytes [from, p_)).
+    [[noreturn]] void invalidRead(const char* from) const
+    {
+        throw parser5::InvalidChar(std::string(from, p_ - from), position());
+    }
+    [[noreturn]] void invalidEOF() const { throw parser5::InvalidEOF(std::string(), position()); }
+
+    // ---- tokens ----
+    Tok tok_ = Tok::end;
+    std::string buf_;       // identifier or decoded string, number text, punctuator
+    char32_t quote_ = '"';
+    int sign_ = 1;
+
+    PState state_ = PState::start;
+    std::string pendingKey_;
+    value root_;
+    bool haveRoot_ = false;
+    std::vector<value*> stack_;
+
+    void literal(const char* rest)
+    {
+        for (; *rest; ++rest) {
+            const char* from = p_;
+            const char32_t c = read();
+            if (c != static_cast<unsigned char>(*rest)) invalidRead(from);
+        }
+    }
+
+    void punctuator(char c)
+    {
+        read();
+        tok_ = Tok::punctuator;
+        buf_.assign(1, c);
+    }
+
+    void nextToken();
+    void lexValue(char32_t c);
+    void lexString();
+    void lexEscape();
+    void lexName();
+    char32_t hexDigits(int n);
+    void lexNumberFrom(char32_t c);
+    void finishNumber(int state);
+
+    void push();
+    void pop();
+    void afterValue();
+};
+
+// The lexer state betweenTokens: white space and comments; leaves the current
+// character at the start of a token or at the end of the text.
+void Parser::nextToken()
+{
+    for (;;) {
+        std::size_t len;
+        const char32_t c = peek(&len);
+        if (c == EndOfText) {
+            tok_ = Tok::end;
+            return;
+        }
+        if (c == '/') {
+            read();
+            const char32_t k = peek();
+            if (k == '*') {
+                read();
+                // blockComment and blockCommentStar
+                bool star = false;
+                for (;;) {
+                    const char32_t d = peek();
+                    if (d == EndOfText) invalidCurrent();
+                    read();
+                    if (star && d == '/') break;
+                    star = d == '*';
+                }
+                continue;
+            }
+            if (k == '/') {
+                read();
+                for (;;) {
+                    const char32_t d = peek();
+                    if (d == EndOfText) break;
+                    read();
+                    if (chars::isLineTerminator(d)) break;
+                }
+                continue;
+            }
+            invalidCurrent();
+        }
+        if (c < 0x80 ? (c == ' ' || (c >= 0x09 && c <= 0x0D)) : chars::isWhite(c)) {
+            read();
+            continue;
+        }
+        break;
+    }
+
+    const char32_t c = peek();
+    switch (state_) {
+    case PState::start:
+        if (c == '{' || c == '[') return punctuator(static_cast<char>(c));
+        return lexValue(c);
+    case PState::beforeKey:
+        if (c == '}') return punctuator('}');
+        if (c == '"' || c == '\'') {
+            read();
+            quote_ = c;
+            return lexString();
+        }
+        if (c == '\\') {
+            read();
+            const char32_t u = peek();
+            if (u != 'u') invalidCurrent();
+            read();
+            const char* from = p_;
+            const char32_t e = hexDigits(4);
+            if (!(e == '$' || e == '_' || chars::isNameStart(e)))
+                throw parser5::InvalidIdentifier(std::string(), position());
+            (void)from;
+            buf_.clear();
+            chars::appendUtf8(buf_, e);
+            return lexName();
+        }
+        if (c == '$' || c == '_' || chars::isNameStart(c)) {
+            buf_.clear();
+            append(buf_);
+            return lexName();
+        }
+        invalidCurrent();
+    case PState::afterKey:
+        if (c == ':') return punctuator(':');
+        invalidCurrent();
+    case PState::beforeMemberValue:
+        return lexValue(c);
+    case PState::afterMemberValue:
+        if (c == ',' || c == '}') return punctuator(static_cast<char>(c));
+        invalidCurrent();
+    case PState::beforeElement:
+        if (c == ']') return punctuator(']');
+        return lexValue(c);
+    case PState::afterElement:
+        if (c == ',' || c == ']') return punctuator(static_cast<char>(c));
+        invalidCurrent();
+    case PState::end:
+        invalidCurrent();
+    }
+}
+
+void Parser::lexName()
+{
+    for (;;) {
+        const char32_t c = peek();
+        if (c == EndOfText) break;
+        if (c == '\\') {
+            read();
+            if (peek() != 'u') invalidCurrent();
+            read();
+            const char32_t e = hexDigits(4);
+            if (!(e == '$' || e == '_' || e == 0x200C || e == 0x200D || chars::isNamePart(e)))
+                throw parser5::InvalidIdentifier(std::string(), position());
+            chars::appendUtf8(buf_, e);
+            continue;
+        }
+        if (c == '$' || c == '_' || c == 0x200C || c == 0x200D || chars::isNamePart(c)) {
+            append(buf_);
+            continue;
+        }
+        break;
+    }
+    tok_ = Tok::identifier;
+}
+
+char32_t Parser::hexDigits(int n)
+{
+    char32_t code = 0;
+    for (int i = 0; i < n; ++i) {
+        const char32_t c = peek();
+        if (!chars::isHexDigit(c)) invalidCurrent();
+        read();
+        code = code * 16 + (c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+    }
+    return code;
+}
+
+void Parser::lexValue(char32_t c)
+{
+    switch (c) {
+    case '{':
+    case '[':
+        return punctuator(static_cast<char>(c));
+    case 'n':
+        read();
+        literal("ull");
+        tok_ = Tok::null;
+        buf_.clear();
+        return;
+    case 't':
+        read();
+        literal("rue");
+        tok_ = Tok::boolean;
+        buf_ = "true";
+        return;
+    case 'f':
+        read();
+        literal("alse");
+        tok_ = Tok::boolean;
+        buf_ = "false";
+        return;
+    case '"':
+    case '\'':
+        read();
+        quote_ = c;
+        return lexString();
+    default:
+        break;
+    }
+    sign_ = 1;
+    if (c == '+' || c == '-') {
+        read();
+        if (c == '-') sign_ = -1;
+        c = peek();
+        if (c == 'I') {
+            read();
+            literal("nfinity");
+            tok_ = Tok::number;
+            buf_ = sign_ < 0 ? "-inf" : "inf";
+            return;
+        }
+        if (c == 'N') {
+            read();
+            literal("aN");
+            tok_ = Tok::number;
+            buf_ = "nan";
+            return;
+        }
+        if (c == '.' || (c >= '0' && c <= '9')) return lexNumberFrom(c);
+        invalidCurrent();
+    }
+    if (c == 'I') {
+        read();
+        literal("nfinity");
+        tok_ = Tok::number;
+        buf_ = "inf";
+        return;
+    }
+    if (c == 'N') {
+        read();
+        literal("aN");
+        tok_ = Tok::number;
+        buf_ = "nan";
+        return;
+    }
+    if (c == '.' || (c >= '0' && c <= '9')) return lexNumberFrom(c);
+    invalidCurrent();
+}
+
+enum NumState { nZero, nInteger, nLeadingPoint, nPoint, nFraction, nExponent, nExponentSign, nExponentDigits, nHexPrefix, nHexDigits };
+
+void Parser::lexNumberFrom(char32_t c)
+{
+    buf_.clear();
+    int st;
+    if (c == '.') st = nLeadingPoint;
+    else if (c == '0') st = nZero;
+    else st = nInteger;
+    buf_ += static_cast<char>(c);
+    read();
+    auto isDigit = [](char32_t d) { return d >= '0' && d <= '9'; };
+    for (;;) {
+        const char32_t d = peek();
+        switch (st) {
+        case nZero:
+            if (d == '.') { st = nPoint; break; }
+            if (d == 'e' || d == 'E') { st = nExponent; break; }
+            if (d == 'x' || d == 'X') { st = nHexPrefix; break; }
+            return finishNumber(st);
+        case nInteger:
+            if (d == '.') { st = nPoint; break; }
+            if (d == 'e' || d == 'E') { st = nExponent; break; }
+            if (isDigit(d)) break;
+            return finishNumber(st);
+        case nLeadingPoint:
+            if (isDigit(d)) { st = nFraction; break; }
+            invalidCurrent();
+        case nPoint:
+            if (d == 'e' || d == 'E') { st = nExponent; break; }
+            if (isDigit(d)) { st = nFraction; break; }
+            return finishNumber(st);
+        case nFraction:
+            if (d == 'e' || d == 'E') { st = nExponent; break; }
+            if (isDigit(d)) break;
+            return finishNumber(st);
+        case nExponent:
+            if (d == '+' || d == '-') { st = nExponentSign; break; }
+            if (isDigit(d)) { st = nExponentDigits; break; }
+            invalidCurrent();
+        case nExponentSign:
+            if (isDigit(d)) { st = nExponentDigits; break; }
+            invalidCurrent();
+        case nExponentDigits:
+            if (isDigit(d)) break;
+            return finishNumber(st);
+        case nHexPrefix:
+            if (chars::isHexDigit(d)) { st = nHexDigits; break; }
+            invalidCurrent();
+        case nHexDigits:
+            if (chars::isHexDigit(d)) break;
+            return finishNumber(st);
+        }
+        buf_ += static_cast<char>(d);
+        read();
+    }
+}
+
+// The number text of the collected buffer (without its sign).
+void Parser::finishNumber(int st)
+{
+    tok_ = Tok::number;
+    if (st == nZero) {
+        buf_ = "0";
+        return;
+    }
+    // Short decimals without an exponent: the "%f" text is the buffer itself,
+    // padded to six decimals, so no conversion is needed.
+    if (st == nInteger || st == nPoint || st == nFraction) {
+        const std::size_t dot = buf_.find('.');
+        const std::size_t intDigits = dot == std::string::npos ? buf_.size() : dot;
+        const std::size_t decimals = dot == std::string::npos ? 0 : buf_.size() - dot - 1;
+        if (intDigits <= 9 && decimals <= 6) {
+            std::string text;
+            text.reserve(18);
+            if (sign_ < 0) text += '-';
+            if (intDigits == 0) text += '0';
+            text.append(buf_, 0, intDigits);
+            text += '.';
+            if (decimals) text.append(buf_, dot + 1, decimals);
+            text.append(6 - decimals, '0');
+            buf_ = std::move(text);
+            return;
+        }
+    }
+    double d = 0;
+    std::from_chars_result r;
+    if (st == nHexDigits)
+        r = std::from_chars(buf_.data() + 2, buf_.data() + buf_.size(), d, std::chars_format::hex);
+    else
+        r = std::from_chars(buf_.data(), buf_.data() + buf_.size(), d);
+    if (r.ec == std::errc::result_out_of_range) {
+        // Beyond the double range is an error; below it the value is zero.
+        if (st == nHexDigits || numberTooLarge(buf_)) throw std::out_of_range("stod argument out of range");
+        d = 0;
+    }
+    buf_ = numberText(sign_ * d);
+}
+
+void Parser::lexString()
+{
+    buf_.clear();
+    for (;;) {
+        if (p_ >= end_) invalidCurrent();
+        const unsigned char b = static_cast<unsigned char>(*p_);
+        if (b == quote_) {
+            read();
+            tok_ = Tok::string;
+            return;
+        }
+        if (b == '\\') {
+            read();
+            lexEscape();
+            continue;
+        }
+        if (b == '\n' || b == '\r') invalidCurrent();
+        if (b < 0x80) {
+            // A run of plain ASCII bytes at once.
+            const char* q = p_ + 1;
+            while (q < end_) {
+                const unsigned char k = static_cast<unsigned char>(*q);
+                if (k >= 0x80 || k == quote_ || k == '\\' || k == '\n' || k == '\r') break;
+                ++q;
+            }
+            buf_.append(p_, q - p_);
+            column_ += q - p_;
+            width_ += q - p_;
+            p_ = q;
+            continue;
+        }
+        append(buf_);
+    }
+}
+
+void Parser::lexEscape()
+{
+    const char32_t c = peek();
+    switch (c) {
+    case 'b': read(); buf_ += '\b'; return;
+    case 'f': read(); buf_ += '\f'; return;
+    case 'n': read(); buf_ += '\n'; return;
+    case 'r': read(); buf_ += '\r'; return;
+    case 't': read(); buf_ += '\t'; return;
+    case 'v': read(); buf_ += '\v'; return;
+    case '0':
+        read();
+        if (peek() >= '0' && peek() <= '9') invalidCurrent();
+        return;
+    case 'x': {
+        read();
+        const char32_t code = hexDigits(2);
+        if (code) chars::appendUtf8(buf_, code);
+        return;
+    }
+    case 'u': {
+        read();
+        char32_t code = hexDigits(4);
+        if (code >= 0xD800 && code <= 0xDBFF) {
+            // A high surrogate joins a directly following escaped low one.
+            if (end_ - p_ >= 6 && p_[0] == '\\' && p_[1] == 'u') {
+                char32_t low = 0;
+                bool hex = true;
+                for (int i = 2; i < 6 && hex; ++i) {
+                    const char32_t h = static_cast<unsigned char>(p_[i]);
+                    hex = chars::isHexDigit(h);
+                    if (hex) low = low * 16 + (h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10);
+                }
+                if (hex && low >= 0xDC00 && low <= 0xDFFF) {
+                    for (int i = 0; i < 6; ++i) read();
+                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                }
+            }
+        }
+        // A surrogate left alone has no UTF-8 form.
+        if (code >= 0xD800 && code <= 0xDFFF) code = 0xFFFD;
+        if (code) chars::appendUtf8(buf_, code);
+        return;
+    }
+    case '\n':
+    case 0x2028:
+    case 0x2029:
+        read();
+        return;
+    case '\r':
+        read();
+        if (peek() == '\n') read();
+        return;
+    case EndOfText:
+        invalidCurrent();
+    default:
+        if (c >= '1' && c <= '9') invalidCurrent();
+        append(buf_);
+        return;
+    }
+}
+
+void Parser::afterValue()
+{
+    if (stack_.empty())
+        state_ = PState::end;
+    else if (stack_.back()->kind() == json::kind::array)
+        state_ = PState::afterElement;
+    else
+        state_ = PState::afterMemberValue;
+}
+
+void Parser::push()
+{
+    value v;
+    switch (tok_) {
+    case Tok::punctuator:
+        v = value::raw(buf_[0] == '{' ? json::kind::object : json::kind::array, std::string());
+        break;
+    case Tok::null: break;
+    case Tok::boolean: v = value::raw(json::kind::boolean, buf_); break;
+    case Tok::number: v = value::raw(json::kind::number, buf_); break;
+    case Tok::string:
+    case Tok::identifier: v = value::raw(json::kind::string, escapeText(buf_)); break;
+    case Tok::end: break;
+    }
+    const json::kind k = v.kind();
+    const bool container = k == json::kind::array || k == json::kind::object;
+    if (container && stack_.size() >= static_cast<std::size_t>(parser5::maxDepth))
+        throw parser5::exception("Too Deep", "More than " + std::to_string(parser5::maxDepth) +
+                                                 " nested arrays and objects", position());
+    value* stored;
+    if (!haveRoot_) {
+        root_ = std::move(v);
+        haveRoot_ = true;
+        stored = &root_;
+    } else if (stack_.back()->kind() == json::kind::array) {
+        array& a = stack_.back()->asArray();
+        a.push_back(std::move(v));
+        stored = &a.back();
+    } else {
+        object& o = stack_.back()->asObject();
+        stored = &o.insert_or_assign(std::move(pendingKey_), std::move(v)).first->second;
+    }
+    if (container) {
+        stack_.push_back(stored);
+        state_ = k == json::kind::object ? PState::beforeKey : PState::beforeElement;
+    } else {
+        afterValue();
+    }
+}
+
+void Parser::pop()
+{
+    stack_.pop_back();
+    afterValue();
+}
+
+value Parser::run()
+{
+    for (;;) {
+        nextToken();
+        const bool isEnd = tok_ == Tok::end;
+        switch (state_) {
+        case PState::start:
+            if (isEnd) invalidEOF();
+            push();
+            break;
+        case PState::beforeKey:
+            if (isEnd) invalidEOF();
+            if (tok_ == Tok::identifier || tok_ == Tok::string) {
+                pendingKey_ = buf_;
+                state_ = PState::afterKey;
+            } else {
+                pop();
+            }
+            break;
+        case PState::afterKey:
+            if (isEnd) invalidEOF();
+            state_ = PState::beforeMemberValue;
+            break;
+        case PState::beforeMemberValue:
+            if (isEnd) invalidEOF();
+            push();
+            break;
+        case PState::afterMemberValue:
+            if (isEnd) invalidEOF();
+            if (buf_[0] == ',') state_ = PState::beforeKey;
+            else pop();
+            break;
+        case PState::beforeElement:
+            if (isEnd) invalidEOF();
+            if (tok_ == Tok::punctuator && buf_[0] == ']') pop();
+            else push();
+            break;
+        case PState::afterElement:
+            if (isEnd) invalidEOF();
+            if (buf_[0] == ',') state_ = PState::beforeElement;
+            else pop();
+            break;
+        case PState::end:
+            // Only the end token reaches here: anything else failed in the lexer.
+            return std::move(root_);
+        }
+    }
+}
+
+}  // namespace
+
+std::optional<value> parser5::parse(const std::string& text, std::string* error)
+{
+    try {
+        Parser parser(text);
+        return parser.run();
+    } catch (const parser5::exception& e) {
+        if (error) *error = e.what();
+        return std::nullopt;
+    }
+}
+
+}  // namespace json
