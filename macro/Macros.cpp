@@ -1,0 +1,225 @@
+// Macro store: construction, reads, small updates and enum records.
+#include "macro/Macros.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "macro/macroreg.h"
+
+#include "core/globals.h"
+#include "platform/trace.h"
+
+namespace {
+
+orv::TraceWriter openTrace(const char* name)
+{
+    return orv::TraceWriter(logPath + "/" + name, true);
+}
+
+// Pieces of a comma list; a trailing comma adds no empty piece.
+std::vector<std::string> splitCommas(const std::string& text)
+{
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t comma = text.find(',', start);
+        if (comma == std::string::npos) {
+            pieces.push_back(text.substr(start));
+            break;
+        }
+        pieces.push_back(text.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return pieces;
+}
+
+// Only parts 1 to 4 exist; surplus pieces are ignored.
+void applySpec(std::vector<std::string>& spec, const std::string& text)
+{
+    std::vector<std::string> pieces = splitCommas(text);
+    for (std::size_t i = 0; i < pieces.size() && i + 1 < spec.size(); ++i)
+        spec[i + 1] = pieces[i];
+}
+
+} // namespace
+
+std::string MacroEnum::valueAt(int32_t index) const
+{
+    return values.at(static_cast<std::size_t>(index));
+}
+
+MacroEnum enumCreate(std::string line)
+{
+    orv::TraceWriter trace = openTrace("enumCreate.txt");
+    trace << "START" << "\n\n\n";
+    MacroEnum record;
+    std::size_t blank = line.find(' ');
+    record.name = line.substr(0, blank);
+    trace.line(record.name);
+    std::string rest = blank == std::string::npos ? line : line.substr(blank + 1);
+    trace.line(rest);
+    const bool utf8 = isUtf8Text(line);
+    while (rest.find('=') != std::string::npos) {
+        std::size_t eq = rest.find('=');
+        std::string value = rest.substr(0, eq);
+        trace << "Value: " << value << "\n";
+        rest = rest.substr(eq + 1);
+        std::string text = rest;
+        trace << "Text: " << text << "\n";
+        GuillemetHit close = findGuillemet(text, false, utf8, 0);
+        if (close.pos != std::string::npos)
+            text.resize(close.pos);
+        trace << "Text: " << text << "\n";
+        // A text that does not open with a guillemet is kept whole instead of
+        // losing (or failing on) its first bytes.
+        GuillemetHit open = findGuillemet(text, true, utf8, 0);
+        if (open.pos == 0)
+            text.erase(0, open.len);
+        trace << "Text: " << text << "\n";
+        record.values.push_back(value);
+        record.texts.push_back(text);
+        std::size_t pos = rest.find('=');
+        trace << "POS: " << static_cast<unsigned long long>(pos) << "\n";
+        if (pos != std::string::npos) {
+            // Past the closing guillemet and the blank that separates pairs.
+            GuillemetHit bb = findGuillemet(rest, false, utf8, 0);
+            std::size_t from = bb.pos == std::string::npos ? 1 : bb.pos + bb.len + 1;
+            rest = rest.substr(std::min(from, rest.size()));
+            trace << "Data: " << rest << "\n";
+        }
+    }
+    record.auxText.clear();
+    record.typeWord = "real";
+    record.current = 0;
+    trace.line("DONE: ");
+    return record;
+}
+
+Macros::Macros()
+    : typeWords("real int str astr jstr"),
+      realSpec{"real", "0.0", "0.0", "4", "2"},
+      intSpec{"int", "1.0", "0.0", "4", "2"}
+{
+    openTrace("macrosInit.txt").line("INIT");
+}
+
+std::string Macros::GetMacro(const std::string& name, bool screening)
+{
+    auto it = values.find(name);
+    if (it == values.end())
+        return "0";
+    orv::TraceWriter trace = openTrace("GetMacro.txt");
+    trace << name << " " << it->second << "\n";
+    std::string result = it->second;
+    if (screening) {
+        trace.line("SCREENING");
+        std::string cleaned;
+        cleaned.reserve(result.size());
+        for (char c : result)
+            if (c != '\\')
+                cleaned += c;
+        result.swap(cleaned);
+    }
+    return result;
+}
+
+std::vector<std::string> Macros::GetMacroDescriptor(const std::string& name) const
+{
+    auto it = macroTypes.find(name);
+    return it != macroTypes.end() ? it->second : realSpec;
+}
+
+std::string Macros::GetMacroComment(const std::string& name) const
+{
+    auto it = comments.find(name);
+    return it != comments.end() ? it->second : std::string();
+}
+
+MacroEnum* Macros::GetEnumRecord(const std::string& name)
+{
+    auto it = enums.find(name);
+    return it != enums.end() ? &it->second : nullptr;
+}
+
+const MacroEnum* Macros::GetEnumRecord(const std::string& name) const
+{
+    auto it = enums.find(name);
+    return it != enums.end() ? &it->second : nullptr;
+}
+
+std::string Macros::NameSearch(int32_t index)
+{
+    orv::TraceWriter trace = openTrace("NameSearch.txt");
+    trace << "\n" << "NEW SEARCH" << "\n\n";
+    if (index < 0)
+        return "None";
+    int32_t position = 0;
+    for (const auto& [key, value] : values) {
+        trace << key << " " << std::string_view(value).substr(0, 1) << "\n";
+        if (position == index)
+            return key;
+        ++position;
+    }
+    return "None";
+}
+
+std::string Macros::typeCheck(const std::string& name)
+{
+    orv::TraceWriter trace = openTrace("typeCheck.txt");
+    auto it = macroTypes.find(name);
+    if (it != macroTypes.end() && !it->second.empty()) {
+        trace << name << " TYPE FOUND: " << it->second[0] << "\n";
+        return it->second[0];
+    }
+    trace << name << " Default Type" << "\n";
+    return "real";
+}
+
+void Macros::changeMacros(const std::string& name, const std::string& value)
+{
+    orv::TraceWriter trace = openTrace("changeMacros.txt");
+    trace << "NV: " << name << " " << value << "\n";
+    auto it = values.find(name);
+    if (it == values.end())
+        return;
+    trace.line("VALID ");
+    trace << "Prev Value: " << it->second << "\n";
+    it->second = value;
+    trace << "NEW Value: " << it->second << "\n";
+}
+
+bool Macros::hasMacroValue(const std::string& name) const { return values.count(name) != 0; }
+
+bool Macros::hasMacroType(const std::string& name) const { return macroTypes.count(name) != 0; }
+
+bool Macros::hasPropType(const std::string& name) const { return propTypes.count(name) != 0; }
+
+bool Macros::CheckRef(const std::string& name)
+{
+    orv::TraceWriter trace = openTrace("CheckRef.txt");
+    trace.line(name);
+    bool found = refs.count(name) != 0;
+    trace.line(found ? "TRUE" : "FALSE");
+    return found;
+}
+
+std::string Macros::GetType(const std::string& name) const
+{
+    auto it = propTypes.find(name);
+    if (it != propTypes.end() && !it->second.empty())
+        return it->second[0];
+    return "real";
+}
+
+std::string Macros::GetRef(const std::string& name)
+{
+    openTrace("GetRef.txt").line(name);
+    auto it = refs.find(name);
+    if (it != refs.end() && !it->second.empty())
+        return it->second;
+    return "No ref";
+}
+
+void Macros::setIntSpec(std::string text) { applySpec(intSpec, text); }
+
+void Macros::setRealSpec(std::string text) { applySpec(realSpec, text); }

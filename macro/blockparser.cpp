@@ -1,0 +1,427 @@
+// Block parser: the full parser over a text and the reduced parser over a file.
+#include "macro/blockparser.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "core/globals.h"
+#include "core/logger.h"
+#include "macro/header.h"
+#include "macro/macroglobals.h"
+#include "macro/macroreg.h"
+#include "platform/trace.h"
+
+namespace {
+
+// Lines of a text: a line ends at "\n", the last one counts without it; a
+// "\r" before the line end is dropped, so CRLF texts parse like LF texts.
+class LineReader {
+public:
+    explicit LineReader(const std::string& text) : text_(text) {}
+    bool next(std::string& line)
+    {
+        if (pos_ >= text_.size())
+            return false;
+        std::size_t nl = text_.find('\n', pos_);
+        std::size_t end = nl == std::string::npos ? text_.size() : nl;
+        std::size_t lineEnd = end;
+        if (lineEnd > pos_ && text_[lineEnd - 1] == '\r')
+            --lineEnd;
+        line.assign(text_, pos_, lineEnd - pos_);
+        pos_ = nl == std::string::npos ? text_.size() : nl + 1;
+        return true;
+    }
+
+private:
+    const std::string& text_;
+    std::size_t pos_ = 0;
+};
+
+bool has(const std::string& text, const std::string& part)
+{
+    return !part.empty() && text.find(part) != std::string::npos;
+}
+
+bool hasWord(const std::string& text, const char* lower, const char* upper)
+{
+    return text.find(lower) != std::string::npos || text.find(upper) != std::string::npos;
+}
+
+std::size_t firstNotBlank(const std::string& s) { return s.find_first_not_of(" \t"); }
+
+bool readFileText(const std::string& path, std::string& out)
+{
+    out.clear();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    char buf[1 << 16];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        out.append(buf, n);
+    std::fclose(f);
+    return true;
+}
+
+void startParse(int file, bool full, orv::TraceWriter& trace, std::vector<std::string>*& label0)
+{
+    if (full)
+        chartMap.clear();
+    if (blockOrder.size() <= static_cast<std::size_t>(file))
+        blockOrder.resize(static_cast<std::size_t>(file) + 1);
+    BlockMap& blocks = (*FD)[file];
+    auto it = blocks.find("label0");
+    if (it == blocks.end())
+        it = blocks.emplace("label0", std::vector<std::string>{std::string()}).first;
+    // Nodes of unordered maps stay put on rehash, so the pointer stays valid.
+    label0 = &it->second;
+    blockOrder[file].push_back("label0");
+}
+
+// Directive-line steps shared by both parsers after the keyword test: the
+// header parameters. True for a format line, which opens no block.
+bool headerSteps(const std::string& line, int file, bool reduced, orv::TraceWriter& trace)
+{
+    if (hasWord(line, "chart", "CHART"))
+        HeaderChartLine(line, &trace);
+    if (hasWord(line, "format", "FORMAT")) {
+        if (reduced)
+            trace << "FORMAT SEARCH " << static_cast<unsigned long long>(line.find("format")) << "\n";
+        HeaderFormatLine(line, file, &trace);
+        return true;
+    }
+    if (hasWord(line, "job", "JOB")) {
+        if (reduced)
+            trace << "JOB SEARCH " << static_cast<unsigned long long>(line.find("job")) << "\n";
+        HeaderJobLine(line, &trace);
+    }
+    if (hasWord(line, "doc", "DOC"))
+        HeaderDocLine(line, reduced, &trace);
+    if (hasWord(line, "proc", "PROC"))
+        HeaderProcLine(line, &trace);
+    if (hasWord(line, "mtype", "MTYPE"))
+        HeaderMtypeLine(line, &trace);
+    return false;
+}
+
+void traceBlock(orv::TraceWriter& trace, int target, const std::string& name,
+                const std::vector<std::string>& lines)
+{
+    trace << "BLOCK: " << target << " " << name << "\n";
+    for (const auto& l : lines)
+        trace.line(l);
+}
+
+// Target file of an opening line's first word "name#N=...".
+int blockTarget(const std::string& firstWord, int file)
+{
+    std::size_t hash = firstWord.find('#');
+    if (hash == std::string::npos || firstWord.find('=') == std::string::npos)
+        return file;
+    bool ok = false;
+    int target = ParseWholeNumber(firstWord.substr(hash + 1), &ok);
+    return ok ? target : file;
+}
+
+// Skips lines up to and including the next one holding endMark.
+void skipCommentBlock(LineReader& reader, const std::string& endMark, orv::TraceWriter& trace)
+{
+    std::string line;
+    while (reader.next(line)) {
+        trace << "Comment Block SKIP " << line << "\n";
+        if (has(line, endMark))
+            return;
+    }
+}
+
+} // namespace
+
+std::string toLower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+bool isBlockKeyword(const std::string& word) { return blockKeywords.find(word) != std::string::npos; }
+
+void blockParseText(int file, std::string specChar, const std::string& text)
+{
+    orv::TraceWriter trace(logPath + "/blockParseText.txt", false);
+    trace << file << " " << specChar << "\n";
+    std::vector<std::string>* label0 = nullptr;
+    startParse(file, true, trace, label0);
+    const std::string& c = specChar;
+    const std::string endLower = c + c + "end";
+    const std::string endUpper = c + c + "END";
+    bool region = false;
+    LineReader reader(text);
+    std::string line;
+    bool pending = false;
+
+    for (;;) {
+        if (!pending) {
+            if (!reader.next(line))
+                break;
+            trace << "LINE " << line << "\n";
+        }
+        pending = false;
+        std::string& L = line;
+
+        if (!c.empty()) {
+            if (has(L, commLine)) {
+                if (L.find("@format") == std::string::npos && L.find("@FORMAT") == std::string::npos) {
+                    L.resize(L.find(commLine));
+                    trace << "Comment Line: " << L << "\n";
+                    if (L.empty()) {
+                        trace.line("COMMENT SKIP");
+                        continue;
+                    }
+                }
+            }
+            if (has(L, commStart)) {
+                skipCommentBlock(reader, commEnd, trace);
+                continue;
+            }
+        }
+        std::size_t first = firstNotBlank(L);
+        bool directive = !c.empty() && first != std::string::npos && L[first] == '@';
+        if (!directive) {
+            if (!region) {
+                trace << "INS: " << file << " label0 " << L << "\n";
+                label0->push_back(L);
+            }
+            continue;
+        }
+
+        // Directive line.
+        std::size_t ws = L.find_first_not_of(" \t@");
+        std::string word = ws == std::string::npos ? std::string() : L.substr(ws);
+        word = word.substr(0, word.find(' '));
+        word = word.substr(0, word.find('_'));
+        trace << "BLOCK SEARCH: " << word << "\n";
+        if (hasWord(word, "orvell", "ORVELL")) {
+            HeaderProgramLine(L, true, &trace);
+            region = true;
+        }
+        if (hasWord(word, "post", "POST"))
+            region = true;
+        if (!isBlockKeyword(word)) {
+            trace.line("WRONG BLOCK");
+            LogMessage("SE001", word, "");
+            continue;
+        }
+        if (headerSteps(L, file, false, trace))
+            continue;
+        std::string firstWord = L.substr(first);
+        firstWord = firstWord.substr(0, firstWord.find(' '));
+        trace << "END SEARCH " << firstWord << "\n";
+        if (firstWord == endLower || firstWord == endUpper) {
+            region = false;
+            continue;
+        }
+
+        // Block opening line.
+        blockTag = "DEF";
+        int target = blockTarget(firstWord, file);
+        FD->try_emplace(target);
+        std::size_t ns = firstWord.find_first_not_of(" \t@");
+        std::string name = toLower(ns == std::string::npos ? std::string() : firstWord.substr(ns));
+        trace << "BLOCKNAME: " << name << "\n";
+        std::vector<std::string> lines;
+        if (name.find("datafile") != std::string::npos)
+            PrepareDatafileBlock(L, name, target, lines, &trace);
+        const bool funcOrMath = name.find("func") != std::string::npos || name.find("math") != std::string::npos;
+        const bool hashCut = name.find("func") != std::string::npos || name == "math";
+        const bool isProc = name == "proc";
+        std::string B;
+        while (reader.next(B)) {
+            trace << "LINE " << B << "\n";
+            if (B.empty())
+                continue;
+            if (has(B, commLine)) {
+                B.resize(B.find(commLine));
+                if (funcOrMath)
+                    B = B.substr(0, B.find('#'));
+            }
+            if (has(B, commStart)) {
+                skipCommentBlock(reader, commEnd, trace);
+                continue;
+            }
+            if (hashCut)
+                B = B.substr(0, B.find('#'));
+            if (B.empty())
+                continue;
+            std::size_t bf = firstNotBlank(B);
+            if (B.find(c) != std::string::npos && bf != std::string::npos && B[bf] == '@') {
+                std::size_t s = B.find_first_not_of(" \t@");
+                std::string w = s == std::string::npos ? std::string() : B.substr(s);
+                std::size_t stop = w.find_first_of(" \r");
+                GuillemetHit g1 = findGuillemet(w, true);
+                GuillemetHit g2 = findGuillemet(w, false);
+                stop = std::min({stop, g1.pos, g2.pos});
+                w = w.substr(0, stop);
+                w = w.substr(0, w.find('_'));
+                trace << "SEARCH: " << w << " SEARCH LENGTH " << static_cast<unsigned long long>(w.size()) << "\n";
+                if (w.size() > 2 && isBlockKeyword(w)) {
+                    trace.line("NEW BLOCK");
+                    line = B;
+                    pending = true;
+                    break;
+                }
+            }
+            lines.push_back(B);
+            if (isProc)
+                ProcessorLine(B, &trace);
+        }
+        if (isProc)
+            CompleteProcBlock(&trace);
+        else if (name == "doc")
+            CompleteDocBlock(name, lines, &trace);
+        else if (name == "chart")
+            CompleteChartBlock(lines, &trace);
+        traceBlock(trace, target, name, lines);
+        (*FD)[target][name] = std::move(lines);
+        trace.line("Inserted");
+        blockOrder[file].push_back(name);
+    }
+
+    *FDcopy = *FD;
+    trace.write("PARSING DONE");
+    if (fileExt.empty())
+        fileExt = "txt";
+}
+
+void blockParse(std::string path, int file, std::string specChar)
+{
+    orv::TraceWriter trace(logPath + "/blockParse.txt", false);
+    std::vector<std::string>* label0 = nullptr;
+    startParse(file, false, trace, label0);
+    std::string text;
+    // An unreadable file parses as an empty text.
+    readFileText(path, text);
+    const std::string& c = specChar;
+    const std::string lineComment = c + "//";
+    const std::string blockStart = c + "/*";
+    const std::string blockEnd = c + "*/";
+    const std::string endLower = c + c + "end";
+    const std::string endUpper = c + c + "END";
+    bool region = false;
+    LineReader reader(text);
+    std::string line;
+    bool pending = false;
+
+    for (;;) {
+        if (!pending) {
+            if (!reader.next(line))
+                break;
+            trace << "LINE " << line << "\n";
+        }
+        pending = false;
+        const std::string& L = line;
+
+        bool directive = false;
+        if (!c.empty()) {
+            if (has(L, lineComment)) {
+                trace.line("COMMENT SKIP");
+                continue;
+            }
+            if (has(L, blockStart)) {
+                skipCommentBlock(reader, blockEnd, trace);
+                continue;
+            }
+            directive = L.compare(0, c.size(), c) == 0;
+        }
+        if (!directive) {
+            if (!region) {
+                trace << "INS: " << file << " label0 " << L << "\n";
+                label0->push_back(L);
+            }
+            continue;
+        }
+
+        // Directive line: the word follows one or two directive characters.
+        std::size_t ws = c.size();
+        if (L.compare(ws, c.size(), c) == 0)
+            ws += c.size();
+        std::string word;
+        if (ws < L.size()) {
+            std::size_t stop = L.find_first_of(" \t", ws + 1);
+            word = L.substr(ws, stop == std::string::npos ? std::string::npos : stop - ws);
+        }
+        word = word.substr(0, word.find('_'));
+        trace << "BLOCK SEARCH: " << word << "\n";
+        if (hasWord(word, "orvell", "ORVELL")) {
+            HeaderProgramLine(L, false, &trace);
+            region = true;
+        }
+        if (hasWord(word, "post", "POST"))
+            region = true;
+        if (!isBlockKeyword(word)) {
+            trace.line("WRONG BLOCK");
+            LogMessage("SE001", word, "");
+            continue;
+        }
+        if (headerSteps(L, file, true, trace))
+            continue;
+        std::string firstWord = L.substr(0, L.find(' '));
+        std::size_t fw = firstNotBlank(firstWord);
+        std::string endWord = fw == std::string::npos ? std::string() : firstWord.substr(fw);
+        trace << "END SEARCH " << endWord << "\n";
+        if (endWord == endLower || endWord == endUpper) {
+            region = false;
+            continue;
+        }
+
+        // Block opening line.
+        blockTag = "DEF";
+        int target = blockTarget(firstWord, file);
+        FD->try_emplace(target);
+        std::size_t ns = firstWord.find_first_not_of(c);
+        std::string name = toLower(ns == std::string::npos ? std::string() : firstWord.substr(ns));
+        std::vector<std::string> lines;
+        std::string B;
+        while (reader.next(B)) {
+            trace << "LINE " << B << "\n";
+            if (B.size() < 2)
+                continue;
+            std::size_t q = B.find_first_not_of(" \t\r\n");
+            if (q != std::string::npos && B[q] == '"')
+                continue;
+            if (has(B, lineComment))
+                continue;
+            if (has(B, blockStart)) {
+                skipCommentBlock(reader, blockEnd, trace);
+                continue;
+            }
+            if (B.compare(0, c.size(), c) == 0) {
+                std::size_t s = B.find_first_not_of(c);
+                std::string rest = s == std::string::npos ? std::string() : B.substr(s);
+                std::size_t stop = rest.find_first_of(" \t\r");
+                GuillemetHit g1 = findGuillemet(rest, true);
+                GuillemetHit g2 = findGuillemet(rest, false);
+                stop = std::min({stop, g1.pos, g2.pos});
+                // The reduced parser's word stops one character short of the
+                // first separator (and keeps "_").
+                std::string w = stop == std::string::npos ? rest : rest.substr(0, stop == 0 ? 0 : stop - 1);
+                trace << "SEARCH: " << w << " SEARCH LENGTH " << static_cast<unsigned long long>(w.size()) << "\n";
+                if (w.size() > 2 && isBlockKeyword(w)) {
+                    trace.line("NEW BLOCK");
+                    line = B;
+                    pending = true;
+                    break;
+                }
+            }
+            lines.push_back(B);
+        }
+        traceBlock(trace, target, name, lines);
+        // The first block of a name stays; later ones only go into the order.
+        (*FD)[target].try_emplace(name, std::move(lines));
+        blockOrder[file].push_back(name);
+    }
+
+    *FDcopy = *FD;
+    trace.write("PARSING DONE");
+}

@@ -1,0 +1,282 @@
+// Directives: @if/@endif conditions, @label insertion and @include of files.
+#include "macro/directives.h"
+
+#include <cmath>
+#include <sys/stat.h>
+#include <vector>
+
+#include "core/globals.h"
+#include "core/logger.h"
+#include "macro/blockparser.h"
+#include "macro/filetable.h"
+#include "macro/header.h"
+#include "macro/macroglobals.h"
+#include "macro/macroreg.h"
+#include "platform/textfile.h"
+#include "platform/trace.h"
+
+namespace {
+
+// Calls f for every line of text; a final "\n" starts no further line.
+template <typename F>
+void forEachLine(const std::string& text, F f)
+{
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t nl = text.find('\n', pos);
+        std::size_t end = nl == std::string::npos ? text.size() : nl;
+        if (!f(std::string_view(text.data() + pos, end - pos)))
+            return;
+        if (nl == std::string::npos)
+            break;
+        pos = nl + 1;
+    }
+}
+
+bool contains(std::string_view s, const char* part) { return s.find(part) != std::string_view::npos; }
+
+std::size_t messageCount() { return messageList ? messageList->size() : 0; }
+
+// A regular file that can be read whole, its lines without "\r".
+bool readIncludeLines(const std::string& path, std::vector<std::string>& lines)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    return orv::readLines(path, lines);
+}
+
+// A lib name must stay inside the libs folder.
+bool safeLibName(const std::string& name)
+{
+    if (name.empty() || name[0] == '/')
+        return false;
+    std::size_t pos = 0;
+    while (pos <= name.size()) {
+        std::size_t slash = name.find('/', pos);
+        std::string part = name.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+        if (part == "..")
+            return false;
+        if (slash == std::string::npos)
+            break;
+        pos = slash + 1;
+    }
+    return true;
+}
+
+std::string slashes(std::string path)
+{
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    return path;
+}
+
+} // namespace
+
+bool CompareMacroValue(std::string value, std::string literal, std::string op, std::string type)
+{
+    if (type.find("str") != std::string::npos) {
+        int cmp = value.compare(literal);
+        if (op == "=") return cmp == 0;
+        if (op == "<") return cmp < 0;
+        if (op == ">") return cmp > 0;
+        if (op == "!=") return cmp != 0;
+        if (op == ">=") return cmp >= 0;
+        if (op == "<=") return cmp <= 0;
+        return false;
+    }
+    double a = 0.0, b = 0.0;
+    // A side that is not a number makes the comparison false, without a message.
+    if (!macroNumber(literal, b) || !macroNumber(value, a))
+        return false;
+    if (op == "=") return a == b;
+    if (op == "<") return a < b;
+    if (op == ">") return a > b;
+    if (op == "!=") return a != b || std::isnan(a) || std::isnan(b);
+    if (op == ">=") return a >= b;
+    if (op == "<=") return a <= b;
+    return false;
+}
+
+bool IsPlainIncludeFile(std::string path)
+{
+    std::vector<std::string> lines;
+    if (!readIncludeLines(path, lines))
+        return false;
+    for (const auto& line : lines) {
+        if (line.find('@') == std::string::npos)
+            continue;
+        if ((!commStart.empty() && line.find(commStart) != std::string::npos)
+            || (!commEnd.empty() && line.find(commEnd) != std::string::npos))
+            return false;
+        // A line the block parser would take for a block line.
+        std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] != '@')
+            continue;
+        std::size_t s = line.find_first_not_of(" \t@", first);
+        std::string word = s == std::string::npos ? std::string() : line.substr(s);
+        std::size_t stop = word.find_first_of(" \t\r");
+        stop = std::min(stop, findGuillemet(word, true).pos);
+        stop = std::min(stop, findGuillemet(word, false).pos);
+        word = word.substr(0, stop);
+        word = word.substr(0, word.find('_'));
+        if (word.size() > 2 && isBlockKeyword(word))
+            return false;
+    }
+    return true;
+}
+
+std::string UnFlagText(std::string text, int file)
+{
+    orv::TraceWriter trace(logPath + "/UnFlagText.txt", true);
+    trace << "\n\nNEW FILE" << "\n";
+    Macros* store = nullptr;
+    if (macrores && file >= 0 && static_cast<std::size_t>(file) < macrores->size())
+        store = &(*macrores)[file];
+
+    // Pass 1: conditions.
+    std::string pass1;
+    pass1.reserve(text.size());
+    bool skip = false;
+    bool failed = false;
+    forEachLine(text, [&](std::string_view sv) {
+        if (sv.size() >= 3 && contains(sv, "@if")) {
+            std::string line(sv);
+            trace << "IF LINE: " << line << "\n";
+            std::string macro, literal, op;
+            if (!ParseParamLine(line, "macro", macro)) {
+                LogMessage("IE001", "macro", "");
+                failed = true;
+                return false;
+            }
+            if (!store || store->values.count(macro) == 0) {
+                LogMessage("IE004", macro, "");
+                failed = true;
+                return false;
+            }
+            if (!ParseParamLine(line, "value", literal)) {
+                LogMessage("IE002", "value", "");
+                failed = true;
+                return false;
+            }
+            if (!ParseParamLine(line, "operator", op)) {
+                LogMessage("IE003", "macro", "");
+                failed = true;
+                return false;
+            }
+            std::size_t before = messageCount();
+            std::string type = store->typeCheck(macro);
+            bool result = CompareMacroValue(store->GetMacro(macro, false), literal, op, type);
+            if (messageCount() != before) {
+                failed = true;
+                return false;
+            }
+            if (!result)
+                skip = true;
+            return true;
+        }
+        bool endif = contains(sv, "@endif");
+        if (!skip) {
+            if (!endif) {
+                pass1.append(sv);
+                pass1 += '\n';
+            }
+        } else if (endif) {
+            skip = false;
+        }
+        return true;
+    });
+    if (failed)
+        return std::string();
+    if (skip) {
+        LogMessage("IE005", "", "");
+        return std::string();
+    }
+    trace << "NEW TEXT: " << pass1 << "\n";
+
+    // Pass 2: label blocks.
+    std::string pass2;
+    pass2.reserve(pass1.size());
+    forEachLine(pass1, [&](std::string_view sv) {
+        if (!contains(sv, "@label")) {
+            pass2.append(sv);
+            pass2 += '\n';
+            return true;
+        }
+        std::string line(sv);
+        trace << "LABEL LINE: " << line << "\n";
+        std::string num = "0";
+        if (!ParseParamLine(line, "num", num))
+            trace.line("LABEL FAIL");
+        std::string key = "label" + num;
+        if (!CheckBlock(file, key)) {
+            trace.line("EMPTY BLOCK");
+            return true;
+        }
+        const std::vector<std::string>& lines = (*FD)[file][key];
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            pass2 += lines[i];
+            pass2 += '\n';
+        }
+        return true;
+    });
+    trace << "NEWNEW TEXT: " << pass2 << "\n";
+
+    // Pass 3: included files.
+    std::string result;
+    result.reserve(pass2.size());
+    forEachLine(pass2, [&](std::string_view sv) {
+        if (!contains(sv, "@include")) {
+            result.append(sv);
+            result += '\n';
+            return true;
+        }
+        std::string line(sv);
+        trace << "Include LINE: " << line << "\n";
+        std::string fileName, libName;
+        bool hasFile = ParseParamLine(line, "file", fileName);
+        bool hasLib = ParseParamLine(line, "lib", libName);
+        if (hasFile == hasLib) {
+            LogMessage("IE006", "", "");
+            failed = true;
+            return false;
+        }
+        std::string path;
+        bool safe = true;
+        if (hasFile) {
+            path = slashes(fileName);
+            trace << "Inc in " << path << "\n";
+        } else {
+            std::string lib = slashes(libName);
+            safe = safeLibName(lib);
+            path = programDir + "/libs/" + lib;
+            trace << "isLib Path: " << path << "\n";
+        }
+        const std::string shown = hasFile ? fileName : path;
+        std::vector<std::string> lines;
+        if (!safe || !readIncludeLines(path, lines)) {
+            LogMessage("IE007", shown, "");
+            failed = true;
+            return false;
+        }
+        if (!IsPlainIncludeFile(path)) {
+            LogMessage("IE008", shown, "");
+            failed = true;
+            return false;
+        }
+        for (auto& l : lines) {
+            if (hasFile && !commLine.empty()) {
+                std::size_t mark = l.find(commLine);
+                if (mark != std::string::npos)
+                    l.resize(mark);
+            }
+            result += l;
+            result += '\n';
+        }
+        return true;
+    });
+    if (failed)
+        return std::string();
+    return result;
+}

@@ -1,0 +1,265 @@
+// Text expansion: words and delimiters, inline expressions, macro values.
+#include "macro/expand.h"
+
+#include "core/globals.h"
+#include "core/logger.h"
+#include "core/valuecheck.h"
+#include "libs/bridge/KelApi.h"
+#include "macro/directives.h"
+#include "macro/macrocreate.h"
+#include "macro/macroglobals.h"
+#include "macro/pyengine.h"
+#include "platform/numbers.h"
+#include "platform/trace.h"
+
+#include <array>
+
+namespace {
+
+const std::size_t npos = std::string::npos;
+
+struct DelimSet {
+    std::array<bool, 256> is{};
+    std::string text;
+    bool operator()(char c) const { return is[static_cast<unsigned char>(c)]; }
+};
+
+DelimSet delimiterSet(int file)
+{
+    DelimSet d;
+    d.text = "\t ,;";
+    if (CheckBlock(file, "delim")) {
+        std::vector<std::string> block = GetBlockData(file, "delim");
+        if (!block.empty())
+            d.text = block[0];
+    }
+    if (d.text.find(' ') != npos && d.text.find('\t') == npos)
+        d.text += '\t';
+    for (char c : d.text)
+        d.is[static_cast<unsigned char>(c)] = true;
+    return d;
+}
+
+std::size_t findDelim(const std::string& s, std::size_t from, const DelimSet& d)
+{
+    for (std::size_t i = from; i < s.size(); ++i)
+        if (d(s[i]))
+            return i;
+    return npos;
+}
+
+// Cuts line into words; delims has one entry more than words (D0 first).
+void cutLine(const std::string& line, const DelimSet& d, std::vector<std::string>& words,
+             std::vector<std::string>& delims)
+{
+    words.clear();
+    delims.assign(1, std::string());
+    std::size_t at = 0; // start of the rest L
+    std::size_t pos = findDelim(line, at, d);
+    if (pos == npos) {
+        words.push_back(line);
+        delims.emplace_back();
+        return;
+    }
+    while (true) {
+        if (pos == at) {
+            std::size_t end = at;
+            while (end < line.size() && d(line[end]))
+                ++end;
+            delims.back() = line.substr(at, end - at);
+            at = end;
+        } else {
+            std::size_t wordEnd = pos;
+            std::string_view cand(line.data() + at, pos - at);
+            if (cand.find(inlineSt) != npos && !inlineSt.empty() && !inlineEnd.empty()) {
+                std::size_t close = line.find(inlineEnd, at);
+                if (close != npos)
+                    wordEnd = close + inlineEnd.size();
+            }
+            words.push_back(line.substr(at, wordEnd - at));
+            delims.emplace_back();
+            at = wordEnd;
+        }
+        pos = findDelim(line, at, d);
+        if (pos == npos) {
+            if (at < line.size()) {
+                words.push_back(line.substr(at));
+                delims.emplace_back();
+            }
+            return;
+        }
+    }
+}
+
+double partNumber(const std::vector<std::string>& desc, std::size_t i)
+{
+    if (i >= desc.size())
+        return 0.0;
+    std::size_t used = 0;
+    double v = orv::parseDoublePrefix(desc[i], &used);
+    return used ? v : 0.0;
+}
+
+int partInt(const std::vector<std::string>& desc, std::size_t i)
+{
+    return static_cast<int>(partNumber(desc, i));
+}
+
+} // namespace
+
+std::string ResolveMacroWord(std::string& word, int file, Macros* store, orv::TraceWriter* trace)
+{
+    if (trace)
+        trace->line("MACR TEST");
+    if (!store) {
+        if (file < 0 || macrores->size() < static_cast<std::size_t>(file) + 1)
+            return std::string();
+        store = &(*macrores)[static_cast<std::size_t>(file)];
+    }
+    if (trace)
+        trace->line("STRING: " + word);
+    std::size_t used = 0;
+    orv::parseDoublePrefix(word, &used);
+    if ((used == word.size() && !word.empty()) || macrores->empty())
+        return std::string();
+    if (trace)
+        trace->line("CHECK " + word);
+    if (store->values.count(word)) {
+        if (trace)
+            trace->line("THIS");
+        std::string value = store->GetMacro(word, true);
+        if (trace)
+            trace->line("VALUE:" + value);
+        word.clear();
+        return value;
+    }
+    auto e = store->enums.find(word);
+    if (e != store->enums.end()) {
+        if (trace)
+            trace->line("ENUM " + word);
+        const MacroEnum& rec = e->second;
+        std::string value;
+        if (rec.current >= 0 && static_cast<std::size_t>(rec.current) < rec.values.size())
+            value = rec.values[static_cast<std::size_t>(rec.current)];
+        word.clear();
+        return value;
+    }
+    if (trace)
+        trace->line("THERE");
+    return std::string();
+}
+
+std::string GetLastMessage()
+{
+    if (!messageList || messageList->empty())
+        return std::string();
+    return messageList->back();
+}
+
+std::string parserTextNormalize(std::string text, int file, bool withoutMarks, Macros* store)
+{
+    const std::size_t before = messageList->size();
+    text = UnFlagText(text, file);
+    if (messageList->size() != before)
+        return std::string();
+
+    orv::TraceWriter trace(logPath + "/parserTextNormalize.txt", true);
+    trace.line("\n\nSTART " + std::string(withoutMarks ? "1" : "0") + " " + std::to_string(file));
+    trace.line(store ? "MBAT MACRO" : "STANDART MACRO");
+    Macros* words = store;
+    if (!words && file >= 0 && static_cast<std::size_t>(file) < macrores->size())
+        words = &(*macrores)[static_cast<std::size_t>(file)];
+
+    const DelimSet delims = delimiterSet(file);
+    trace.line("DELIMETERS:" + delims.text);
+    trace.line("INLINES " + inlineSt + " " + inlineEnd);
+
+    const bool liner = CheckBlock(file, "liner");
+    std::string marker, comm = "//";
+    if (liner) {
+        std::vector<std::string> b = GetBlockData(file, "liner");
+        marker = b.empty() ? std::string() : b[0];
+        if (CheckBlock(file, "comm")) {
+            std::vector<std::string> c = GetBlockData(file, "comm");
+            if (!c.empty())
+                comm = c[0];
+        }
+    }
+
+    // Expressions run in this file's own module, against this file's store.
+    const int previous = CKelApi::CurrentFile();
+    CKelApi::SetCurrentFile(file);
+    if (pyStarted())
+        EnsureFileModule(file);
+    PyObject* module = PythonLoad(macroModuleName(file));
+    std::string result;
+    {
+        InlineEvaluator evaluator(module);
+        std::vector<std::string> ws, ds;
+        std::string outLine;
+        std::size_t lines = 0, expressions = 0, substitutions = 0;
+        std::size_t start = 0;
+        while (start < text.size()) {
+            std::size_t nl = text.find('\n', start);
+            std::size_t end = nl == npos ? text.size() : nl;
+            const std::string line = text.substr(start, end - start);
+            start = nl == npos ? text.size() : nl + 1;
+            ++lines;
+            if (line.empty()) {
+                result += '\n';
+                continue;
+            }
+            cutLine(line, delims, ws, ds);
+            result += ds[0];
+            outLine.clear();
+            bool replaced = false;
+            for (std::size_t i = 0; i < ws.size(); ++i) {
+                std::string w = ws[i];
+                std::size_t s = w.find(inlineSt);
+                std::size_t e = s == npos ? npos : w.find(inlineEnd, s + inlineSt.size());
+                if (!inlineSt.empty() && !inlineEnd.empty() && s != npos && e != npos) {
+                    const std::string expr = w.substr(s + inlineSt.size(), e - s - inlineSt.size());
+                    std::string value = evaluator.eval(expr);
+                    ++expressions;
+                    if (value == "NULL")
+                        LogMessage("ME003", w, "");
+                    outLine += value;
+                    replaced = true;
+                } else if (words) {
+                    std::string name = w;
+                    std::string value = ResolveMacroWord(w, file, words);
+                    if (w.empty()) {
+                        ++substitutions;
+                        replaced = true;
+                        std::string type = words->typeCheck(name);
+                        if (type.find("str") != npos) {
+                            outLine += value;
+                        } else {
+                            auto d = words->macroTypes.find(name);
+                            const std::vector<std::string>& desc =
+                                d != words->macroTypes.end() ? d->second
+                                                             : (type == "real" ? words->realSpec : words->intSpec);
+                            outLine += StrRound(value, partNumber(desc, 1), partNumber(desc, 2),
+                                                partInt(desc, 3) + partInt(desc, 4), type);
+                        }
+                    } else {
+                        outLine += w;
+                    }
+                } else {
+                    outLine += w;
+                }
+                outLine += ds[i + 1];
+            }
+            outLine += '\n';
+            if (liner && replaced && !withoutMarks)
+                result += comm + marker + " " + line + "\n";
+            result += outLine;
+        }
+        trace.line("LINES " + std::to_string(lines) + " INLINE " + std::to_string(expressions) + " MACRO " +
+                   std::to_string(substitutions));
+    }
+    PythonRelease(module);
+    CKelApi::SetCurrentFile(previous);
+    trace.line(result.size() < 4096 ? result : result.substr(0, 4096));
+    return result;
+}

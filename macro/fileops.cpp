@@ -1,0 +1,207 @@
+// Open, reload and update: a file's tables are cleared, parsed and filled.
+#include "macro/fileops.h"
+
+#include "core/globals.h"
+#include "core/logger.h"
+#include "macro/blockparser.h"
+#include "macro/macrocreate.h"
+#include "macro/macroglobals.h"
+#include "platform/textfile.h"
+#include "platform/trace.h"
+
+#include <exception>
+
+namespace {
+
+const std::size_t npos = std::string::npos;
+
+bool startsWithAt(const std::string& line)
+{
+    std::size_t p = line.find_first_not_of(" \t");
+    return p != npos && line[p] == '@';
+}
+
+// Lines of a text in memory.
+template <typename F>
+void forEachLine(const std::string& text, F f)
+{
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t nl = text.find('\n', start);
+        std::size_t end = nl == npos ? text.size() : nl;
+        f(text.substr(start, end - start));
+        start = nl == npos ? text.size() : nl + 1;
+    }
+}
+
+bool isBlank(const std::string& line) { return line.find_first_not_of(" \t\r") == npos; }
+
+} // namespace
+
+void orvOpen(std::string path, std::string specChar, std::string)
+{
+    orv::TraceWriter trace(logPath + "/orvOpen.txt", false);
+    trace.line("FILE PATH " + path);
+    const int index = static_cast<int>(fileTable.size());
+    auto resize = [&]() {
+        const std::size_t n = fileTable.size() + 1;
+        infores.resize(n);
+        profres.resize(n);
+        macrores->resize(n);
+    };
+    if (path == "untitled.txt") {
+        addUntitledFile();
+        fileTable.push_back(FileEntry{"", "", "", "@"});
+        resize();
+        trace.line("filePushed");
+        return;
+    }
+    bool programLine = false;
+    if (specChar.empty()) {
+        orv::LineReader reader(path);
+        std::string line;
+        while (reader.isOpen() && reader.next(line)) {
+            if (isBlank(line))
+                continue;
+            if (startsWithAt(line) && (line.find("orvell") != npos || line.find("ORVELL") != npos)) {
+                specChar = "@";
+                programLine = true;
+            }
+        }
+    }
+    trace.line("specChar " + specChar);
+    FileEntry entry;
+    macroText(entry, path, specChar);
+    blockParse(path, index, specChar);
+    trace.line("Parser finished " + std::to_string(fileTable.size()) + " " + std::to_string(macrores->size()));
+    fileTable.push_back(entry);
+    if (programLine) {
+        trace.line("fileGot");
+        trace.line("fileParsed");
+    } else {
+        trace.line("resize: ");
+        trace.line("infores " + std::to_string(infores.size()));
+        trace.line("profres " + std::to_string(profres.size()));
+        trace.line("macrores " + std::to_string(macrores->size()));
+    }
+    resize();
+    trace.line("resize done");
+    trace.line("filePushed");
+}
+
+std::string orvReload(int file)
+{
+    orv::TraceWriter trace(logPath + "/orvReload.txt", false);
+    trace.line("RELOADING FILE");
+    trace.line(std::to_string(file));
+    const std::string path = static_cast<std::size_t>(file) < openFilePaths.size() ? openFilePaths[file] : std::string();
+    FileEntry entry;
+    macroText(entry, path, "");
+    trace.line("specSearch");
+    std::string specChar;
+    forEachLine(entry.text, [&](const std::string& line) {
+        trace.line("LINE " + line);
+        if (isBlank(line))
+            return;
+        if (line.find("orvell") != npos || line.find("ORVELL") != npos)
+            specChar = line.substr(0, 1);
+    });
+    trace.line("specChar " + specChar);
+    ClearPreMacro(file);
+    trace.line("CLEAR");
+    blockParse(path, file, specChar);
+    trace.line("Pasing End");
+    entry.path.clear();
+    entry.specChar = specChar;
+    if (static_cast<std::size_t>(file) < fileTable.size())
+        fileTable[static_cast<std::size_t>(file)] = entry;
+    trace.line("return");
+    return "PE000";
+}
+
+std::string orvUpdate(int file, std::string specChar, bool packet)
+{
+    orv::TraceWriter trace(logPath + "/orvUpdate.txt", false);
+    trace.line("FILE UPDATING");
+    trace.line(std::to_string(file));
+    bool programLine = false;
+    const std::string& text = fileTable[static_cast<std::size_t>(file)].text;
+    if (specChar.empty()) {
+        trace.line("specSearch");
+        forEachLine(text, [&](const std::string& line) {
+            trace.line("LINE " + line);
+            if (isBlank(line))
+                return;
+            if (startsWithAt(line) && line.find("orvell") != npos) {
+                specChar = "@";
+                programLine = true;
+            }
+        });
+    }
+    trace.line("specChar " + specChar);
+    ClearPreMacro(file);
+    blockParseText(file, specChar, fileTable[static_cast<std::size_t>(file)].text);
+    if (!programLine) {
+        trace.line("filePushed");
+        return "PE000";
+    }
+    trace.line("fileGot");
+    trace.line("fileParsed");
+    std::string status;
+    try {
+        status = MacroCreate("", file, "Orvell", packet);
+    } catch (const std::exception& e) {
+        // A creation that stops half-way is a failure the caller must see.
+        trace.line("Macro Creation Failed");
+        LogMessage("PE005", e.what(), "");
+        return "PE005";
+    }
+    if (status == "PE005")
+        return "PE005";
+    trace.line("macroCreated");
+    trace.line("macroSet");
+    trace.line("filePushed");
+    return "PE000";
+}
+
+void ClearPreMacro(int file)
+{
+    orv::TraceWriter trace(logPath + "/ClearPreMacro.txt", false);
+    trace.line("INDEX " + std::to_string(file));
+    const std::size_t fi = static_cast<std::size_t>(file);
+    if (blockOrder.size() < fi + 1)
+        blockOrder.resize(fi + 1);
+    blockOrder[fi].clear();
+    trace.line("Order");
+    auto entry = FD->find(file);
+    if (entry != FD->end())
+        entry->second.clear();
+    trace.line("DATA");
+    if (profres.size() < fi + 1)
+        profres.resize(fi + 1);
+    if (infores.size() < fi + 1)
+        infores.resize(fi + 1);
+    profres[fi].clear();
+    trace.line("prof");
+    infores[fi].clear();
+    trace.line("info");
+    trace.line(std::to_string(macrores->size()) + " " + std::to_string(file));
+    if (fi < macrores->size()) {
+        (*macrores)[fi].values.clear();
+        (*macrores)[fi].comments.clear();
+    }
+    macroNameList.clear();
+    trace.line("DONE");
+    chartMap.clear();
+    macroCount = 0;
+    procNames.clear();
+    rowComments.clear();
+    docBlocks.clear();
+    jobName.clear();
+    jobTag1.clear();
+    jobId.clear();
+    jobTag2.clear();
+    jobTag3.clear();
+    defaultProc = "NULL";
+    fileExt.clear();
+}

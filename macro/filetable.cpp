@@ -1,0 +1,180 @@
+// Open-file table and block table: load, save, block queries, label rebuild.
+#include "macro/filetable.h"
+
+#include <sys/stat.h>
+
+#include "core/globals.h"
+#include "macro/macroglobals.h"
+#include "platform/textfile.h"
+#include "platform/trace.h"
+
+namespace {
+
+bool validFile(int file) { return file >= 0 && static_cast<std::size_t>(file) < fileTable.size(); }
+
+bool readWholeFile(const std::string& path, std::string& out)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    return orv::readFile(path, out);
+}
+
+} // namespace
+
+void addUntitledFile()
+{
+    blockOrder.emplace_back();
+    int index = static_cast<int>(blockOrder.size()) - 1;
+    FD->try_emplace(index);
+}
+
+void macroText(FileEntry& entry, std::string path, std::string specChar)
+{
+    entry = FileEntry();
+    orv::TraceWriter trace(logPath + "/macroText.txt", false);
+    std::string raw;
+    // Paths are UTF-8 bytes here, so the second, wide-path try of a Windows
+    // build would open the same name: one try is enough.
+    bool opened = readWholeFile(path, raw);
+    trace << (opened ? "" : "NOT OPPENED ") << path << "\n";
+    trace << specChar << "orvell" << "\n";
+    std::string& text = entry.text;
+    text.reserve(raw.size() + 1);
+    std::size_t start = 0;
+    while (start < raw.size()) {
+        std::size_t nl = raw.find('\n', start);
+        std::size_t end = nl == std::string::npos ? raw.size() : nl;
+        std::size_t lineEnd = end;
+        // Files from Windows: the "\r" belongs to the line end.
+        if (lineEnd > start && raw[lineEnd - 1] == '\r')
+            --lineEnd;
+        std::string_view line(raw.data() + start, lineEnd - start);
+        trace.line(line);
+        text.append(line);
+        text += '\n';
+        if (nl == std::string::npos)
+            break;
+        start = nl + 1;
+    }
+    entry.specChar = specChar;
+    entry.loadedText = entry.text;
+}
+
+bool writeTextFile(const FileEntry& entry, std::string path)
+{
+    // Written as it stands: a text loaded by macroText already ends with its
+    // line end, so a round trip gives the same bytes.
+    return orv::writeFileAtomic(path, entry.text);
+}
+
+bool saveFile(std::string path, int file)
+{
+    if (!validFile(file))
+        return false;
+    return writeTextFile(fileTable[file], path);
+}
+
+void setFileText(int file, std::string text)
+{
+    if (validFile(file))
+        fileTable[file].text = std::move(text);
+}
+
+std::string getFileText(int file) { return validFile(file) ? fileTable[file].text : std::string(); }
+
+std::string getFileSpecChar(int file) { return validFile(file) ? fileTable[file].specChar : std::string(); }
+
+bool fileTextEquals(const std::string& text, int file)
+{
+    return validFile(file) && fileTable[file].text == text;
+}
+
+bool eraseFile(int file)
+{
+    if (validFile(file))
+        fileTable.erase(fileTable.begin() + file);
+    return true;
+}
+
+bool CheckBlock(int file, const std::string& name)
+{
+    orv::TraceWriter trace(logPath + "/CheckBlock.txt", true);
+    trace << "\n" << file << " " << name << "\n";
+    bool found = false;
+    auto fileIt = FD->find(file);
+    if (fileIt != FD->end())
+        found = fileIt->second.count(name) != 0;
+    trace.line(found ? "BLOCK IN" : "BLOCK OUT ");
+    return found;
+}
+
+std::vector<std::string> GetBlockData(int file, const std::string& name)
+{
+    auto fileIt = FD->find(file);
+    if (fileIt == FD->end())
+        return {};
+    auto blockIt = fileIt->second.find(name);
+    if (blockIt == fileIt->second.end())
+        return {};
+    return blockIt->second;
+}
+
+void LabelClear(int file)
+{
+    auto fileIt = FD->find(file);
+    if (fileIt == FD->end())
+        return;
+    orv::TraceWriter trace(logPath + "/LabelClear.txt", true);
+    trace << "\n\n\n";
+    for (auto& [key, lines] : fileIt->second) {
+        if (key.find("label") == std::string::npos || key.find("label0") != std::string::npos)
+            continue;
+        trace << "LABEL NAME " << key << "\n";
+        for (const auto& l : lines)
+            trace.line(l);
+        lines.clear();
+    }
+}
+
+std::string TextUnBlock(int file)
+{
+    orv::TraceWriter trace(logPath + "/TextUnBlock.txt", false);
+    trace << file << " " << static_cast<unsigned long long>(blockOrder.size()) << "\n";
+    std::string result;
+    if (file < 0 || static_cast<std::size_t>(file) >= blockOrder.size())
+        return result;
+    const BlockMap* blocks = nullptr;
+    auto fileIt = FD->find(file);
+    if (fileIt != FD->end())
+        blocks = &fileIt->second;
+    trace << static_cast<unsigned long long>(blocks ? blocks->size() : 0) << "\n";
+    const auto& order = blockOrder[file];
+    // Size first, so the rebuild of a large deck appends without regrowing.
+    std::size_t total = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1)
+            result.reserve(total);
+        for (const auto& key : order) {
+            if (pass == 1)
+                trace << "BLOCK: " << key << "\n";
+            if (key.compare(0, 5, "label") != 0 || !blocks)
+                continue;
+            auto it = blocks->find(key);
+            if (it == blocks->end())
+                continue;
+            const auto& lines = it->second;
+            if (pass == 1)
+                trace << "LINES COUNT: " << static_cast<unsigned long long>(lines.size()) << "\n";
+            for (std::size_t i = 1; i < lines.size(); ++i) {
+                if (pass == 0)
+                    total += lines[i].size() + 1;
+                else {
+                    result += lines[i];
+                    result += '\n';
+                }
+            }
+        }
+    }
+    return result;
+}

@@ -1,0 +1,600 @@
+// Macro creation and the generated macro module's run.
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include "macro/macrocreate.h"
+
+#include "core/globals.h"
+#include "core/logger.h"
+#include "core/pythonlaunch.h"
+#include "core/valuecheck.h"
+#include "libs/bridge/KelApi.h"
+#include "macro/expand.h"
+#include "macro/macroglobals.h"
+#include "macro/pyengine.h"
+#include "platform/paths.h"
+#include "platform/textfile.h"
+#include "platform/trace.h"
+
+#include <map>
+#include <set>
+#include <stdexcept>
+
+namespace {
+
+const std::size_t npos = std::string::npos;
+
+// Module names written and run in this process.
+std::set<std::string>& freshModules()
+{
+    static std::set<std::string> modules;
+    return modules;
+}
+
+void grow(std::vector<std::string>& list, int file)
+{
+    if (list.size() < static_cast<std::size_t>(file) + 1)
+        list.resize(static_cast<std::size_t>(file) + 1);
+}
+
+void growStores(int file)
+{
+    if (macrores->size() < static_cast<std::size_t>(file) + 1)
+        macrores->resize(static_cast<std::size_t>(file) + 1);
+}
+
+std::string upToBlank(const std::string& s)
+{
+    return s.substr(0, s.find(' '));
+}
+
+std::string trimBlanks(const std::string& s)
+{
+    std::size_t b = s.find_first_not_of(" \t");
+    if (b == npos)
+        return std::string();
+    std::size_t e = s.find_last_not_of(" \t");
+    return s.substr(b, e - b + 1);
+}
+
+bool present(const std::string& part) { return part.size() > 2; }
+
+struct Creation {
+    int file = 0;
+    orv::TraceWriter trace;
+    std::string editGetters;
+    std::string mathGetters;
+    std::string procedure;
+    bool procFlag = false;
+    bool initFlag = false;
+};
+
+// A line ends the operation through this, as a failed text position would.
+[[noreturn]] void malformed(const std::string& what, const std::string& line)
+{
+    throw std::out_of_range(what + ": " + line);
+}
+
+// Edit-block value line; false ends the operation with PE005.
+bool valueLine(Creation& c, const std::string& L, Macros& store)
+{
+    c.trace.line(L);
+    std::string name, value, comment;
+    const std::string type = store.typeCheck(upToBlank(L));
+    if (type == "str") {
+        std::size_t q = L.find('"');
+        if (q == npos)
+            malformed("str value without a double quote", L);
+        std::string s = L.substr(q + 1);
+        name = upToBlank(L);
+        std::size_t q2 = s.find('"');
+        value = s.substr(0, q2);
+        if (q2 != npos && q2 + 1 < s.size())
+            comment = s.substr(q2 + 1);
+        if (comment.find('"') != npos) {
+            std::size_t k = comment.find_first_not_of("\t\" ");
+            if (k == npos) {
+                comment.clear();
+            } else if (comment.find('"') < k) {
+                comment = comment.substr(k);
+                std::size_t cq = comment.find('"');
+                if (cq != npos)
+                    comment = comment.substr(cq + 1);
+            }
+        }
+    } else if (type == "astr" || type == "jstr") {
+        const bool list = type == "astr";
+        std::size_t open = L.find(list ? '[' : '{');
+        if (open == npos)
+            malformed(list ? "astr value without [" : "jstr value without {", L);
+        std::string s = L.substr(open);
+        name = upToBlank(L);
+        const char close = list ? ']' : '}';
+        std::size_t end = list ? s.rfind(close) : s.find(close);
+        value = end == npos ? std::string() : s.substr(0, end + 1);
+        std::size_t last = s.rfind(close);
+        if (last != npos) {
+            std::size_t from = last + (s.find('\xBB') != npos ? 4 : 2);
+            if (from < s.size())
+                comment = s.substr(from);
+        }
+    } else {
+        std::size_t firstBlank = L.find(' ');
+        std::size_t q = L.find('"');
+        std::string line = L;
+        if (q != npos && firstBlank != npos && q == firstBlank + 1) {
+            LogMessage("ME004", upToBlank(L), "");
+            return false;
+        }
+        if (q != npos) {
+            comment = L.substr(q + 1);
+            std::size_t lq = comment.rfind('"');
+            if (lq != npos)
+                comment = comment.substr(lq + 1);
+            line = L.substr(0, q);
+        }
+        std::size_t blank = line.find(' ');
+        if (blank == npos)
+            malformed("value line without a value", L);
+        name = line.substr(0, blank);
+        value = trimBlanks(line.substr(blank + 1));
+    }
+    if (comment.find('"') != npos) {
+        std::size_t k = comment.find_first_not_of("\" ");
+        comment = k == npos ? std::string() : comment.substr(k);
+    }
+    c.trace.line(name + "|" + value);
+    growStores(c.file);
+    if (!store.AddLog(value, name))
+        return false;
+    macroNameList.push_back(name);
+    ++macroCount;
+    store.AddCommLog(name, comment);
+    grow(macroLines, c.file);
+
+    std::string assignment;
+    if (store.typeCheck(name).find("str") == npos) {
+        const bool number = doubleCheck(value);
+        c.trace.line(std::string("TEST: ") + (number ? "1" : "0") + " " + name);
+        if (!number) {
+            LogMessage("ME002", name, "");
+            return false;
+        }
+        assignment = name + "=" + value;
+    } else {
+        // Text values go in as Python literals, whatever quotes or
+        // backslashes they hold.
+        assignment = name + "= str(" + orv::PyLiteral(value) + ")";
+    }
+    c.editGetters += name + "=macroAPI.getMacro('" + name + "')\n";
+    c.trace.line("MACRO LINE " + assignment);
+    macroLines[static_cast<std::size_t>(c.file)] += assignment + "\n";
+    return true;
+}
+
+// Splits a math line holding a double quote into expression and comment.
+std::string splitMathLine(const std::string& c, std::string& comment)
+{
+    static const char* ops = "-+=/*";
+    std::size_t eq = c.find('=');
+    const std::size_t e = eq == npos ? 0 : eq + 1;
+    std::size_t q = c.find('"', e);
+    bool inLiteral = true;
+    bool done = false;
+    std::size_t cut = e;
+
+    std::size_t chPos = c.find_first_not_of("= \t", e);
+    if (chPos != npos && c[chPos] != '"') {
+        std::size_t firstQ = c.find('"');
+        std::string t = c.substr(0, firstQ);
+        std::size_t opAfterE = t.find_first_of(ops, e);
+        std::size_t lastOp = t.find_last_of(ops);
+        std::size_t lastOther = t.find_last_not_of("-+=/* ");
+        if (opAfterE == npos || (lastOther != npos && lastOp < lastOther)) {
+            cut = firstQ;
+            comment = c.substr(firstQ + 1);
+            done = true;
+        }
+    }
+    while (q != npos && !done) {
+        const std::size_t p = q;
+        if (cut == e || !inLiteral) {
+            inLiteral = true;
+            q = c.find('"', p + 1);
+        } else {
+            std::size_t opAfterCut = c.find_first_of(ops, cut);
+            std::size_t nextOp = c.find_first_of(ops, p + 1);
+            std::size_t nextQ = c.find('"', p + 1);
+            if (opAfterCut == npos || !(nextOp != npos && nextOp < nextQ)) {
+                comment = p + 1 < c.size() ? c.substr(p + 1) : std::string();
+                done = true;
+            } else {
+                inLiteral = false;
+                q = nextQ;
+            }
+        }
+        cut = p + 1;
+    }
+    return c.substr(0, cut);
+}
+
+void mathLine(Creation& c, std::string line, Macros& store)
+{
+    if (trimBlanks(line).empty())
+        return; // an empty line sets nothing
+    std::string comment;
+    if (line.find('"') != npos) {
+        line = splitMathLine(line, comment);
+        c.trace.line("FINAL LINE: " + line);
+    }
+    grow(mathLines, c.file);
+    std::string& math = mathLines[static_cast<std::size_t>(c.file)];
+    math += line + "\n";
+    std::string name = line.substr(0, line.find('='));
+    name = name.substr(0, name.find(' '));
+    store.AddCommLog(name, comment);
+    math += "macroAPI.setMacro('" + name + "'," + name + ")\n";
+    c.mathGetters += name + "=macroAPI.getMacro('" + name + "')\n";
+    macroNameList.push_back(name);
+}
+
+std::string leadingSpace(const std::string& s)
+{
+    std::size_t n = s.find_first_not_of(" \t");
+    return n == npos ? s : s.substr(0, n);
+}
+
+// getterMode: 0 none (func), 1 edit getters (func2), 2 edit and math (func3).
+void scriptBlock(Creation& c, const std::vector<std::string>& S, int getterMode)
+{
+    const std::string getters = getterMode == 0 ? std::string()
+                               : getterMode == 1 ? c.editGetters
+                                                 : c.editGetters + c.mathGetters;
+    auto gettersAfter = [&](std::size_t i, std::string& into) {
+        if (getterMode == 0 || getters.empty())
+            return;
+        // The body's indentation; a definition on the block's last line gets
+        // its own indentation plus four blanks, so the getters form its body.
+        std::string indent = i + 1 < S.size() ? leadingSpace(S[i + 1]) : leadingSpace(S[i]) + "    ";
+        std::size_t start = 0;
+        while (start < getters.size()) {
+            std::size_t nl = getters.find('\n', start);
+            into += indent + getters.substr(start, nl - start + 1);
+            start = nl + 1;
+        }
+    };
+    auto sectionEnd = [&](std::size_t i) {
+        std::size_t j = i + 1;
+        while (j < S.size() && S[j].find("def ") == npos)
+            ++j;
+        return j;
+    };
+    std::string blockProc;
+    const std::size_t fi = static_cast<std::size_t>(c.file);
+    std::size_t i = 0;
+    while (i < S.size()) {
+        const std::string& line = S[i];
+        const bool init = line.find("proc_init()") != npos;
+        if (!init && (line.find("proc_make()") != npos || line.find("edit_proof()") != npos ||
+                      line.find("edit_info()") != npos)) {
+            std::string* target;
+            if (line.find("proc_make()") != npos) {
+                c.trace.line("PROC");
+                target = &blockProc;
+            } else if (line.find("edit_proof()") != npos) {
+                c.trace.line("EDIT");
+                grow(profres, c.file);
+                target = &profres[fi];
+            } else {
+                grow(infores, c.file);
+                target = &infores[fi];
+            }
+            std::size_t end = sectionEnd(i);
+            *target += line + "\n";
+            gettersAfter(i, *target);
+            for (std::size_t j = i + 1; j < end; ++j)
+                *target += S[j] + "\n";
+            if (target == &blockProc) {
+                c.procedure = blockProc;
+                c.procFlag = true;
+                c.trace.line("PROC SCRIPT " + std::to_string(c.file) + " " + blockProc);
+            }
+            i = end;
+            continue;
+        }
+        if (init)
+            c.initFlag = true;
+        grow(scriptLines, c.file);
+        scriptLines[fi] += line + "\n";
+        if (line.find("def") != npos)
+            gettersAfter(i, scriptLines[fi]);
+        ++i;
+    }
+}
+
+bool typeBlock(Creation& c, const std::vector<std::string>& lines, Macros& store, bool prop)
+{
+    for (std::string line : lines) {
+        std::size_t q = line.find('"');
+        if (q != npos)
+            line.erase(q);
+        std::size_t blank = line.find(' ');
+        std::string name = line.substr(0, blank);
+        std::string descriptor = blank == npos ? std::string() : line.substr(blank + 1);
+        c.trace.line(name + "|" + descriptor);
+        if (!(prop ? store.AddPTypeLog(name, descriptor) : store.AddTypeLog(name, descriptor)))
+            return false;
+        c.trace.line("CHECK ADDING " + name + " " +
+                     ((prop ? store.hasPropType(name) : store.hasMacroType(name)) ? "1" : "0"));
+    }
+    return true;
+}
+
+// Reports the pending Python error as PE005.
+std::string scriptFailure(orv::TraceWriter& trace, const std::string& modulePath)
+{
+    const std::string errFile = programDir + "/logs/stderr0.txt";
+    std::string text = orv::CapturePythonError(errFile);
+    trace.line("NO MODULE IMPORTED");
+    trace.line("LINES: " + text);
+    LogMessage("PE005", text, "");
+    trace.line(modulePath + " error");
+    orv::writeFileAtomic(errFile, "");
+    return "PE005";
+}
+
+void putScriptsOnPath()
+{
+    const std::string scripts = programDir + "/scripts";
+    PyObject* path = PySys_GetObject("path"); // borrowed
+    PyObject* entry = PyUnicode_FromString(scripts.c_str());
+    if (path && entry && PyList_Check(path)) {
+        int has = PySequence_Contains(path, entry);
+        if (has == 0)
+            PyList_Insert(path, 0, entry);
+        else if (has < 0)
+            PyErr_Clear();
+    }
+    Py_XDECREF(entry);
+}
+
+// Imports the module, or re-runs it when it was imported before, so its
+// top-level code runs exactly once per creation. A new reference or nullptr.
+PyObject* runModule(const std::string& name)
+{
+    putScriptsOnPath();
+    PyObject* importlib = PyImport_ImportModule("importlib");
+    if (importlib) {
+        PyObject* r = PyObject_CallMethod(importlib, "invalidate_caches", nullptr);
+        Py_XDECREF(r);
+        Py_DECREF(importlib);
+    }
+    PyErr_Clear();
+    PyObject* modules = PyImport_GetModuleDict(); // borrowed
+    PyObject* cached = PyDict_GetItemString(modules, name.c_str()); // borrowed
+    if (cached)
+        return PyImport_ReloadModule(cached);
+    return PyImport_ImportModule(name.c_str());
+}
+
+const char* kModuleHead = "import orvAPI as macroAPI \nimport math \nimport sys\n";
+const char* kInlineEval = "def inline_eval(line):\n\treturn str(eval(line))\n";
+
+// Writes and runs the minimal module of a file that has no Python parts.
+bool writeAndRunMinimal(int file, orv::TraceWriter* trace)
+{
+    const std::string path = macroModulePath(file);
+    orv::makeFolders(programDir + "/scripts");
+    orv::writeFileAtomic(path, std::string(kModuleHead) + kInlineEval + "\n");
+    if (!pythonAvailable || !Py_IsInitialized())
+        return true;
+    const int previous = CKelApi::CurrentFile();
+    CKelApi::SetCurrentFile(file);
+    PyObject* mod = runModule(macroModuleName(file));
+    CKelApi::SetCurrentFile(previous);
+    if (!mod) {
+        orv::TraceWriter none;
+        scriptFailure(trace ? *trace : none, path);
+        return false;
+    }
+    Py_DECREF(mod);
+    freshModules().insert(macroModuleName(file));
+    return true;
+}
+
+std::string scriptStep(Creation& c, bool packet)
+{
+    const std::size_t fi = static_cast<std::size_t>(c.file);
+    grow(macroLines, c.file);
+    grow(scriptLines, c.file);
+    grow(mathLines, c.file);
+    const std::string& macroPart = macroLines[fi];
+    const std::string& scriptPart = scriptLines[fi];
+    const std::string& mathPart = mathLines[fi];
+    const bool withProc = c.procFlag && present(c.procedure);
+
+    std::string text = kModuleHead;
+    if (withProc)
+        text += c.procedure + "\n";
+    if (present(macroPart))
+        text += macroPart;
+    if (present(scriptPart))
+        text += scriptPart;
+    text += kInlineEval;
+    if (present(mathPart))
+        text += mathPart;
+    // The initialiser runs once everything above is bound and defined.
+    if (c.initFlag && present(macroPart))
+        text += "proc_init()\n";
+    c.trace.write("\n\n\n");
+    c.trace.line(text);
+
+    const std::string modulePath = macroModulePath(c.file);
+    if (!present(macroPart) && !present(scriptPart) && !present(mathPart)) {
+        // No parts: the file still gets a fresh module of its own, so its
+        // inline expressions never run in another file's namespace.
+        return writeAndRunMinimal(c.file, &c.trace) ? "" : "PE005";
+    }
+
+    orv::makeFolders(programDir + "/scripts");
+    orv::writeFileAtomic(modulePath, text + "\n");
+    orv::writeFileAtomic(programDir + "/scripts/macros_edit.py",
+                         withProc ? "import orvAPI as macroAPI\nimport math\n" + c.procedure + "\n" : std::string());
+    if (withProc)
+        orv::writeFileAtomic(programDir + "/scripts/procScript.py", "");
+
+    if (!pythonAvailable || !Py_IsInitialized())
+        return "";
+
+    c.trace.line("SCRIPT " + modulePath + " CREATED");
+    PyObject* mod = runModule(macroModuleName(c.file));
+    if (!mod)
+        return scriptFailure(c.trace, modulePath);
+    freshModules().insert(macroModuleName(c.file));
+
+    orv::LineReader overrides("macroForm" + std::to_string(c.file) + ".txt");
+    std::string line;
+    while (overrides.isOpen() && overrides.next(line)) {
+        if (line.size() <= 1)
+            continue;
+        std::size_t blank = line.find(' ');
+        std::string name = line.substr(0, blank);
+        std::string value = blank == npos ? std::string() : line.substr(blank + 1);
+        c.trace.line("LINE " + line);
+        c.trace.line(name + " " + value);
+        (*macrores)[fi].AddLog(value, name);
+    }
+
+    if (c.procFlag && !packet) {
+        PyObject* proc = PyObject_GetAttrString(mod, "proc_make");
+        PyObject* result = nullptr;
+        if (proc) {
+            result = PyObject_CallObject(proc, nullptr);
+            Py_DECREF(proc);
+        }
+        if (!result) {
+            Py_DECREF(mod);
+            return scriptFailure(c.trace, modulePath);
+        }
+        Py_DECREF(result);
+        c.trace.line("RES");
+    }
+    Py_DECREF(mod);
+    return "";
+}
+
+} // namespace
+
+std::string macroModuleName(int file) { return "macroScript" + std::to_string(file); }
+
+std::string macroModulePath(int file) { return programDir + "/scripts/" + macroModuleName(file) + ".py"; }
+
+bool EnsureFileModule(int file)
+{
+    if (freshModules().count(macroModuleName(file)))
+        return true;
+    return writeAndRunMinimal(file, nullptr);
+}
+
+std::string MacroCreate(std::string text, int file, std::string mode, bool packet)
+{
+    Creation c;
+    c.file = file;
+    macroCount = 0;
+    macroNameList.clear();
+    c.trace.open(logPath + "/MacroCreate.txt", false);
+    c.trace.line(text);
+    macroLines.clear();
+    mathLines.clear();
+    scriptLines.clear();
+
+    // Scripts run against the file being created.
+    struct CurrentFileGuard {
+        int previous = CKelApi::CurrentFile();
+        explicit CurrentFileGuard(int f) { CKelApi::SetCurrentFile(f); }
+        ~CurrentFileGuard() { CKelApi::SetCurrentFile(previous); }
+    } guard(file);
+
+    for (const auto& entry : *FD)
+        c.trace.line("TaskID" + std::to_string(entry.first));
+
+    auto block = [&](const char* key) { return GetBlockData(file, key); };
+    const std::string fileText = std::to_string(file);
+
+    c.trace.line("MACRO Type In " + fileText);
+    growStores(file);
+    {
+        Macros& store = (*macrores)[static_cast<std::size_t>(file)];
+        store.setIntSpec(itol);
+        store.setRealSpec(rtol);
+        if (!typeBlock(c, block("mtype"), store, false))
+            return "PE005";
+    }
+
+    c.trace.line("MACROIN " + fileText);
+    for (const std::string& line : block("edit"))
+        if (!valueLine(c, line, (*macrores)[static_cast<std::size_t>(file)]))
+            return "PE005";
+
+    c.trace.line("MATH " + fileText);
+    for (const std::string& line : block("math"))
+        mathLine(c, line, (*macrores)[static_cast<std::size_t>(file)]);
+
+    std::vector<std::string> enums = block("enum");
+    c.trace.line("ENUM IN " + std::to_string(enums.size()));
+    for (std::size_t i = 0; i < enums.size(); ++i) {
+        c.trace.line("I: " + std::to_string(i));
+        MacroEnum record = enumCreate(enums[i]);
+        std::string name = upToBlank(enums[i]);
+        c.trace.line("ENUM " + name + " CREATED");
+        (*macrores)[static_cast<std::size_t>(file)].AddEnum(name, record);
+        c.trace.line("Enum Added");
+    }
+
+    c.trace.line("SCIPTIN " + fileText);
+    scriptBlock(c, block("func"), 0);
+
+    c.trace.line("MACRO Type In " + fileText);
+    if (!typeBlock(c, block("ptype"), (*macrores)[static_cast<std::size_t>(file)], true))
+        return "PE005";
+
+    scriptBlock(c, block("func2"), 1);
+    scriptBlock(c, block("func3"), 2);
+
+    if (scriptStep(c, packet) == "PE005")
+        return "PE005";
+
+    c.trace.line("REFIN " + fileText);
+    for (const std::string& ref : block("ref")) {
+        c.trace.line("REF LINE " + ref);
+        std::string r = parserTextNormalize(ref, file, true, nullptr);
+        c.trace.line("Normalized Line " + r);
+        std::string clean;
+        for (char ch : r)
+            if (ch != '\n' && ch != '\r')
+                clean += ch;
+        r = clean;
+        std::size_t blank = r.find(' ');
+        if (blank == npos) {
+            c.trace.line("ERROR HAPPENED");
+            LogMessage("PE014", r, "");
+            return "PE005";
+        }
+        std::size_t q = r.find('"');
+        if (q != npos)
+            r.erase(q);
+        blank = r.find(' ');
+        if (blank == npos || r.find_first_not_of(' ', blank) == npos) {
+            c.trace.line("ERROR HAPPENED");
+            LogMessage("PE014", r, "");
+            return "PE005";
+        }
+        std::string name = r.substr(0, blank);
+        std::string value = trimBlanks(r.substr(blank + 1));
+        c.trace.line(name + "|" + value);
+        growStores(file);
+        (*macrores)[static_cast<std::size_t>(file)].AddRef(name, value);
+    }
+    c.trace.line("DONE PE003");
+    return "PE003";
+}

@@ -1,0 +1,18 @@
+// Macro creation: a parsed file's macro blocks into its macro store and its
+// generated Python module.
+#pragma once
+
+#include <string>
+
+// "PE003" after a complete run, "PE005" after the first failing step (each
+// failure is logged). Malformed value lines throw std::out_of_range.
+std::string MacroCreate(std::string text, int file, std::string mode, bool packet);
+
+// Name and path of the generated module of a file.
+std::string macroModuleName(int file);
+std::string macroModulePath(int file);
+
+// Makes sure the file's own module exists in this process, so that inline
+// expressions never run in a stale module of an earlier launch or file.
+// False when it could not be imported (logged as PE005).
+bool EnsureFileModule(int file);

@@ -1,0 +1,267 @@
+// Macro registration: checked insertion of values, comments, enums, types, refs.
+#include "macro/Macros.h"
+#include "macro/macroreg.h"
+
+#include <cerrno>
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <locale.h>
+
+#include "core/globals.h"
+#include "core/logger.h"
+#include "core/valuecheck.h"
+#include "platform/trace.h"
+
+namespace {
+
+locale_t cLocale()
+{
+    static locale_t loc = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
+    return loc;
+}
+
+bool isBlankText(const std::string& text)
+{
+    return text.find_first_not_of(" \t") == std::string::npos;
+}
+
+std::vector<std::string> splitWhite(const std::string& text)
+{
+    std::vector<std::string> words;
+    const char* white = " \t\r\n\v\f";
+    std::size_t pos = text.find_first_not_of(white);
+    while (pos != std::string::npos) {
+        std::size_t end = text.find_first_of(white, pos);
+        words.push_back(text.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
+        pos = end == std::string::npos ? end : text.find_first_not_of(white, end);
+    }
+    return words;
+}
+
+orv::TraceWriter logsTrace(const char* name)
+{
+    return orv::TraceWriter(programDir + "/logs/" + name, true);
+}
+
+orv::TraceWriter launchTrace(const char* name)
+{
+    return orv::TraceWriter(logPath + "/" + name, true);
+}
+
+} // namespace
+
+bool macroNumber(const std::string& text, double& value)
+{
+    if (text.empty())
+        return false;
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    double v = strtod_l(begin, &end, cLocale());
+    if (end == begin || end != begin + text.size())
+        return false;
+    if (errno == ERANGE && std::isinf(v))
+        return false;
+    value = v;
+    return true;
+}
+
+std::string macroRealText(double v)
+{
+    char buf[512];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
+    std::string text(buf, r.ptr);
+    if (v != 0.0 && !std::isnan(v) && (text == "0.000000" || text == "-0.000000")) {
+        r = std::to_chars(buf, buf + sizeof buf, v);
+        text.assign(buf, r.ptr);
+    }
+    return text;
+}
+
+bool isUtf8Text(std::string_view s)
+{
+    std::size_t i = 0;
+    const std::size_t n = s.size();
+    while (i < n) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        std::size_t extra;
+        if (c < 0x80) { ++i; continue; }
+        if (c >= 0xC2 && c <= 0xDF) extra = 1;
+        else if (c >= 0xE0 && c <= 0xEF) extra = 2;
+        else if (c >= 0xF0 && c <= 0xF4) extra = 3;
+        else return false;
+        if (i + extra >= n) return false;
+        for (std::size_t k = 1; k <= extra; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+GuillemetHit findGuillemet(std::string_view s, bool open, bool utf8, std::size_t from)
+{
+    const unsigned char last = open ? 0xAB : 0xBB;
+    for (std::size_t i = from; i < s.size(); ++i) {
+        if (static_cast<unsigned char>(s[i]) != last)
+            continue;
+        if (!utf8)
+            return {i, 1};
+        if (i > 0 && static_cast<unsigned char>(s[i - 1]) == 0xC2)
+            return {i - 1, 2};
+    }
+    return {std::string_view::npos, 0};
+}
+
+GuillemetHit findGuillemet(std::string_view s, bool open, std::size_t from)
+{
+    return findGuillemet(s, open, isUtf8Text(s), from);
+}
+
+bool Macros::AddLog(std::string value, std::string name)
+{
+    orv::TraceWriter trace = logsTrace("AddLog.txt");
+    trace << "\n\n" << value << " " << name << "\n";
+    if (isBlankText(value)) {
+        trace.line("error");
+        LogMessage("ME001", name, "");
+        return false;
+    }
+    // Only the macro's own descriptor: dumping every entry on each call would
+    // make macro creation quadratic in the number of macros.
+    auto typeIt = macroTypes.find(name);
+    if (typeIt != macroTypes.end()) {
+        const auto& d = typeIt->second;
+        trace << name << " has value ";
+        for (std::size_t i = 0; i < 3 && i < d.size(); ++i)
+            trace << (i ? " " : "") << d[i];
+        trace << "\n";
+    }
+    trace << "IS TYPE: " << name << " " << (typeIt != macroTypes.end() ? 1 : 0) << "\n";
+    std::string type = typeCheck(name);
+    trace << "TYPE: " << type << "\n";
+    if (type == "real" || type == "int") {
+        double number = 0.0;
+        bool isNumber = macroNumber(value, number);
+        trace << "Test: " << (isNumber ? 1 : 0) << " " << value << "\n";
+        if (!isNumber) {
+            trace.line("error");
+            LogMessage("ME002", name, value);
+            return false;
+        }
+        if (type == "real")
+            value = macroRealText(number);
+    }
+    trace << name << " " << value << "\n";
+    values[name] = value;
+    trace << name << " IS ADDED" << 1 << "\n";
+    return true;
+}
+
+void Macros::AddCommLog(std::string name, std::string comment)
+{
+    logsTrace("AddCommLog.txt") << name << " " << comment << "\n";
+    comments[name] = comment;
+}
+
+void Macros::AddEnum(std::string name, MacroEnum record)
+{
+    orv::TraceWriter trace = launchTrace("AddEnum.txt");
+    trace << "NAME " << name << " " << record.name << "\n";
+    enums.emplace(name, std::move(record));
+    trace.line("INSERTED");
+}
+
+bool Macros::AddTypeLog(std::string name, std::string descriptor)
+{
+    orv::TraceWriter trace = logsTrace("AddTypeLog.txt");
+    trace << name << "|" << descriptor << "\n";
+    if (isBlankText(descriptor)) {
+        trace.line("error");
+        LogMessage("ME001", name, "");
+        return false;
+    }
+    std::vector<std::string> parts = splitWhite(descriptor);
+    for (const auto& p : parts)
+        trace << "VALUE PART: " << p << "\n";
+    if (parts.empty() || typeWords.find(parts[0]) == std::string::npos) {
+        LogMessage("PE012", parts.empty() ? std::string() : parts[0], "");
+        return false;
+    }
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        double unused;
+        if (!macroNumber(parts[i], unused)) {
+            LogMessage("ME001", name, "");
+            return false;
+        }
+    }
+    const std::vector<std::string>& spec = parts[0] == "real" ? realSpec : intSpec;
+    for (std::size_t i = parts.size(); i < 5 && i < spec.size(); ++i)
+        parts.push_back(spec[i]);
+    trace.line("RETURN");
+    for (const auto& p : parts)
+        trace.line(p);
+    macroTypes[name] = std::move(parts);
+    return true;
+}
+
+bool Macros::AddPTypeLog(std::string name, std::string descriptor)
+{
+    orv::TraceWriter trace = logsTrace("AddTypeLog.txt");
+    trace << name << "|" << descriptor << "\n";
+    if (isBlankText(descriptor)) {
+        trace.line("error");
+        LogMessage("ME001", name, "");
+        return false;
+    }
+    std::vector<std::string> parts = splitWhite(descriptor);
+    for (const auto& p : parts)
+        trace << "VALUE PART: " << p << "\n";
+    if (parts.empty() || typeWords.find(parts[0]) == std::string::npos) {
+        LogMessage("PE011", parts.empty() ? std::string() : parts[0], "");
+        return false;
+    }
+    while (parts.size() < 3)
+        parts.push_back("NULL");
+    propTypes[name] = std::move(parts);
+    trace.line("RETURN");
+    return true;
+}
+
+void Macros::AddRef(std::string name, std::string refText)
+{
+    orv::TraceWriter trace = launchTrace("AddRef.txt");
+    trace << name << " " << refText << "\n";
+    std::string type = "real";
+    auto it = propTypes.find(name);
+    if (it != propTypes.end() && !it->second.empty())
+        type = it->second[0];
+    std::string tolerance = "0.001";
+    std::size_t blank = refText.find(' ');
+    if (blank != std::string::npos) {
+        tolerance = refText.substr(blank + 1);
+        refText = refText.substr(0, blank);
+    }
+    if (type == "real") {
+        double ref = 0.0, tol = 0.0;
+        if (!macroNumber(refText, ref)) {
+            LogMessage("PE013", type, refText);
+            return;
+        }
+        if (!macroNumber(tolerance, tol)) {
+            LogMessage("PE015", name, tolerance);
+            return;
+        }
+        refText = StrRound(ref, tol, 0.0, "real");
+    } else if (type == "int") {
+        double unused;
+        if (!macroNumber(refText, unused) || refText.find('.') != std::string::npos) {
+            LogMessage("PE013", type, refText);
+            return;
+        }
+    }
+    trace << name << " " << refText << "\n";
+    refs[name] = refText;
+}

@@ -1,0 +1,255 @@
+// Embedded interpreter start and the module calls of text expansion.
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include "macro/pyengine.h"
+
+#include "core/encoding.h"
+#include "core/globals.h"
+#include "core/logger.h"
+#include "core/pythonlaunch.h"
+#include "libs/bridge/KelApi.h"
+#include "macro/macroglobals.h"
+#include "platform/paths.h"
+#include "platform/trace.h"
+
+#include <unordered_map>
+
+namespace {
+
+bool startedHere = false;
+
+std::string pathText(PyObject* list, Py_ssize_t i)
+{
+    return orv::PyObjectText(PyList_GetItem(list, i));
+}
+
+} // namespace
+
+bool pyStarted() { return Py_IsInitialized() != 0; }
+
+void pyInit()
+{
+    if (Py_IsInitialized())
+        return;
+    orv::TraceWriter trace(logPath + "/pyInit.txt", false);
+    orv::makeFolder(programDir + "/logs");
+    orv::StderrRedirect redirect(programDir + "/logs/stderr0.txt");
+    if (!redirect.ok())
+        trace.line("ERR ERR");
+    trace.line("INIT");
+
+    CKelApi api;
+    CKelApi::SyncFD(FD, spareText, lineDelimiter);
+    CKelApi::SyncMACRO(macrores);
+    CKelApi::SyncLOGS(lastMessageCode, messageList);
+    trace.line("LINKED");
+
+    if (PyImport_AppendInittab("orvAPI", CKelApi::PyInit_orvAPI) != 0) {
+        trace.line("INITTAB FAILED");
+        return;
+    }
+
+    PyConfig config;
+    PyConfig_InitPythonConfig(&config);
+    config.use_environment = 0;
+    config.user_site_directory = 0;
+    config.install_signal_handlers = 0;
+    // Generated modules are rewritten and reloaded within one second; a
+    // cached .pyc of the same size would run stale code.
+    config.write_bytecode = 0;
+    PyStatus status = PyConfig_SetString(&config, &config.program_name, L"/usr/bin/python3");
+    if (!PyStatus_Exception(status))
+        status = Py_InitializeFromConfig(&config);
+    PyConfig_Clear(&config);
+    if (PyStatus_Exception(status)) {
+        trace.line(std::string("PYTHON START FAILED ") + (status.err_msg ? status.err_msg : ""));
+        return;
+    }
+    startedHere = true;
+
+    PyObject* path = PySys_GetObject("path"); // borrowed
+    PyObject* scripts = PyUnicode_FromString((programDir + "/scripts").c_str());
+    if (path && scripts && PyList_Check(path))
+        PyList_Append(path, scripts);
+    Py_XDECREF(scripts);
+    if (path && PyList_Check(path))
+        for (Py_ssize_t i = 0; i < PyList_Size(path); ++i)
+            trace.line("PATH " + pathText(path, i));
+}
+
+void pyFinalize()
+{
+    if (startedHere && Py_IsInitialized()) {
+        orv::FlushErrorStreams();
+        Py_FinalizeEx();
+    }
+    startedHere = false;
+}
+
+PyObject* PythonLoad(std::string module, std::vector<std::string>* argv)
+{
+    if (!Py_IsInitialized()) {
+        LogMessage("PE008", "Python interpreter is not started", "");
+        return nullptr;
+    }
+    orv::StderrRedirect redirect(logPath + "/stderr" + module + ".txt");
+    const std::string tracePath = logPath + "/PythonLoad" + module + ".txt";
+    orv::TraceWriter trace(tracePath, true);
+    {
+        orv::TraceWriter deb(logPath + "/debtest.txt", false);
+        deb.line(tracePath);
+        deb.line(trace.isOpen() ? "1" : "0");
+    }
+    trace.line("\n\nSTART: " + module);
+
+    if (argv) {
+        for (const std::string& a : *argv)
+            trace.line(a);
+        std::vector<std::wstring> wide;
+        for (std::size_t k = 0; k < argv->size(); ++k) {
+            std::string& a = (*argv)[k];
+            a = "model" + std::to_string(k + 1) + "=" + a;
+            trace.line(a);
+            wide.push_back(Utf8ToWString(a));
+            trace.line(WStringToUtf8(wide.back()));
+        }
+        std::vector<wchar_t*> ptrs;
+        for (std::wstring& w : wide)
+            ptrs.push_back(w.data());
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+        PySys_SetArgv(static_cast<int>(ptrs.size()), ptrs.data());
+#pragma GCC diagnostic pop
+    }
+
+    PyObject* name = PyUnicode_FromString(module.c_str());
+    PyObject* mod = name ? PyImport_Import(name) : nullptr;
+    Py_XDECREF(name);
+    if (mod) {
+        trace.line("BASE");
+        return mod;
+    }
+    std::string text = orv::CapturePythonError(programDir + "/logs/stderr" + module + ".txt");
+    LogMessage("PE008", text, "");
+    return Py_BuildValue("i", 0);
+}
+
+namespace {
+
+std::string failedCall(bool appendAll)
+{
+    std::string text = orv::CapturePythonError(programDir + "/logs/stderr.txt",
+                                               appendAll ? programDir + "/logs/stdErrAll.txt" : std::string());
+    LogMessage("PE023", text, "");
+    return "NULL";
+}
+
+} // namespace
+
+std::string PythonMeth(PyObject* module, std::string function, std::vector<std::string>* args)
+{
+    if (!Py_IsInitialized()) {
+        LogMessage("PE023", "Python interpreter is not started", "");
+        return "NULL";
+    }
+    const std::string tracePath = logPath + "/PythonMeth.txt";
+    {
+        orv::TraceWriter deb(logPath + "/debtest.txt", false);
+        deb.line(tracePath);
+    }
+    orv::TraceWriter trace(tracePath, true);
+    trace.line("PRE FUNC");
+    if (!module) {
+        PyErr_SetString(PyExc_AttributeError, "no module was imported");
+        return failedCall(false);
+    }
+    PyObject* func = PyObject_GetAttrString(module, function.c_str());
+    if (!func)
+        return failedCall(false);
+    trace.line("FUNC");
+    const Py_ssize_t n = args ? static_cast<Py_ssize_t>(args->size()) : 0;
+    PyObject* tuple = PyTuple_New(n);
+    for (Py_ssize_t i = 0; tuple && i < n; ++i) {
+        const std::string& a = (*args)[static_cast<std::size_t>(i)];
+        PyObject* s = PyUnicode_DecodeUTF8(a.data(), static_cast<Py_ssize_t>(a.size()), "replace");
+        PyTuple_SET_ITEM(tuple, i, s ? s : (PyErr_Clear(), PyUnicode_FromString("")));
+    }
+    trace.line("ARGS CREATED: ");
+    PyObject* result = tuple ? PyObject_CallObject(func, tuple) : nullptr;
+    Py_XDECREF(tuple);
+    Py_DECREF(func);
+    if (!result) {
+        trace.line("NO RESULT MODULE IMPORTED");
+        return failedCall(true);
+    }
+    trace.line("RESULT");
+    std::string text = orv::PyObjectText(result);
+    Py_DECREF(result);
+    trace.line("DONE: " + text);
+    return text;
+}
+
+void PythonRelease(PyObject* object)
+{
+    if (object && Py_IsInitialized())
+        Py_DECREF(object);
+}
+
+namespace {
+
+// Compiled expressions by text; code objects do not depend on the module.
+std::unordered_map<std::string, PyObject*>& codeCache()
+{
+    static auto* cache = new std::unordered_map<std::string, PyObject*>();
+    return *cache;
+}
+
+} // namespace
+
+InlineEvaluator::InlineEvaluator(PyObject* module) : module_(module)
+{
+    if (module && Py_IsInitialized() && PyModule_Check(module)) {
+        PyObject* dict = PyModule_GetDict(module); // borrowed
+        // Only the generated module's own inline_eval is taken over; anything
+        // else goes through the ordinary call.
+        if (dict && PyDict_GetItemString(dict, "inline_eval"))
+            globals_ = dict;
+    }
+}
+
+InlineEvaluator::~InlineEvaluator() = default;
+
+std::string InlineEvaluator::eval(const std::string& expression)
+{
+    if (!globals_) {
+        std::vector<std::string> args{expression};
+        return PythonMeth(module_, "inline_eval", &args);
+    }
+    auto& cache = codeCache();
+    auto it = cache.find(expression);
+    PyObject* code = nullptr;
+    if (it != cache.end()) {
+        code = it->second;
+    } else {
+        code = Py_CompileString(expression.c_str(), "<string>", Py_eval_input);
+        if (!code)
+            return failedCall(true);
+        if (cache.size() > 100000) {
+            for (auto& entry : cache)
+                Py_DECREF(entry.second);
+            cache.clear();
+        }
+        cache.emplace(expression, code);
+    }
+    PyObject* value = PyEval_EvalCode(code, globals_, globals_);
+    if (!value)
+        return failedCall(true);
+    PyObject* text = PyObject_Str(value);
+    Py_DECREF(value);
+    if (!text)
+        return failedCall(true);
+    std::string result = orv::PyObjectText(text);
+    Py_DECREF(text);
+    return result;
+}
