@@ -1,0 +1,102 @@
+// Locale-free number conversions.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+
+#include "platform/numbers.h"
+
+TEST(Numbers, PrefixParseFollowsStrtod)
+{
+    struct Case { const char* text; std::size_t used; double value; };
+    const Case cases[] = {
+        {"2.5", 3, 2.5},      {" 2.5", 4, 2.5},   {"2.5 ", 3, 2.5},  {"1e3", 3, 1000.0},
+        {"-0.125x", 6, -0.125}, {"abc", 0, 0.0},   {"", 0, 0.0},      {"1,5", 1, 1.0},
+        {".5", 2, 0.5},       {"+7", 2, 7.0},     {"1e", 1, 1.0},    {"0x10", 4, 16.0},
+    };
+    for (const auto& c : cases) {
+        std::size_t used = 99;
+        const double v = orv::parseDoublePrefix(c.text, &used);
+        EXPECT_EQ(used, c.used) << c.text;
+        EXPECT_EQ(v, c.value) << c.text;
+    }
+    bool range = false;
+    std::size_t used = 0;
+    EXPECT_TRUE(std::isinf(orv::parseDoublePrefix("1e999", &used, &range)));
+    EXPECT_TRUE(range);
+    orv::parseDoublePrefix("1.5", &used, &range);
+    EXPECT_FALSE(range);
+}
+
+TEST(Numbers, WholeTextParse)
+{
+    double d = -1;
+    EXPECT_TRUE(orv::parseDouble("3.25", d));
+    EXPECT_EQ(d, 3.25);
+    for (const char* bad : {"", " 1", "1 ", "1,5", "x", "1e"})
+        EXPECT_FALSE(orv::parseDouble(bad, d)) << bad;
+
+    int i = 0;
+    long long l = 0;
+    EXPECT_TRUE(orv::parseInt("-42", i));
+    EXPECT_EQ(i, -42);
+    EXPECT_TRUE(orv::parseInt("+7", i));
+    EXPECT_EQ(i, 7);
+    EXPECT_TRUE(orv::parseInt("9000000000", l));
+    EXPECT_EQ(l, 9000000000LL);
+    for (const char* bad : {"", "+", "1.0", "12a", "9000000000", " 1"})
+        EXPECT_FALSE(orv::parseInt(bad, i)) << bad;
+}
+
+TEST(Numbers, FormatsLikePrintfUnderC)
+{
+    struct Case { double v; const char* f; };
+    const Case cases[] = {
+        {0.0, "0.000000"}, {2.5, "2.500000"}, {-0.0000004, "-0.000000"}, {1234567.8912345, "1234567.891235"},
+        {0.0000015, "0.000002"}, {1e20, "100000000000000000000.000000"},
+    };
+    for (const auto& c : cases) {
+        char buf[400];
+        std::snprintf(buf, sizeof buf, "%f", c.v);
+        EXPECT_EQ(orv::formatF(c.v), c.f);
+        EXPECT_EQ(orv::formatF(c.v), buf);
+    }
+    EXPECT_EQ(orv::formatFixed(3.14159, 2), "3.14");
+    EXPECT_EQ(orv::formatFixed(2.5, 0), "2");
+    EXPECT_EQ(orv::formatInt(-12), "-12");
+    EXPECT_EQ(orv::formatC("%5.1f|%d|%s", 2.25, 3, "x"), "  2.2|3|x");
+    EXPECT_EQ(orv::formatC("%s", std::string(1000, 'a').c_str()).size(), 1000u);
+    for (double v : {0.1, 1.0 / 3.0, 1e-300, 123456789.125, -2.5e17}) {
+        double back = 0;
+        ASSERT_TRUE(orv::parseDouble(orv::formatShortest(v), back));
+        EXPECT_EQ(back, v);
+    }
+    EXPECT_EQ(orv::formatShortest(0.1), "0.1");
+}
+
+TEST(Numbers, CommaDecimalLocaleChangesNothing)
+{
+    const char* found = nullptr;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "ru_RU.UTF-8", "ru_RU.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
+        if (std::setlocale(LC_ALL, name)) {
+            found = name;
+            break;
+        }
+    }
+    if (!found)
+        GTEST_SKIP() << "no comma-decimal locale installed";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", 1.5);
+    const bool comma = std::string(buf) == "1,5";
+    double d = 0;
+    const bool parsed = orv::parseDouble("1.5", d);
+    const std::string f = orv::formatF(1.5);
+    const std::string c = orv::formatC("%.2f", 0.25);
+    std::setlocale(LC_ALL, "C");
+    EXPECT_TRUE(comma) << found;
+    EXPECT_TRUE(parsed);
+    EXPECT_EQ(d, 1.5);
+    EXPECT_EQ(f, "1.500000");
+    EXPECT_EQ(c, "0.25");
+}

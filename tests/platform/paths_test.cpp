@@ -1,0 +1,95 @@
+// Paths, program folder, folder creation, recursive removal and sorted listings.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "platform/paths.h"
+#include "testutil.h"
+
+using orvtest::TempDir;
+
+TEST(Paths, JoinUsesOneSlash)
+{
+    struct Case { const char* a; const char* b; const char* joined; };
+    const Case cases[] = {
+        {"a", "b", "a/b"},
+        {"a/", "b", "a/b"},
+        {"a", "/b", "a/b"},
+        {"a/", "/b", "a/b"},
+        {"", "b", "b"},
+        {"a", "", "a"},
+        {"/", "x.txt", "/x.txt"},
+        {"C://TOLVANE//Prj", "logs", "C://TOLVANE//Prj/logs"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(orv::joinPath(c.a, c.b), c.joined) << c.a << " + " << c.b;
+}
+
+TEST(Paths, FileNameAndParent)
+{
+    EXPECT_EQ(orv::fileName("/x/y/z.txt"), "z.txt");
+    EXPECT_EQ(orv::fileName("z.txt"), "z.txt");
+    EXPECT_EQ(orv::parentFolder("/x/y/z.txt"), "/x/y");
+    EXPECT_EQ(orv::parentFolder("/z"), "/");
+    EXPECT_EQ(orv::parentFolder("z"), "");
+}
+
+TEST(Paths, ProgramFolderIsTheExecutablesFolderNotTheWorkingFolder)
+{
+    TempDir tmp;
+    char old[4096];
+    ASSERT_NE(::getcwd(old, sizeof old), nullptr);
+    ASSERT_EQ(::chdir(tmp.path().c_str()), 0);
+    const std::string folder = orv::programFolder();
+    ASSERT_EQ(::chdir(old), 0);
+    EXPECT_NE(folder, tmp.path());
+    EXPECT_TRUE(orv::fileExists(orv::joinPath(folder, "test_platform"))) << folder;
+}
+
+TEST(Paths, MakeAndRemoveFolders)
+{
+    TempDir tmp;
+    const std::string deep = tmp.file("a/b/c");
+    EXPECT_FALSE(orv::makeFolder(deep)); // one level only
+    EXPECT_TRUE(orv::makeFolders(deep));
+    EXPECT_TRUE(orv::folderExists(deep));
+    EXPECT_TRUE(orv::makeFolder(deep)); // already there
+    orvtest::writeBytes(deep + "/f.txt", "x");
+    EXPECT_TRUE(orv::fileExists(deep + "/f.txt"));
+    EXPECT_FALSE(orv::folderExists(deep + "/f.txt"));
+
+    EXPECT_TRUE(orv::removeFolder(tmp.file("a")));
+    EXPECT_FALSE(orv::pathExists(tmp.file("a")));
+    EXPECT_TRUE(orv::removeFolder(tmp.file("a"))); // nothing left is success
+}
+
+TEST(Paths, RemoveFolderDoesNotFollowLinks)
+{
+    TempDir tmp;
+    ASSERT_TRUE(orv::makeFolders(tmp.file("keep")));
+    orvtest::writeBytes(tmp.file("keep/precious.txt"), "data");
+    ASSERT_TRUE(orv::makeFolders(tmp.file("gone/sub")));
+    ASSERT_EQ(::symlink(tmp.file("keep").c_str(), tmp.file("gone/sub/link").c_str()), 0);
+
+    EXPECT_TRUE(orv::removeFolder(tmp.file("gone")));
+    EXPECT_FALSE(orv::pathExists(tmp.file("gone")));
+    EXPECT_EQ(orvtest::readBytes(tmp.file("keep/precious.txt")), "data");
+}
+
+TEST(Paths, ListingIsSortedByName)
+{
+    TempDir tmp;
+    for (const char* name : {"b.txt", "a2.txt", "C.txt", "a10.txt", "a.txt"})
+        orvtest::writeBytes(tmp.file(name), name);
+    ASSERT_TRUE(orv::makeFolder(tmp.file("m")));
+
+    const auto entries = orv::listFolder(tmp.path());
+    std::vector<std::string> names;
+    for (const auto& e : entries)
+        names.push_back(e.name + (e.isFolder ? "/" : ""));
+    EXPECT_EQ(names, (std::vector<std::string>{"C.txt", "a.txt", "a10.txt", "a2.txt", "b.txt", "m/"}));
+
+    EXPECT_EQ(orv::listFiles(tmp.path()),
+              (std::vector<std::string>{"C.txt", "a.txt", "a10.txt", "a2.txt", "b.txt"}));
+    EXPECT_TRUE(orv::listFolder(tmp.file("missing")).empty());
+}
