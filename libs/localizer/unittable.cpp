@@ -203,16 +203,16 @@ void LoadValueDictionary(const wchar_t* folder, const wchar_t* fileName)
         }
         ValueDictionary& dict = ValueDictionaries()[head[0]];
         for (size_t i = 1; i < lines.size(); ++i) {
-            std::wstring line = lines[i];
-            if (!line.empty() && line.back() == L'\r')
-                line.pop_back(); // a CRLF line end; its empty lines are empty lines
-            if (line.empty())
+            const std::wstring& line = lines[i];
+            if (line.empty() || line == L"\r") // an empty line of an LF or a CRLF file
                 continue;
             std::vector<std::wstring> f = SplitFields(line, 3);
-            if (f.size() == 3)
+            if (f.size() == 3) {
                 dict.emplace(leadingInt(f[0]), std::make_pair(f[1], f[2]));
-            else
-                ValueErrors().add(L"EV101. Error parse string.\nString: " + line + L"\nDictionary: " + path);
+            } else {
+                const size_t shown = line.back() == L'\r' ? line.size() - 1 : line.size();
+                ValueErrors().add(L"EV101. Error parse string.\nString: " + line.substr(0, shown) + L"\nDictionary: " + path);
+            }
         }
         if (!whole)
             ValueErrors().add(L"EL111. Dictionary loading error\nDictionary: " + path);
