@@ -1,0 +1,81 @@
+// Shared fixture of the configuration tests: a temporary folder, files, the error log, boxes.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cfg_parser.h"
+#include "cfg_text.h"
+#include "json5_section.h"
+
+namespace cfgtest {
+
+inline std::vector<std::pair<std::string, std::string>>& boxes() {
+    static std::vector<std::pair<std::string, std::string>> shown;
+    return shown;
+}
+
+inline void recordBox(const std::string& title, const std::string& text) {
+    boxes().emplace_back(title, text);
+}
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+inline void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+inline std::wstring W(const std::string& s) { return toWide(s); }
+
+class CfgTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/cfgtestXXXXXX";
+        dir = mkdtemp(tmpl);
+        boxes().clear();
+        previousBox = setCordaneMessageBox(&recordBox);
+    }
+    void TearDown() override {
+        setCordaneMessageBox(previousBox);
+        std::filesystem::remove_all(dir);
+    }
+
+    // Writes the configuration file and returns its path.
+    std::string config(const std::string& text, const std::string& name = "UsrConfig.json") {
+        std::string path = dir + "/" + name;
+        writeFile(path, text);
+        return path;
+    }
+    std::string errorLog(const std::string& name = "UsrConfig_errorLog.txt") {
+        return readFile(dir + "/" + name);
+    }
+    // A parser on the text, language "EN", program "orvell".
+    std::unique_ptr<CfgParser> open(const std::string& text, const wchar_t* lang = L"EN") {
+        std::wstring path = W(config(text));
+        return std::make_unique<CfgParser>(path.c_str(), L"orvell", lang);
+    }
+    std::unique_ptr<JSON5Section> section(CfgParser& p, const wchar_t* name,
+                                          const wchar_t* sub = L"", bool open = true,
+                                          bool close = true) {
+        bool found = false;
+        return std::unique_ptr<JSON5Section>(p.Section(name, found, open, close, sub));
+    }
+
+    std::string dir;
+    CordaneMessageBoxFn previousBox = nullptr;
+};
+
+}  // namespace cfgtest
