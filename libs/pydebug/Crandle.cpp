@@ -123,6 +123,28 @@ SourceLines& sourceLines()
     return lines;
 }
 
+// The two files every trace line goes to stay open for the length of a run
+// (from init_debug_api to EndCall) instead of being opened per line; each
+// call flushes, so the host sees complete files at any break.
+struct TraceStreams {
+    std::string logPath;
+    orv::TraceWriter log;
+    orv::TraceWriter trace;
+
+    void close()
+    {
+        log.close();
+        trace.close();
+        logPath.clear();
+    }
+};
+
+TraceStreams& traceStreams()
+{
+    static TraceStreams streams;
+    return streams;
+}
+
 // Argument readers: a wrong argument raises TypeError (OverflowError for an
 // int out of range) and the function returns without touching any state.
 bool unpack(PyObject* args, const char* fn, Py_ssize_t n, PyObject** out)
@@ -213,6 +235,7 @@ void writeEndLine(const std::string& path, const char* text)
 Crandle::~Crandle()
 {
     try {
+        traceStreams().close();
         writeEndLine(logTruePath, "Script work done");
     } catch (...) {
         // A destructor reports nothing.
@@ -245,6 +268,7 @@ std::string Crandle::GetLogPath() { return logTruePath; }
 
 void Crandle::EndCall(int err)
 {
+    traceStreams().close();
     writeEndLine(logTruePath, err == 0 ? "Script ended without error." : "Script ended with error.");
 }
 
@@ -260,8 +284,9 @@ PyObject* Crandle::init_debug_api(PyObject*, PyObject* args)
         return nullptr;
     return guarded([&]() -> PyObject* {
         traceLog.clear();
-        // A new run may come with a changed script file.
+        // A new run may come with a changed script file and new log files.
         sourceLines().reset();
+        traceStreams().close();
         const std::string t1 = timeStamp();
         orv::TraceWriter log(path);
         log << '\n';
@@ -288,16 +313,22 @@ PyObject* Crandle::trace_debug_api(PyObject*, PyObject* args)
         !readText(a[1], fn, 2, "text", text) || !readText(a[2], fn, 3, "log file path", path))
         return nullptr;
     return guarded([&]() -> PyObject* {
-        orv::TraceWriter trace(kTraceFile);
+        TraceStreams& streams = traceStreams();
+        // A file that could not be opened (no "logs" folder yet) is tried again.
+        if (!streams.trace.isOpen())
+            streams.trace.open(kTraceFile);
         const std::string s = numbered(timeStamp(), line, text);
         logTruePath = path;
-        {
-            orv::TraceWriter log(path);
-            log << s << '\n';
+        if (!streams.log.isOpen() || streams.logPath != path) {
+            streams.log.open(path);
+            streams.logPath = path;
         }
+        streams.log << s << '\n';
+        streams.log.flush();
         // Only this call's block: repeating the whole trace at every call
         // made the file grow with the square of the trace length.
-        trace << '\n' << s << '\n' << '\n';
+        streams.trace << '\n' << s << '\n' << '\n';
+        streams.trace.flush();
         traceLog += s;
         traceLog += '\n';
         return PyLong_FromLong(0);

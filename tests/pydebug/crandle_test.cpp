@@ -205,6 +205,34 @@ TEST_F(Crandle_, TraceAppendsOneBlockPerCall)
     EXPECT_EQ(Crandle::GetLogPath(), "other.log");
 }
 
+TEST_F(Crandle_, TraceFilesFollowTheRunAndItsPaths)
+{
+    Crandle::SetName("s");
+    ASSERT_EQ(run("debugAPI.init_debug_api('run.log', 'begin')\n"
+                  "debugAPI.trace_debug_api(1, 'a', 'run.log')\n"
+                  "debugAPI.break_debug_api(2, 'x', 'held', 'run.log', 0)\n"
+                  "debugAPI.trace_debug_api(3, 'b', 'run.log')\n"
+                  "debugAPI.trace_debug_api(4, 'c', 'other.log')\n"
+                  "debugAPI.trace_debug_api(5, 'd', 'run.log')"),
+              "");
+    Crandle::EndCall(0);
+    EXPECT_EQ(file("run.log"), "\nT Script lauched: s\nT begin\nT (1) a\nT (2) held\nT (3) b\nT (5) d\n"
+                               "T Script ended without error.\n");
+    EXPECT_EQ(file("other.log"), "T (4) c\n");
+
+    // The host clears the files between runs; the next run writes new ones,
+    // and a "logs" folder made during the run is used from then on.
+    fs::remove(dir / "run.log");
+    fs::remove_all(dir / "logs");
+    ASSERT_EQ(run("debugAPI.init_debug_api('run.log', 'again')\n"
+                  "debugAPI.trace_debug_api(6, 'e', 'run.log')"),
+              "");
+    fs::create_directory(dir / "logs");
+    ASSERT_EQ(run("debugAPI.trace_debug_api(7, 'f', 'run.log')"), "");
+    EXPECT_EQ(file("run.log"), "\nT Script lauched: s\nT again\nT (6) e\nT (7) f\n");
+    EXPECT_EQ(file("logs/traceTG.txt"), "\nT (7) f\n\n");
+}
+
 TEST_F(Crandle_, TraceFileGrowsLinearly)
 {
     ASSERT_EQ(run("debugAPI.init_debug_api('run.log', 'begin')\n"
