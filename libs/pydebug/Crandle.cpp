@@ -117,10 +117,11 @@ private:
     bool atEnd_ = false;
 };
 
+// Never destroyed: a host's own static Crandle may still write at exit.
 SourceLines& sourceLines()
 {
-    static SourceLines lines;
-    return lines;
+    static SourceLines* lines = new SourceLines;
+    return *lines;
 }
 
 // The two files every trace line goes to stay open for the length of a run
@@ -139,10 +140,11 @@ struct TraceStreams {
     }
 };
 
+// Never destroyed, like the source lines; every call has flushed what it wrote.
 TraceStreams& traceStreams()
 {
-    static TraceStreams streams;
-    return streams;
+    static TraceStreams* streams = new TraceStreams;
+    return *streams;
 }
 
 // Argument readers: a wrong argument raises TypeError (OverflowError for an
