@@ -1,0 +1,639 @@
+// Style files: reading, checks, built-in rules, matching and character formats.
+#include "highlight/syntaxdef.h"
+
+#include "core/globals.h"
+#include "core/logger.h"
+#include "platform/numbers.h"
+#include "platform/paths.h"
+#include "platform/textfile.h"
+#include "platform/trace.h"
+
+#include <QBrush>
+#include <QFont>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+const HighlightStyle& defaultStyle()
+{
+    static const HighlightStyle style;
+    return style;
+}
+
+// Trace files go to the launch's log folder; without one nothing is written.
+orv::TraceWriter openTrace(const char* name, bool append = true)
+{
+    if (logPath.empty())
+        return orv::TraceWriter();
+    return orv::TraceWriter(orv::joinPath(logPath, name), append);
+}
+
+bool isBlankChar(char c) { return c == ' ' || c == '\t'; }
+
+bool isSpaceChar(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool onlyBlanks(const std::string& s)
+{
+    return std::all_of(s.begin(), s.end(), isBlankChar);
+}
+
+std::vector<std::string> splitWords(const std::string& line)
+{
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && isSpaceChar(line[i]))
+            ++i;
+        std::size_t start = i;
+        while (i < line.size() && !isSpaceChar(line[i]))
+            ++i;
+        if (i > start)
+            words.emplace_back(line, start, i - start);
+    }
+    return words;
+}
+
+// The whole word reads as a number (strtod under the "C" locale).
+bool wholeNumber(const std::string& word)
+{
+    if (word.empty())
+        return false;
+    std::size_t used = 0;
+    orv::parseDoublePrefix(word, &used);
+    return used == word.size();
+}
+
+// The integer at the start of a word (blanks and a sign allowed), as stoi reads it.
+bool leadingInt(const std::string& word, int& value)
+{
+    const char* s = word.c_str();
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(s, &end, 10);
+    if (end == s || errno == ERANGE || v < INT_MIN || v > INT_MAX)
+        return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+// Cuts the "//" comment of a style-file line as the format has it.
+std::string cutComment(const std::string& line)
+{
+    std::size_t c = line.find("//");
+    if (c == std::string::npos)
+        return line;
+    std::string kept = c > 0 ? line.substr(0, c - 1) : std::string();
+    while (!kept.empty() && (isBlankChar(kept.back()) || kept.back() == '/'))
+        kept.pop_back();
+    return kept;
+}
+
+QRegularExpression compilePattern(const QString& pattern)
+{
+    QRegularExpression re(pattern);
+    if (re.isValid())
+        re.optimize();
+    return re;
+}
+
+QRegularExpression compilePattern(const std::string& pattern)
+{
+    return compilePattern(QString::fromStdString(pattern));
+}
+
+std::string escapeMark(const std::string& mark)
+{
+    static const std::string special = "*\\/()[].|?+^$";
+    std::string out;
+    for (char c : mark) {
+        if (special.find(c) != std::string::npos)
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+QColor colourFromWord(const std::string& word, bool allowList)
+{
+    QString name = QString::fromStdString(word);
+    if (QColor::isValidColor(name))
+        return QColor(name);
+    if (allowList) {
+        std::vector<int> items;
+        std::size_t start = 0;
+        while (start <= word.size()) {
+            std::size_t comma = word.find(',', start);
+            std::string item = word.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+            int v = 0;
+            if (wholeNumber(item) && leadingInt(item, v))
+                items.push_back(std::clamp(v, 0, 255));
+            if (comma == std::string::npos)
+                break;
+            start = comma + 1;
+        }
+        if (items.size() >= 3)
+            return QColor(items[0], items[1], items[2]);
+    }
+    return QColor(Qt::black);
+}
+
+void insertOrdered(std::vector<StyleBinding>& list, const StyleBinding& b)
+{
+    auto at = std::find_if(list.begin(), list.end(),
+                           [&](const StyleBinding& x) { return x.order > b.order; });
+    list.insert(at, b);
+}
+
+// A line whose number word cannot be read: reported and skipped.
+void reportBadLine(const std::string& block, const std::string& line, orv::TraceWriter& trace)
+{
+    trace << "bad number word in " << block << ": " << line << "\n";
+    LogMessage("HE101", block + " line " + line, "");
+}
+
+QString applicationFamily()
+{
+    return QGuiApplication::font().family();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Records and formats
+
+QTextCharFormat MakeCharFormat(const HighlightStyle& style)
+{
+    QTextCharFormat f;
+    f.setForeground(QBrush(style.foreground));
+    f.setBackground(QBrush(style.background));
+    if (style.bold)
+        f.setFontWeight(75);
+    f.setFontItalic(style.italic);
+    f.setFontFamily(style.family);
+    return f;
+}
+
+SyntaxDef::SyntaxDef(const SyntaxDef& o)
+    : baseStyle(o.baseStyle), styles(o.styles), literals(o.literals), blockTypes(o.blockTypes),
+      staticBindings(o.staticBindings), startMatches(o.startMatches), endMatches(o.endMatches),
+      dynamicBindings(o.dynamicBindings)
+{
+}
+
+SyntaxDef& SyntaxDef::operator=(const SyntaxDef& o)
+{
+    if (this != &o) {
+        baseStyle = o.baseStyle;
+        styles = o.styles;
+        literals = o.literals;
+        blockTypes = o.blockTypes;
+        staticBindings = o.staticBindings;
+        startMatches = o.startMatches;
+        endMatches = o.endMatches;
+        dynamicBindings = o.dynamicBindings;
+        invalidate();
+    }
+    return *this;
+}
+
+// The cache points into the maps' nodes, which a move keeps, but the move
+// target rebuilds it anyway: cheap, and never stale.
+SyntaxDef::SyntaxDef(SyntaxDef&& o) noexcept
+    : baseStyle(std::move(o.baseStyle)), styles(std::move(o.styles)), literals(std::move(o.literals)),
+      blockTypes(std::move(o.blockTypes)), staticBindings(std::move(o.staticBindings)),
+      startMatches(std::move(o.startMatches)), endMatches(std::move(o.endMatches)),
+      dynamicBindings(std::move(o.dynamicBindings))
+{
+    o.invalidate();
+}
+
+SyntaxDef& SyntaxDef::operator=(SyntaxDef&& o) noexcept
+{
+    if (this != &o) {
+        baseStyle = std::move(o.baseStyle);
+        styles = std::move(o.styles);
+        literals = std::move(o.literals);
+        blockTypes = std::move(o.blockTypes);
+        staticBindings = std::move(o.staticBindings);
+        startMatches = std::move(o.startMatches);
+        endMatches = std::move(o.endMatches);
+        dynamicBindings = std::move(o.dynamicBindings);
+        invalidate();
+        o.invalidate();
+    }
+    return *this;
+}
+
+void SyntaxDef::resolve() const
+{
+    auto build = [this](const std::vector<StyleBinding>& list, std::vector<Resolved>& out) {
+        out.clear();
+        out.reserve(list.size());
+        for (const StyleBinding& b : list) {
+            Resolved r;
+            auto st = styles.find(b.style);
+            r.style = st != styles.end() ? &st->second : &defaultStyle();
+            auto bt = blockTypes.find(b.blockType);
+            if (bt != blockTypes.end()) {
+                r.blockType = &bt->second;
+                r.number = bt->second.number;
+                r.region = QString::fromStdString(bt->second.region);
+                if (!bt->second.literals.empty()) {
+                    auto f = literals.find(bt->second.literals.front());
+                    if (f != literals.end())
+                        r.first = &f->second;
+                    auto l = literals.find(bt->second.literals.back());
+                    if (l != literals.end())
+                        r.last = &l->second;
+                }
+            }
+            out.push_back(std::move(r));
+        }
+    };
+    build(staticBindings, resolvedStatic_);
+    build(dynamicBindings, resolvedDynamic_);
+    resolvedValid_ = true;
+}
+
+const SyntaxDef::Resolved& SyntaxDef::resolved(int binding, bool isStatic) const
+{
+    if (!resolvedValid_)
+        resolve();
+    return isStatic ? resolvedStatic_[static_cast<std::size_t>(binding)]
+                    : resolvedDynamic_[static_cast<std::size_t>(binding)];
+}
+
+void SyntaxDef::setLiteral(const std::string& name, const std::vector<QRegularExpression>& patterns)
+{
+    LiteralRule rule;
+    rule.patterns = patterns;
+    literals[name] = std::move(rule);
+    invalidate();
+}
+
+// ---------------------------------------------------------------------------
+// Matching
+
+namespace {
+
+void appendMatches(std::vector<MatchEntry>& out, const QRegularExpression& re, const QString& line,
+                   int group, bool keepEmpty)
+{
+    // An invalid pattern was reported when the file was read; it finds nothing.
+    if (!re.isValid())
+        return;
+    QRegularExpressionMatchIterator it = re.globalMatch(line);
+    while (it.hasNext()) {
+        QRegularExpressionMatch m = it.next();
+        if (!keepEmpty && m.capturedLength(0) == 0)
+            continue;
+        out.emplace_back(std::move(m), group);
+    }
+}
+
+} // namespace
+
+bool SyntaxDef::Match(const QString& line, int binding, bool isStatic)
+{
+    if (binding < 0 || binding >= bindingCount(isStatic))
+        return !startMatches.empty();
+    const Resolved& r = resolved(binding, isStatic);
+    if (!r.blockType || !r.first)
+        return !startMatches.empty();
+    if (!isStatic) {
+        for (const QRegularExpression& re : r.first->patterns)
+            appendMatches(startMatches, re, line, 0, false);
+        return !startMatches.empty();
+    }
+    // Every pattern of the first literal is tried once, whatever the other
+    // literals hold; a start/end type needs both ends named.
+    if (r.number != 1 && r.blockType->literals.size() < 2)
+        return !startMatches.empty();
+    for (const QRegularExpression& re : r.first->patterns)
+        appendMatches(startMatches, re, line, r.first->group, true);
+    return !startMatches.empty();
+}
+
+bool SyntaxDef::FEndMatch(const QString& line, int binding, bool isStatic)
+{
+    if (binding < 0 || binding >= bindingCount(isStatic))
+        return !endMatches.empty();
+    const Resolved& r = resolved(binding, isStatic);
+    if (!r.blockType || !r.last)
+        return !endMatches.empty();
+    for (const QRegularExpression& re : r.last->patterns)
+        appendMatches(endMatches, re, line, r.last->group, true);
+    return !endMatches.empty();
+}
+
+QRegularExpressionMatch SyntaxDef::GetMatch(int& group)
+{
+    MatchEntry e = std::move(startMatches.back());
+    startMatches.pop_back();
+    group = e.second;
+    return std::move(e.first);
+}
+
+int SyntaxDef::BlockNumber(int binding, bool isStatic) const
+{
+    if (binding < 0 || binding >= bindingCount(isStatic))
+        return 0;
+    return resolved(binding, isStatic).number;
+}
+
+QTextCharFormat SyntaxDef::Format(int binding, bool isStatic) const
+{
+    const HighlightStyle& st = (binding >= 0 && binding < bindingCount(isStatic))
+                                   ? *resolved(binding, isStatic).style
+                                   : defaultStyle();
+    HighlightStyle s = st;
+    if (!isStatic && st.inherit[0])
+        s.family = applicationFamily();
+    return MakeCharFormat(s);
+}
+
+QTextCharFormat SyntaxDef::StatFormat(HighlightStyle style, const StyleStack& stack)
+{
+    for (int p = 0; p < 5; ++p) {
+        for (const HighlightStyle& e : stack) {
+            if (!style.inherit[p])
+                break;
+            if (e.inherit[p])
+                continue;
+            switch (p) {
+            case 0: style.family = e.family; break;
+            case 1: style.bold = e.bold; break;
+            case 2: style.italic = e.italic; break;
+            case 3: style.foreground = e.foreground; break;
+            default: style.background = e.background; break;
+            }
+            style.inherit[p] = 0;
+        }
+    }
+    if (style.inherit[0])
+        style.family = applicationFamily();
+    if (style.inherit[1])
+        style.bold = false;
+    if (style.inherit[2])
+        style.italic = false;
+    if (style.inherit[3])
+        style.foreground = QColor(Qt::black);
+    if (style.inherit[4])
+        style.background = QColor(Qt::white);
+    return MakeCharFormat(style);
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+std::map<std::string, std::vector<std::string>> RawParse(orv::LineReader& in)
+{
+    orv::TraceWriter trace = openTrace("RawParse.txt");
+    std::map<std::string, std::vector<std::string>> blocks;
+    std::string current;
+    std::vector<std::string> lines;
+    bool inBlock = false;
+    std::string raw;
+    while (in.next(raw)) {
+        if (raw.size() < 2 || raw.compare(0, 2, "//") == 0)
+            continue;
+        std::string line = cutComment(raw);
+        if (line.size() < 2 || onlyBlanks(line))
+            continue;
+        std::size_t first = line.find_first_not_of(" \t");
+        if (line[first] == '@') {
+            if (inBlock) {
+                trace << "block " << current << " lines " << static_cast<unsigned long>(lines.size()) << "\n";
+                blocks[current] = std::move(lines);
+                lines.clear();
+            }
+            std::size_t last = line.find_last_not_of(" \t");
+            current = line.substr(0, last + 1);
+            inBlock = true;
+            continue;
+        }
+        if (inBlock)
+            lines.push_back(std::move(line));
+    }
+    if (inBlock) {
+        trace << "block " << current << " lines " << static_cast<unsigned long>(lines.size()) << "\n";
+        blocks[current] = std::move(lines);
+    }
+    return blocks;
+}
+
+void DefaultBlocktypes(SyntaxDef& def, const std::string& inlineSt, const std::string& inlineEnd)
+{
+    orv::TraceWriter trace = openTrace("DefaultBlocktypes.txt");
+    const std::string st = escapeMark(inlineSt);
+    const std::string en = escapeMark(inlineEnd);
+    const std::pair<const char*, std::string> builtins[] = {
+        {"_inlineSt_", st + ".*" + en},
+        {"_inlineEnd_", en},
+        {"_mathVars_", "@math"},
+        {"_mathEnd_", "(@)([^\\/])"},
+        {"_editVars_", "@edit"},
+        {"_editEnd_", "(@)([^\\/])"},
+        {"_commLine_", "\\/\\/.*"},
+        {"_commStart_", "\\/\\*"},
+        {"_commEnd_", "\\*\\/"},
+        {"_commPy_", "#.*"},
+    };
+    for (const auto& [name, pattern] : builtins) {
+        LiteralRule rule;
+        rule.patterns.push_back(compilePattern(pattern));
+        def.literals[name] = std::move(rule);
+        trace << name << " " << pattern << "\n";
+    }
+    auto type = [&def](const char* name, int number, std::vector<std::string> lits, const char* region) {
+        Blocktype bt;
+        bt.number = number;
+        bt.literals = std::move(lits);
+        bt.region = region;
+        def.blockTypes[name] = std::move(bt);
+    };
+    type("_INLINE_", 1, {"_inlineSt_"}, "B");
+    type("_MATH_", 1, {"_mathVars_"}, "A");
+    type("_EDIT_", 1, {"_editVars_"}, "A");
+    type("_COMLINE_", 1, {"_commLine_"}, "A");
+    type("_COMBLOCK_", 2, {"_commStart_", "_commEnd_"}, "A");
+    type("_COMPY_", 1, {"_commPy_"}, "A");
+
+    HighlightStyle base;
+    base.family = applicationFamily();
+    base.inherit = {{0, 0, 0, 0, 0}};
+    def.baseStyle = base;
+    def.invalidate();
+}
+
+SyntaxDef SyntaxINIT(const std::string& path, const std::string& inlineSt, const std::string& inlineEnd)
+{
+    orv::TraceWriter trace = openTrace("SyntaxINIT.txt");
+    trace << "file " << path << "\n";
+    SyntaxDef def;
+    orv::LineReader in;
+    if (!in.open(path)) {
+        trace << "FILE NOT EXISTITS\n";
+        return def;
+    }
+    std::map<std::string, std::vector<std::string>> blocks = RawParse(in);
+    in.close();
+    if (blocks.size() < 2) {
+        trace << "fewer than two blocks\n";
+        LogMessage("HE100", "", "");
+        return def;
+    }
+    static const std::string known = "@LITERAL @STATIC @STYLE @DINAMIC @BLOCKTYPE";
+    for (const auto& b : blocks) {
+        if (known.find(b.first) == std::string::npos) {
+            trace << "unknown block " << b.first << "\n";
+            LogMessage("HE101", b.first, "");
+            return def;
+        }
+    }
+    auto block = [&blocks](const char* name) -> const std::vector<std::string>* {
+        auto it = blocks.find(name);
+        return it == blocks.end() ? nullptr : &it->second;
+    };
+
+    if (const auto* lines = block("@LITERAL")) {
+        for (const std::string& line : *lines) {
+            std::vector<std::string> w = splitWords(line);
+            if (w.empty())
+                continue;
+            LiteralRule rule;
+            std::size_t k = 1;
+            if (w.size() > 1 && wholeNumber(w[1])) {
+                if (!leadingInt(w[1], rule.group)) {
+                    reportBadLine("@LITERAL", line, trace);
+                    continue;
+                }
+                k = 2;
+            }
+            for (; k < w.size(); ++k) {
+                QRegularExpression re = compilePattern(w[k]);
+                if (!re.isValid()) {
+                    trace << "bad pattern " << w[k] << "\n";
+                    LogMessage("HE007", w[k], "");
+                }
+                rule.patterns.push_back(std::move(re));
+            }
+            if (def.literals.count(w[0]))
+                LogMessage("HE005", w[0], "");
+            def.literals[w[0]] = std::move(rule);
+        }
+    }
+
+    if (const auto* lines = block("@BLOCKTYPE")) {
+        for (const std::string& line : *lines) {
+            std::vector<std::string> w = splitWords(line);
+            if (w.empty())
+                continue;
+            Blocktype bt;
+            if (w.size() > 1) {
+                const std::string& kind = w[1];
+                bool ok;
+                if (wholeNumber(kind)) {
+                    ok = leadingInt(kind, bt.number);
+                } else {
+                    std::size_t d = kind.find_last_of("0123456789");
+                    ok = d != std::string::npos && leadingInt(kind.substr(0, d + 1), bt.number);
+                    if (ok)
+                        bt.region = kind.substr(d + 1);
+                }
+                if (!ok) {
+                    reportBadLine("@BLOCKTYPE", line, trace);
+                    continue;
+                }
+            }
+            for (std::size_t k = 2; k < w.size(); ++k) {
+                if (!def.literals.count(w[k]))
+                    LogMessage("HE003", w[k], "");
+                bt.literals.push_back(w[k]);
+            }
+            if (def.blockTypes.count(w[0]))
+                LogMessage("HE004", w[0], "");
+            def.blockTypes[w[0]] = std::move(bt);
+        }
+    }
+
+    if (const auto* lines = block("@STYLE")) {
+        for (const std::string& line : *lines) {
+            std::vector<std::string> w = splitWords(line);
+            if (w.empty())
+                continue;
+            HighlightStyle st;
+            auto field = [&w](std::size_t k) -> const std::string* {
+                return k < w.size() && w[k] != "*" ? &w[k] : nullptr;
+            };
+            if (const std::string* f = field(1)) {
+                st.family = QString::fromStdString(*f);
+                st.inherit[0] = 0;
+            }
+            if (const std::string* f = field(2)) {
+                st.bold = *f == "B";
+                st.inherit[1] = 0;
+            }
+            if (const std::string* f = field(3)) {
+                st.italic = *f == "C";
+                st.inherit[2] = 0;
+            }
+            if (const std::string* f = field(4)) {
+                st.foreground = colourFromWord(*f, true);
+                st.inherit[3] = 0;
+            }
+            if (const std::string* f = field(5)) {
+                st.background = colourFromWord(*f, false);
+                st.inherit[4] = 0;
+            }
+            if (def.styles.count(w[0]))
+                LogMessage("HE006", w[0], "");
+            def.styles[w[0]] = std::move(st);
+        }
+    }
+
+    DefaultBlocktypes(def, inlineSt, inlineEnd);
+
+    auto readBindings = [&](const char* name, std::vector<StyleBinding>& list) {
+        const auto* lines = block(name);
+        if (!lines)
+            return;
+        for (const std::string& line : *lines) {
+            std::vector<std::string> w = splitWords(line);
+            if (w.empty())
+                continue;
+            StyleBinding b;
+            // The order must start with a number; such a line cannot be placed.
+            if (!leadingInt(w[0], b.order)) {
+                reportBadLine(name, line, trace);
+                continue;
+            }
+            if (w.size() > 1)
+                b.style = w[1];
+            if (w.size() > 2)
+                b.blockType = w[2];
+            if (!def.styles.count(b.style))
+                LogMessage("HE001", b.style, "");
+            if (!def.blockTypes.count(b.blockType))
+                LogMessage("HE002", b.blockType, "");
+            insertOrdered(list, b);
+        }
+    };
+    readBindings("@STATIC", def.staticBindings);
+    readBindings("@DINAMIC", def.dynamicBindings);
+    def.invalidate();
+    trace << "literals " << static_cast<unsigned long>(def.literals.size()) << " block types "
+          << static_cast<unsigned long>(def.blockTypes.size()) << " styles "
+          << static_cast<unsigned long>(def.styles.size()) << " static "
+          << static_cast<unsigned long>(def.staticBindings.size()) << " dynamic "
+          << static_cast<unsigned long>(def.dynamicBindings.size()) << "\n";
+    return def;
+}

@@ -1,0 +1,117 @@
+// Style files of the highlighter: their records, reader and rule matching.
+#pragma once
+
+#include <QColor>
+#include <QRegularExpression>
+#include <QRegularExpressionMatch>
+#include <QString>
+#include <QTextCharFormat>
+
+#include <array>
+#include <deque>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+// One character style. inherit holds one flag per property (family, bold,
+// italic, foreground, background): 1 = taken from the styles applied before.
+struct HighlightStyle {
+    QString family;
+    bool bold = false;
+    bool italic = false;
+    QColor foreground = QColor(Qt::black);
+    QColor background = QColor(Qt::white);
+    std::array<int, 5> inherit{{1, 1, 1, 1, 1}};
+};
+
+struct LiteralRule {
+    int group = 0;
+    std::vector<QRegularExpression> patterns;
+};
+
+struct Blocktype {
+    int number = 0;
+    std::vector<std::string> literals;
+    std::string region = "A";
+};
+
+struct StyleBinding {
+    int order = 0;
+    std::string style;
+    std::string blockType;
+};
+
+namespace orv {
+class LineReader;
+}
+
+using StyleStack = std::deque<HighlightStyle>;
+using MatchEntry = std::pair<QRegularExpressionMatch, int>;
+
+// Format of a fully resolved style.
+QTextCharFormat MakeCharFormat(const HighlightStyle& style);
+
+// One loaded style file. Names are references resolved at use; the resolved
+// view of each binding is cached and dropped whenever the maps may change.
+class SyntaxDef {
+public:
+    HighlightStyle baseStyle;
+    std::map<std::string, HighlightStyle> styles;
+    std::map<std::string, LiteralRule> literals;
+    std::map<std::string, Blocktype> blockTypes;
+    std::vector<StyleBinding> staticBindings;
+    std::vector<MatchEntry> startMatches;
+    std::vector<MatchEntry> endMatches;
+    std::vector<StyleBinding> dynamicBindings;
+
+    SyntaxDef() = default;
+    SyntaxDef(const SyntaxDef& o);
+    SyntaxDef& operator=(const SyntaxDef& o);
+    SyntaxDef(SyntaxDef&& o) noexcept;
+    SyntaxDef& operator=(SyntaxDef&& o) noexcept;
+
+    // Matching of one binding against one line (see the highlighter).
+    bool Match(const QString& line, int binding, bool isStatic);
+    bool FEndMatch(const QString& line, int binding, bool isStatic);
+    QRegularExpressionMatch GetMatch(int& group);
+    void ClearMatches() { endMatches.clear(); }
+    int BlockNumber(int binding, bool isStatic) const;
+    QTextCharFormat Format(int binding, bool isStatic) const;
+    static QTextCharFormat StatFormat(HighlightStyle style, const StyleStack& stack);
+
+    // Sets (or adds) a literal of group 0; callers re-colour afterwards.
+    void setLiteral(const std::string& name, const std::vector<QRegularExpression>& patterns);
+    // Call after changing the public maps or lists directly.
+    void invalidate() const { resolvedValid_ = false; }
+
+    // The resolved view of a binding, for the highlighter's passes.
+    struct Resolved {
+        const HighlightStyle* style = nullptr;   // default style when undefined
+        const Blocktype* blockType = nullptr;
+        const LiteralRule* first = nullptr;
+        const LiteralRule* last = nullptr;
+        int number = 0;
+        QString region = QStringLiteral("A");
+    };
+    const Resolved& resolved(int binding, bool isStatic) const;
+    int bindingCount(bool isStatic) const
+    {
+        return static_cast<int>(isStatic ? staticBindings.size() : dynamicBindings.size());
+    }
+
+private:
+    void resolve() const;
+
+    mutable bool resolvedValid_ = false;
+    mutable std::vector<Resolved> resolvedStatic_;
+    mutable std::vector<Resolved> resolvedDynamic_;
+};
+
+// Reads a style file into blocks: block name -> its lines, in file order.
+std::map<std::string, std::vector<std::string>> RawParse(orv::LineReader& in);
+// Adds the built-in literals and block types and sets baseStyle.
+void DefaultBlocktypes(SyntaxDef& def, const std::string& inlineSt, const std::string& inlineEnd);
+// Builds a SyntaxDef from the style file at path; problems go to messageList.
+SyntaxDef SyntaxINIT(const std::string& path, const std::string& inlineSt = "{",
+                     const std::string& inlineEnd = "}");
