@@ -201,6 +201,7 @@ void blockParseText(int file, std::string specChar, const std::string& text)
         std::string word = ws == std::string::npos ? std::string() : L.substr(ws);
         word = word.substr(0, word.find(' '));
         word = word.substr(0, word.find('_'));
+        word = word.substr(0, word.find('#'));
         trace << "BLOCK SEARCH: " << word << "\n";
         if (hasWord(word, "orvell", "ORVELL")) {
             HeaderProgramLine(L, true, &trace);
@@ -264,6 +265,7 @@ void blockParseText(int file, std::string specChar, const std::string& text)
                 stop = std::min({stop, g1.pos, g2.pos});
                 w = w.substr(0, stop);
                 w = w.substr(0, w.find('_'));
+                w = w.substr(0, w.find('#'));
                 trace << "SEARCH: " << w << " SEARCH LENGTH " << static_cast<unsigned long long>(w.size()) << "\n";
                 if (w.size() > 2 && isBlockKeyword(w)) {
                     trace.line("NEW BLOCK");
@@ -352,6 +354,7 @@ void blockParse(std::string path, int file, std::string specChar)
             word = L.substr(ws, stop == std::string::npos ? std::string::npos : stop - ws);
         }
         word = word.substr(0, word.find('_'));
+        word = word.substr(0, word.find('#'));
         trace << "BLOCK SEARCH: " << word << "\n";
         if (hasWord(word, "orvell", "ORVELL")) {
             HeaderProgramLine(L, false, &trace);
@@ -406,6 +409,7 @@ void blockParse(std::string path, int file, std::string specChar)
                 // The reduced parser's word stops one character short of the
                 // first separator (and keeps "_").
                 std::string w = stop == std::string::npos ? rest : rest.substr(0, stop == 0 ? 0 : stop - 1);
+                w = w.substr(0, w.find('#'));
                 trace << "SEARCH: " << w << " SEARCH LENGTH " << static_cast<unsigned long long>(w.size()) << "\n";
                 if (w.size() > 2 && isBlockKeyword(w)) {
                     trace.line("NEW BLOCK");

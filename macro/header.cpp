@@ -73,8 +73,11 @@ bool ParseParamLine(std::string line, std::string name, std::string& value)
     if (eq == std::string::npos || line[eq] != '=')
         return false;
     std::size_t start = line.find_first_not_of(" \t", eq + 1);
-    if (start == std::string::npos)
+    if (start == std::string::npos) {
+        // "name=" with nothing after it reads as an empty value.
+        value.clear();
         return false;
+    }
     std::string r = line.substr(start);
     trace << "Param line: " << r << "\n";
     const bool utf8 = isUtf8Text(r);

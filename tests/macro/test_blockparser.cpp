@@ -1,0 +1,181 @@
+// Block parsers: the full parser over a text and the reduced parser over a
+// file, side by side on the same inputs.
+#include "macro_fixture.h"
+
+#include <cctype>
+
+#include "macro/blockparser.h"
+#include "macro/filetable.h"
+#include "macro/macroglobals.h"
+
+namespace {
+
+struct ParseCase {
+    const char* name;
+    const char* text;
+    const char* textDump;   // blockParseText
+    const char* fileDump;   // blockParse on the same bytes
+    int messages;           // coded messages of each parse
+};
+
+const ParseCase kCases[] = {
+    {"program region and label0",
+     "x\n@@orvell type=mono\n@@macro\na = 1\n@@end\ny\n",
+     "order=label0,orvell,macro\nlabel0#3=[|x|y]\nmacro#1=[a = 1]\norvell#0=[]\n",
+     "order=label0,orvell,macro\nlabel0#3=[|x|y]\nmacro#1=[a = 1]\norvell#0=[]\n", 0},
+    {"text inside the region is dropped, after the end kept",
+     "@@orvell\n@@format delim=;\nlost\n@@end\nkept\n",
+     "order=label0,orvell,delim\ndelim#1=[;]\nlabel0#2=[|kept]\norvell#0=[]\n",
+     "order=label0,orvell,delim\ndelim#1=[;]\nlabel0#2=[|kept]\norvell#0=[]\n", 0},
+    {"line comments",
+     "@@macro // note\na = 1\n@@end\n// whole\nabc // tail\n",
+     "order=label0,macro\nlabel0#2=[|abc ]\nmacro#1=[a = 1]\n",
+     "order=label0,macro\nlabel0#3=[|// whole|abc // tail]\nmacro#1=[a = 1]\n", 0},
+    {"directive-character line comments",
+     "a @// gone\n@@macro\nm1 @// gone\nm2\n",
+     "order=label0,macro\nlabel0#2=[|a @]\nmacro#2=[m1 @|m2]\n",
+     "order=label0,macro\nlabel0#1=[]\nmacro#1=[m2]\n", 0},
+    {"comment blocks at top level and in a body",
+     "a\n@/*\nhidden\nhidden2\n@*/\nb\n@@macro\nm1\n@/*\nh\n@*/\nm2\n",
+     "order=label0,macro\nlabel0#3=[|a|b]\nmacro#2=[m1|m2]\n",
+     "order=label0,macro\nlabel0#3=[|a|b]\nmacro#2=[m1|m2]\n", 0},
+    {"@if is no block word at top level, a body line inside",
+     "@if x == 1\n@@macro\n@if y\n",
+     "order=label0,macro\nlabel0#1=[]\nmacro#1=[@if y]\n",
+     "order=label0,macro\nlabel0#1=[]\nmacro#1=[@if y]\n", 1},
+    {"@end with one directive character opens a block",
+     "@end\nx\nyy\n",
+     "order=label0,end\nend#2=[x|yy]\nlabel0#1=[]\n",
+     "order=label0,end\nend#1=[yy]\nlabel0#1=[]\n", 0},
+    {"upper-case end line",
+     "@@ORVELL\n@@END\nx\n",
+     "order=label0,orvell\nlabel0#2=[|x]\norvell#0=[]\n",
+     "order=label0,orvell\nlabel0#2=[|x]\norvell#0=[]\n", 0},
+    {"two blocks of one name",
+     "@@macro\nfirst\n@@macro\nsecond\n",
+     "order=label0,macro,macro\nlabel0#1=[]\nmacro#1=[second]\n",
+     "order=label0,macro,macro\nlabel0#1=[]\nmacro#1=[first]\n", 0},
+    {"indented opening line",
+     "  @@macro\nbody\n",
+     "order=label0,macro\nlabel0#1=[]\nmacro#1=[body]\n",
+     "order=label0\nlabel0#3=[|  @@macro|body]\n", 0},
+    {"func and math lose their # comments",
+     "@@func\ndef f(): # c\n@@math\ny = 2 # c\n@@macro\nz = 1 # keep\n",
+     "order=label0,func,math,macro\nfunc#1=[def f(): ]\nlabel0#1=[]\nmacro#1=[z = 1 # keep]\nmath#1=[y = 2 ]\n",
+     "order=label0,func,math,macro\nfunc#1=[def f(): # c]\nlabel0#1=[]\nmacro#1=[z = 1 # keep]\nmath#1=[y = 2 # c]\n", 0},
+    {"quote lines and short lines",
+     "@@macro\n\"quoted\nplain\n\nq\n",
+     "order=label0,macro\nlabel0#1=[]\nmacro#3=[\"quoted|plain|q]\n",
+     "order=label0,macro\nlabel0#1=[]\nmacro#1=[plain]\n", 0},
+    {"datafile blocks",
+     "@@datafile_1 ext=inp\nd1\n@@datafile_2 ext=inp comm=c2\nd2\n",
+     "order=label0,datafile,datafile\ndatafile#4=[##1 inp|d1|##2 inp|d2]\nlabel0#1=[]\n",
+     "order=label0,datafile_1\ndatafile_1#3=[d1|@@datafile_2 ext=inp comm=c2|d2]\nlabel0#1=[]\n", 0},
+    {"format line at top level keeps its comment mark",
+     "@@format liner=a//b\n",
+     "order=label0,liner\nlabel0#1=[]\nliner#1=[a//b]\n",
+     "order=label0,liner\nlabel0#1=[]\nliner#1=[a//b]\n", 0},
+    {"format line read as a body line loses it",
+     "@@macro\n@@format liner=a//b\n",
+     "order=label0,macro,liner\nlabel0#1=[]\nliner#1=[a]\nmacro#0=[]\n",
+     "order=label0,macro,liner\nlabel0#1=[]\nliner#1=[a//b]\nmacro#0=[]\n", 0},
+    {"empty word opens a block with an empty name",
+     "@@\nx\nyy\n",
+     "order=label0,\n#2=[x|yy]\nlabel0#1=[]\n",
+     "order=label0,\n#1=[yy]\nlabel0#1=[]\n", 0},
+    {"unknown block word",
+     "@@bogus\nx\n",
+     "order=label0\nlabel0#2=[|x]\n",
+     "order=label0\nlabel0#2=[|x]\n", 1},
+    {"CRLF text parses like LF",
+     "x\r\n@@orvell type=mono\r\n@@macro\r\na = 1\r\n@@end\r\ny\r\n",
+     "order=label0,orvell,macro\nlabel0#3=[|x|y]\nmacro#1=[a = 1]\norvell#0=[]\n",
+     "order=label0,orvell,macro\nlabel0#3=[|x|y]\nmacro#1=[a = 1]\norvell#0=[]\n", 0},
+    {"last line without line end, block at the end of the text",
+     "a\n@@macro\nm",
+     "order=label0,macro\nlabel0#2=[|a]\nmacro#1=[m]\n",
+     "order=label0,macro\nlabel0#2=[|a]\nmacro#0=[]\n", 0},
+    {"empty text", "", "order=label0\nlabel0#1=[]\n", "order=label0\nlabel0#1=[]\n", 0},
+};
+
+class ParserTable : public MacroTest, public ::testing::WithParamInterface<ParseCase> {};
+
+} // namespace
+
+TEST_P(ParserTable, BothParsers)
+{
+    const ParseCase& c = GetParam();
+    blockParseText(0, "@", c.text);
+    EXPECT_EQ(dumpBlocks(0), c.textDump) << "blockParseText";
+    EXPECT_EQ(static_cast<int>(newMessages().size()), c.messages) << "blockParseText";
+
+    std::string path = writeFile("deck.orv", c.text);
+    blockParse(path, 1, "@");
+    EXPECT_EQ(dumpBlocks(1), c.fileDump) << "blockParse";
+    EXPECT_EQ(static_cast<int>(newMessages().size()), c.messages) << "blockParse";
+    EXPECT_EQ(FDcopy->size(), FD->size());
+    EXPECT_EQ((*FDcopy)[1], (*FD)[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParserTable, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<ParseCase>& info) {
+                             std::string n;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return n;
+                         });
+
+TEST_F(MacroTest, TargetNumberStoresInAnotherFile)
+{
+    blockParseText(0, "@", "@@macro#1=\nv\n");
+    EXPECT_EQ(joinLines(blockOrder[0], ","), "label0,macro#1=");
+    EXPECT_EQ(joinLines(GetBlockData(1, "macro#1=")), "v");
+    EXPECT_FALSE(CheckBlock(0, "macro#1="));
+
+    // Also right after another block's body, and in the reduced parser.
+    blockParseText(0, "@", "@@macro\nm\n@@math#2=\nw\n");
+    EXPECT_EQ(joinLines(GetBlockData(2, "math#2=")), "w");
+    blockParse(writeFile("t.orv", "@@macro#3=\nvv\n"), 4, "@");
+    EXPECT_EQ(joinLines(GetBlockData(3, "macro#3=")), "vv");
+    EXPECT_EQ(joinLines(blockOrder[4], ","), "label0,macro#3=");
+    EXPECT_TRUE(newMessages().empty());
+}
+
+TEST_F(MacroTest, EmptyDirectiveCharacterMakesEveryLineText)
+{
+    blockParseText(0, "", "@@macro\nx\n@/*\n");
+    EXPECT_EQ(dumpBlocks(0), "order=label0\nlabel0#4=[|@@macro|x|@/*]\n");
+    std::string path = writeFile("a.orv", "@@macro\nx\n");
+    blockParse(path, 1, "");
+    EXPECT_EQ(dumpBlocks(1), "order=label0\nlabel0#3=[|@@macro|x]\n");
+}
+
+TEST_F(MacroTest, UnreadableFileParsesAsEmptyText)
+{
+    blockParse(dir + "/missing.orv", 0, "@");
+    EXPECT_EQ(dumpBlocks(0), "order=label0\nlabel0#1=[]\n");
+    EXPECT_TRUE(newMessages().empty());
+}
+
+TEST_F(MacroTest, ParsingExtendsBlockOrderWithoutTouchingOthers)
+{
+    blockOrder = {{"keep"}};
+    blockParseText(3, "@", "x\n");
+    ASSERT_EQ(blockOrder.size(), 4u);
+    EXPECT_EQ(joinLines(blockOrder[0], ","), "keep");
+    EXPECT_TRUE(blockOrder[1].empty());
+    EXPECT_EQ(TextUnBlock(3), "x\n");
+}
+
+TEST(ToLower, OnlyAsciiLetters)
+{
+    EXPECT_EQ(toLower("DataFILE_2\xC3\x84"), "datafile_2\xC3\x84");
+}
+
+TEST(BlockKeywords, SubstringTest)
+{
+    for (const char* w : {"mat", "atafil", "", "macro", "MBAT", "param  func"})
+        EXPECT_TRUE(isBlockKeyword(w)) << w;
+    for (const char* w : {"if", "label", "include", "MBATS"})
+        EXPECT_FALSE(isBlockKeyword(w)) << w;
+}

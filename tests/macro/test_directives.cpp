@@ -1,0 +1,168 @@
+// Directives: @if conditions, @label insertion and @include of files.
+#include "macro_fixture.h"
+
+#include <filesystem>
+
+#include "macro/directives.h"
+#include "macro/macroglobals.h"
+
+namespace {
+
+class DirectiveTest : public MacroTest {
+protected:
+    void SetUp() override
+    {
+        MacroTest::SetUp();
+        macrores->resize(2);
+        Macros& m = (*macrores)[0];
+        m.AddLog("5", "N");
+        m.AddTypeLog("S", "str");
+        m.AddLog("10", "S");
+        m.AddTypeLog("P", "str");
+        m.AddLog("C:\\x", "P");
+        (*FD)[0]["label0"] = {""};
+        (*FD)[0]["label3"] = {"", "l1", "l2"};
+        (*FD)[0]["label7"] = {};
+        (*FD)[0]["label"] = {"", "bare"};
+        newMessages();
+    }
+};
+
+} // namespace
+
+TEST_F(DirectiveTest, Conditions)
+{
+    const struct {
+        const char* text;
+        const char* out;
+    } cases[] = {
+        {"a\n@if macro=N value=3 operator=\xC2\xAB>=\xC2\xBB\nin\n@endif\nb\n", "a\nin\nb\n"},
+        {"a\n@if macro=N value=7 operator=\xC2\xAB>=\xC2\xBB\nin\n@endif\nb\n", "a\nb\n"},
+        {"@if macro=N value=5 operator=>=\nin\n@endif\n", ""},
+        {"@if macro=N value=5 operator=\xC2\xAB=\xC2\xBB\nin\n@endif\n", "in\n"},
+        {"@if macro=N value=5 operator=\xC2\xAB!=\xC2\xBB\nin\n@endif\n", ""},
+        {"@if macro=N value=6 operator=<\nin\n@endif\n", "in\n"},
+        {"@if macro=N value=5.0 operator=\xC2\xAB<=\xC2\xBB\nin\n@endif\n", "in\n"},
+        {"@if macro=N value=4 operator=>\nin\n@endif\n", "in\n"},
+        {"@if macro=N value=abc operator=<\nin\n@endif\n", ""},
+        {"@if macro=N value=5 operator=~\nin\n@endif\n", ""},
+        {"@if macro=S value=9 operator=<\nin\n@endif\n", "in\n"},
+        {"@if macro=N value=9 operator=>\nin\n@endif\n", ""},
+        {"@if macro=P value=\"C:\\x\" operator=\xC2\xAB=\xC2\xBB\nin\n@endif\n", "in\n"},
+        // No nesting, no else: the first @endif after a false condition ends it.
+        {"@if macro=N value=9 operator=>\n@if macro=N value=1 operator=>\nin\n@endif\nout\n@endif\n", "out\n"},
+        {"@if macro=N value=1 operator=>\n@if macro=N value=9 operator=>\nin\n@endif\nout\n@endif\n", "out\n"},
+        {"@endif\nplain", "plain\n"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(UnFlagText(c.text, 0), c.out) << c.text;
+        EXPECT_TRUE(newMessages().empty()) << c.text;
+    }
+}
+
+TEST_F(DirectiveTest, ConditionErrorsEmptyTheWholeText)
+{
+    const struct {
+        const char* text;
+        std::string message;
+    } cases[] = {
+        {"ok\n@if value=1 operator=<\n", msg("IE001", "macro")},
+        {"ok\n@if macro=Q value=1 operator=<\n", msg("IE004", "Q")},
+        {"ok\n@if macro=N operator=<\n", msg("IE002", "value")},
+        {"ok\n@if macro=N value=1\n", msg("IE003", "macro")},
+        {"ok\n@if macro=N value=9 operator=>\nin\n", msg("IE005")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(UnFlagText(c.text, 0), "") << c.text;
+        EXPECT_EQ(newMessages(), std::vector<std::string>{c.message}) << c.text;
+    }
+}
+
+TEST_F(DirectiveTest, Labels)
+{
+    const struct {
+        const char* text;
+        const char* out;
+    } cases[] = {
+        {"a\n@label num=3\nb\n", "a\nl1\nl2\nb\n"},
+        {"@label\n", ""},
+        {"@label num=\n", "bare\n"},
+        {"@label num=9\nx\n", "x\n"},
+        {"@label num=7\nx\n", "x\n"},
+    };
+    (*FD)[0]["label0"] = {"", "zero"};
+    const char* first = "@label\n";
+    EXPECT_EQ(UnFlagText(first, 0), "zero\n");
+    (*FD)[0]["label0"] = {""};
+    for (const auto& c : cases)
+        EXPECT_EQ(UnFlagText(c.text, 0), c.out) << c.text;
+    EXPECT_TRUE(newMessages().empty());
+}
+
+TEST_F(DirectiveTest, Includes)
+{
+    writeFile("a.txt", "x = 1 // note\r\ny = 2\n");
+    writeFile("libs/m.txt", "x = 1 // note\n");
+    writeFile("block.txt", "data\n@@macro\n");
+    writeFile("comment.txt", "data\n@/* c\n");
+    writeFile("mail.txt", "a@b.c\n  @if x\n");
+    std::filesystem::create_directories(dir + "/sub");
+    std::filesystem::current_path(dir);
+
+    const struct {
+        const char* text;
+        const char* out;
+        std::string message;
+    } cases[] = {
+        {"s\n@include file=a.txt\ne\n", "s\nx = 1 \ny = 2\ne\n", ""},
+        {"@include lib=m.txt\n", "x = 1 // note\n", ""},
+        {"@include file=mail.txt\n", "a@b.c\n  @if x\n", ""},
+        {"@include file=a.txt lib=m.txt\n", "", msg("IE006")},
+        {"@include\n", "", msg("IE006")},
+        {"@include file=missing.txt\n", "", msg("IE007", "missing.txt")},
+        {"@include file=sub\n", "", msg("IE007", "sub")},
+        {"@include file=block.txt\n", "", msg("IE008", "block.txt")},
+        {"@include file=comment.txt\n", "", msg("IE008", "comment.txt")},
+        {"@include lib=nope.txt\n", "", msg("IE007", dir + "/libs/nope.txt")},
+        {"@include lib=../a.txt\n", "", msg("IE007", dir + "/libs/../a.txt")},
+        {"@include file=\xC2\xAB" "a.txt\xC2\xBB trailing=1\n", "x = 1 \ny = 2\n", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(UnFlagText(c.text, 0), c.out) << c.text;
+        std::vector<std::string> msgs = newMessages();
+        if (c.message.empty()) {
+            EXPECT_TRUE(msgs.empty()) << c.text;
+        } else {
+            EXPECT_EQ(msgs, std::vector<std::string>{c.message}) << c.text;
+        }
+    }
+    std::filesystem::current_path("/");
+}
+
+TEST(CompareMacroValue, Operators)
+{
+    const struct {
+        const char* value;
+        const char* literal;
+        const char* op;
+        const char* type;
+        bool result;
+    } cases[] = {
+        {"10", "9", "<", "str", true},
+        {"10", "9", "<", "real", false},
+        {"abc", "abc", "=", "astr", true},
+        {"abc", "abd", "!=", "jstr", true},
+        {"b", "a", ">=", "str", true},
+        {"a", "a", "<=", "str", true},
+        {"2", "2.0", "=", "int", true},
+        {"nan", "1", "!=", "real", true},
+        {"nan", "1", "=", "real", false},
+        {"x", "1", "<", "real", false},
+        {"1", "1", "==", "real", false},
+        {"1", "1e999", "<", "real", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CompareMacroValue(c.value, c.literal, c.op, c.type), c.result)
+            << c.value << " " << c.op << " " << c.literal << " " << c.type;
+}

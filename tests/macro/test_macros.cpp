@@ -1,0 +1,259 @@
+// Macro store and registration: reads, enums, checked values, types, refs.
+#include "macro_fixture.h"
+
+#include <cmath>
+
+#include "macro/Macros.h"
+#include "macro/macroglobals.h"
+#include "macro/macroreg.h"
+
+TEST_F(MacroTest, StoreReads)
+{
+    Macros m;
+    m.values["b"] = "C:\\data\\x";
+    m.values["a"] = "1";
+    EXPECT_EQ(m.GetMacro("b", true), "C:datax");
+    EXPECT_EQ(m.GetMacro("b", false), "C:\\data\\x");
+    EXPECT_EQ(m.values["b"], "C:\\data\\x");
+    EXPECT_EQ(m.GetMacro("zz", false), std::string("0"));
+    EXPECT_EQ(m.GetMacro("zz", false).size(), 1u);
+
+    EXPECT_EQ(m.NameSearch(0), "a");
+    EXPECT_EQ(m.NameSearch(1), "b");
+    EXPECT_EQ(m.NameSearch(2), "None");
+    EXPECT_EQ(m.NameSearch(-1), "None");
+
+    m.values["n"] = "5";
+    EXPECT_EQ(joinLines(m.GetMacroDescriptor("n")), "real|0.0|0.0|4|2");
+    EXPECT_EQ(m.typeCheck("n"), "real");
+    m.macroTypes["n"] = {"int", "1", "0", "4", "2"};
+    EXPECT_EQ(m.typeCheck("n"), "int");
+    EXPECT_TRUE(m.hasMacroType("n"));
+    EXPECT_TRUE(m.hasMacroValue("n"));
+    EXPECT_FALSE(m.hasPropType("n"));
+    EXPECT_EQ(m.GetType("n"), "real");
+    m.propTypes["p"] = {"str", "NULL", "NULL"};
+    EXPECT_EQ(m.GetType("p"), "str");
+
+    m.refs["e"] = "";
+    m.refs["r"] = "3.5";
+    EXPECT_TRUE(m.CheckRef("e"));
+    EXPECT_EQ(m.GetRef("e"), "No ref");
+    EXPECT_EQ(m.GetRef("r"), "3.5");
+    EXPECT_FALSE(m.CheckRef("q"));
+    EXPECT_EQ(m.GetRef("q"), "No ref");
+
+    m.comments["a"] = "note";
+    EXPECT_EQ(m.GetMacroComment("a"), "note");
+    EXPECT_EQ(m.GetMacroComment("b"), "");
+
+    m.changeMacros("a", "2");
+    m.changeMacros("new", "3");
+    EXPECT_EQ(m.values["a"], "2");
+    EXPECT_EQ(m.values.count("new"), 0u);
+}
+
+TEST_F(MacroTest, DefaultSpecsFromCommaLists)
+{
+    Macros m;
+    m.setIntSpec("2.5,,3");
+    EXPECT_EQ(joinLines(m.intSpec), "int|2.5||3|2");
+    m.setRealSpec("0.0,0,4,2,");
+    EXPECT_EQ(joinLines(m.realSpec), "real|0.0|0|4|2");
+    m.setRealSpec("");
+    m.setIntSpec("1,2,3,4,5,6");
+    EXPECT_EQ(joinLines(m.realSpec), "real|0.0|0|4|2");
+    EXPECT_EQ(joinLines(m.intSpec), "int|1|2|3|4");
+}
+
+TEST_F(MacroTest, EnumCreateCases)
+{
+    const struct {
+        const char* line;
+        const char* name;
+        const char* values;
+        const char* texts;
+    } cases[] = {
+        {"color 1=\xC2\xABred\xC2\xBB 2=\xC2\xAB" "blue\xC2\xBB", "color", "1|2", "red|blue"},
+        // CP1251: one byte per guillemet and per letter.
+        {"color 1=\xAB\xEA\xF0\xE0\xF1\xED\xFB\xE9\xBB 2=\xAB\xF1\xE8\xED\xE8\xE9\xBB", "color", "1|2",
+         "\xEA\xF0\xE0\xF1\xED\xFB\xE9|\xF1\xE8\xED\xE8\xE9"},
+        // UTF-8 letters ending in 0xBB or 0xAB (the Cyrillic l and Y) stay whole.
+        {"m a=\xC2\xAB\xD0\xBB\xD0\xAB\xC2\xBB b=\xC2\xABx=y\xC2\xBB", "m", "a|b", "\xD0\xBB\xD0\xAB|x=y"},
+        {"mode", "mode", "", ""},
+        {"plain 1=red", "plain", "1", "red"},
+        {"odd 1=", "odd", "1", ""},
+    };
+    for (const auto& c : cases) {
+        MacroEnum e = enumCreate(c.line);
+        EXPECT_EQ(e.name, c.name) << c.line;
+        EXPECT_EQ(joinLines(e.values), c.values) << c.line;
+        EXPECT_EQ(joinLines(e.texts), c.texts) << c.line;
+        EXPECT_EQ(e.typeWord, "real");
+        EXPECT_EQ(e.current, 0);
+        EXPECT_EQ(e.auxText, "");
+    }
+    EXPECT_EQ(enumCreate("c 1=\xC2\xAB" "a\xC2\xBB 2=\xC2\xAB" "b\xC2\xBB").valueAt(1), "2");
+}
+
+TEST_F(MacroTest, AddLogChecksValuesByType)
+{
+    const struct {
+        const char* type;   // "" for an undeclared macro
+        const char* value;
+        bool stored;
+        const char* result; // stored value, or the message text
+    } cases[] = {
+        {"real", "2.5", true, "2.500000"},
+        {"real", " 7", true, "7.000000"},
+        {"", "-3", true, "-3.000000"},
+        {"real", "1e-9", true, "1e-09"},
+        {"real", "-4e-7", true, "-4e-07"},
+        {"real", "0", true, "0.000000"},
+        {"real", "abc", false, "ME002"},
+        {"", "abc", false, "ME002"},
+        {"real", "1e999", false, "ME002"},
+        {"real", " \t ", false, "ME001"},
+        {"int", "", false, "ME001"},
+        {"int", "abc", false, "ME002"},
+        {"int", "12", true, "12"},
+        {"str", "abc def", true, "abc def"},
+        {"jstr", "[1, 2]", true, "[1, 2]"},
+    };
+    for (const auto& c : cases) {
+        Macros m;
+        if (*c.type) {
+            ASSERT_TRUE(m.AddTypeLog("v", c.type));
+        }
+        newMessages();
+        EXPECT_EQ(m.AddLog(c.value, "v"), c.stored) << c.type << " " << c.value;
+        std::vector<std::string> msgs = newMessages();
+        if (c.stored) {
+            EXPECT_EQ(m.values["v"], c.result) << c.value;
+            EXPECT_TRUE(msgs.empty());
+        } else {
+            EXPECT_EQ(m.values.count("v"), 0u) << c.value;
+            ASSERT_EQ(msgs.size(), 1u) << c.value;
+            EXPECT_EQ(msgs[0], std::string(c.result) == "ME001" ? msg("ME001", "v") : msg("ME002", "v", c.value));
+        }
+    }
+}
+
+TEST(MacroRealText, NonzeroNeverPrintsAsZero)
+{
+    for (double v : {1e-7, -2.5e-300, 4.9e-324, 5e-7, 6e-7, 123.25, 1e20}) {
+        std::string t = macroRealText(v);
+        double back = 0;
+        ASSERT_TRUE(macroNumber(t, back)) << t;
+        if (std::abs(v) < 5e-7) {
+            EXPECT_EQ(back, v) << t;
+        }
+        EXPECT_NE(back, 0.0) << t;
+    }
+    EXPECT_EQ(macroRealText(5e-7), "5e-07");
+    EXPECT_EQ(macroRealText(6e-7), "0.000001");
+    EXPECT_EQ(macroRealText(123.25), "123.250000");
+}
+
+TEST_F(MacroTest, AddTypeLogCompletesDescriptors)
+{
+    const struct {
+        const char* descriptor;
+        bool stored;
+        const char* parts;   // or the message
+    } cases[] = {
+        {"real", true, "real|0.0|0.0|4|2"},
+        {"int 2", true, "int|2|0.0|4|2"},
+        {"real 0.1 0.01", true, "real|0.1|0.01|4|2"},
+        {"rea", true, "rea|1.0|0.0|4|2"},
+        {"str\t1\n2 3 4 5", true, "str|1|2|3|4|5"},
+        {"float", false, "PE012 float"},
+        {"real fine", false, "ME001"},
+        {"real 1e999", false, "ME001"},
+        {"  ", false, "ME001"},
+    };
+    for (const auto& c : cases) {
+        Macros m;
+        EXPECT_EQ(m.AddTypeLog("x", c.descriptor), c.stored) << c.descriptor;
+        std::vector<std::string> msgs = newMessages();
+        if (c.stored) {
+            EXPECT_EQ(joinLines(m.macroTypes["x"]), c.parts);
+            EXPECT_TRUE(msgs.empty());
+        } else {
+            EXPECT_EQ(m.macroTypes.count("x"), 0u);
+            ASSERT_EQ(msgs.size(), 1u);
+            std::string want = std::string(c.parts) == "ME001" ? msg("ME001", "x") : msg("PE012", "float");
+            EXPECT_EQ(msgs[0], want) << c.descriptor;
+        }
+    }
+}
+
+TEST_F(MacroTest, AddPTypeLogPadsWithNull)
+{
+    Macros m;
+    EXPECT_TRUE(m.AddPTypeLog("p", "str"));
+    EXPECT_EQ(joinLines(m.propTypes["p"]), "str|NULL|NULL");
+    EXPECT_TRUE(m.AddPTypeLog("p", "real 1"));
+    EXPECT_EQ(joinLines(m.propTypes["p"]), "real|1|NULL");
+    EXPECT_TRUE(m.AddPTypeLog("q", "int a b c"));
+    EXPECT_EQ(joinLines(m.propTypes["q"]), "int|a|b|c");
+    EXPECT_FALSE(m.AddPTypeLog("p", "bogus"));
+    EXPECT_FALSE(m.AddPTypeLog("p", ""));
+    EXPECT_EQ(newMessages(), (std::vector<std::string>{msg("PE011", "bogus"), msg("ME001", "p")}));
+    EXPECT_EQ(joinLines(m.propTypes["p"]), "real|1|NULL");
+}
+
+TEST_F(MacroTest, AddRefByPropertyType)
+{
+    const struct {
+        const char* ptype;  // "" for undeclared
+        const char* ref;
+        const char* stored; // nullptr: nothing stored
+        std::string message;
+    } cases[] = {
+        {"", "3.14159", "3.142", ""},
+        {"real", "2.71828 0.01", "2.72", ""},
+        {"real", "abc", nullptr, msg("PE013", "real", "abc")},
+        {"real", "1e999", nullptr, msg("PE013", "real", "1e999")},
+        {"real", "2.5 tol", nullptr, msg("PE015", "p", "tol")},
+        {"int", "3", "3", ""},
+        {"int", "3.5", nullptr, msg("PE013", "int", "3.5")},
+        {"int", "x", nullptr, msg("PE013", "int", "x")},
+        {"str", "abc def", "abc", ""},
+    };
+    for (const auto& c : cases) {
+        Macros m;
+        if (*c.ptype) {
+            ASSERT_TRUE(m.AddPTypeLog("p", c.ptype));
+        }
+        m.AddRef("p", c.ref);
+        std::vector<std::string> msgs = newMessages();
+        if (c.stored) {
+            EXPECT_EQ(m.refs["p"], c.stored) << c.ref;
+            EXPECT_TRUE(msgs.empty()) << c.ref;
+        } else {
+            EXPECT_EQ(m.refs.count("p"), 0u) << c.ref;
+            ASSERT_EQ(msgs.size(), 1u) << c.ref;
+            EXPECT_EQ(msgs[0], c.message);
+        }
+    }
+}
+
+TEST_F(MacroTest, AddEnumKeepsTheFirstRecordAndCommentsReplace)
+{
+    Macros m;
+    m.AddEnum("c", enumCreate("c 1=\xC2\xAB" "a\xC2\xBB"));
+    m.AddEnum("c", enumCreate("c 7=\xC2\xAB" "z\xC2\xBB"));
+    ASSERT_NE(m.GetEnumRecord("c"), nullptr);
+    EXPECT_EQ(joinLines(m.GetEnumRecord("c")->values), "1");
+    EXPECT_EQ(m.GetEnumRecord("d"), nullptr);
+    m.GetEnumRecord("c")->current = 0;
+
+    m.AddCommLog("v", "first");
+    m.AddCommLog("v", "");
+    EXPECT_EQ(m.comments.at("v"), "");
+
+    Macros copy = m;
+    EXPECT_EQ(copy.enums.size(), 1u);
+    EXPECT_EQ(copy.comments.size(), 1u);
+}
