@@ -2,6 +2,7 @@
 #include "Localizer.h"
 
 #include <exception>
+#include <string_view>
 
 #include "internal.h"
 #include "textcodec.h"
@@ -162,11 +163,11 @@ const wchar_t* LANG(const wchar_t* key)
             Errors().add(L"EL121. Dictionary not found\nDictionary id: " + CurrentDictionaryId());
             return L"";
         }
-        const std::wstring k = key ? key : L"";
+        const std::wstring_view k = key ? key : L"";
         auto e = d->second.find(k);
         if (e != d->second.end())
             return e->second.c_str();
-        Errors().add(L"EL121. Key not found in dictionary\nKey: " + k + L"\nDictionary id: " + CurrentDictionaryId());
+        Errors().add(L"EL121. Key not found in dictionary\nKey: " + std::wstring(k) + L"\nDictionary id: " + CurrentDictionaryId());
     } catch (...) {
     }
     return L"";

@@ -1,6 +1,7 @@
 // Library-internal state and helpers of the localizer (not exported).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -11,8 +12,8 @@
 
 namespace tolvane_loc {
 
-// Dictionaries: id -> key -> text.
-using Dictionary = std::map<std::wstring, std::wstring>;
+// Dictionaries: id -> key -> text (looked up without copying the key).
+using Dictionary = std::map<std::wstring, std::wstring, std::less<>>;
 std::map<std::wstring, Dictionary>& Dictionaries();
 std::wstring& CurrentDictionaryId();
 ErrorList& Errors();
