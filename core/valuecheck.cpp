@@ -141,7 +141,8 @@ std::string charRound(std::string value, int digits, std::string type)
 {
     orv::TraceWriter trace = openTrace("charRound.txt", true);
     trace << value << " " << digits << " " << type << "\n";
-    if (static_cast<long long>(value.size()) < digits || value.empty())
+    // Fewer than one significant character asks for nothing sensible: keep the text.
+    if (static_cast<long long>(value.size()) < digits || value.empty() || digits < 1)
         return value;
 
     const long long len = static_cast<long long>(value.size());

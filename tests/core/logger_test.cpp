@@ -1,0 +1,156 @@
+// Coded messages: table and library paths, placeholders, the program log.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <set>
+
+#include "core/globals.h"
+#include "core/logger.h"
+#include "coretest.h"
+#include "platform/errstrings.h"
+#include "platform/textfile.h"
+#include "testutil.h"
+
+namespace {
+
+// Two capital letters and three digits.
+bool isCode(const std::string& k)
+{
+    return k.size() == 5 && std::isupper(static_cast<unsigned char>(k[0])) && std::isupper(static_cast<unsigned char>(k[1]))
+        && std::isdigit(static_cast<unsigned char>(k[2])) && std::isdigit(static_cast<unsigned char>(k[3]))
+        && std::isdigit(static_cast<unsigned char>(k[4]));
+}
+
+// "HH:MM:SS " and a text.
+bool isTimedLine(const std::string& s)
+{
+    if (s.size() < 9 || s[2] != ':' || s[5] != ':' || s[8] != ' ')
+        return false;
+    for (int i : {0, 1, 3, 4, 6, 7})
+        if (!std::isdigit(static_cast<unsigned char>(s[i])))
+            return false;
+    return s.substr(0, 2) < "24" && s.substr(3, 2) < "60" && s.substr(6, 2) < "61";
+}
+
+class Logger : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        logPath = tmp.path();
+        setProgramLogPath(tmp.file("program_log.txt"));
+        messageTable.clear();
+        buildMessageTable();
+        lastMessageCode->clear();
+        ClearDicts();
+    }
+    void TearDown() override { ClearDicts(); }
+
+    // Text of the last message without its time.
+    static std::string lastText()
+    {
+        const std::string& line = messageList->back();
+        return line.size() > 9 ? line.substr(9) : std::string();
+    }
+
+    orvtest::SavedGlobals saved;
+    orvtest::TempDir tmp;
+};
+
+} // namespace
+
+TEST_F(Logger, TableHas119CodesLaterAssignmentsWin)
+{
+    EXPECT_EQ(messageTable.size(), 119u);
+    for (const auto& [k, v] : messageTable)
+        EXPECT_TRUE(isCode(k)) << k;
+    EXPECT_EQ(messageTable.count("PE000"), 0u);
+    EXPECT_EQ(messageTable["IE001"], "@if expression error : macro parameter missing");
+    EXPECT_EQ(messageTable["SE001"], "Incorrect text font value. Values between 1 and 100 are supported");
+    EXPECT_EQ(messageTable["SE003"], "Incorrect size scale value. Values between 0.1 and 10 are supported");
+    EXPECT_EQ(messageTable["PE008"], "Error during operation of the edit_info() function\nError text : % s");
+    ASSERT_EQ(messageList->size(), 1u);
+    EXPECT_EQ(messageList->front(), "Журнал работы программы начат");
+}
+
+TEST_F(Logger, PlaceholdersAreFilledFirstThenSecond)
+{
+    messageTable["ZZ001"] = "a%sb% sc%sd";
+    messageTable["ZZ002"] = "100% sure %d %x % t%";
+    messageTable["ZZ003"] = "no placeholder";
+    struct Case { const char* code; const char* first; const char* second; const char* text; };
+    const Case cases[] = {
+        {"IE008", "a.txt", "", "@include error : File a.txt is incorrect"},
+        {"LE001", "x.so", "", "Library" "x.so" " loaded successfully"},
+        {"PE006", "V", "T1", "Error while reading source data : There was an attempt to override the shared variableV in the TaskID - T1 block"},
+        {"HE101", "@FOO", "", "Synatax file block @FOO is incorrect"},
+        {"ZZ001", "1", "2", "a1b2c2d"},
+        {"ZZ001", "%s", "% s", "a%sb% sc% sd"},
+        {"ZZ002", "X", "Y", "100Xure %d %x % t%"},
+        {"ZZ003", "X", "Y", "no placeholder"},
+        {"PS001", "", "", "The program is running in interface mode"},
+    };
+    for (const auto& c : cases) {
+        LogMessage(c.code, c.first, c.second);
+        EXPECT_EQ(lastText(), c.text) << c.code;
+    }
+    EXPECT_TRUE(lastMessageCode->empty()); // table messages leave it alone
+}
+
+TEST_F(Logger, ProgramLogLineAndDebugTrace)
+{
+    LogMessage("IE008", "a.txt", "");
+    LogMessage("PS001", "", "");
+    std::vector<std::string> logLines;
+    ASSERT_TRUE(orv::readLines(tmp.file("program_log.txt"), logLines));
+    ASSERT_EQ(logLines.size(), 2u);
+    ASSERT_EQ(messageList->size(), 3u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_TRUE(isTimedLine(logLines[i])) << logLines[i];
+        EXPECT_EQ(logLines[i], (*messageList)[i + 1]);
+    }
+    EXPECT_EQ(logLines[1].substr(9), "The program is running in interface mode");
+    EXPECT_EQ(orvtest::readBytes(tmp.file("program_log.txt")).back(), '\n');
+    // The trace holds the last call only.
+    EXPECT_EQ(orvtest::readBytes(tmp.file("loggerDeb.txt")), "PS001 1\n");
+    EXPECT_EQ(GetMessageAt(2), messageList->back());
+    EXPECT_EQ(GetMessageAt(3), "");
+    EXPECT_EQ(GetMessageAt(-1), "");
+}
+
+TEST_F(Logger, CodesOutsideTheTableComeFromTheLibrary)
+{
+    orvtest::writeBytes(tmp.file("en.txt"), "en English\nPE000 Loaded% s from % s\n");
+    const std::wstring dir(tmp.path().begin(), tmp.path().end());
+    ASSERT_EQ(LoadDict(dir.c_str(), L"en.txt"), 0);
+    const std::size_t tableSize = messageTable.size();
+
+    LogMessage("PE000", "\xD0\x96.txt", "/tmp");
+    EXPECT_EQ(lastText(), "Loaded\xD0\x96.txt from /tmp");
+    EXPECT_EQ(*lastMessageCode, "PE000");
+    EXPECT_EQ(messageTable.size(), tableSize);
+    EXPECT_EQ(orvtest::readBytes(tmp.file("loggerDeb.txt")),
+              "PE000 0\nLoaded\xD0\x96.txt from /tmp \xD0\x96.txt /tmp PE000\n");
+
+    LogMessage("QQ123", "a", "b"); // known nowhere: still one line
+    EXPECT_EQ(lastText(), "QQ123 a b");
+    EXPECT_EQ(*lastMessageCode, "QQ123");
+
+    LogMessage("PE000", std::string(3000, 'x'), ""); // longer than the library's buffer
+    EXPECT_EQ(lastText().size(), 999u);
+}
+
+TEST_F(Logger, UnwritableLogStillRecordsTheLine)
+{
+    setProgramLogPath(tmp.file("missing/program_log.txt"));
+    logPath = tmp.file("missing");
+    LogMessage("PS001", "", "");
+    EXPECT_EQ(lastText(), "The program is running in interface mode");
+}
+
+TEST_F(Logger, BuildEmptiesTheLogItStarts)
+{
+    orvtest::writeBytes(tmp.file("program_log.txt"), "old launch\n");
+    buildMessageTable();
+    EXPECT_EQ(orvtest::readBytes(tmp.file("program_log.txt")), "");
+    EXPECT_EQ(messageList->size(), 1u);
+}

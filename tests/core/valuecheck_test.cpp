@@ -1,0 +1,151 @@
+// Number checks and rounding: the design's examples plus the failure cases.
+#include <gtest/gtest.h>
+
+#include "core/globals.h"
+#include "core/logger.h"
+#include "core/valuecheck.h"
+#include "coretest.h"
+#include "platform/paths.h"
+#include "testutil.h"
+
+namespace {
+
+class ValueCheck : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        defaultProjectPath = tmp.path();
+        ASSERT_TRUE(orv::makeFolder(tmp.file("logs")));
+        logPath = tmp.path();
+        programLogPath = tmp.file("program_log.txt");
+        messageList->clear();
+    }
+    orvtest::SavedGlobals saved;
+    orvtest::TempDir tmp;
+};
+
+} // namespace
+
+TEST_F(ValueCheck, DoubleCheck)
+{
+    struct Case { const char* text; bool ok; };
+    const Case cases[] = {
+        {"1e3", true}, {" 2.5", true}, {"-0.5", true}, {"2.5 ", false}, {"", false},
+        {"abc", false}, {"1,5", false}, {"1e", false}, {"12a", false}, {" ", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(doubleCheck(c.text), c.ok) << "'" << c.text << "'";
+    // The trace holds only the last call.
+    EXPECT_EQ(orvtest::readBytes(tmp.file("logs/doubleCheck.txt")), " \n0\n");
+}
+
+TEST_F(ValueCheck, CustomRound)
+{
+    struct Case { double x, absErr, relErr, result; };
+    const Case cases[] = {
+        {12.3456, 0.01, 0, 12.35},
+        {1234.0, 15.0, 0, 1230.0},
+        {1234.0, 12.5, 0, 1230.0},
+        {1.23456, 0.0023, 0, 1.235},
+        {2.345, 0, 0, 2.3},          // no error: one decimal
+        {2.345, 0.0000004, 0, 2.3},  // below "%f" resolution: one decimal
+        {123.456, 0, 0.001, 123.5},  // e = 0.123456
+        {100.0, 0, 0.01, 100.0},     // e = 1: units
+        {-12.3456, 0.01, 0, -12.35}, // half away from zero
+        {0.125, 0.01, 0, 0.13},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(CustomRound(c.x, c.absErr, c.relErr), c.result) << c.x << " " << c.absErr;
+    EXPECT_NE(orvtest::readBytes(tmp.file("logs/CustomRound.txt")).find("RESULT "), std::string::npos);
+}
+
+TEST_F(ValueCheck, StrRoundOfTexts)
+{
+    struct Case { const char* value; double absErr, relErr; int digits; const char* type; const char* result; };
+    const Case cases[] = {
+        {"2.71828", 0.01, 0, 3, "real", "2.72"},
+        {"2.71828", 0, 0, 3, "real", "2.71"},   // no error: significant characters
+        {"12.5", 0.1, 0, 3, "real", "12.5"},
+        {"3", 0.5, 0, 3, "int", "3"},
+        {"1234.5", 0, 0, 2, "real", "12e+2"},
+        {"1234.5", 0, 0, 2, "int", "1200"},
+        {"1234.0", 15.0, 0, 3, "real", "1230"},
+        {"0.00123", 0, 0, 2, "real", "0"},      // "0.00" loses its zeros
+        {"2.71828", 0.01, 0, 3, "str", "2.71828"},
+        {"anything", 0.01, 0, 3, "jstr", "anything"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StrRound(c.value, c.absErr, c.relErr, c.digits, c.type), c.result) << c.value << " " << c.type;
+    EXPECT_TRUE(messageList->empty());
+}
+
+TEST_F(ValueCheck, StrRoundOfAnUntypedValueWritesNoTrace)
+{
+    EXPECT_EQ(StrRound("abc", 0.5, 0, 2, "str"), "abc");
+    EXPECT_FALSE(orv::fileExists(tmp.file("logs/StrRound.txt")));
+}
+
+TEST_F(ValueCheck, StrRoundOfANonNumberIsReportedNotThrown)
+{
+    messageTable.clear();
+    buildMessageTable();
+    for (const char* bad : {"abc", "", "1e999", "-1e999"}) {
+        const std::size_t before = messageList->size();
+        std::string result;
+        EXPECT_NO_THROW(result = StrRound(bad, 0.01, 0, 3, "real")) << bad;
+        EXPECT_EQ(result, bad);
+        ASSERT_EQ(messageList->size(), before + 1) << bad;
+        EXPECT_NE(messageList->back().find("Variable value" + std::string(bad) + " is not a number"),
+                  std::string::npos)
+            << messageList->back();
+    }
+}
+
+TEST_F(ValueCheck, StrRoundOfDoubles)
+{
+    struct Case { double value, absErr; const char* type; const char* result; };
+    const Case cases[] = {
+        {3.0, 0.5, "real", "3"},          // a = 0: integer part
+        {3.1, 0.01, "real", "3.10"},      // as many decimals as the error
+        {3.14159, 0.01, "real", "3.14"},
+        {3.14159, 0.01, "int", "3.14"},
+        {2.0, 0.01, "int", "2"},
+        {1234.0, 15.0, "real", "1230"},
+        {3.12, 0.001, "real", "3.120"},   // fewer decimals than the error: padded to it
+        {3.25, 0.5, "real", "3"},         // one-digit error: a = 0 as well
+        {-3.1, 0.01, "real", "-3.10"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StrRound(c.value, c.absErr, 0.0, c.type), c.result) << c.value << " " << c.absErr;
+    const std::string trace = orvtest::readBytes(tmp.file("logs/StrRound.txt"));
+    EXPECT_NE(trace.find("ABS POINT: "), std::string::npos);
+    EXPECT_NE(trace.find("CUTPOINT "), std::string::npos);
+}
+
+TEST_F(ValueCheck, CharRound)
+{
+    struct Case { const char* value; int digits; const char* type; const char* result; };
+    const Case cases[] = {
+        {"1234.5", 2, "real", "12e+2"},
+        {"1234.5", 2, "int", "1200"},
+        {"3.14159", 3, "real", "3.14"},
+        {"0.00123", 2, "real", "0.00"},
+        {"543", 2, "real", "54"},
+        {"12", 3, "real", "12"},
+        {"", 0, "real", ""},
+        {"000", 2, "int", "00"},
+        {"98765", 1, "int", "9"},         // no "." and so no shift
+        {"7.5", 0, "real", "7.5"},
+        {"7.5", -5, "real", "7.5"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(charRound(c.value, c.digits, c.type), c.result) << c.value << " " << c.digits;
+}
+
+TEST_F(ValueCheck, MissingTraceFolderIsNoFailure)
+{
+    defaultProjectPath = tmp.file("no/such/folder");
+    EXPECT_TRUE(doubleCheck("1"));
+    EXPECT_EQ(StrRound("2.71828", 0.01, 0, 3, "real"), "2.72");
+    EXPECT_FALSE(orv::pathExists(tmp.file("no")));
+}
