@@ -1,8 +1,30 @@
-// Entry point of Orvell.
-#include <cstdio>
+// Entry point of Orvell: start-up, then console or window mode.
+#include "core/console.h"
+#include "core/globals.h"
+#include "core/startup.h"
+#include "mainwindow/Orvell.h"
+#include "platform/paths.h"
+
+#include <QApplication>
+
+#include <clocale>
 
 int main(int argc, char** argv)
 {
-    std::puts("Orvell");
-    return 0;
+    const StartupResult start = orvStartup(argc, argv);
+    if (start.console)
+        return runConsoleMode(argc, argv);
+
+    int code = 0;
+    {
+        QApplication app(argc, argv);
+        // Number texts stay locale-independent under Qt's locale.
+        std::setlocale(LC_NUMERIC, "C");
+        Orvell* window = new Orvell(start.startFile, nullptr);
+        window->show();
+        app.exec();
+        delete window;
+    }
+    orv::removeFolder(programDir + "/temp");
+    return code;
 }

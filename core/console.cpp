@@ -1,0 +1,77 @@
+// Console mode: one file opened, block-parsed and written back beside itself.
+#include "core/console.h"
+
+#include "core/globals.h"
+#include "macro/filetable.h"
+#include "macro/fileops.h"
+#include "macro/macroglobals.h"
+#include "macro/pyengine.h"
+#include "platform/paths.h"
+
+#include <cstdio>
+#include <iostream>
+
+std::string consoleOutputName(const std::string& fileName)
+{
+    const std::size_t slash = fileName.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+    // A name without a folder part goes beside the input in the working folder.
+    return folder + name.substr(0, name.find('.')) + "Orv.txt";
+}
+
+bool runConsoleFile(const ConsoleJob& job)
+{
+    if (!orv::fileExists(job.fileName)) {
+        std::cerr << "Orvell: cannot read the input file: " << job.fileName << std::endl;
+        return false;
+    }
+    {
+        std::FILE* probe = std::fopen(job.fileName.c_str(), "rb");
+        if (!probe) {
+            std::cerr << "Orvell: cannot read the input file: " << job.fileName << std::endl;
+            return false;
+        }
+        std::fclose(probe);
+    }
+    pyInit();
+    std::cout << "PYTHON INIT" << std::endl;
+    const int file = static_cast<int>(fileTable.size());
+    orvOpen(job.fileName, job.specChar, "");
+    std::cout << "FILE PROCESSED" << std::endl;
+    if (!saveFile(consoleOutputName(job.fileName), file)) {
+        std::cerr << "Orvell: cannot write the output file: " << consoleOutputName(job.fileName) << std::endl;
+        return false;
+    }
+    std::cout << "FILE SAVED" << std::endl;
+    return true;
+}
+
+int runConsoleMode(int argc, char** argv)
+{
+    std::cout << "Console version launched" << std::endl;
+    ConsoleJob job;
+    bool haveFile = false;
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i] ? argv[i] : "";
+        if (arg == "-c" && i + 1 < argc) {
+            job.fileName = argv[i + 1];
+            haveFile = true;
+        } else if (arg == "-s" && i + 1 < argc) {
+            job.specChar = argv[i + 1];
+        }
+    }
+    std::cout << "FILENAME: " << job.fileName << " Special character: " << job.specChar << std::endl;
+    if (!haveFile) {
+        std::cerr << "Orvell: -c needs a file name" << std::endl;
+        return 2;
+    }
+    std::cout << "Process started" << std::endl;
+    const bool ok = runConsoleFile(job);
+    if (ok)
+        std::cout << "Process executed" << std::endl;
+    // Only the program folder's temporary folder, never one below the working folder.
+    orv::removeFolder(programDir + "/temp");
+    pyFinalize();
+    return ok ? 0 : 1;
+}

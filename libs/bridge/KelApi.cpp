@@ -1,0 +1,299 @@
+// The module orvAPI: scripts read and set the current file's macro values,
+// report errors and add lines to its label blocks.
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include "KelApi.h"
+
+#include "core/globals.h"
+#include "core/logger.h"
+#include "macro/Macros.h"
+#include "platform/trace.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// Containers of the library's own, replaced by the main program before any
+// script can run.
+KelBlockTable ownTable;
+std::string ownDelimiter;
+std::vector<Macros> ownStores;
+
+KelBlockTable* blockTable = &ownTable;
+std::string* lineDelim = &ownDelimiter;
+std::vector<Macros>* stores = &ownStores;
+int currentFile = 0;
+
+// One trace per method, open for the whole run rather than once per call.
+orv::TraceWriter& methodTrace(const char* name)
+{
+    static std::unordered_map<std::string, std::unique_ptr<orv::TraceWriter>> traces;
+    auto& slot = traces[name];
+    if (!slot)
+        slot = std::make_unique<orv::TraceWriter>(std::string("logs/") + name, true);
+    return *slot;
+}
+
+std::string sixDecimals(double v)
+{
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
+    return std::string(buf, r.ptr);
+}
+
+// UTF-8 of a str argument, or a TypeError naming what was expected.
+bool textArg(PyObject* o, const char* what, std::string& out)
+{
+    if (!PyUnicode_Check(o)) {
+        PyErr_Format(PyExc_TypeError, "%s must be a str, not %.100s", what, Py_TYPE(o)->tp_name);
+        return false;
+    }
+    Py_ssize_t n = 0;
+    const char* s = PyUnicode_AsUTF8AndSize(o, &n);
+    if (!s)
+        return false;
+    out.assign(s, static_cast<std::size_t>(n));
+    return true;
+}
+
+bool isNumber(PyObject* o)
+{
+    return PyLong_Check(o) || PyFloat_Check(o); // bool is a subtype of int
+}
+
+Macros* currentStore()
+{
+    if (!stores || currentFile < 0 || static_cast<std::size_t>(currentFile) >= stores->size())
+        return nullptr;
+    return &(*stores)[static_cast<std::size_t>(currentFile)];
+}
+
+PyMethodDef EmbMethodsOrvTable[] = {
+    {"setMacro", CKelApi::setMacro, METH_VARARGS, "setMacro"},
+    {"getMacro", CKelApi::getMacro, METH_VARARGS, "getMacro"},
+    {"getMacroLimits", CKelApi::getMacroLimits, METH_VARARGS, "getMacroLimits"},
+    {"sendError", CKelApi::sendError, METH_VARARGS, "sendError"},
+    {"append_line", static_cast<PyObject* (*)(PyObject*, PyObject*)>(CKelApi::append_line), METH_VARARGS, "append_line"},
+    {"line_delimeter", static_cast<PyObject* (*)(PyObject*, PyObject*)>(CKelApi::set_line_delimeter), METH_VARARGS,
+     "set_line_delimeter"},
+    {nullptr, nullptr, 0, nullptr}};
+
+} // namespace
+
+extern "C" {
+KELAPI_API PyMethodDef* EmbMethodsOrv = EmbMethodsOrvTable;
+KELAPI_API PyModuleDef EmbModuleOrv = {PyModuleDef_HEAD_INIT, "orvAPI", nullptr, -1, EmbMethodsOrvTable,
+                                       nullptr, nullptr, nullptr, nullptr};
+KELAPI_API int nKelApi = 0;
+KELAPI_API int fnKelApi() { return 0; }
+}
+
+bool CKelApi::areModelsAdded = false;
+
+CKelApi::CKelApi() = default;
+
+void CKelApi::SyncFD(KelBlockTable* table, std::string*, std::string* delimiter)
+{
+    blockTable = table;
+    lineDelim = delimiter;
+}
+
+void CKelApi::SyncMACRO(std::vector<Macros>* s) { stores = s; }
+
+void CKelApi::SyncLOGS(std::string* lastCode, std::vector<std::string>* lines)
+{
+    // The library's own logger writes into the main program's containers.
+    lastMessageCode = lastCode;
+    messageList = lines;
+}
+
+void CKelApi::SetCurrentFile(int index) { currentFile = index; }
+
+int CKelApi::CurrentFile() { return currentFile; }
+
+PyObject* CKelApi::PyInit_orvAPI()
+{
+    PyObject* m = PyModule_Create2(&EmbModuleOrv, PYTHON_API_VERSION);
+    areModelsAdded = false;
+    return m;
+}
+
+PyObject* CKelApi::setMacro(PyObject*, PyObject* args)
+{
+    PyObject* nameObj = nullptr;
+    PyObject* valueObj = nullptr;
+    if (!PyArg_ParseTuple(args, "OO:setMacro", &nameObj, &valueObj))
+        return nullptr;
+    std::string name;
+    if (!textArg(nameObj, "setMacro() name", name))
+        return nullptr;
+    auto blank = name.find(' ');
+    if (blank != std::string::npos)
+        name.erase(blank);
+    Macros* store = currentStore();
+    if (!store)
+        return PyErr_Format(PyExc_IndexError, "setMacro(): no macro store for the current file %d", currentFile);
+
+    const std::string type = store->typeCheck(name);
+    std::string value;
+    if (type == "str" || type == "astr" || type == "jstr") {
+        if (!textArg(valueObj, "setMacro() value", value))
+            return nullptr;
+    } else {
+        if (!isNumber(valueObj))
+            return PyErr_Format(PyExc_TypeError, "setMacro(): the value of the %s macro '%s' must be a number, not %.100s",
+                                type.c_str(), name.c_str(), Py_TYPE(valueObj)->tp_name);
+        double d = PyFloat_AsDouble(valueObj);
+        if (d == -1.0 && PyErr_Occurred())
+            return nullptr;
+        value = sixDecimals(d);
+    }
+    orv::TraceWriter& t = methodTrace("setMacro.txt");
+    t.line(name + " " + type + " " + value);
+    store->AddLog(value, name);
+    return PyLong_FromLong(0);
+}
+
+PyObject* CKelApi::getMacro(PyObject*, PyObject* args)
+{
+    PyObject* nameObj = nullptr;
+    if (!PyArg_ParseTuple(args, "O:getMacro", &nameObj))
+        return nullptr;
+    std::string name;
+    if (!textArg(nameObj, "getMacro() name", name))
+        return nullptr;
+
+    std::string value = "0";
+    std::string type = "real";
+    if (Macros* store = currentStore()) {
+        type = store->typeCheck(name);
+        auto v = store->values.find(name);
+        if (v != store->values.end()) {
+            value = v->second;
+        } else {
+            auto e = store->enums.find(name);
+            if (e != store->enums.end() && e->second.current >= 0 &&
+                static_cast<std::size_t>(e->second.current) < e->second.values.size())
+                value = e->second.values[static_cast<std::size_t>(e->second.current)];
+        }
+    }
+    methodTrace("getMacro.txt").line(name + " " + type + " " + value);
+
+    if (type == "real" || type == "int") {
+        const char* begin = value.c_str();
+        char* end = nullptr;
+        errno = 0;
+        if (type == "real") {
+            double d = std::strtod(begin, &end);
+            if (end == begin || errno == ERANGE)
+                return PyErr_Format(PyExc_ValueError, "getMacro(): value '%s' of '%s' is not a number",
+                                    value.c_str(), name.c_str());
+            return PyFloat_FromDouble(d);
+        }
+        long long n = std::strtoll(begin, &end, 10);
+        if (end == begin || errno == ERANGE)
+            return PyErr_Format(PyExc_ValueError, "getMacro(): value '%s' of '%s' is not an integer",
+                                value.c_str(), name.c_str());
+        return PyLong_FromLongLong(n);
+    }
+    if (type == "str" || type == "astr" || type == "jstr")
+        return PyUnicode_DecodeUTF8(value.data(), static_cast<Py_ssize_t>(value.size()), "replace");
+    return PyErr_Format(PyExc_TypeError, "getMacro(): unknown type '%s' of '%s'", type.c_str(), name.c_str());
+}
+
+PyObject* CKelApi::getMacroLimits(PyObject*, PyObject* args)
+{
+    PyObject* nameObj = nullptr;
+    if (!PyArg_ParseTuple(args, "O:getMacroLimits", &nameObj))
+        return nullptr;
+    std::string name;
+    if (!textArg(nameObj, "getMacroLimits() name", name))
+        return nullptr;
+    methodTrace("getMacroLim.txt").line(name);
+    // The store keeps no limits: no limit is known for any macro.
+    return PyList_New(0);
+}
+
+PyObject* CKelApi::sendError(PyObject*, PyObject* args)
+{
+    PyObject* textObj = nullptr;
+    if (!PyArg_ParseTuple(args, "O:sendError", &textObj))
+        return nullptr;
+    std::string text;
+    if (!textArg(textObj, "sendError() text", text))
+        return nullptr;
+    methodTrace("apiErr.txt").line(text);
+    LogMessage("AE001", text, "");
+    return PyLong_FromLong(1);
+}
+
+PyObject* CKelApi::append_line(PyObject*, PyObject* args)
+{
+    const Py_ssize_t n = PyTuple_Size(args);
+    if (n < 1) {
+        PyErr_SetString(PyExc_TypeError, "append_line() needs a label number");
+        return nullptr;
+    }
+    PyObject* labelObj = PyTuple_GET_ITEM(args, 0);
+    if (!PyLong_Check(labelObj) || PyBool_Check(labelObj)) {
+        PyErr_Format(PyExc_TypeError, "append_line() label number must be an int, not %.100s", Py_TYPE(labelObj)->tp_name);
+        return nullptr;
+    }
+    long long label = PyLong_AsLongLong(labelObj);
+    if (label == -1 && PyErr_Occurred())
+        return nullptr;
+    const std::string delim = (lineDelim && !lineDelim->empty()) ? *lineDelim : std::string(" ");
+    std::string line;
+    for (Py_ssize_t i = 1; i < n; ++i) {
+        PyObject* item = PyTuple_GET_ITEM(args, i);
+        if (isNumber(item)) {
+            double d = PyFloat_AsDouble(item);
+            if (d == -1.0 && PyErr_Occurred())
+                return nullptr;
+            line += sixDecimals(d);
+        } else {
+            std::string text;
+            if (!textArg(item, "append_line() item", text))
+                return nullptr;
+            line += text;
+        }
+        line += delim;
+    }
+    const std::string key = "label" + std::to_string(label);
+    methodTrace("append_line.txt").line(key + " " + line);
+    if (!blockTable)
+        return PyLong_FromLong(0);
+    auto file = blockTable->find(currentFile);
+    if (file == blockTable->end())
+        return PyLong_FromLong(0);
+    std::vector<std::string>& block = file->second[key];
+    std::vector<std::string> lines;
+    lines.reserve(block.size() + 2);
+    lines.emplace_back();
+    lines.push_back(line);
+    for (std::size_t i = 1; i < block.size(); ++i)
+        lines.push_back(std::move(block[i]));
+    block = std::move(lines);
+    return PyLong_FromLong(0);
+}
+
+PyObject* CKelApi::set_line_delimeter(PyObject*, PyObject* args)
+{
+    PyObject* textObj = nullptr;
+    if (!PyArg_ParseTuple(args, "O:line_delimeter", &textObj))
+        return nullptr;
+    std::string text;
+    if (!textArg(textObj, "line_delimeter() text", text))
+        return nullptr;
+    if (lineDelim)
+        *lineDelim = text;
+    return PyLong_FromLong(1);
+}
+
+PyObject* CKelApi::to_do_func(PyObject*, PyObject*) { return PyLong_FromLong(1); }
+void CKelApi::append_line() {}
+void CKelApi::set_line_delimeter() {}

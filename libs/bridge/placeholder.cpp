@@ -1,1 +1,0 @@
-// Placeholder until KelApi is built.

@@ -1,0 +1,182 @@
+// The module orvAPI in the real interpreter, over real macro stores and blocks.
+#include <gtest/gtest.h>
+
+#include "core/globals.h"
+#include "libs/bridge/KelApi.h"
+#include "macro/macroglobals.h"
+#include "pyenv.h"
+
+#include <unistd.h>
+
+using testenv::evalPython;
+using testenv::runPython;
+
+namespace {
+
+class OrvApi : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testenv::startPython();
+        ASSERT_EQ(chdir(testenv::programFolder().c_str()), 0);
+        macrores->assign(2, Macros());
+        Macros& m = (*macrores)[0];
+        m.macroTypes["h"] = {"real", "0.0", "0.0", "4", "2"};
+        m.macroTypes["n"] = {"int", "1.0", "0.0", "4", "2"};
+        m.macroTypes["s"] = {"str", "1.0", "0.0", "4", "2"};
+        m.macroTypes["a"] = {"astr", "1.0", "0.0", "4", "2"};
+        m.macroTypes["j"] = {"jstr", "1.0", "0.0", "4", "2"};
+        m.macroTypes["mode"] = {"str", "1.0", "0.0", "4", "2"};
+        MacroEnum e;
+        e.name = "mode";
+        e.values = {"fast", "exact"};
+        e.texts = {"Fast", "Exact"};
+        e.current = 1;
+        m.enums["mode"] = e;
+        FD->clear();
+        (*FD)[0]["label2"] = {"", "old"};
+        lineDelimiter->clear();
+        CKelApi::SetCurrentFile(0);
+        ASSERT_EQ(runPython("import orvAPI as macroAPI"), "");
+    }
+};
+
+TEST_F(OrvApi, SetMacroStoresByType)
+{
+    struct Case { const char* call; const char* name; const char* stored; };
+    const Case cases[] = {
+        {"macroAPI.setMacro('h 1', 2.5)", "h", "2.500000"},
+        {"macroAPI.setMacro('n', 3)", "n", "3.000000"},
+        {"macroAPI.setMacro('s', 'say \"hi\" \\\\ ok')", "s", "say \"hi\" \\ ok"},
+        {"macroAPI.setMacro('a', '[1, \\'x\\']')", "a", "[1, 'x']"},
+        {"macroAPI.setMacro('j', '{\"k\": 1}')", "j", "{\"k\": 1}"},
+        {"macroAPI.setMacro('u', True)", "u", "1.000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        ASSERT_EQ(runPython(std::string("r = ") + c.call), "");
+        EXPECT_EQ(evalPython("r"), "0");
+        EXPECT_EQ((*macrores)[0].values[c.name], c.stored);
+    }
+}
+
+TEST_F(OrvApi, GetMacroConvertsByType)
+{
+    Macros& m = (*macrores)[0];
+    m.values["h"] = "2.500000";
+    m.values["n"] = "3.000000";
+    m.values["s"] = "text";
+    m.values["a"] = "[1, 2]";
+    struct Case { const char* name; const char* repr; };
+    const Case cases[] = {
+        {"h", "2.5"}, {"n", "3"}, {"s", "'text'"}, {"a", "'[1, 2]'"},
+        {"mode", "'exact'"}, {"nothing", "0.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(evalPython(std::string("macroAPI.getMacro('") + c.name + "')"), c.repr);
+    }
+}
+
+TEST_F(OrvApi, RejectedValuesAreLoggedAndKeepTheOldValue)
+{
+    (*macrores)[0].values["s"] = "kept";
+    const std::size_t before = messageList->size();
+    ASSERT_EQ(runPython("r = macroAPI.setMacro('s', '   ')"), "");
+    EXPECT_EQ(evalPython("r"), "0");
+    EXPECT_EQ((*macrores)[0].values["s"], "kept");
+    auto lines = testenv::newMessages(before);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("ME001"), std::string::npos) << lines[0];
+}
+
+TEST_F(OrvApi, AppendLinePutsTheNewestLineFirst)
+{
+    ASSERT_EQ(runPython("macroAPI.append_line(2, 'x', 1)\nmacroAPI.append_line(2, 'y', 2.5, True)"), "");
+    const std::vector<std::string> expect{"", "y 2.500000 1.000000 ", "x 1.000000 ", "old"};
+    EXPECT_EQ((*FD)[0]["label2"], expect);
+
+    ASSERT_EQ(runPython("r = macroAPI.append_line(5)"), "");
+    EXPECT_EQ(evalPython("r"), "0");
+    EXPECT_EQ((*FD)[0]["label5"], (std::vector<std::string>{"", ""}));
+
+    ASSERT_EQ(runPython("r = macroAPI.line_delimeter(';')"), "");
+    EXPECT_EQ(evalPython("r"), "1");
+    EXPECT_EQ(*lineDelimiter, ";");
+    ASSERT_EQ(runPython("macroAPI.append_line(7, 'a', 'b')"), "");
+    EXPECT_EQ((*FD)[0]["label7"], (std::vector<std::string>{"", "a;b;"}));
+
+    // A file the block table does not hold: nothing changes.
+    CKelApi::SetCurrentFile(1);
+    ASSERT_EQ(runPython("r = macroAPI.append_line(2, 'z')"), "");
+    EXPECT_EQ(evalPython("r"), "0");
+    EXPECT_EQ(FD->count(1), 0u);
+}
+
+TEST_F(OrvApi, SendErrorLogsIntoTheProgramsMessageList)
+{
+    const std::size_t before = messageList->size();
+    ASSERT_EQ(runPython("r = macroAPI.sendError('mesh failed')"), "");
+    EXPECT_EQ(evalPython("r"), "1");
+    auto lines = testenv::newMessages(before);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("mesh failed"), std::string::npos) << lines[0];
+    EXPECT_EQ(*lastMessageCode, "AE001");
+    // The bridge's own log below the working folder, not the program log.
+    EXPECT_NE(testenv::readAll(testenv::programFolder() + "/logs/error_log.txt").find("mesh failed"),
+              std::string::npos);
+    EXPECT_EQ(testenv::readAll(logPath + "/program_log.txt").find("mesh failed"), std::string::npos);
+}
+
+TEST_F(OrvApi, BadArgumentsRaisePythonErrors)
+{
+    struct Case { const char* call; const char* error; };
+    const Case cases[] = {
+        {"macroAPI.setMacro('h')", "TypeError"},
+        {"macroAPI.setMacro(1, 2)", "TypeError"},
+        {"macroAPI.setMacro('h', 'abc')", "TypeError"},
+        {"macroAPI.setMacro('s', 5)", "TypeError"},
+        {"macroAPI.getMacro()", "TypeError"},
+        {"macroAPI.getMacro(3)", "TypeError"},
+        {"macroAPI.append_line()", "TypeError"},
+        {"macroAPI.append_line('1', 'a')", "TypeError"},
+        {"macroAPI.append_line(1, object())", "TypeError"},
+        {"macroAPI.sendError(None)", "TypeError"},
+        {"macroAPI.line_delimeter()", "TypeError"},
+        {"macroAPI.getMacroLimits()", "TypeError"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        EXPECT_EQ(runPython(c.call).rfind(c.error, 0), 0u);
+    }
+    EXPECT_EQ((*FD)[0]["label2"], (std::vector<std::string>{"", "old"}));
+    EXPECT_EQ(evalPython("macroAPI.getMacroLimits('h')"), "[]");
+}
+
+TEST_F(OrvApi, CurrentFileOutsideTheStoresNeverCrashes)
+{
+    (*macrores)[0].values["n"] = "7";
+    for (int index : {-1, 2, 1000}) {
+        SCOPED_TRACE(index);
+        CKelApi::SetCurrentFile(index);
+        EXPECT_EQ(runPython("macroAPI.setMacro('n', 1)").rfind("IndexError", 0), 0u);
+        EXPECT_EQ(evalPython("macroAPI.getMacro('n')"), "0.0");
+        EXPECT_EQ(runPython("macroAPI.append_line(2, 'x')"), "");
+    }
+    EXPECT_EQ((*macrores)[0].values["n"], "7");
+}
+
+TEST_F(OrvApi, UnreadableNumbersRaiseValueError)
+{
+    (*macrores)[0].values["h"] = "abc";
+    (*macrores)[0].values["n"] = "99999999999999999999999";
+    EXPECT_EQ(runPython("macroAPI.getMacro('h')").rfind("ValueError", 0), 0u);
+    EXPECT_EQ(runPython("macroAPI.getMacro('n')").rfind("ValueError", 0), 0u);
+}
+
+TEST_F(OrvApi, ImportingTwiceGivesTheSameModule)
+{
+    EXPECT_EQ(runPython("import orvAPI\nimport orvAPI as again\nassert orvAPI is again\n"), "");
+}
+
+} // namespace

@@ -1,0 +1,100 @@
+// Shared set-up of the interpreter tests.
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include "pyenv.h"
+
+#include "core/globals.h"
+#include "core/logger.h"
+#include "core/pythonlaunch.h"
+#include "macro/pyengine.h"
+#include "platform/paths.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace testenv {
+
+namespace {
+std::string folder;
+}
+
+void startPython()
+{
+    if (!folder.empty())
+        return;
+    char templ[] = "/tmp/orvpyXXXXXX";
+    folder = mkdtemp(templ);
+    programDir = folder;
+    logPath = folder + "/launch";
+    orv::makeFolders(logPath);
+    orv::makeFolders(folder + "/logs");
+    orv::makeFolders(folder + "/scripts");
+    programLogPath = folder + "/logs/error_log.txt";
+    buildMessageTable();
+    setProgramLogPath(logPath + "/program_log.txt");
+    pyInit();
+}
+
+std::string programFolder() { return folder; }
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeAll(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+std::string runPython(const std::string& code)
+{
+    PyObject* main = PyImport_AddModule("__main__");
+    PyObject* globals = PyModule_GetDict(main);
+    PyObject* r = PyRun_String(code.c_str(), Py_file_input, globals, globals);
+    if (r) {
+        Py_DECREF(r);
+        return std::string();
+    }
+    PyObject *type, *value, *tb;
+    PyErr_Fetch(&type, &value, &tb);
+    PyErr_NormalizeException(&type, &value, &tb);
+    std::string text = orv::PyObjectText(type ? PyObject_GetAttrString(type, "__name__") : nullptr) + ": " +
+                       orv::PyObjectText(value);
+    Py_XDECREF(type);
+    Py_XDECREF(value);
+    Py_XDECREF(tb);
+    return text;
+}
+
+std::string evalPython(const std::string& expr)
+{
+    PyObject* main = PyImport_AddModule("__main__");
+    PyObject* globals = PyModule_GetDict(main);
+    PyObject* r = PyRun_String(expr.c_str(), Py_eval_input, globals, globals);
+    if (!r) {
+        PyErr_Clear();
+        return "<error>";
+    }
+    PyObject* repr = PyObject_Repr(r);
+    std::string text = orv::PyObjectText(repr);
+    Py_XDECREF(repr);
+    Py_DECREF(r);
+    return text;
+}
+
+std::vector<std::string> newMessages(std::size_t size)
+{
+    std::vector<std::string> out;
+    for (std::size_t i = size; i < messageList->size(); ++i)
+        out.push_back((*messageList)[i]);
+    return out;
+}
+
+} // namespace testenv

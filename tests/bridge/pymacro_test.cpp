@@ -1,0 +1,335 @@
+// Macro creation, expansion and the module runners in the real interpreter.
+#include <gtest/gtest.h>
+
+#include "core/globals.h"
+#include "core/pythonlaunch.h"
+#include "core/valuecheck.h"
+#include "libs/bridge/KelApi.h"
+#include "macro/expand.h"
+#include "macro/fileops.h"
+#include "macro/macrocreate.h"
+#include "macro/macroglobals.h"
+#include "macro/pyengine.h"
+#include "pyenv.h"
+
+#include <unistd.h>
+
+using testenv::newMessages;
+using testenv::readAll;
+using testenv::writeAll;
+
+namespace {
+
+const char* kDeck =
+    "@@orvell type=auto\n"
+    "@@mtype\n"
+    "w real 0.1 0.01\n"
+    "n int\n"
+    "t str\n"
+    "mode str\n"
+    "@@edit\n"
+    "w 2.5 \" width\n"
+    "n 4\n"
+    "t \"Hello 'x' \\ y\" \" title\n"
+    "@@math\n"
+    "area = w*n\n"
+    "@@enum\n"
+    "mode fast=\xC2\xABSlow\xC2\xBB exact=\xC2\xAB" "Exact\xC2\xBB\n"
+    "@@func\n"
+    "def helper(x):\n"
+    "    return x*2\n"
+    "@@func2\n"
+    "def edit_info():\n"
+    "    return 1\n"
+    "@@func3\n"
+    "def check():\n"
+    "    return area\n"
+    "@@ptype\n"
+    "p real\n"
+    "@@end\n"
+    "Value {w*2} and n\n";
+
+// Opens text as a new file and updates it; the file index.
+int openText(const std::string& name, const std::string& text, std::string* status = nullptr,
+             bool packet = false)
+{
+    const std::string path = testenv::programFolder() + "/" + name;
+    writeAll(path, text);
+    orvOpen(path, "", "");
+    const int file = static_cast<int>(fileTable.size()) - 1;
+    setFileText(file, text);
+    CKelApi::SetCurrentFile(file);
+    std::string s = orvUpdate(file, "", packet);
+    if (status)
+        *status = s;
+    return file;
+}
+
+bool hasCode(const std::vector<std::string>& lines, const std::string& code)
+{
+    for (const std::string& l : lines)
+        if (l.find(code) != std::string::npos)
+            return true;
+    return false;
+}
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string s;
+    for (const std::string& l : lines)
+        s += l + "\n";
+    return s;
+}
+
+class PyMacro : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testenv::startPython();
+        ASSERT_EQ(chdir(testenv::programFolder().c_str()), 0);
+    }
+};
+
+TEST_F(PyMacro, GeneratedModuleTextAndValuesAfterUpdate)
+{
+    const std::size_t before = messageList->size();
+    std::string status;
+    const int file = openText("deck.orv", kDeck, &status);
+    EXPECT_EQ(status, "PE000") << joined(newMessages(before));
+    EXPECT_TRUE(newMessages(before).empty()) << joined(newMessages(before));
+
+    const std::string expected =
+        "import orvAPI as macroAPI \nimport math \nimport sys\n"
+        "w=2.5\n"
+        "n=4\n"
+        "t= str('Hello \\'x\\' \\\\ y')\n"
+        "def helper(x):\n"
+        "    return x*2\n"
+        "def check():\n"
+        "    w=macroAPI.getMacro('w')\n"
+        "    n=macroAPI.getMacro('n')\n"
+        "    t=macroAPI.getMacro('t')\n"
+        "    area=macroAPI.getMacro('area')\n"
+        "    return area\n"
+        "def inline_eval(line):\n"
+        "\treturn str(eval(line))\n"
+        "area = w*n\n"
+        "macroAPI.setMacro('area',area)\n"
+        "\n";
+    EXPECT_EQ(readAll(macroModulePath(file)), expected);
+    EXPECT_EQ(infores[static_cast<std::size_t>(file)],
+              "def edit_info():\n"
+              "    w=macroAPI.getMacro('w')\n"
+              "    n=macroAPI.getMacro('n')\n"
+              "    t=macroAPI.getMacro('t')\n"
+              "    return 1\n");
+
+    Macros& m = (*macrores)[static_cast<std::size_t>(file)];
+    EXPECT_EQ(m.values["w"], "2.500000");
+    EXPECT_EQ(m.values["n"], "4");
+    EXPECT_EQ(m.values["t"], "Hello 'x' \\ y");
+    EXPECT_EQ(m.values["area"], "10.000000");
+    EXPECT_EQ(m.comments["w"], " width");
+    EXPECT_EQ(m.comments["t"], "title");
+    ASSERT_EQ(m.enums.count("mode"), 1u);
+    EXPECT_EQ(m.enums["mode"].values[0], "fast");
+    EXPECT_EQ(m.propTypes.count("p"), 1u);
+    EXPECT_EQ(macroCount, 3);
+    EXPECT_EQ(macroNameList, (std::vector<std::string>{"w", "n", "t", "area"}));
+
+    // The module's own functions see the store through the bridge.
+    std::vector<std::string> none;
+    PyObject* mod = PythonLoad(macroModuleName(file));
+    EXPECT_EQ(PythonMeth(mod, "check", nullptr), "10.0");
+    PythonRelease(mod);
+
+    // A second update re-runs the module once and keeps the path entry single.
+    EXPECT_EQ(orvUpdate(file, "", false), "PE000");
+    EXPECT_EQ(testenv::evalPython(
+                  "__import__('sys').path.count(" + orv::PyLiteral(testenv::programFolder() + "/scripts") + ")"),
+              "1");
+}
+
+TEST_F(PyMacro, ExpansionOfEachWordKind)
+{
+    const int file = openText("words.orv", kDeck);
+    const Macros& m = (*macrores)[static_cast<std::size_t>(file)];
+    const std::string w = StrRound(std::string("2.500000"), 0.1, 0.01, 6, "real");
+    const std::string n = StrRound(std::string("4"), 1.0, 0.0, 6, "int");
+    ASSERT_TRUE(m.values.count("w"));
+    struct Case { const char* in; std::string out; };
+    const Case cases[] = {
+        {"{w*2}\n", "5.0\n"},
+        {"x={n, 1}\n", "(4, 1)\n"},
+        {"{2*3}mm\n", "6\n"},
+        {"{2 * 3}mm\n", "6mm\n"},
+        {"  L = w , b\n", "  L = " + w + " , b\n"},
+        // Text values are put in with their backslashes screened out.
+        {"n;t\tmode\n", n + ";Hello 'x'  y\tfast\n"},
+        {"1e-3 0x10 inf nan\n", "1e-3 0x10 inf nan\n"},
+        {"missing words stay\n", "missing words stay\n"},
+        {" ,, ; \n", " ,, ; \n"},
+        {"\n\n", "\n\n"},
+        {"a\nb", "a\nb\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        const std::size_t before = messageList->size();
+        EXPECT_EQ(parserTextNormalize(c.in, file, false), c.out);
+        EXPECT_TRUE(newMessages(before).empty()) << joined(newMessages(before));
+    }
+}
+
+TEST_F(PyMacro, FailingExpressionGivesNullAndItsMessages)
+{
+    const int file = openText("fail.orv", kDeck);
+    const std::string all = testenv::programFolder() + "/logs/stdErrAll.txt";
+    const std::size_t allBefore = readAll(all).size();
+    const std::size_t before = messageList->size();
+    EXPECT_EQ(parserTextNormalize("{1/0} n {undefined_name}\n", file, false),
+              "NULL " + StrRound(std::string("4"), 1.0, 0.0, 6, "int") + " NULL\n");
+    auto lines = newMessages(before);
+    ASSERT_EQ(lines.size(), 4u) << joined(lines);
+    EXPECT_TRUE(hasCode({lines[0]}, "ZeroDivisionError")) << lines[0];
+    EXPECT_TRUE(hasCode({lines[2]}, "NameError")) << lines[2];
+    EXPECT_GT(readAll(all).size(), allBefore);
+}
+
+TEST_F(PyMacro, LinerCommAndDelimBlocks)
+{
+    const int file = openText("liner.orv", kDeck);
+    BlockMap& blocks = (*FD)[file];
+    blocks["liner"] = {"CHANGED"};
+    blocks["comm"] = {"#"};
+    const std::string n = StrRound(std::string("4"), 1.0, 0.0, 6, "int");
+    EXPECT_EQ(parserTextNormalize("  n and b\nplain\n", file, false),
+              "  #CHANGED   n and b\n" + n + " and b\nplain\n");
+    EXPECT_EQ(parserTextNormalize("  n\n", file, true), "  " + n + "\n");
+    blocks["delim"] = {";"};
+    EXPECT_EQ(parserTextNormalize("a b;n\n", file, true), "a b;" + n + "\n");
+}
+
+TEST_F(PyMacro, FileWithoutPythonPartsUsesItsOwnFreshModule)
+{
+    // A stale module of an earlier launch under the next file's name.
+    const int next = static_cast<int>(fileTable.size());
+    writeAll(macroModulePath(next), "def inline_eval(line):\n    return 'STALE'\n");
+    const int file = openText("plain.orv", "@@orvell type=auto\n@@end\n{2+3} w\n");
+    ASSERT_EQ(file, next);
+    EXPECT_EQ(parserTextNormalize("{2+3} w\n", file, false), "5 w\n");
+}
+
+TEST_F(PyMacro, FailuresOfMacroCreationReachTheCaller)
+{
+    struct Case { const char* name; const char* text; const char* detail; };
+    const Case cases[] = {
+        {"syntax.orv", "@@orvell\n@@func\ndef broken(:\n@@end\n", "SyntaxError"},
+        {"noquote.orv", "@@orvell\n@@mtype\ns str\n@@edit\ns no quote\n@@end\n", "double quote"},
+        {"quoted.orv", "@@orvell\n@@mtype\nk int\n@@edit\nk \"5\"\n@@end\n", "Incorrect variable typek"},
+        {"notnum.orv", "@@orvell\n@@mtype\nk int\n@@edit\nk abc\n@@end\n", "is not a number"},
+        {"ref.orv", "@@orvell\n@@ref\nlonely\n@@end\n", "ref lonely is not specified"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = messageList->size();
+        std::string status;
+        openText(c.name, c.text, &status);
+        EXPECT_EQ(status, "PE005");
+        auto lines = newMessages(before);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_TRUE(hasCode(lines, c.detail)) << joined(lines);
+    }
+}
+
+TEST_F(PyMacro, ProcMakeRunsUnlessABatchAsksForTheUpdate)
+{
+    const char* text =
+        "@@orvell\n@@edit\na 1\n@@func\ndef proc_make():\n    macroAPI.sendError('made')\n@@end\n";
+    for (bool packet : {true, false}) {
+        SCOPED_TRACE(packet);
+        const std::size_t before = messageList->size();
+        std::string status;
+        openText(packet ? "batch.orv" : "single.orv", text, &status, packet);
+        EXPECT_EQ(status, "PE000");
+        EXPECT_EQ(hasCode(newMessages(before), "made"), !packet) << joined(newMessages(before));
+    }
+}
+
+TEST_F(PyMacro, PythonLaunchCases)
+{
+    const std::string scripts = testenv::programFolder() + "/scripts/";
+    writeAll(scripts + "launchmod.py",
+             "import sys\n"
+             "def hello(a, b):\n    return a + '|' + b\n"
+             "def boom():\n    raise ValueError('bad value')\n"
+             "def proc_make():\n    return 'ignored'\n"
+             "def number():\n    return 42\n"
+             "def argv():\n    return ','.join(sys.argv)\n");
+    const std::string all = testenv::programFolder() + "/logs/stdErrAll.txt";
+
+    std::vector<std::string> args{"x", "\xC3\xA9"};
+    EXPECT_EQ(PythonLaunch("launchmod", "hello", nullptr, &args), "x|\xC3\xA9");
+    EXPECT_EQ(PythonLaunch("launchmod", "proc_make"), "");
+    EXPECT_EQ(PythonLaunch("launchmod", "__name__"), "");
+    EXPECT_EQ(PythonLaunch("launchmod", "number"), "42");
+    std::vector<std::string> argv{"a", "b"};
+    EXPECT_EQ(PythonLaunch("launchmod", "argv", &argv), "a,b");
+
+    std::size_t before = messageList->size();
+    std::size_t allBefore = readAll(all).size();
+    EXPECT_EQ(PythonLaunch("launchmod", "boom"), "NULL");
+    auto lines = newMessages(before);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(hasCode(lines, "ValueError: bad value")) << lines[0];
+    EXPECT_NE(readAll(all).find("bad value", allBefore), std::string::npos);
+
+    before = messageList->size();
+    allBefore = readAll(all).size();
+    EXPECT_EQ(PythonLaunch("no_such_module", "f"), "NULL");
+    lines = newMessages(before);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(hasCode(lines, "ModuleNotFoundError")) << lines[0];
+    EXPECT_EQ(readAll(all).size(), allBefore);
+
+    // A rewritten module takes effect on the next call.
+    writeAll(scripts + "launchmod.py", "def number():\n    return 'seven'\n");
+    EXPECT_EQ(PythonLaunch("launchmod", "number"), "seven");
+    EXPECT_NE(readAll(logPath + "/PythonLaunchlaunchmod.txt").find("DONE: seven"), std::string::npos);
+}
+
+TEST_F(PyMacro, PythonLoadAndMethFailures)
+{
+    const std::string all = testenv::programFolder() + "/logs/stdErrAll.txt";
+    std::size_t before = messageList->size();
+    PyObject* missing = PythonLoad("no_module_here");
+    auto lines = newMessages(before);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(hasCode(lines, "ModuleNotFoundError")) << lines[0];
+    before = messageList->size();
+    EXPECT_EQ(PythonMeth(missing, "inline_eval"), "NULL");
+    EXPECT_EQ(newMessages(before).size(), 1u);
+    PythonRelease(missing);
+
+    writeAll(testenv::programFolder() + "/scripts/loadmod.py", "def f(x):\n    return x * 2\n");
+    std::vector<std::string> argv{"a", "b"};
+    PyObject* mod = PythonLoad("loadmod", &argv);
+    EXPECT_EQ(argv, (std::vector<std::string>{"model1=a", "model2=b"}));
+    EXPECT_EQ(testenv::evalPython("__import__('sys').argv"), "['model1=a', 'model2=b']");
+    std::vector<std::string> args{"ab"};
+    EXPECT_EQ(PythonMeth(mod, "f", &args), "abab");
+    const std::size_t allBefore = readAll(all).size();
+    before = messageList->size();
+    EXPECT_EQ(PythonMeth(mod, "absent"), "NULL");
+    EXPECT_EQ(newMessages(before).size(), 1u);
+    EXPECT_EQ(readAll(all).size(), allBefore);
+    PythonRelease(mod);
+}
+
+TEST(PyLiteral, EscapesWhatPythonNeeds)
+{
+    EXPECT_EQ(orv::PyLiteral("plain"), "'plain'");
+    EXPECT_EQ(orv::PyLiteral("it's \\ \"q\"\n\r\t\x01"), "'it\\'s \\\\ \"q\"\\n\\r\\t\\x01'");
+    EXPECT_EQ(orv::PyLiteral("\xC2\xAB"), "'\xC2\xAB'");
+}
+
+} // namespace
