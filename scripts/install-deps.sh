@@ -8,7 +8,7 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev libicu-dev
   qtbase5-dev libqt5svg5-dev
   python3 python3-dev python3-matplotlib
-  xvfb xauth x11-utils imagemagick fonts-dejavu-core
+  xvfb xauth x11-utils imagemagick fonts-dejavu-core locales
   calculix-ccx gmsh
 )
 
