@@ -85,7 +85,7 @@ inline bool sameMessages(std::size_t since, const QStringList& expected, QString
 inline char letterOf(const QColor& c)
 {
     static const std::vector<std::pair<QRgb, char>> names = {
-        {QColor(Qt::red).rgb(), 'r'},     {QColor(Qt::green).rgb(), 'g'}, {QColor(Qt::blue).rgb(), 'b'},
+        {QColor(Qt::red).rgb(), 'r'},     {QColor("green").rgb(), 'g'}, {QColor(Qt::blue).rgb(), 'b'},
         {QColor(Qt::yellow).rgb(), 'y'},  {QColor(Qt::magenta).rgb(), 'm'}, {QColor(Qt::cyan).rgb(), 'c'},
         {QColor(Qt::black).rgb(), 'k'},   {QColor(Qt::white).rgb(), 'w'},
     };
