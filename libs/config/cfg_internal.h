@@ -11,6 +11,19 @@
 
 class JSON5Section0;
 
+// How a getter of JSON5Section0 runs the request protocol with the private
+// helpers declared in json5_section.h (see ParamInt in cfg_params.cpp):
+//   keyAnsi = narrowArg(key); checkRepeat(keyAnsi);
+//   if (answersDefault(isConstant, found)) { record in defaultsLog(); return def; }
+//   record in fileLog();
+//   const json::value* v = memberByPrefix(keyAnsi, "c");   // Message2 / Message3
+//   if (!v) { found = false; return def; }
+//   kind and conversion checks: on a mismatch write the Message line, found = false, def.
+// Recording goes through recordRequest(log, keyAnsi, constant, comment, build):
+// build(b) makes the value item in builder b (open, append, close for
+// containers) and is called once per log; a null log records in the
+// all-requests log only. Records after the export are dropped there.
+
 // The three call logs of one parser object and the names of the section and
 // subsection objects open in them above the root object.
 struct CallLogs {

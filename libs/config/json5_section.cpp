@@ -70,6 +70,7 @@ JSON5Section0::~JSON5Section0() {
 
 JSON5Section0::JSON5Section0(const JSON5Section0& other)
     : missing_(other.missing_), members_(other.members_), requestedKeys_(other.requestedKeys_),
+      requestedSet_(other.requestedSet_),
       allRequests_(other.allRequests_), defaults_(other.defaults_),
       fileRequests_(other.fileRequests_), parent_(other.parent_),
       sectionName_(other.sectionName_), subsectionName_(other.subsectionName_),
@@ -84,6 +85,7 @@ JSON5Section0& JSON5Section0::operator=(const JSON5Section0& other) {
     missing_ = other.missing_;
     members_ = other.members_;
     requestedKeys_ = other.requestedKeys_;
+    requestedSet_ = other.requestedSet_;
     allRequests_ = other.allRequests_;
     defaults_ = other.defaults_;
     fileRequests_ = other.fileRequests_;
@@ -151,10 +153,7 @@ const wchar_t** JSON5Section0::GetObjectNames(int& count, bool& found) {
 // ------------------------------------------------------- shared request steps
 
 bool JSON5Section0::verifyRepeat(std::string key) {
-    for (const std::string& k : requestedKeys_)
-        if (k == key)
-            return true;
-    return false;
+    return requestedSet_.count(key) != 0;
 }
 
 std::string JSON5Section0::prefixConstant(bool isConstant) {
@@ -198,6 +197,7 @@ void JSON5Section0::recordRequest(json5::builder* log, const std::string& keyAns
         }
     }
     requestedKeys_.push_back(keyAnsi);
+    requestedSet_.insert(keyAnsi);
 }
 
 const json::value* JSON5Section0::memberByPrefix(const std::string& keyAnsi, const char* prefix) {

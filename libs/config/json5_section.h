@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "cordane_export.h"
@@ -143,6 +144,8 @@ private:
     bool missing_ = false;
     json::object members_;
     std::vector<std::string> requestedKeys_;
+    // The same keys for the repeat check, so long sections stay linear.
+    std::unordered_set<std::string> requestedSet_;
     json5::builder* allRequests_ = nullptr;
     json5::builder* defaults_ = nullptr;
     json5::builder* fileRequests_ = nullptr;
