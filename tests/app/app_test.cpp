@@ -1,0 +1,152 @@
+// The whole program in a temporary program folder: start-up and console mode.
+#include <gtest/gtest.h>
+
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/textfile.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeAll(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);)
+        out.push_back(l);
+    return out;
+}
+
+// A program folder of its own: the executable and libraries copied from the
+// run-time tree (the program folder is the executable's real folder), the
+// shipped configuration and dictionaries, and path.txt naming a root.
+class App : public ::testing::Test {
+protected:
+    std::string dir, root;
+
+    void SetUp() override
+    {
+        const char* runtime = std::getenv("ORVELL_RUNTIME_DIR");
+        ASSERT_NE(runtime, nullptr);
+        char templ[] = "/tmp/orvappXXXXXX";
+        dir = mkdtemp(templ);
+        for (const auto& e : fs::directory_iterator(runtime)) {
+            const std::string name = e.path().filename().string();
+            if (name == "Orvell" || e.path().extension() == ".so")
+                fs::copy_file(e.path(), dir + "/" + name);
+        }
+        fs::copy(std::string(runtime) + "/LANG", dir + "/LANG", fs::copy_options::recursive);
+        fs::create_directories(dir + "/configs");
+        fs::copy_file(std::string(runtime) + "/configs/UsrConfig.json", dir + "/configs/UsrConfig.json");
+        root = dir + "/root/";
+        fs::create_directories(root + "logs");
+        fs::create_directories(root + "sessions");
+        writeAll(dir + "/path.txt", root + "\n");
+    }
+
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs the program in its folder; stdout and stderr into files there.
+    int run(const std::vector<std::string>& args)
+    {
+        std::vector<std::string> shArgs{"-c", "exec \"$0\" \"$@\" >stdout.txt 2>stderr.txt", dir + "/Orvell"};
+        shArgs.insert(shArgs.end(), args.begin(), args.end());
+        orv::RunOptions options;
+        options.workDir = dir;
+        orv::RunResult r = orv::runProgram("/bin/sh", shArgs, options);
+        EXPECT_TRUE(r.started) << r.error;
+        return r.exitCode;
+    }
+
+    std::string launchFolder()
+    {
+        for (const auto& e : fs::directory_iterator(root + "logs"))
+            if (e.is_directory())
+                return e.path().string();
+        return std::string();
+    }
+};
+
+TEST_F(App, FirstStartAndConsoleModeOnACrlfFile)
+{
+    fs::create_directories(dir + "/work");
+    writeAll(dir + "/work/model.test.txt",
+             "@@orvell type=auto\r\n@@edit\r\na 1\r\n@@end\r\nline one\r\nline {a}\r\n");
+    ASSERT_EQ(run({"-c", dir + "/work/model.test.txt"}), 0) << readAll(dir + "/stderr.txt");
+
+    const std::vector<std::string> expect{"Console version launched",
+                                          "FILENAME: " + dir + "/work/model.test.txt Special character: ",
+                                          "Process started",
+                                          "PYTHON INIT",
+                                          "FILE PROCESSED",
+                                          "FILE SAVED",
+                                          "Process executed"};
+    EXPECT_EQ(lines(readAll(dir + "/stdout.txt")), expect);
+    EXPECT_EQ(readAll(dir + "/work/modelOrv.txt"),
+              "@@orvell type=auto\n@@edit\na 1\n@@end\nline one\nline {a}\n");
+
+    // The launch folder below the configured root, with its program log.
+    const std::string launch = launchFolder();
+    ASSERT_FALSE(launch.empty());
+    EXPECT_TRUE(fs::is_directory(launch + "/logs"));
+    EXPECT_TRUE(fs::is_directory(launch + "/temp"));
+    EXPECT_NE(readAll(launch + "/program_log.txt").find("The program is running in interface mode"),
+              std::string::npos);
+    EXPECT_NE(readAll(root + "logs/args.txt").find("ITEM ADDED"), std::string::npos);
+
+    // First start: the folder lines of the configuration name the root.
+    const std::vector<std::string> cfg = lines(readAll(dir + "/configs/UsrConfig.json"));
+    ASSERT_GT(cfg.size(), 7u);
+    EXPECT_EQ(cfg[6], "\t\tsSessionPath :\"" + root + "sessions\", ");
+    EXPECT_EQ(cfg[7], "\t\tsLogPath :\"" + root + "logs\", ");
+    EXPECT_TRUE(fs::exists(dir + "/styles/launch.txt"));
+    EXPECT_FALSE(fs::exists(dir + "/temp"));
+
+    // A second start leaves the configuration as it is.
+    const std::string before = readAll(dir + "/configs/UsrConfig.json");
+    writeAll(dir + "/path.txt", dir + "/elsewhere/\n");
+    ASSERT_EQ(run({"-c", dir + "/work/model.test.txt", "-s", "@"}), 0);
+    EXPECT_EQ(readAll(dir + "/configs/UsrConfig.json"), before);
+    EXPECT_EQ(lines(readAll(dir + "/stdout.txt"))[1],
+              "FILENAME: " + dir + "/work/model.test.txt Special character: @");
+}
+
+TEST_F(App, MissingInputIsReportedAndWritesNothing)
+{
+    struct Case { std::vector<std::string> args; int code; };
+    const Case cases[] = {
+        {{"-c", dir + "/work/absent.txt"}, 1},
+        {{"-c", dir}, 1},
+        {{"-c"}, 2},
+    };
+    fs::create_directories(dir + "/work");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        EXPECT_EQ(run(c.args), c.code);
+        EXPECT_FALSE(readAll(dir + "/stderr.txt").empty());
+        EXPECT_EQ(readAll(dir + "/stdout.txt").find("FILE SAVED"), std::string::npos);
+        EXPECT_TRUE(fs::is_empty(dir + "/work"));
+    }
+}
+
+} // namespace
