@@ -42,6 +42,17 @@ namespace {
 
 constexpr char32_t EndOfText = 0xFFFFFFFF;
 
+// ASCII name characters ($, _, letters, digits), looked up without a call.
+struct AsciiNames {
+    bool part[128] = {};
+    AsciiNames()
+    {
+        for (int c = 0; c < 128; ++c)
+            part[c] = c == '$' || c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    }
+};
+const AsciiNames asciiNames;
+
 enum class PState { start, beforeKey, afterKey, beforeMemberValue, afterMemberValue, beforeElement, afterElement, end };
 
 enum class Tok { punctuator, identifier, null, boolean, number, string, end };
@@ -93,6 +104,19 @@ private:
     // Reads the current character; returns it.
     char32_t read()
     {
+        if (p_ < end_ && static_cast<unsigned char>(*p_) < 0x80) {
+            const char32_t c = static_cast<unsigned char>(*p_++);
+            if (c == '\n') {
+                ++line_;
+                column_ = 0;
+                width_ = 0;
+                lineStart_ = p_;
+            } else {
+                ++column_;
+                ++width_;
+            }
+            return c;
+        }
         std::size_t len;
         const char32_t c = peek(&len);
         if (c == EndOfText) return c;
@@ -152,7 +176,8 @@ private:
 
     // ---- tokens ----
     Tok tok_ = Tok::end;
-    std::string buf_;       // identifier or decoded string, number text, punctuator
+    std::string buf_;       // identifier or decoded string, number text
+    char punct_ = 0;        // the punctuator of a punctuator token
     char32_t quote_ = '"';
     int sign_ = 1;
 
@@ -173,9 +198,11 @@ private:
 
     void punctuator(char c)
     {
-        read();
+        ++p_;  // always one ASCII byte, never a line feed
+        ++column_;
+        ++width_;
         tok_ = Tok::punctuator;
-        buf_.assign(1, c);
+        punct_ = c;
     }
 
     void nextToken();
@@ -197,6 +224,23 @@ private:
 void Parser::nextToken()
 {
     for (;;) {
+        // Plain ASCII white space at once.
+        while (p_ < end_) {
+            const char b = *p_;
+            if (b == ' ' || b == '\t' || b == '\r' || b == '\v' || b == '\f') {
+                ++p_;
+                ++column_;
+                ++width_;
+            } else if (b == '\n') {
+                ++p_;
+                ++line_;
+                column_ = 0;
+                width_ = 0;
+                lineStart_ = p_;
+            } else {
+                break;
+            }
+        }
         std::size_t len;
         const char32_t c = peek(&len);
         if (c == EndOfText) {
@@ -292,6 +336,15 @@ void Parser::nextToken()
 void Parser::lexName()
 {
     for (;;) {
+        // A run of ASCII name characters at once.
+        const char* q = p_;
+        while (q < end_ && static_cast<unsigned char>(*q) < 0x80 && asciiNames.part[static_cast<unsigned char>(*q)]) ++q;
+        if (q != p_) {
+            buf_.append(p_, q - p_);
+            column_ += q - p_;
+            width_ += q - p_;
+            p_ = q;
+        }
         const char32_t c = peek();
         if (c == EndOfText) break;
         if (c == '\\') {
@@ -402,6 +455,26 @@ enum NumState { nZero, nInteger, nLeadingPoint, nPoint, nFraction, nExponent, nE
 void Parser::lexNumberFrom(char32_t c)
 {
     buf_.clear();
+    if (c >= '1' && c <= '9') {
+        // Common case first: digits, maybe a point and digits, then a byte
+        // that ends the number. Anything else takes the full state walk.
+        const char* q = p_ + 1;
+        while (q < end_ && *q >= '0' && *q <= '9') ++q;
+        int st = nInteger;
+        if (q < end_ && *q == '.') {
+            st = nPoint;
+            ++q;
+            if (q < end_ && *q >= '0' && *q <= '9') st = nFraction;
+            while (q < end_ && *q >= '0' && *q <= '9') ++q;
+        }
+        if (q >= end_ || (*q != 'e' && *q != 'E')) {
+            buf_.assign(p_, q - p_);
+            column_ += q - p_;
+            width_ += q - p_;
+            p_ = q;
+            return finishNumber(st);
+        }
+    }
     int st;
     if (c == '.') st = nLeadingPoint;
     else if (c == '0') st = nZero;
@@ -452,6 +525,17 @@ void Parser::lexNumberFrom(char32_t c)
         }
         buf_ += static_cast<char>(d);
         read();
+        if (st == nInteger || st == nFraction || st == nExponentDigits) {
+            // The rest of a run of digits at once.
+            const char* q = p_;
+            while (q < end_ && *q >= '0' && *q <= '9') ++q;
+            if (q != p_) {
+                buf_.append(p_, q - p_);
+                column_ += q - p_;
+                width_ += q - p_;
+                p_ = q;
+            }
+        }
     }
 }
 
@@ -470,15 +554,18 @@ void Parser::finishNumber(int st)
         const std::size_t intDigits = dot == std::string::npos ? buf_.size() : dot;
         const std::size_t decimals = dot == std::string::npos ? 0 : buf_.size() - dot - 1;
         if (intDigits <= 9 && decimals <= 6) {
-            std::string text;
-            text.reserve(18);
-            if (sign_ < 0) text += '-';
-            if (intDigits == 0) text += '0';
-            text.append(buf_, 0, intDigits);
-            text += '.';
-            if (decimals) text.append(buf_, dot + 1, decimals);
-            text.append(6 - decimals, '0');
-            buf_ = std::move(text);
+            char text[24];
+            char* t = text;
+            if (sign_ < 0) *t++ = '-';
+            if (intDigits == 0) *t++ = '0';
+            std::memcpy(t, buf_.data(), intDigits);
+            t += intDigits;
+            *t++ = '.';
+            if (decimals) std::memcpy(t, buf_.data() + dot + 1, decimals);
+            t += decimals;
+            std::memset(t, '0', 6 - decimals);
+            t += 6 - decimals;
+            buf_.assign(text, t - text);
             return;
         }
     }
@@ -605,18 +692,11 @@ void Parser::afterValue()
 
 void Parser::push()
 {
-    value v;
-    switch (tok_) {
-    case Tok::punctuator:
-        v = value::raw(buf_[0] == '{' ? json::kind::object : json::kind::array, std::string());
-        break;
-    case Tok::null: break;
-    case Tok::boolean: v = value::raw(json::kind::boolean, buf_); break;
-    case Tok::number: v = value::raw(json::kind::number, buf_); break;
-    case Tok::string:
-    case Tok::identifier: v = value::raw(json::kind::string, escapeText(buf_)); break;
-    case Tok::end: break;
-    }
+    value v = tok_ == Tok::punctuator ? value::raw(punct_ == '{' ? json::kind::object : json::kind::array, std::string())
+              : tok_ == Tok::boolean  ? value::raw(json::kind::boolean, buf_)
+              : tok_ == Tok::number   ? value::raw(json::kind::number, buf_)
+              : tok_ == Tok::string || tok_ == Tok::identifier ? value::raw(json::kind::string, escapeText(buf_))
+                                                                 : value();
     const json::kind k = v.kind();
     const bool container = k == json::kind::array || k == json::kind::object;
     if (container && stack_.size() >= static_cast<std::size_t>(parser5::maxDepth))
@@ -629,6 +709,7 @@ void Parser::push()
         stored = &root_;
     } else if (stack_.back()->kind() == json::kind::array) {
         array& a = stack_.back()->asArray();
+        if (a.empty()) a.reserve(4);  // spares the first regrowths of short lists
         a.push_back(std::move(v));
         stored = &a.back();
     } else {
@@ -678,17 +759,17 @@ value Parser::run()
             break;
         case PState::afterMemberValue:
             if (isEnd) invalidEOF();
-            if (buf_[0] == ',') state_ = PState::beforeKey;
+            if (punct_ == ',') state_ = PState::beforeKey;
             else pop();
             break;
         case PState::beforeElement:
             if (isEnd) invalidEOF();
-            if (tok_ == Tok::punctuator && buf_[0] == ']') pop();
+            if (tok_ == Tok::punctuator && punct_ == ']') pop();
             else push();
             break;
         case PState::afterElement:
             if (isEnd) invalidEOF();
-            if (buf_[0] == ',') state_ = PState::beforeElement;
+            if (punct_ == ',') state_ = PState::beforeElement;
             else pop();
             break;
         case PState::end:

@@ -1,0 +1,79 @@
+// Parsing throughput of a generated configuration-like JSON5 document (~5 MB).
+#include "json5_parser.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+// Sections of parameters as the configuration files hold them: prefixed keys,
+// comments in two languages, numbers of every form, lists, colours, palettes.
+std::string makeDocument(std::size_t targetBytes)
+{
+    std::string s;
+    s.reserve(targetBytes + 4096);
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    s += "// Generated configuration\n{\n";
+    for (int section = 0; s.size() < targetBytes; ++section) {
+        s += "  /* Section " + std::to_string(section) + " of the generated file */\n";
+        s += "  Section" + std::to_string(section) + ": {\n";
+        for (int k = 0; k < 12; ++k) {
+            const std::string n = std::to_string(k);
+            s += "    iCount" + n + ": " + std::to_string(next() % 100000) + ",\n";
+            s += "    iCount" + n + "_comment_EN: 'Number of items in the list " + n + "',\n";
+            s += "    \"iCount" + n + "_comment_RU\": \"\xD0\xA7\xD0\xB8\xD1\x81\xD0\xBB\xD0\xBE \xD1\x8D\xD0\xBB\xD0\xB5\xD0\xBC\xD0\xB5\xD0\xBD\xD1\x82\xD0\xBE\xD0\xB2\",\n";
+            s += "    rScale" + n + ": " + std::to_string(next() % 1000) + "." + std::to_string(next() % 100000) +
+                 ",  // metres\n";
+            s += "    rTolerance" + n + ": " + std::to_string(next() % 9 + 1) + ".5e-" + std::to_string(next() % 12) + ",\n";
+            s += "    sPath" + n + ": \"C:\\\\data\\\\run" + n + "\\\\out.txt\",\n";
+            s += "    iMask" + n + ": 0x" + std::to_string(next() % 9000 + 1000) + "FF,\n";
+            s += "    arValues" + n + ": [";
+            for (int i = 0; i < 8; ++i) s += std::to_string(next() % 10000) + "." + std::to_string(next() % 1000) + ", ";
+            s += "],\n";
+            s += "    cColor" + n + ": [" + std::to_string(next() % 256) + ", " + std::to_string(next() % 256) + ", " +
+                 std::to_string(next() % 256) + ", 255],\n";
+        }
+        s += "    pPalette: {sName: 'Rainbow', iIndex: " + std::to_string(section) +
+             ", arColorSet: [{rValue: 0.0, cColor: [0, 0, 255, 255]}, {rValue: .5, cColor: [0, 255, 0, 255]},"
+             " {rValue: 1., cColor: [255, 0, 0, 255]},]},\n";
+        s += "    lsNames: 'alpha,beta,gamma,delta',\n";
+        s += "    bEnabled: true, sNothing: null, rLimit: -Infinity,\n";
+        s += "  },\n";
+    }
+    s += "}\n";
+    return s;
+}
+
+const std::string& document()
+{
+    static const std::string doc = makeDocument(5 * 1000 * 1000);
+    return doc;
+}
+
+void BM_Json5Parse(benchmark::State& state)
+{
+    const std::string& doc = document();
+    std::string error;
+    for (auto _ : state) {
+        auto v = json::parser5::parse(doc, &error);
+        if (!v) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(v);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(doc.size()));
+    state.counters["MB/s"] = benchmark::Counter(static_cast<double>(doc.size()) / 1e6,
+                                                benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_Json5Parse)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
