@@ -11,7 +11,11 @@
 
 namespace orv {
 
-LineReader::~LineReader() { close(); }
+LineReader::~LineReader()
+{
+    close();
+    std::free(buf_);
+}
 
 bool LineReader::open(const std::string& path)
 {
@@ -34,23 +38,18 @@ bool LineReader::next(std::string& line)
     lastCR_ = false;
     if (!file_)
         return false;
-    char* buf = nullptr;
-    std::size_t cap = 0;
-    const ssize_t n = ::getline(&buf, &cap, file_);
-    if (n <= 0) {
-        std::free(buf);
+    const ssize_t n = ::getline(&buf_, &cap_, file_);
+    if (n <= 0)
         return false;
-    }
     std::size_t len = static_cast<std::size_t>(n);
-    if (buf[len - 1] == '\n') {
+    if (buf_[len - 1] == '\n') {
         --len;
-        if (len > 0 && buf[len - 1] == '\r') {
+        if (len > 0 && buf_[len - 1] == '\r') {
             --len;
             lastCR_ = true;
         }
     }
-    line.assign(buf, len);
-    std::free(buf);
+    line.assign(buf_, len);
     return true;
 }
 
@@ -89,8 +88,17 @@ std::string readFirstLine(const std::string& path)
     return line;
 }
 
-bool writeFileAtomic(const std::string& path, std::string_view content)
+bool writeFileAtomic(const std::string& linkOrPath, std::string_view content)
 {
+    // A symbolic link stays a link: the file it points to is replaced.
+    std::string path = linkOrPath;
+    struct stat lst;
+    if (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            path = real;
+            std::free(real);
+        }
+    }
     std::string tmp = path + ".tmpXXXXXX";
     const int fd = ::mkstemp(tmp.data());
     if (fd < 0)

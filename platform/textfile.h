@@ -30,6 +30,8 @@ public:
 private:
     std::FILE* file_ = nullptr;
     bool lastCR_ = false;
+    char* buf_ = nullptr;   // getline's buffer, kept for the next line
+    std::size_t cap_ = 0;
 };
 
 // All lines of a file (as LineReader gives them). False when it cannot be read.

@@ -68,6 +68,8 @@ TEST(Process, ExitCodesSignalsAndStartFailures)
     EXPECT_FALSE(missing.error.empty());
     EXPECT_FALSE(orv::runProgram("", {}).started);
 
+    const auto badDir = orv::runProgram("sh", {"-c", "exit 0"}, {tmp.file("no-such-folder"), "", false});
+    EXPECT_FALSE(badDir.started);
     const auto badLog = orv::runProgram("sh", {"-c", "exit 0"}, {"", tmp.file("no/such/dir/log.txt"), false});
     EXPECT_FALSE(badLog.started);
 }

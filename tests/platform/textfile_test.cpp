@@ -84,6 +84,14 @@ TEST(TextFile, AtomicWriteReplacesAndKeepsMode)
 
     ASSERT_TRUE(orv::writeFileAtomic(tmp.file("fresh.txt"), "x"));
     EXPECT_EQ(orvtest::readBytes(tmp.file("fresh.txt")), "x");
+
+    // Through a link the target is replaced and the link stays.
+    ASSERT_EQ(::symlink(path.c_str(), tmp.file("link.json").c_str()), 0);
+    ASSERT_TRUE(orv::writeFileAtomic(tmp.file("link.json"), "via link"));
+    struct stat lst;
+    ASSERT_EQ(::lstat(tmp.file("link.json").c_str(), &lst), 0);
+    EXPECT_TRUE(S_ISLNK(lst.st_mode));
+    EXPECT_EQ(orvtest::readBytes(path), "via link");
 }
 
 TEST(TextFile, FailedAtomicWriteLeavesTheOldFileWhole)
