@@ -1,6 +1,9 @@
 // Opening configuration files: fatal errors, the error log, text conversions, shared copies.
 #include <sys/stat.h>
 
+#include <clocale>
+#include <cstdlib>
+
 #include "cfg_fixture.h"
 
 using namespace cfgtest;
@@ -125,6 +128,48 @@ TEST_F(CfgTest, CopiesShareOneParserAndHandlesOutliveIt) {
     s.reset();
     EXPECT_EQ(sharedHandle.ParamInt(L"iM", 5, found, L"", false), 5);
     EXPECT_FALSE(found);
+}
+
+// The program runs under the user's locale; numbers must read and record the
+// same under a comma-decimal one.
+TEST_F(CfgTest, NumbersIgnoreTheProcessLocale) {
+    const std::string locales = dir + "/locales";
+    std::filesystem::create_directories(locales);
+    const std::string cmd = "localedef -i ru_RU -f UTF-8 " + locales + "/ru_RU.UTF-8 >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0)
+        GTEST_SKIP() << "localedef cannot build ru_RU here";
+    const char* oldLocpath = std::getenv("LOCPATH");
+    const std::string saved = oldLocpath ? oldLocpath : "";
+    ::setenv("LOCPATH", locales.c_str(), 1);
+    ASSERT_NE(std::setlocale(LC_ALL, "ru_RU.UTF-8"), nullptr);
+    ASSERT_EQ(std::string(std::localeconv()->decimal_point), ",");
+    {
+        auto p = open("{A: {rX: 1.5, rY: 1e-7, lrZ: '2.25,0x1p-1', iW: 2.9}}");
+        auto s = section(*p, L"A");
+        bool found = false;
+        EXPECT_EQ(s->ParamDouble(L"rX", 0, found, L"", false), 1.5);
+        EXPECT_EQ(s->ParamDouble(L"rY", 0, found, L"", false), 1e-7);
+        EXPECT_EQ(s->ParamInt(L"iW", 0, found, L"", false), 2);
+        int count = 0;
+        double def[] = {0.5, -1.25};
+        double* list = s->ParamLR(L"lrZ", count, def, 2, found, L"", false);
+        ASSERT_EQ(count, 2);
+        EXPECT_EQ(list[0], 2.25);
+        EXPECT_EQ(list[1], 0.5);
+        delete[] list;
+        s->ParamDouble(L"rV", 0.75, found, L"", true);
+        s.reset();
+        const std::string out = dir + "/calls.json5";
+        p->saveCfgParamsToJson5(W(out).c_str(), 2);
+        const std::string text = readFile(out);
+        EXPECT_NE(text.find("\"lrZ\": \"0.500000,-1.250000\""), std::string::npos) << text;
+        EXPECT_NE(text.find("\"rV\": 0.75"), std::string::npos) << text;
+    }
+    std::setlocale(LC_ALL, "C");
+    if (oldLocpath)
+        ::setenv("LOCPATH", saved.c_str(), 1);
+    else
+        ::unsetenv("LOCPATH");
 }
 
 TEST(CfgText, Conversions) {
