@@ -149,6 +149,8 @@ bool isBlockKeyword(const std::string& word) { return blockKeywords.find(word) !
 
 void blockParseText(int file, std::string specChar, const std::string& text)
 {
+    if (file < 0)
+        return;
     orv::TraceWriter trace(logPath + "/blockParseText.txt", false);
     trace << file << " " << specChar << "\n";
     std::vector<std::string>* label0 = nullptr;
@@ -298,6 +300,8 @@ void blockParseText(int file, std::string specChar, const std::string& text)
 
 void blockParse(std::string path, int file, std::string specChar)
 {
+    if (file < 0)
+        return;
     orv::TraceWriter trace(logPath + "/blockParse.txt", false);
     std::vector<std::string>* label0 = nullptr;
     startParse(file, false, trace, label0);
