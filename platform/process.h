@@ -23,7 +23,7 @@ struct RunResult {
 // one argument, passed unchanged. Standard input is /dev/null.
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
                      const RunOptions& options = {});
-// A script that the Windows design ran as a ".bat" file: /bin/sh script args...
+// A script that the Windows build ran as a ".bat" file: /bin/sh script args...
 RunResult runScript(const std::string& scriptPath, const std::vector<std::string>& args,
                     const RunOptions& options = {});
 

@@ -1,4 +1,4 @@
-// Number checks and rounding: the design's examples plus the failure cases.
+// Number checks and rounding: worked examples plus the failure cases.
 #include <gtest/gtest.h>
 
 #include "core/globals.h"
