@@ -15,7 +15,8 @@ struct ParseCase {
     const char* text;
     const char* textDump;   // blockParseText
     const char* fileDump;   // blockParse on the same bytes
-    int messages;           // coded messages of each parse
+    int messages;           // coded messages of blockParseText
+    int fileMessages = -1;  // of blockParse, when they differ
 };
 
 const ParseCase kCases[] = {
@@ -96,6 +97,14 @@ const ParseCase kCases[] = {
      "order=label0,macro\nlabel0#2=[|a]\nmacro#1=[m]\n",
      "order=label0,macro\nlabel0#2=[|a]\nmacro#0=[]\n", 0},
     {"empty text", "", "order=label0\nlabel0#1=[]\n", "order=label0\nlabel0#1=[]\n", 0},
+    {"a tab ends the reduced parser's word only",
+     "@@macro\tx\nvv\n",
+     "order=label0\nlabel0#2=[|vv]\n",
+     "order=label0,macro\tx\nlabel0#1=[]\nmacro\tx#1=[vv]\n", 1, 0},
+    {"an indented block line ends a body in the full parser only",
+     "@@macro\nm1\n  @@end\nafter\n",
+     "order=label0,macro\nlabel0#2=[|after]\nmacro#1=[m1]\n",
+     "order=label0,macro\nlabel0#1=[]\nmacro#3=[m1|  @@end|after]\n", 0},
 };
 
 class ParserTable : public MacroTest, public ::testing::WithParamInterface<ParseCase> {};
@@ -112,7 +121,8 @@ TEST_P(ParserTable, BothParsers)
     std::string path = writeFile("deck.orv", c.text);
     blockParse(path, 1, "@");
     EXPECT_EQ(dumpBlocks(1), c.fileDump) << "blockParse";
-    EXPECT_EQ(static_cast<int>(newMessages().size()), c.messages) << "blockParse";
+    EXPECT_EQ(static_cast<int>(newMessages().size()), c.fileMessages < 0 ? c.messages : c.fileMessages)
+        << "blockParse";
     EXPECT_EQ(FDcopy->size(), FD->size());
     EXPECT_EQ((*FDcopy)[1], (*FD)[1]);
 }
@@ -148,6 +158,19 @@ TEST_F(MacroTest, EmptyDirectiveCharacterMakesEveryLineText)
     std::string path = writeFile("a.orv", "@@macro\nx\n");
     blockParse(path, 1, "");
     EXPECT_EQ(dumpBlocks(1), "order=label0\nlabel0#3=[|@@macro|x]\n");
+}
+
+TEST_F(MacroTest, CommentBlockMarks)
+{
+    // The full parser follows the format's marks, the reduced one keeps "@/*" "@*/".
+    commStart = "%(";
+    commEnd = ")%";
+    const char* text = "a\n%(\nb\n)%\n@/*\nc\n@*/\n";
+    blockParseText(0, "@", text);
+    EXPECT_EQ(dumpBlocks(0), "order=label0\nlabel0#3=[|a|c]\n");
+    EXPECT_EQ(newMessages().size(), 2u);
+    blockParse(writeFile("c.orv", text), 1, "@");
+    EXPECT_EQ(dumpBlocks(1), "order=label0\nlabel0#5=[|a|%(|b|)%]\n");
 }
 
 TEST_F(MacroTest, UnreadableFileParsesAsEmptyText)
