@@ -35,6 +35,14 @@ void forEachLine(const std::string& text, F f)
 
 bool contains(std::string_view s, const char* part) { return s.find(part) != std::string_view::npos; }
 
+// What a pass gives for a text in which it finds no directive: every line
+// passed on, the last one ended by "\n" too.
+void passedOn(std::string& text)
+{
+    if (!text.empty() && text.back() != '\n')
+        text += '\n';
+}
+
 std::size_t messageCount() { return messageList ? messageList->size() : 0; }
 
 // A regular file that can be read whole, its lines without "\r".
@@ -127,17 +135,12 @@ bool IsPlainIncludeFile(std::string path)
     return true;
 }
 
-std::string UnFlagText(std::string text, int file)
-{
-    orv::TraceWriter trace(logPath + "/UnFlagText.txt", true);
-    trace << "\n\nNEW FILE" << "\n";
-    Macros* store = nullptr;
-    if (macrores && file >= 0 && static_cast<std::size_t>(file) < macrores->size())
-        store = &(*macrores)[file];
+namespace {
 
-    // Pass 1: conditions.
-    std::string pass1;
-    pass1.reserve(text.size());
+// Pass 1: @if ... @endif. False after a reported error.
+bool conditionPass(const std::string& text, std::string& out, Macros* store, orv::TraceWriter& trace)
+{
+    out.reserve(text.size());
     bool skip = false;
     bool failed = false;
     forEachLine(text, [&](std::string_view sv) {
@@ -145,23 +148,23 @@ std::string UnFlagText(std::string text, int file)
             std::string line(sv);
             trace << "IF LINE: " << line << "\n";
             std::string macro, literal, op;
+            const char* code = nullptr;
+            std::string first;
             if (!ParseParamLine(line, "macro", macro)) {
-                LogMessage("IE001", "macro", "");
-                failed = true;
-                return false;
+                code = "IE001";
+                first = "macro";
+            } else if (!store || store->values.count(macro) == 0) {
+                code = "IE004";
+                first = macro;
+            } else if (!ParseParamLine(line, "value", literal)) {
+                code = "IE002";
+                first = "value";
+            } else if (!ParseParamLine(line, "operator", op)) {
+                code = "IE003";
+                first = "macro";
             }
-            if (!store || store->values.count(macro) == 0) {
-                LogMessage("IE004", macro, "");
-                failed = true;
-                return false;
-            }
-            if (!ParseParamLine(line, "value", literal)) {
-                LogMessage("IE002", "value", "");
-                failed = true;
-                return false;
-            }
-            if (!ParseParamLine(line, "operator", op)) {
-                LogMessage("IE003", "macro", "");
+            if (code) {
+                LogMessage(code, first, "");
                 failed = true;
                 return false;
             }
@@ -179,8 +182,8 @@ std::string UnFlagText(std::string text, int file)
         bool endif = contains(sv, "@endif");
         if (!skip) {
             if (!endif) {
-                pass1.append(sv);
-                pass1 += '\n';
+                out.append(sv);
+                out += '\n';
             }
         } else if (endif) {
             skip = false;
@@ -188,20 +191,22 @@ std::string UnFlagText(std::string text, int file)
         return true;
     });
     if (failed)
-        return std::string();
+        return false;
     if (skip) {
         LogMessage("IE005", "", "");
-        return std::string();
+        return false;
     }
-    trace << "NEW TEXT: " << pass1 << "\n";
+    return true;
+}
 
-    // Pass 2: label blocks.
-    std::string pass2;
-    pass2.reserve(pass1.size());
-    forEachLine(pass1, [&](std::string_view sv) {
+// Pass 2: @label lines replaced by their label blocks.
+void labelPass(const std::string& text, std::string& out, int file, orv::TraceWriter& trace)
+{
+    out.reserve(text.size());
+    forEachLine(text, [&](std::string_view sv) {
         if (!contains(sv, "@label")) {
-            pass2.append(sv);
-            pass2 += '\n';
+            out.append(sv);
+            out += '\n';
             return true;
         }
         std::string line(sv);
@@ -216,20 +221,23 @@ std::string UnFlagText(std::string text, int file)
         }
         const std::vector<std::string>& lines = (*FD)[file][key];
         for (std::size_t i = 1; i < lines.size(); ++i) {
-            pass2 += lines[i];
-            pass2 += '\n';
+            out += lines[i];
+            out += '\n';
         }
         return true;
     });
-    trace << "NEWNEW TEXT: " << pass2 << "\n";
+}
 
-    // Pass 3: included files.
-    std::string result;
-    result.reserve(pass2.size());
-    forEachLine(pass2, [&](std::string_view sv) {
+// Pass 3: @include lines replaced by the files they name. False after a
+// reported error.
+bool includePass(const std::string& text, std::string& out, orv::TraceWriter& trace)
+{
+    out.reserve(text.size());
+    bool failed = false;
+    forEachLine(text, [&](std::string_view sv) {
         if (!contains(sv, "@include")) {
-            result.append(sv);
-            result += '\n';
+            out.append(sv);
+            out += '\n';
             return true;
         }
         std::string line(sv);
@@ -271,12 +279,47 @@ std::string UnFlagText(std::string text, int file)
                 if (mark != std::string::npos)
                     l.resize(mark);
             }
-            result += l;
-            result += '\n';
+            out += l;
+            out += '\n';
         }
         return true;
     });
-    if (failed)
+    return !failed;
+}
+
+} // namespace
+
+std::string UnFlagText(std::string text, int file)
+{
+    orv::TraceWriter trace(logPath + "/UnFlagText.txt", true);
+    trace << "\n\nNEW FILE" << "\n";
+    Macros* store = nullptr;
+    if (macrores && file >= 0 && static_cast<std::size_t>(file) < macrores->size())
+        store = &(*macrores)[file];
+
+    // A text without the directives of a pass is passed on whole, which spares
+    // large decks their line-by-line copies.
+    std::string pass1;
+    if (contains(text, "@if") || contains(text, "@endif")) {
+        if (!conditionPass(text, pass1, store, trace))
+            return std::string();
+    } else {
+        pass1 = std::move(text);
+        passedOn(pass1);
+    }
+    trace << "NEW TEXT: " << pass1 << "\n";
+
+    std::string pass2;
+    if (contains(pass1, "@label"))
+        labelPass(pass1, pass2, file, trace);
+    else
+        pass2 = std::move(pass1);
+    trace << "NEWNEW TEXT: " << pass2 << "\n";
+
+    if (!contains(pass2, "@include"))
+        return pass2;
+    std::string result;
+    if (!includePass(pass2, result, trace))
         return std::string();
     return result;
 }

@@ -18,7 +18,7 @@ namespace {
 
 // A deck of about `lines` lines: header blocks, then nodes and elements,
 // every 500th line naming a macro.
-std::string makeDeck(int lines)
+std::string makeDeck(int lines, bool conditions = false)
 {
     std::string deck;
     deck.reserve(static_cast<std::size_t>(lines) * 40);
@@ -40,7 +40,9 @@ std::string makeDeck(int lines)
     int element = 1;
     while (written < lines) {
         char buf[128];
-        if (element % 500 == 0)
+        if (element % 500 == 0 && conditions)
+            std::snprintf(buf, sizeof buf, "@if macro=N value=0 operator=>\n*MATERIAL, NAME=M%d\n@endif\n", element);
+        else if (element % 500 == 0)
             std::snprintf(buf, sizeof buf, "*MATERIAL, NAME=M%d\n*ELASTIC\nE%d, 0.3\n", element, element % 300);
         else
             std::snprintf(buf, sizeof buf, "%d, %d, %d, %d, %d, %d, %d, %d, %d\n", element, element, element + 1,
@@ -119,12 +121,14 @@ void OpenParseFromDisk(benchmark::State& state)
     std::filesystem::remove_all(folder);
 }
 
+// The directive passes over a deck with a few hundred @if sections.
 void Directives(benchmark::State& state)
 {
-    std::string text = makeDeck(static_cast<int>(state.range(0)));
+    std::string text = makeDeck(static_cast<int>(state.range(0)), true);
     const int lines = countLines(text);
     logPath = "/nonexistent/orvell-bench";
     macrores->resize(1);
+    (*macrores)[0].AddLog("1", "N");
     for (auto _ : state) {
         std::string out = UnFlagText(text, 0);
         benchmark::DoNotOptimize(out.data());

@@ -53,6 +53,8 @@ TEST_F(DirectiveTest, Conditions)
         {"@if macro=N value=9 operator=>\n@if macro=N value=1 operator=>\nin\n@endif\nout\n@endif\n", "out\n"},
         {"@if macro=N value=1 operator=>\n@if macro=N value=9 operator=>\nin\n@endif\nout\n@endif\n", "out\n"},
         {"@endif\nplain", "plain\n"},
+        {"plain\nno end", "plain\nno end\n"},
+        {"\n\n", "\n\n"},
         {"", ""},
     };
     for (const auto& c : cases) {
