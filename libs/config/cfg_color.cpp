@@ -1,0 +1,253 @@
+// Colour parameters: single colours and colour arrays, read and recorded.
+#include <cstring>
+#include <vector>
+
+#include "cfg_color.h"
+#include "cfg_internal.h"
+#include "cfg_text.h"
+#include "json5_section.h"
+
+ColorParam::ColorParam(int first, int second, int third, int fourth) : c1(first), c2(second), c3(third), c4(fourth) {}
+ColorParam::ColorParam() : c1(-1), c2(-1), c3(-1), c4(-1) {}
+
+namespace {
+
+json5::item colorItem(json5::builder& b, int c1, int c2, int c3, int c4)
+{
+    b.openArray();
+    b.append(json5::item::number(c1)).append(json5::item::number(c2));
+    b.append(json5::item::number(c3)).append(json5::item::number(c4));
+    return b.close();
+}
+
+json5::item emptyArray(json5::builder& b)
+{
+    b.openArray();
+    return b.close();
+}
+
+// Four components of a "c" member. Every item that is not a number writes one
+// mismatch line; any item the int range cannot hold fails too, so nothing
+// from the file escapes as an exception.
+template <class Mismatch>
+bool readColor(Mismatch s, const json::array& a, const std::string& keyAnsi, int out[4])
+{
+    bool ok = true;
+    for (int i = 0; i < 4; ++i)
+        if (!isNumber(a[i])) {
+            s(keyAnsi);
+            ok = false;
+        }
+    if (!ok) return false;
+    for (int i = 0; i < 4; ++i)
+        if (!cfgToInt(a[i], out[i])) {
+            s(keyAnsi);
+            return false;
+        }
+    return true;
+}
+
+// Components of one "ac" element: items 0 to 3 when present (a missing one
+// stays -1); false when an item is no number or does not fit an int.
+bool readColorItems(const json::array& a, int out[4])
+{
+    for (int i = 0; i < 4; ++i) out[i] = -1;
+    for (std::size_t i = 0; i < a.size() && i < 4; ++i)
+        if (!cfgToInt(a[i], out[i])) return false;
+    return true;
+}
+
+}  // namespace
+
+// --------------------------------------------------------------- one colour
+
+int* JSON5Section0::ParamColor(const wchar_t* key, int* def, bool& found, const wchar_t* comment, bool isConstant)
+{
+    const std::string keyAnsi = narrowArg(key);
+    checkRepeat(keyAnsi);
+    if (answersDefault(isConstant, found)) {
+        recordRequest(defaults_, keyAnsi, true, comment, [&](json5::builder& b) {
+            // A null default has no components to read: recorded as no colour.
+            return def ? colorItem(b, def[0], def[1], def[2], def[3]) : emptyArray(b);
+        });
+        return def;
+    }
+    if (!def)
+        recordRequest(nullptr, keyAnsi, false, comment, emptyArray);
+    else
+        recordRequest(fileRequests_, keyAnsi, false, comment,
+                      [&](json5::builder& b) { return colorItem(b, def[0], def[1], def[2], def[3]); });
+    found = false;
+    const json::value* v = memberByPrefix(keyAnsi, "c");
+    if (!v) return def;
+    if (!isArray(*v)) {
+        Message6(keyAnsi, "c");
+        return def;
+    }
+    const json::array& a = v->asArray();
+    if (a.size() != 4) {
+        Message5(keyAnsi);
+        return def;
+    }
+    int c[4];
+    if (!readColor([this](const std::string& k) { Message6(k, "c"); }, a, keyAnsi, c)) return def;
+    int* out = new int[4];
+    std::memcpy(out, c, sizeof c);
+    found = true;
+    return out;
+}
+
+ColorParam JSON5Section0::ParamColor2(const wchar_t* key, ColorParam def, bool& found, const wchar_t* comment,
+                                      bool isConstant)
+{
+    const std::string keyAnsi = narrowArg(key);
+    checkRepeat(keyAnsi);
+    auto full = [&](json5::builder& b) { return colorItem(b, def.c1, def.c2, def.c3, def.c4); };
+    if (answersDefault(isConstant, found)) {
+        recordRequest(defaults_, keyAnsi, true, comment, full);
+        return def;
+    }
+    const bool noColour = def.c1 == -1 || def.c2 == -1 || def.c3 == -1 || def.c4 == -1;
+    if (noColour)
+        recordRequest(nullptr, keyAnsi, false, comment, emptyArray);
+    else
+        recordRequest(fileRequests_, keyAnsi, false, comment, full);
+    found = false;
+    const json::value* v = memberByPrefix(keyAnsi, "c");
+    if (!v) return def;
+    if (!isArray(*v)) {
+        Message6(keyAnsi, "c");
+        return def;
+    }
+    const json::array& a = v->asArray();
+    if (a.size() != 4) {
+        Message5(keyAnsi);
+        return def;
+    }
+    int c[4];
+    if (!readColor([this](const std::string& k) { Message6(k, "c"); }, a, keyAnsi, c)) return def;
+    found = true;
+    return ColorParam(c[0], c[1], c[2], c[3]);
+}
+
+// ------------------------------------------------------------ colour arrays
+
+// The request protocol of the colour-array getters up to the element pass:
+// the member array when the file is to be read, else null with the default
+// answer given.
+#define CORDANE_COLOR_ARRAY_PROLOGUE()                                                            \
+    const std::string keyAnsi = narrowArg(key);                                                   \
+    checkRepeat(keyAnsi);                                                                         \
+    if (answersDefault(isConstant, found)) {                                                      \
+        count = defCount;                                                                         \
+        return pushForConstantArrayValue(*defaults_, key, def, defCount, true, comment);          \
+    }                                                                                             \
+    pushForConstantArrayValue(*fileRequests_, key, def, def ? defCount : 0, false, comment);      \
+    auto failAnswer = [&] {                                                                       \
+        count = defCount;                                                                         \
+        found = false;                                                                            \
+        return def;                                                                               \
+    };                                                                                            \
+    const json::value* v = memberByPrefix(keyAnsi, "ac");                                         \
+    if (!v) return failAnswer();                                                                  \
+    if (!isArray(*v)) {                                                                           \
+        Message6(keyAnsi, "ac");                                                                  \
+        return failAnswer();                                                                      \
+    }                                                                                             \
+    const json::array& a = v->asArray();                                                          \
+    bool readable = true;                                                                         \
+    for (const json::value& e : a) {                                                              \
+        if (!(isArray(e) && e.asArray().size() == 4)) Message6(keyAnsi, "ac");                    \
+        if (!isArray(e) && !e.isNull()) readable = false;                                         \
+    }                                                                                             \
+    /* Items read as colours below; a wrong item fails the request. */                            \
+    std::vector<int> comps(a.size() * 4);                                                         \
+    for (std::size_t i = 0; i < a.size() && readable; ++i) {                                      \
+        if (!readColorItems(a[i].asArray(), &comps[i * 4])) {                                     \
+            Message6(keyAnsi, "ac");                                                              \
+            readable = false;                                                                     \
+        }                                                                                         \
+    }                                                                                             \
+    if (!readable) return failAnswer();                                                           \
+    count = static_cast<int>(a.size());
+
+int** JSON5Section0::ParamColorArray(const wchar_t* key, int& count, int** def, int defCount, bool& found,
+                                     const wchar_t* comment, bool isConstant)
+{
+    CORDANE_COLOR_ARRAY_PROLOGUE()
+    int** out = new int*[a.size()];
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        out[i] = new int[4];
+        std::memcpy(out[i], &comps[i * 4], 4 * sizeof(int));
+    }
+    found = true;
+    return out;
+}
+
+ColorParam* JSON5Section0::ParamColorArray2(const wchar_t* key, int& count, ColorParam* def, int defCount,
+                                            bool& found, const wchar_t* comment, bool isConstant)
+{
+    CORDANE_COLOR_ARRAY_PROLOGUE()
+    ColorParam* out = new ColorParam[a.size()];
+    for (std::size_t i = 0; i < a.size(); ++i)
+        out[i] = ColorParam(comps[i * 4], comps[i * 4 + 1], comps[i * 4 + 2], comps[i * 4 + 3]);
+    found = true;
+    return out;
+}
+
+#undef CORDANE_COLOR_ARRAY_PROLOGUE
+
+int** JSON5Section0::pushForConstantArrayValue(json5::builder& log, const wchar_t* key, int** colors, int count,
+                                               bool constant, const wchar_t* comment)
+{
+    recordRequest(&log, narrowArg(key), constant, comment, [&](json5::builder& b) {
+        b.openArray();
+        for (int i = 0; colors && i < count; ++i) {
+            const int* c = colors[i];
+            const json5::item inner = c ? colorItem(b, c[0], c[1], c[2], c[3]) : colorItem(b, -1, -1, -1, -1);
+            b.append(inner);
+        }
+        return b.close();
+    });
+    return colors;
+}
+
+ColorParam* JSON5Section0::pushForConstantArrayValue(json5::builder& log, const wchar_t* key, ColorParam* colors,
+                                                     int count, bool constant, const wchar_t* comment)
+{
+    recordRequest(&log, narrowArg(key), constant, comment, [&](json5::builder& b) {
+        b.openArray();
+        for (int i = 0; colors && i < count; ++i) {
+            const ColorParam& c = colors[i];
+            const json5::item inner = colorItem(b, c.c1, c.c2, c.c3, c.c4);
+            b.append(inner);
+        }
+        return b.close();
+    });
+    return colors;
+}
+
+// -------------------------------------------------------------- the handle
+
+int* JSON5Section::ParamColor(const wchar_t* key, int* def, bool& found, const wchar_t* comment, bool isConstant)
+{
+    return worker_->ParamColor(key, def, found, comment, isConstant);
+}
+
+ColorParam JSON5Section::ParamColor2(const wchar_t* key, ColorParam def, bool& found, const wchar_t* comment,
+                                     bool isConstant)
+{
+    return worker_->ParamColor2(key, def, found, comment, isConstant);
+}
+
+int** JSON5Section::ParamColorArray(const wchar_t* key, int& count, int** def, int defCount, bool& found,
+                                    const wchar_t* comment, bool isConstant)
+{
+    return worker_->ParamColorArray(key, count, def, defCount, found, comment, isConstant);
+}
+
+ColorParam* JSON5Section::ParamColorArray2(const wchar_t* key, int& count, ColorParam* def, int defCount,
+                                           bool& found, const wchar_t* comment, bool isConstant)
+{
+    return worker_->ParamColorArray2(key, count, def, defCount, found, comment, isConstant);
+}
