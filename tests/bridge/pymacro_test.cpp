@@ -27,10 +27,14 @@ const char* kDeck =
     "n int\n"
     "t str\n"
     "mode str\n"
+    "sizes astr\n"
+    "opts jstr\n"
     "@@edit\n"
     "w 2.5 \" width\n"
     "n 4\n"
     "t \"Hello 'x' \\ y\" \" title\n"
+    "sizes [1, 'a'] \xC2\xBB sizes\n"
+    "opts {\"k\": 1}\n"
     "@@math\n"
     "area = w*n\n"
     "@@enum\n"
@@ -103,12 +107,16 @@ TEST_F(PyMacro, GeneratedModuleTextAndValuesAfterUpdate)
         "w=2.5\n"
         "n=4\n"
         "t= str('Hello \\'x\\' \\\\ y')\n"
+        "sizes= str('[1, \\'a\\']')\n"
+        "opts= str('{\"k\": 1}')\n"
         "def helper(x):\n"
         "    return x*2\n"
         "def check():\n"
         "    w=macroAPI.getMacro('w')\n"
         "    n=macroAPI.getMacro('n')\n"
         "    t=macroAPI.getMacro('t')\n"
+        "    sizes=macroAPI.getMacro('sizes')\n"
+        "    opts=macroAPI.getMacro('opts')\n"
         "    area=macroAPI.getMacro('area')\n"
         "    return area\n"
         "def inline_eval(line):\n"
@@ -122,20 +130,25 @@ TEST_F(PyMacro, GeneratedModuleTextAndValuesAfterUpdate)
               "    w=macroAPI.getMacro('w')\n"
               "    n=macroAPI.getMacro('n')\n"
               "    t=macroAPI.getMacro('t')\n"
+              "    sizes=macroAPI.getMacro('sizes')\n"
+              "    opts=macroAPI.getMacro('opts')\n"
               "    return 1\n");
 
     Macros& m = (*macrores)[static_cast<std::size_t>(file)];
     EXPECT_EQ(m.values["w"], "2.500000");
     EXPECT_EQ(m.values["n"], "4");
     EXPECT_EQ(m.values["t"], "Hello 'x' \\ y");
+    EXPECT_EQ(m.values["sizes"], "[1, 'a']");
+    EXPECT_EQ(m.values["opts"], "{\"k\": 1}");
+    EXPECT_EQ(m.comments["sizes"], " sizes");
     EXPECT_EQ(m.values["area"], "10.000000");
     EXPECT_EQ(m.comments["w"], " width");
     EXPECT_EQ(m.comments["t"], "title");
     ASSERT_EQ(m.enums.count("mode"), 1u);
     EXPECT_EQ(m.enums["mode"].values[0], "fast");
     EXPECT_EQ(m.propTypes.count("p"), 1u);
-    EXPECT_EQ(macroCount, 3);
-    EXPECT_EQ(macroNameList, (std::vector<std::string>{"w", "n", "t", "area"}));
+    EXPECT_EQ(macroCount, 5);
+    EXPECT_EQ(macroNameList, (std::vector<std::string>{"w", "n", "t", "sizes", "opts", "area"}));
 
     // The module's own functions see the store through the bridge.
     std::vector<std::string> none;
@@ -171,6 +184,7 @@ TEST_F(PyMacro, ExpansionOfEachWordKind)
         {" ,, ; \n", " ,, ; \n"},
         {"\n\n", "\n\n"},
         {"a\nb", "a\nb\n"},
+        {"{eval(sizes)[1]} {__import__('json').loads(opts)['k']}\n", "a 1\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
@@ -178,6 +192,47 @@ TEST_F(PyMacro, ExpansionOfEachWordKind)
         EXPECT_EQ(parserTextNormalize(c.in, file, false), c.out);
         EXPECT_TRUE(newMessages(before).empty()) << joined(newMessages(before));
     }
+}
+
+TEST_F(PyMacro, EnumSelectionOverridesAndInitialiser)
+{
+    const int next = static_cast<int>(fileTable.size());
+    // Value overrides of the working folder, applied after the import.
+    writeAll("macroForm" + std::to_string(next) + ".txt", "a 5\nx\n");
+    const char* text =
+        "@@orvell\n@@mtype\nmode str\n@@edit\na 1\n@@enum\nmode fast=\xC2\xAB" "F\xC2\xBB exact=\xC2\xAB" "E\xC2\xBB\n"
+        "@@func\ndef proc_init():\n    macroAPI.sendError('init ' + str(a))\n@@end\n";
+    const std::size_t before = messageList->size();
+    std::string status;
+    const int file = openText("enum.orv", text, &status);
+    ASSERT_EQ(file, next);
+    EXPECT_EQ(status, "PE000") << joined(newMessages(before));
+    std::remove(("macroForm" + std::to_string(next) + ".txt").c_str());
+    Macros& m = (*macrores)[static_cast<std::size_t>(file)];
+    EXPECT_EQ(m.values["a"], "5.000000");
+    auto lines = newMessages(before);
+    int inits = 0;
+    for (const std::string& l : lines)
+        inits += l.find("init 1") != std::string::npos;
+    EXPECT_EQ(inits, 1) << joined(lines);
+    EXPECT_TRUE(readAll(macroModulePath(file)).find("proc_init()\n\n") != std::string::npos);
+
+    EXPECT_EQ(parserTextNormalize("mode\n", file, true), "fast\n");
+    m.enums["mode"].current = 1;
+    EXPECT_EQ(parserTextNormalize("mode\n", file, true), "exact\n");
+}
+
+TEST_F(PyMacro, WithoutPythonTheModuleIsWrittenAndNotRun)
+{
+    pythonAvailable = false;
+    const std::size_t before = messageList->size();
+    std::string status;
+    const int file = openText("nopy.orv", "@@orvell\n@@edit\na 1\n@@math\nb = a*2\n@@end\n", &status);
+    pythonAvailable = true;
+    EXPECT_EQ(status, "PE000");
+    EXPECT_TRUE(newMessages(before).empty()) << joined(newMessages(before));
+    EXPECT_NE(readAll(macroModulePath(file)).find("macroAPI.setMacro('b',b)"), std::string::npos);
+    EXPECT_EQ((*macrores)[static_cast<std::size_t>(file)].values.count("b"), 0u);
 }
 
 TEST_F(PyMacro, FailingExpressionGivesNullAndItsMessages)
