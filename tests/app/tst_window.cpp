@@ -1,0 +1,59 @@
+// The main window's constructor: interpreter start and the start file's tab.
+#include <QTabWidget>
+#include <QtTest>
+
+#include "core/globals.h"
+#include "core/logger.h"
+#include "libs/bridge/KelApi.h"
+#include "macro/macroglobals.h"
+#include "macro/pyengine.h"
+#include "mainwindow/Orvell.h"
+#include "platform/paths.h"
+
+#include <cstdlib>
+#include <fstream>
+
+class WindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        char templ[] = "/tmp/orvwinXXXXXX";
+        dir = mkdtemp(templ);
+        programDir = dir;
+        logPath = dir + "/launch";
+        orv::makeFolders(logPath);
+        orv::makeFolders(dir + "/logs");
+        programLogPath = dir + "/logs/error_log.txt";
+        buildMessageTable();
+        setProgramLogPath(logPath + "/program_log.txt");
+    }
+
+    void startFileOpensInATab()
+    {
+        const std::string path = dir + "/deck.orv";
+        std::ofstream(path) << "@@orvell type=auto\n@@end\nline\n";
+        Orvell window(path, nullptr);
+        QVERIFY(pyStarted());
+        QCOMPARE(window.tabs()->count(), 1);
+        QCOMPARE(fileTable.size(), std::size_t(1));
+        QCOMPARE(fileTable[0].text, std::string("@@orvell type=auto\n@@end\nline\n"));
+        QCOMPARE(openFilePaths[0], path);
+        QCOMPARE(CKelApi::CurrentFile(), 0);
+        QVERIFY(defaultFontSize > 0);
+    }
+
+    void missingStartFileOpensNothing()
+    {
+        const std::size_t before = messageList->size();
+        Orvell window(dir + "/absent.orv", nullptr);
+        QCOMPARE(window.tabs()->count(), 0);
+        QCOMPARE(messageList->size(), before + 1);
+    }
+
+private:
+    std::string dir;
+};
+
+QTEST_MAIN(WindowTest)
+#include "tst_window.moc"
