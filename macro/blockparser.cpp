@@ -10,15 +10,16 @@
 #include "macro/header.h"
 #include "macro/macroglobals.h"
 #include "macro/macroreg.h"
+#include "platform/textfile.h"
 #include "platform/trace.h"
 
 namespace {
 
 // Lines of a text: a line ends at "\n", the last one counts without it; a
 // "\r" before the line end is dropped, so CRLF texts parse like LF texts.
-class LineReader {
+class TextLineReader {
 public:
-    explicit LineReader(const std::string& text) : text_(text) {}
+    explicit TextLineReader(const std::string& text) : text_(text) {}
     bool next(std::string& line)
     {
         if (pos_ >= text_.size())
@@ -50,19 +51,23 @@ bool hasWord(const std::string& text, const char* lower, const char* upper)
 
 std::size_t firstNotBlank(const std::string& s) { return s.find_first_not_of(" \t"); }
 
-bool readFileText(const std::string& path, std::string& out)
-{
-    out.clear();
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    char buf[1 << 16];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        out.append(buf, n);
-    std::fclose(f);
-    return true;
-}
+// Lines of a file, read one at a time (a deck is never held twice in memory).
+class FileLineReader {
+public:
+    explicit FileLineReader(const std::string& path) { reader_.open(path); }
+    bool next(std::string& line)
+    {
+        if (!reader_.next(line))
+            return false;
+        // A last line without "\n" may still end in "\r".
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        return true;
+    }
+
+private:
+    orv::LineReader reader_;
+};
 
 void startParse(int file, bool full, orv::TraceWriter& trace, std::vector<std::string>*& label0)
 {
@@ -125,7 +130,8 @@ int blockTarget(const std::string& firstWord, int file)
 }
 
 // Skips lines up to and including the next one holding endMark.
-void skipCommentBlock(LineReader& reader, const std::string& endMark, orv::TraceWriter& trace)
+template <typename Reader>
+void skipCommentBlock(Reader& reader, const std::string& endMark, orv::TraceWriter& trace)
 {
     std::string line;
     while (reader.next(line)) {
@@ -159,7 +165,7 @@ void blockParseText(int file, std::string specChar, const std::string& text)
     const std::string endLower = c + c + "end";
     const std::string endUpper = c + c + "END";
     bool region = false;
-    LineReader reader(text);
+    TextLineReader reader(text);
     std::string line;
     bool pending = false;
 
@@ -305,9 +311,6 @@ void blockParse(std::string path, int file, std::string specChar)
     orv::TraceWriter trace(logPath + "/blockParse.txt", false);
     std::vector<std::string>* label0 = nullptr;
     startParse(file, false, trace, label0);
-    std::string text;
-    // An unreadable file parses as an empty text.
-    readFileText(path, text);
     const std::string& c = specChar;
     const std::string lineComment = c + "//";
     const std::string blockStart = c + "/*";
@@ -315,7 +318,8 @@ void blockParse(std::string path, int file, std::string specChar)
     const std::string endLower = c + c + "end";
     const std::string endUpper = c + c + "END";
     bool region = false;
-    LineReader reader(text);
+    // An unreadable file reads as an empty text.
+    FileLineReader reader(path);
     std::string line;
     bool pending = false;
 
