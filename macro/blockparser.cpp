@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sys/stat.h>
 #include <vector>
 
 #include "core/globals.h"
@@ -54,7 +55,13 @@ std::size_t firstNotBlank(const std::string& s) { return s.find_first_not_of(" \
 // Lines of a file, read one at a time (a deck is never held twice in memory).
 class FileLineReader {
 public:
-    explicit FileLineReader(const std::string& path) { reader_.open(path); }
+    explicit FileLineReader(const std::string& path)
+    {
+        // Only regular files: a pipe or device could block or never end.
+        struct stat st;
+        if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            reader_.open(path);
+    }
     bool next(std::string& line)
     {
         if (!reader_.next(line))

@@ -15,7 +15,9 @@ bool validFile(int file) { return file >= 0 && static_cast<std::size_t>(file) < 
 bool readWholeFile(const std::string& path, std::string& out)
 {
     struct stat st;
-    if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+    // Only regular files: a folder reads as nothing and a pipe or device
+    // could block or never end.
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     return orv::readFile(path, out);
 }

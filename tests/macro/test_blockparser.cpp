@@ -177,6 +177,8 @@ TEST_F(MacroTest, UnreadableFileParsesAsEmptyText)
 {
     blockParse(dir + "/missing.orv", 0, "@");
     EXPECT_EQ(dumpBlocks(0), "order=label0\nlabel0#1=[]\n");
+    blockParse("/dev/zero", 1, "@");
+    EXPECT_EQ(dumpBlocks(1), "order=label0\nlabel0#1=[]\n");
     EXPECT_TRUE(newMessages().empty());
 }
 

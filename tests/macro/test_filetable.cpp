@@ -48,6 +48,11 @@ TEST_F(MacroTest, LoadStripsCarriageReturnsAndEndsEveryLine)
     FileEntry missing;
     macroText(missing, dir + "/nope.txt", "@");
     EXPECT_EQ(missing.text, "");
+    for (const char* special : {"/dev/zero", "/tmp"}) {
+        FileEntry entry;
+        macroText(entry, special, "@");
+        EXPECT_EQ(entry.text, "") << special;
+    }
     EXPECT_NE(readBytes(dir + "/macroText.txt").find("NOT OPPENED "), std::string::npos);
 }
 
