@@ -63,7 +63,10 @@ void applySpec(std::vector<std::string>& spec, const std::string& text, const ch
 
 std::string MacroEnum::valueAt(int32_t index) const
 {
-    return values.at(static_cast<std::size_t>(index));
+    // Out of range gives an empty text rather than a failure.
+    if (index < 0 || static_cast<std::size_t>(index) >= values.size())
+        return std::string();
+    return values[static_cast<std::size_t>(index)];
 }
 
 MacroEnum enumCreate(std::string line)

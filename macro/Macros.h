@@ -15,7 +15,7 @@ struct MacroEnum {
     std::string typeWord;
     int32_t current = 0;
 
-    // Copy of values[index]; the caller keeps index inside the list.
+    // Copy of values[index]; an empty text for an index outside the list.
     std::string valueAt(int32_t index) const;
 };
 

@@ -109,7 +109,10 @@ TEST_F(MacroTest, EnumCreateCases)
         EXPECT_EQ(e.current, 0);
         EXPECT_EQ(e.auxText, "");
     }
-    EXPECT_EQ(enumCreate("c 1=\xC2\xAB" "a\xC2\xBB 2=\xC2\xAB" "b\xC2\xBB").valueAt(1), "2");
+    MacroEnum two = enumCreate("c 1=\xC2\xAB" "a\xC2\xBB 2=\xC2\xAB" "b\xC2\xBB");
+    EXPECT_EQ(two.valueAt(1), "2");
+    EXPECT_EQ(two.valueAt(2), "");
+    EXPECT_EQ(two.valueAt(-1), "");
 }
 
 TEST_F(MacroTest, AddLogChecksValuesByType)
