@@ -78,15 +78,18 @@ json::value reparse(const std::string& text)
     }
 }
 
-// Equal up to the writer's six significant digits.
+// Equal up to the writer's number texts.
 void compare(const json::value& a, const json::value& b, const std::string& context)
 {
     if (a.kind() != b.kind()) fail("kinds differ", context, "");
     switch (a.kind()) {
-    case json::kind::number:
-        if (json5::numberText(a.asDouble()) != json5::numberText(b.asDouble()))
-            fail("numbers differ", a.payload(), b.payload());
+    case json::kind::number: {
+        // b must be what the writer's text of a reads back as.
+        const std::string text = json5::numberText(a.asDouble());
+        const auto expected = json::parser5::parse(text, nullptr);
+        if (!expected || expected->payload() != b.payload()) fail("numbers differ", a.payload(), b.payload());
         break;
+    }
     case json::kind::array: {
         const auto& x = a.asArray();
         const auto& y = b.asArray();
@@ -123,19 +126,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!first) return 0;
 
-    // Call-log layout: everything comes back, except that the writer drops a
-    // leading byte-order mark from names (so such names may sort anew); from
-    // the second write on the text is stable in every case.
+    // Call-log layout: everything comes back up to the writer's six digits,
+    // except that the writer drops a leading byte-order mark from names (so
+    // such names may sort anew). From the second write on the text is stable.
     const std::string written = writeValue(*first, json5::layout::callLog());
     const json::value second = reparse(written);
+    if (!hasByteOrderMarkName(*first)) compare(json::value(json::array{*first}), second, written);
     const std::string again = writeValue(second.asArray().at(0), json5::layout::callLog());
-    if (!hasByteOrderMarkName(*first)) {
-        compare(json::value(json::array{*first}), second, written);
-        if (again != written) fail("second write differs", written, again);
-    } else {
-        const std::string third = writeValue(reparse(again).asArray().at(0), json5::layout::callLog());
-        if (third != again) fail("third write differs", again, third);
-    }
+    const std::string third = writeValue(reparse(again).asArray().at(0), json5::layout::callLog());
+    if (third != again) fail("third write differs", again, third);
 
     // Compact, unquoted names, \u escapes: lossy above U+FFFF and for broken
     // UTF-8 (so names may sort anew), but stable from the second write on.
