@@ -17,7 +17,7 @@
 namespace {
 
 // A deck of about `lines` lines: header blocks, then nodes and elements,
-// every 500th line naming a macro.
+// every 200th element a material naming a macro.
 std::string makeDeck(int lines, bool conditions = false)
 {
     std::string deck;
@@ -40,15 +40,15 @@ std::string makeDeck(int lines, bool conditions = false)
     int element = 1;
     while (written < lines) {
         char buf[128];
-        if (element % 500 == 0 && conditions)
+        if (element % 200 == 0 && conditions)
             std::snprintf(buf, sizeof buf, "@if macro=N value=0 operator=>\n*MATERIAL, NAME=M%d\n@endif\n", element);
-        else if (element % 500 == 0)
+        else if (element % 200 == 0)
             std::snprintf(buf, sizeof buf, "*MATERIAL, NAME=M%d\n*ELASTIC\nE%d, 0.3\n", element, element % 300);
         else
             std::snprintf(buf, sizeof buf, "%d, %d, %d, %d, %d, %d, %d, %d, %d\n", element, element, element + 1,
                           element + 2, element + 3, element + 4, element + 5, element + 6, element + 7);
         deck += buf;
-        written += element % 500 == 0 ? 3 : 1;
+        written += element % 200 == 0 ? 3 : 1;
         ++element;
     }
     return deck;
