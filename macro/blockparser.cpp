@@ -168,6 +168,8 @@ void blockParseText(int file, std::string specChar, const std::string& text)
     trace << file << " " << specChar << "\n";
     std::vector<std::string>* label0 = nullptr;
     startParse(file, true, trace, label0);
+    // Room for every line up front: a large deck then never regrows label0.
+    label0->reserve(label0->size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     const std::string& c = specChar;
     const std::string endLower = c + c + "end";
     const std::string endUpper = c + c + "END";
