@@ -12,6 +12,7 @@
 #include "platform/paths.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -26,7 +27,11 @@ int prepare(std::string& deck)
     static std::string text;
     if (file < 0) {
         char templ[] = "/tmp/orvbenchXXXXXX";
-        const std::string dir = mkdtemp(templ);
+        static const std::string dir = mkdtemp(templ);
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        });
         programDir = dir;
         logPath = dir + "/launch";
         orv::makeFolders(logPath);

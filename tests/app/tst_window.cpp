@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 class WindowTest : public QObject {
@@ -49,6 +50,12 @@ private slots:
         Orvell window(dir + "/absent.orv", nullptr);
         QCOMPARE(window.tabs()->count(), 0);
         QCOMPARE(messageList->size(), before + 1);
+    }
+
+    void cleanupTestCase()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
     }
 
 private:

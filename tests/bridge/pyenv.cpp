@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -26,6 +27,10 @@ void startPython()
         return;
     char templ[] = "/tmp/orvpyXXXXXX";
     folder = mkdtemp(templ);
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    });
     programDir = folder;
     logPath = folder + "/launch";
     orv::makeFolders(logPath);
