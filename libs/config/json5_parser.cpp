@@ -178,6 +178,23 @@ private:
     Tok tok_ = Tok::end;
     std::string buf_;       // identifier or decoded string, number text
     char punct_ = 0;        // the punctuator of a punctuator token
+    // A number token's text: in num_ when short, else in buf_ (numLen_ -1).
+    char num_[32];
+    int numLen_ = -1;
+    bool escapes_ = false;  // the string token holds bytes that its stored form escapes
+
+    void setNumber(const char* text, std::size_t n)
+    {
+        tok_ = Tok::number;
+        if (n < sizeof num_) {
+            std::memcpy(num_, text, n);
+            numLen_ = static_cast<int>(n);
+        } else {
+            buf_.assign(text, n);
+            numLen_ = -1;
+        }
+    }
+    void setNumber(const char* text) { setNumber(text, std::strlen(text)); }
     char32_t quote_ = '"';
     int sign_ = 1;
 
@@ -419,14 +436,13 @@ void Parser::lexValue(char32_t c)
             read();
             literal("nfinity");
             tok_ = Tok::number;
-            buf_ = sign_ < 0 ? "-inf" : "inf";
+            setNumber(sign_ < 0 ? "-inf" : "inf");
             return;
         }
         if (c == 'N') {
             read();
             literal("aN");
-            tok_ = Tok::number;
-            buf_ = "nan";
+            setNumber("nan");
             return;
         }
         if (c == '.' || (c >= '0' && c <= '9')) return lexNumberFrom(c);
@@ -435,15 +451,13 @@ void Parser::lexValue(char32_t c)
     if (c == 'I') {
         read();
         literal("nfinity");
-        tok_ = Tok::number;
-        buf_ = "inf";
+        setNumber("inf");
         return;
     }
     if (c == 'N') {
         read();
         literal("aN");
-        tok_ = Tok::number;
-        buf_ = "nan";
+        setNumber("nan");
         return;
     }
     if (c == '.' || (c >= '0' && c <= '9')) return lexNumberFrom(c);
@@ -468,11 +482,31 @@ void Parser::lexNumberFrom(char32_t c)
             while (q < end_ && *q >= '0' && *q <= '9') ++q;
         }
         if (q >= end_ || (*q != 'e' && *q != 'E')) {
-            buf_.assign(p_, q - p_);
-            column_ += q - p_;
-            width_ += q - p_;
+            const std::size_t len = q - p_;
+            const char* dot = st == nInteger ? q : static_cast<const char*>(std::memchr(p_, '.', len));
+            const std::size_t intDigits = dot - p_;
+            const std::size_t decimals = st == nInteger ? 0 : q - dot - 1;
+            if (intDigits <= 9 && decimals <= 6) {
+                // The "%f" text is the number as written, padded to six decimals.
+                char* t = num_;
+                if (sign_ < 0) *t++ = '-';
+                std::memcpy(t, p_, intDigits);
+                t += intDigits;
+                *t++ = '.';
+                std::memcpy(t, dot + 1, decimals);
+                t += decimals;
+                std::memset(t, '0', 6 - decimals);
+                t += 6 - decimals;
+                tok_ = Tok::number;
+                numLen_ = static_cast<int>(t - num_);
+            } else {
+                buf_.assign(p_, len);
+                finishNumber(st);
+            }
+            column_ += len;
+            width_ += len;
             p_ = q;
-            return finishNumber(st);
+            return;
         }
     }
     int st;
@@ -542,9 +576,8 @@ void Parser::lexNumberFrom(char32_t c)
 // The number text of the collected buffer (without its sign).
 void Parser::finishNumber(int st)
 {
-    tok_ = Tok::number;
     if (st == nZero) {
-        buf_ = "0";
+        setNumber("0");
         return;
     }
     // Short decimals without an exponent: the "%f" text is the buffer itself,
@@ -565,7 +598,7 @@ void Parser::finishNumber(int st)
             t += decimals;
             std::memset(t, '0', 6 - decimals);
             t += 6 - decimals;
-            buf_.assign(text, t - text);
+            setNumber(text, t - text);
             return;
         }
     }
@@ -580,12 +613,14 @@ void Parser::finishNumber(int st)
         if (st == nHexDigits || numberTooLarge(buf_)) throw std::out_of_range("stod argument out of range");
         d = 0;
     }
-    buf_ = numberText(sign_ * d);
+    const std::string text = numberText(sign_ * d);
+    setNumber(text.data(), text.size());
 }
 
 void Parser::lexString()
 {
     buf_.clear();
+    escapes_ = false;
     for (;;) {
         if (p_ >= end_) invalidCurrent();
         const unsigned char b = static_cast<unsigned char>(*p_);
@@ -596,18 +631,23 @@ void Parser::lexString()
         }
         if (b == '\\') {
             read();
+            escapes_ = true;  // whatever it adds, the stored form is checked
             lexEscape();
             continue;
         }
         if (b == '\n' || b == '\r') invalidCurrent();
         if (b < 0x80) {
-            // A run of plain ASCII bytes at once.
-            const char* q = p_ + 1;
+            // A run of plain ASCII bytes at once; control characters and the
+            // double quote are noted, as the stored form escapes them.
+            const char* q = p_;
+            bool esc = false;
             while (q < end_) {
                 const unsigned char k = static_cast<unsigned char>(*q);
                 if (k >= 0x80 || k == quote_ || k == '\\' || k == '\n' || k == '\r') break;
+                esc |= k < 0x20 || k == '"';
                 ++q;
             }
+            escapes_ |= esc;
             buf_.append(p_, q - p_);
             column_ += q - p_;
             width_ += q - p_;
@@ -693,9 +733,9 @@ void Parser::afterValue()
 void Parser::push()
 {
     value v = tok_ == Tok::punctuator ? value::raw(punct_ == '{' ? json::kind::object : json::kind::array, std::string())
-              : tok_ == Tok::boolean  ? value::raw(json::kind::boolean, buf_)
-              : tok_ == Tok::number   ? value::raw(json::kind::number, buf_)
-              : tok_ == Tok::string || tok_ == Tok::identifier ? value::raw(json::kind::string, escapeText(buf_))
+              : tok_ == Tok::boolean  ? value::raw(json::kind::boolean, std::move(buf_))
+              : tok_ == Tok::number   ? value::raw(json::kind::number, numLen_ >= 0 ? std::string(num_, numLen_) : std::move(buf_))
+              : tok_ == Tok::string || tok_ == Tok::identifier ? value::raw(json::kind::string, escapes_ || tok_ == Tok::identifier ? escapeText(std::move(buf_)) : std::move(buf_))
                                                                  : value();
     const json::kind k = v.kind();
     const bool container = k == json::kind::array || k == json::kind::object;
@@ -710,8 +750,7 @@ void Parser::push()
     } else if (stack_.back()->kind() == json::kind::array) {
         array& a = stack_.back()->asArray();
         if (a.empty()) a.reserve(4);  // spares the first regrowths of short lists
-        a.push_back(std::move(v));
-        stored = &a.back();
+        stored = &a.emplace_back(std::move(v));
     } else {
         object& o = stack_.back()->asObject();
         stored = &o.insert_or_assign(std::move(pendingKey_), std::move(v)).first->second;
@@ -743,7 +782,7 @@ value Parser::run()
         case PState::beforeKey:
             if (isEnd) invalidEOF();
             if (tok_ == Tok::identifier || tok_ == Tok::string) {
-                pendingKey_ = buf_;
+                pendingKey_.swap(buf_);  // the token text is not needed again
                 state_ = PState::afterKey;
             } else {
                 pop();
