@@ -143,8 +143,10 @@ void skipCommentBlock(Reader& reader, const std::string& endMark, orv::TraceWrit
     std::string line;
     while (reader.next(line)) {
         trace << "Comment Block SKIP " << line << "\n";
-        if (has(line, endMark))
+        if (has(line, endMark)) {
+            trace << "BREAK " << line << "\n";
             return;
+        }
     }
 }
 

@@ -189,9 +189,13 @@ std::string parserTextNormalize(std::string text, int file, bool withoutMarks, M
     // Expressions run in this file's own module, against this file's store.
     const int previous = CKelApi::CurrentFile();
     CKelApi::SetCurrentFile(file);
-    if (pyStarted())
+    // Without an interpreter nothing is imported; each expression then
+    // fails on its own (PE023 and ME003) and plain texts expand cleanly.
+    PyObject* module = nullptr;
+    if (pyStarted()) {
         EnsureFileModule(file);
-    PyObject* module = PythonLoad(macroModuleName(file));
+        module = PythonLoad(macroModuleName(file));
+    }
     std::string result;
     {
         InlineEvaluator evaluator(module);
