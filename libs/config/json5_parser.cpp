@@ -241,23 +241,25 @@ private:
 void Parser::nextToken()
 {
     for (;;) {
-        // Plain ASCII white space at once.
-        while (p_ < end_) {
-            const char b = *p_;
-            if (b == ' ' || b == '\t' || b == '\r' || b == '\v' || b == '\f') {
-                ++p_;
-                ++column_;
-                ++width_;
-            } else if (b == '\n') {
-                ++p_;
+        // Plain ASCII white space at once; the counters are updated per run,
+        // not per byte.
+        const char* q = p_;
+        for (;;) {
+            const char* run = q;
+            while (q < end_ && (*q == ' ' || *q == '\t' || *q == '\r' || *q == '\v' || *q == '\f')) ++q;
+            column_ += q - run;
+            width_ += q - run;
+            if (q < end_ && *q == '\n') {
+                ++q;
                 ++line_;
                 column_ = 0;
                 width_ = 0;
-                lineStart_ = p_;
-            } else {
-                break;
+                lineStart_ = q;
+                continue;
             }
+            break;
         }
+        p_ = q;
         std::size_t len;
         const char32_t c = peek(&len);
         if (c == EndOfText) {
