@@ -192,7 +192,7 @@ std::string parserTextNormalize(std::string text, int file, bool withoutMarks, M
     // Without an interpreter nothing is imported; each expression then
     // fails on its own (PE023 and ME003) and plain texts expand cleanly.
     PyObject* module = nullptr;
-    if (pyStarted()) {
+    if (pyStarted() && pythonAvailable) {
         EnsureFileModule(file);
         module = PythonLoad(macroModuleName(file));
     }

@@ -491,6 +491,8 @@ std::string macroModulePath(int file) { return programDir + "/scripts/" + macroM
 
 bool EnsureFileModule(int file)
 {
+    if (!pythonAvailable || !Py_IsInitialized())
+        return false;
     if (freshModules().count(macroModuleName(file)))
         return true;
     return writeAndRunMinimal(file, nullptr);

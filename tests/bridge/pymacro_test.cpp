@@ -227,7 +227,7 @@ TEST_F(PyMacro, WithoutPythonTheModuleIsWrittenAndNotRun)
     pythonAvailable = false;
     const std::size_t before = messageList->size();
     std::string status;
-    const int file = openText("nopy.orv", "@@orvell\n@@edit\na 1\n@@math\nb = a*2\n@@end\n", &status);
+    const int file = openText("nopy.orv", "@@orvell\n@@edit\na 1\n@@math\nb = a*2\n@@ref\nr 1.5\n@@end\n", &status);
     pythonAvailable = true;
     EXPECT_EQ(status, "PE000");
     EXPECT_TRUE(newMessages(before).empty()) << joined(newMessages(before));
