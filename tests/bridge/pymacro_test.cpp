@@ -388,3 +388,31 @@ TEST(PyLiteral, EscapesWhatPythonNeeds)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PyMacro, ShippedExampleUpdatesAndExpandsCleanly)
+{
+    const char* source = std::getenv("ORVELL_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string text = readAll(std::string(source) + "/resources/Sample/example.orv");
+    ASSERT_FALSE(text.empty());
+    const std::size_t before = messageList->size();
+    std::string status;
+    const int file = openText("example.orv", text, &status);
+    EXPECT_EQ(status, "PE000") << joined(newMessages(before));
+    std::string data;
+    for (const std::string& line : GetBlockData(file, "datafile"))
+        data += line + "\n";
+    const std::string out = parserTextNormalize(data, file, true) + parserTextNormalize(TextUnBlock(file), file, true);
+    EXPECT_TRUE(newMessages(before).empty()) << joined(newMessages(before));
+    EXPECT_NE(out.find("** CANTILEVER BEAM"), std::string::npos) << out;
+    EXPECT_NE(out.find("fine mesh"), std::string::npos) << out;
+    EXPECT_NE(out.find("*ELEMENT size 0.625"), std::string::npos) << out;
+    EXPECT_NE(out.find("Cantilever beam Cantilever beam: 2.5 units, 4 elements of 0.625 m."), std::string::npos) << out;
+    EXPECT_NE(out.find("steel 4"), std::string::npos) << out;
+    EXPECT_NE(out.find("solver direct"), std::string::npos) << out;
+    EXPECT_EQ(out.find('{'), std::string::npos) << out;
+}
+
+} // namespace
