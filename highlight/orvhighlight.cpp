@@ -102,16 +102,15 @@ int OrvHighlight::intern(const Carried& c)
     return id;
 }
 
-OrvHighlight::Carried OrvHighlight::carriedOf(int state) const
+const OrvHighlight::Carried& OrvHighlight::carriedOf(int state) const
 {
+    static const Carried initial;
     if (state < 0 || state >= static_cast<int>(states_.size()))
-        return Carried();
+        return initial;
     return states_[static_cast<std::size_t>(state)];
 }
 
-// A dynamic block is named by the line that opens it and its place among the
-// blocks opened there, so its key survives edits elsewhere in the document.
-qint64 OrvHighlight::newKey()
+OrvHighlight::LineData* OrvHighlight::lineData()
 {
     auto* ld = static_cast<LineData*>(currentBlockUserData());
     if (!ld) {
@@ -119,6 +118,14 @@ qint64 OrvHighlight::newKey()
         ld->serial = nextSerial_++;
         setCurrentBlockUserData(ld);
     }
+    return ld;
+}
+
+// A dynamic block is named by the line that opens it and its place among the
+// blocks opened there, so its key survives edits elsewhere in the document.
+qint64 OrvHighlight::newKey()
+{
+    LineData* ld = lineData();
     qint64 key = (static_cast<qint64>(ld->serial) << 20) | std::min(ordinal_++, (1 << 20) - 1);
     ld->opened.push_back(key);
     return key;
@@ -160,6 +167,8 @@ void OrvHighlight::highlightBlock(const QString& text)
 {
     QTextDocument* doc = document();
     const int lineCount = doc->blockCount();
+    LineData* ld = lineData();
+    ld->textHash = qHash(text);
     if (lineCount < 2)
         return;
     const QTextBlock block = currentBlock();
@@ -175,10 +184,10 @@ void OrvHighlight::highlightBlock(const QString& text)
         dynStateCarried = in.dynState;
         dynBlockDef = in.dynDef;
         dynBlockKey = in.dynKey;
-        if (auto* ld = static_cast<LineData*>(currentBlockUserData()))
-            ld->opened.clear();
+        ld->opened.clear();
     }
     ordinal_ = 0;
+    SyntaxDef::refreshApplicationFamily();
     isCursorLine_ = !text.isEmpty() && text == cursorLineText;
 
     regionStatus = nextRegionStatus;
@@ -579,41 +588,44 @@ void OrvHighlight::rehigh(const QTextBlock& block, int line, int column)
         // Only the lines whose colours depend on the cursor: the lines of the
         // old and new cursor text and every dynamic block they lie in, and the
         // blocks marked before.
+        const uint oldHash = qHash(oldText);
+        const uint newHash = qHash(cursorLineText);
         auto isCursorText = [&](const QTextBlock& b) {
             const int l = b.length() - 1;
-            if (l <= 0)
+            if (l <= 0 || (l != oldText.length() && l != cursorLineText.length()))
                 return false;
-            if (l != oldText.length() && l != cursorLineText.length())
+            const auto* data = static_cast<const LineData*>(b.userData());
+            if (data && data->textHash != oldHash && data->textHash != newHash)
                 return false;
             const QString t = b.text();
             return t == oldText || t == cursorLineText;
         };
         std::set<qint64> keys = oldKeys;
         std::vector<char> lineHit(static_cast<std::size_t>(doc->blockCount()), 0);
-        int prevState = -1;
-        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-            const int state = b.userState();
+        const Carried* prev = &carriedOf(-1);
+        std::size_t n = 0;
+        for (QTextBlock b = doc->begin(); b.isValid() && n < lineHit.size(); b = b.next(), ++n) {
+            const Carried* cur = &carriedOf(b.userState());
             if (isCursorText(b)) {
-                lineHit[static_cast<std::size_t>(b.blockNumber())] = 1;
-                const qint64 startKey = carriedOf(prevState).dynKey;
-                if (startKey != kNoKey)
-                    keys.insert(startKey);
-                if (auto* ld = static_cast<LineData*>(b.userData()))
-                    keys.insert(ld->opened.begin(), ld->opened.end());
+                lineHit[n] = 1;
+                if (prev->dynKey != kNoKey)
+                    keys.insert(prev->dynKey);
+                if (const auto* data = static_cast<const LineData*>(b.userData()))
+                    keys.insert(data->opened.begin(), data->opened.end());
             }
-            prevState = state;
+            prev = cur;
         }
         std::vector<QTextBlock> lines;
-        prevState = -1;
-        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-            const int state = b.userState();
-            bool hit = lineHit[static_cast<std::size_t>(b.blockNumber())] != 0;
+        prev = &carriedOf(-1);
+        n = 0;
+        for (QTextBlock b = doc->begin(); b.isValid() && n < lineHit.size(); b = b.next(), ++n) {
+            const Carried* cur = &carriedOf(b.userState());
+            bool hit = lineHit[n] != 0;
             if (!hit && !keys.empty()) {
-                const qint64 startKey = carriedOf(prevState).dynKey;
-                hit = startKey != kNoKey && keys.count(startKey);
+                hit = prev->dynKey != kNoKey && keys.count(prev->dynKey);
                 if (!hit) {
-                    if (auto* ld = static_cast<LineData*>(b.userData()))
-                        for (qint64 k : ld->opened)
+                    if (const auto* data = static_cast<const LineData*>(b.userData()))
+                        for (qint64 k : data->opened)
                             if (keys.count(k)) {
                                 hit = true;
                                 break;
@@ -622,7 +634,7 @@ void OrvHighlight::rehigh(const QTextBlock& block, int line, int column)
             }
             if (hit)
                 lines.push_back(b);
-            prevState = state;
+            prev = cur;
         }
         trace << "lines " << static_cast<unsigned long>(lines.size()) << "\n";
         for (const QTextBlock& b : lines)

@@ -93,11 +93,13 @@ private:
     // Per line: a serial that names the dynamic blocks opened on it.
     struct LineData : public QTextBlockUserData {
         int serial = 0;
+        uint textHash = 0;   // of the text last coloured, to find cursor lines fast
         std::vector<qint64> opened;
     };
 
     int intern(const Carried& c);
-    Carried carriedOf(int state) const;
+    const Carried& carriedOf(int state) const;
+    LineData* lineData();
     qint64 newKey();
     void markKey(qint64 key);
     void recordLine(const QString& text, int binding, int def, int lineNo, bool create);

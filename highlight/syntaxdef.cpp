@@ -159,18 +159,124 @@ void reportBadLine(const std::string& block, const std::string& line, orv::Trace
     LogMessage("HE101", block + " line " + line, "");
 }
 
+QString& familyCache()
+{
+    static QString family;
+    return family;
+}
+
+bool& familyCached()
+{
+    static bool cached = false;
+    return cached;
+}
+
+// A character that every match of the pattern must contain: a plain (or
+// escaped punctuation) character the pattern starts with, after an optional
+// "^" and "\s*", not made optional by a quantifier, in a pattern without a
+// top-level alternative. Null when the pattern promises nothing so simple.
+QChar requiredChar(const QString& p)
+{
+    int i = 0;
+    if (i < p.size() && p[i] == QLatin1Char('^'))
+        ++i;
+    while (i + 2 < p.size() && p[i] == QLatin1Char('\\') && p[i + 1] == QLatin1Char('s')
+           && (p[i + 2] == QLatin1Char('*') || p[i + 2] == QLatin1Char('+')))
+        i += 3;
+    if (i >= p.size())
+        return QChar();
+    QChar c;
+    int next = i + 1;
+    const QChar first = p[i];
+    if (first == QLatin1Char('\\')) {
+        if (i + 1 >= p.size())
+            return QChar();
+        const QChar e = p[i + 1];
+        if (e.unicode() > 127 || e.isLetterOrNumber() || e.isSpace())
+            return QChar();
+        c = e;
+        next = i + 2;
+    } else {
+        static const QString meta = QStringLiteral("\\^$.|?*+()[");
+        if (first.unicode() > 127 || meta.contains(first) || first.isSpace())
+            return QChar();
+        // "{" and "}" at the start have nothing to repeat: plain characters.
+        c = first;
+    }
+    if (next < p.size()) {
+        const QChar q = p[next];
+        if (q == QLatin1Char('?') || q == QLatin1Char('*') || q == QLatin1Char('{'))
+            return QChar();
+    }
+    int depth = 0;
+    bool inClass = false;
+    for (int k = 0; k < p.size(); ++k) {
+        const QChar ch = p[k];
+        if (ch == QLatin1Char('\\')) {
+            if (k + 1 < p.size() && p[k + 1] == QLatin1Char('Q'))
+                return QChar();   // quoted text: not worth reading here
+            ++k;
+            continue;
+        }
+        if (inClass) {
+            if (ch == QLatin1Char(']'))
+                inClass = false;
+            continue;
+        }
+        if (ch == QLatin1Char('['))
+            inClass = true;
+        else if (ch == QLatin1Char('('))
+            ++depth;
+        else if (ch == QLatin1Char(')'))
+            --depth;
+        else if (ch == QLatin1Char('|') && depth <= 0)
+            return QChar();
+    }
+    return c;
+}
+
 QString applicationFamily()
 {
-    return QGuiApplication::font().family();
+    return SyntaxDef::applicationFamily();
+}
+
+// Formats of resolved styles, kept: a line asks for the same few again and again.
+struct FormatCacheEntry {
+    HighlightStyle style;
+    QTextCharFormat format;
+};
+
+bool sameStyle(const HighlightStyle& a, const HighlightStyle& b)
+{
+    return a.bold == b.bold && a.italic == b.italic && a.foreground == b.foreground
+        && a.background == b.background && a.family == b.family;
 }
 
 } // namespace
+
+const QString& SyntaxDef::applicationFamily()
+{
+    if (!familyCached())
+        refreshApplicationFamily();
+    return familyCache();
+}
+
+void SyntaxDef::refreshApplicationFamily()
+{
+    familyCache() = QGuiApplication::font().family();
+    familyCached() = true;
+}
 
 // ---------------------------------------------------------------------------
 // Records and formats
 
 QTextCharFormat MakeCharFormat(const HighlightStyle& style)
 {
+    static std::vector<FormatCacheEntry> cache;
+    static std::size_t nextSlot = 0;
+    for (const FormatCacheEntry& e : cache)
+        if (sameStyle(e.style, style))
+            return e.format;
     QTextCharFormat f;
     f.setForeground(QBrush(style.foreground));
     f.setBackground(QBrush(style.background));
@@ -178,6 +284,13 @@ QTextCharFormat MakeCharFormat(const HighlightStyle& style)
         f.setFontWeight(75);
     f.setFontItalic(style.italic);
     f.setFontFamily(style.family);
+    constexpr std::size_t kCacheSize = 32;
+    if (cache.size() < kCacheSize) {
+        cache.push_back({style, f});
+    } else {
+        cache[nextSlot] = {style, f};
+        nextSlot = (nextSlot + 1) % kCacheSize;
+    }
     return f;
 }
 
@@ -248,11 +361,17 @@ void SyntaxDef::resolve() const
                 r.region = QString::fromStdString(bt->second.region);
                 if (!bt->second.literals.empty()) {
                     auto f = literals.find(bt->second.literals.front());
-                    if (f != literals.end())
+                    if (f != literals.end()) {
                         r.first = &f->second;
+                        for (const QRegularExpression& re : f->second.patterns)
+                            r.firstNeeds.push_back(requiredChar(re.pattern()));
+                    }
                     auto l = literals.find(bt->second.literals.back());
-                    if (l != literals.end())
+                    if (l != literals.end()) {
                         r.last = &l->second;
+                        for (const QRegularExpression& re : l->second.patterns)
+                            r.lastNeeds.push_back(requiredChar(re.pattern()));
+                    }
                 }
             }
             out.push_back(std::move(r));
@@ -284,9 +403,11 @@ void SyntaxDef::setLiteral(const std::string& name, const std::vector<QRegularEx
 
 namespace {
 
-void appendMatches(std::vector<MatchEntry>& out, const QRegularExpression& re, const QString& line,
-                   int group, bool keepEmpty)
+void appendMatches(std::vector<MatchEntry>& out, const QRegularExpression& re, QChar need,
+                   const QString& line, int group, bool keepEmpty)
 {
+    if (!need.isNull() && !line.contains(need))
+        return;
     // An invalid pattern was reported when the file was read; it finds nothing.
     if (!re.isValid())
         return;
@@ -308,17 +429,18 @@ bool SyntaxDef::Match(const QString& line, int binding, bool isStatic)
     const Resolved& r = resolved(binding, isStatic);
     if (!r.blockType || !r.first)
         return !startMatches.empty();
+    const auto& pats = r.first->patterns;
     if (!isStatic) {
-        for (const QRegularExpression& re : r.first->patterns)
-            appendMatches(startMatches, re, line, 0, false);
+        for (std::size_t k = 0; k < pats.size(); ++k)
+            appendMatches(startMatches, pats[k], r.firstNeeds[k], line, 0, false);
         return !startMatches.empty();
     }
     // Every pattern of the first literal is tried once, whatever the other
     // literals hold; a start/end type needs both ends named.
     if (r.number != 1 && r.blockType->literals.size() < 2)
         return !startMatches.empty();
-    for (const QRegularExpression& re : r.first->patterns)
-        appendMatches(startMatches, re, line, r.first->group, true);
+    for (std::size_t k = 0; k < pats.size(); ++k)
+        appendMatches(startMatches, pats[k], r.firstNeeds[k], line, r.first->group, true);
     return !startMatches.empty();
 }
 
@@ -329,8 +451,9 @@ bool SyntaxDef::FEndMatch(const QString& line, int binding, bool isStatic)
     const Resolved& r = resolved(binding, isStatic);
     if (!r.blockType || !r.last)
         return !endMatches.empty();
-    for (const QRegularExpression& re : r.last->patterns)
-        appendMatches(endMatches, re, line, r.last->group, true);
+    const auto& pats = r.last->patterns;
+    for (std::size_t k = 0; k < pats.size(); ++k)
+        appendMatches(endMatches, pats[k], r.lastNeeds[k], line, r.last->group, true);
     return !endMatches.empty();
 }
 

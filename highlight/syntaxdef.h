@@ -79,6 +79,10 @@ public:
     int BlockNumber(int binding, bool isStatic) const;
     QTextCharFormat Format(int binding, bool isStatic) const;
     static QTextCharFormat StatFormat(HighlightStyle style, const StyleStack& stack);
+    // The application font's family as the formats use it; the highlighter
+    // refreshes it once per line rather than once per match.
+    static const QString& applicationFamily();
+    static void refreshApplicationFamily();
 
     // Sets (or adds) a literal of group 0; callers re-colour afterwards.
     void setLiteral(const std::string& name, const std::vector<QRegularExpression>& patterns);
@@ -93,6 +97,10 @@ public:
         const LiteralRule* last = nullptr;
         int number = 0;
         QString region = QStringLiteral("A");
+        // Per pattern of first and last: a character every match must hold
+        // (null when the pattern promises none); lines without it are skipped.
+        std::vector<QChar> firstNeeds;
+        std::vector<QChar> lastNeeds;
     };
     const Resolved& resolved(int binding, bool isStatic) const;
     int bindingCount(bool isStatic) const
