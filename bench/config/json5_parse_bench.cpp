@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace {
@@ -56,7 +57,35 @@ const std::string& document()
     return doc;
 }
 
+void setRates(benchmark::State& state, std::size_t bytes)
+{
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
+    state.counters["MB/s"] =
+        benchmark::Counter(static_cast<double>(bytes) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Parsing alone: the previous tree is freed outside the timed part.
 void BM_Json5Parse(benchmark::State& state)
+{
+    const std::string& doc = document();
+    std::string error;
+    std::optional<json::value> tree;
+    for (auto _ : state) {
+        tree = json::parser5::parse(doc, &error);
+        if (!tree) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        state.PauseTiming();
+        tree.reset();
+        state.ResumeTiming();
+    }
+    setRates(state, doc.size());
+}
+BENCHMARK(BM_Json5Parse)->Unit(benchmark::kMillisecond);
+
+// Parsing and freeing the tree, as a reader that parses and lets go.
+void BM_Json5ParseAndFree(benchmark::State& state)
 {
     const std::string& doc = document();
     std::string error;
@@ -68,11 +97,9 @@ void BM_Json5Parse(benchmark::State& state)
         }
         benchmark::DoNotOptimize(v);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(doc.size()));
-    state.counters["MB/s"] = benchmark::Counter(static_cast<double>(doc.size()) / 1e6,
-                                                benchmark::Counter::kIsIterationInvariantRate);
+    setRates(state, doc.size());
 }
-BENCHMARK(BM_Json5Parse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Json5ParseAndFree)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

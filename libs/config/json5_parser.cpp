@@ -203,6 +203,9 @@ private:
     value root_;
     bool haveRoot_ = false;
     std::vector<value*> stack_;
+    // Elements of the open arrays, one list per depth: an array gets its
+    // elements when it closes, in one allocation of the exact size.
+    std::vector<std::vector<value>> scratch_;
 
     void literal(const char* rest)
     {
@@ -750,15 +753,14 @@ void Parser::push()
         haveRoot_ = true;
         stored = &root_;
     } else if (stack_.back()->kind() == json::kind::array) {
-        array& a = stack_.back()->asArray();
-        if (a.empty()) a.reserve(4);  // spares the first regrowths of short lists
-        stored = &a.emplace_back(std::move(v));
+        stored = &scratch_[stack_.size() - 1].emplace_back(std::move(v));
     } else {
         object& o = stack_.back()->asObject();
         stored = &o.insert_or_assign(std::move(pendingKey_), std::move(v)).first->second;
     }
     if (container) {
         stack_.push_back(stored);
+        if (scratch_.size() < stack_.size()) scratch_.resize(stack_.size());
         state_ = k == json::kind::object ? PState::beforeKey : PState::beforeElement;
     } else {
         afterValue();
@@ -767,6 +769,13 @@ void Parser::push()
 
 void Parser::pop()
 {
+    if (stack_.back()->kind() == json::kind::array) {
+        std::vector<value>& elements = scratch_[stack_.size() - 1];
+        array& a = stack_.back()->asArray();
+        a.reserve(elements.size());
+        for (value& e : elements) a.push_back(std::move(e));
+        elements.clear();
+    }
     stack_.pop_back();
     afterValue();
 }
