@@ -95,8 +95,16 @@ std::string StrRound(std::string value, double absErr, double relErr, int digits
 
     const std::size_t dot = s.find('.');
     if (dot != std::string::npos) {
-        const std::size_t last = s.find_last_not_of('0');
-        s.resize(last > dot ? last + 1 : dot);
+        // Only the decimals lose their trailing zeros: an exponent that a
+        // value text brings along ("1.50e10") keeps its digits.
+        std::size_t end = dot + 1;
+        while (end < s.size() && s[end] >= '0' && s[end] <= '9')
+            ++end;
+        std::size_t last = end;
+        while (last > dot + 1 && s[last - 1] == '0')
+            --last;
+        const std::size_t cut = last == dot + 1 ? dot : last;
+        s.erase(cut, end - cut);
     }
     trace << "ROUND RESULT: " << s << "\n";
     return s;

@@ -73,6 +73,9 @@ TEST_F(ValueCheck, StrRoundOfTexts)
         {"0.00123", 0, 0, 2, "real", "0"},      // "0.00" loses its zeros
         {"2.71828", 0.01, 0, 3, "str", "2.71828"},
         {"anything", 0.01, 0, 3, "jstr", "anything"},
+        // Only the decimals lose trailing zeros; an exponent keeps its digits.
+        {"1.50e10", 0, 0, 9, "real", "1.5e10"},
+        {"2.000E20", 0, 0, 9, "real", "2E20"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(StrRound(c.value, c.absErr, c.relErr, c.digits, c.type), c.result) << c.value << " " << c.type;
