@@ -10,33 +10,13 @@
 #include "platform/errstrings.h"
 #include "platform/localtime.h"
 #include "platform/paths.h"
+#include "platform/placeholders.h"
 #include "platform/trace.h"
 
 std::string FillPlaceholders(const std::string& templ, const std::string& first,
                              const std::string& second)
 {
-    std::string out;
-    out.reserve(templ.size() + first.size() + second.size());
-    bool usedFirst = false;
-    std::size_t i = 0;
-    while (i < templ.size()) {
-        std::size_t len = 0;
-        if (templ[i] == '%') {
-            if (i + 1 < templ.size() && templ[i + 1] == 's')
-                len = 2;
-            else if (i + 2 < templ.size() && templ[i + 1] == ' ' && templ[i + 2] == 's')
-                len = 3;
-        }
-        if (len) {
-            // Arguments are copied, never searched for placeholders again.
-            out += usedFirst ? second : first;
-            usedFirst = true;
-            i += len;
-        } else {
-            out += templ[i++];
-        }
-    }
-    return out;
+    return orv::fillPlaceholders(templ, first, second);
 }
 
 void LogMessage(std::string code, std::string first, std::string second)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/paths.h"
+#include "platform/placeholders.h"
 #include "platform/textfile.h"
 #include "platform/utf8.h"
 
@@ -41,33 +42,6 @@ std::wstring unescape(const std::wstring& text)
     return out;
 }
 
-// "%s" and "% s": the first gets first, every later one second; inserted
-// texts are never searched again.
-std::wstring fill(const std::wstring& templ, const std::wstring& first, const std::wstring& second)
-{
-    std::wstring out;
-    out.reserve(templ.size() + first.size() + second.size());
-    bool usedFirst = false;
-    std::size_t i = 0;
-    while (i < templ.size()) {
-        std::size_t len = 0;
-        if (templ[i] == L'%') {
-            if (i + 1 < templ.size() && templ[i + 1] == L's')
-                len = 2;
-            else if (i + 2 < templ.size() && templ[i + 1] == L' ' && templ[i + 2] == L's')
-                len = 3;
-        }
-        if (len) {
-            out += usedFirst ? second : first;
-            usedFirst = true;
-            i += len;
-        } else {
-            out += templ[i++];
-        }
-    }
-    return out;
-}
-
 std::wstring str(const wchar_t* p) { return p ? std::wstring(p) : std::wstring(); }
 
 } // namespace
@@ -89,7 +63,7 @@ int ErrStr(wchar_t* buffer, int size, const wchar_t* code, const wchar_t* first,
     const Dict* d = dict == s.dicts.end() ? nullptr : &dict->second;
     const auto entry = d ? d->find(c) : Dict::const_iterator();
     if (d && entry != d->end()) {
-        text = fill(entry->second, a, b);
+        text = orv::fillPlaceholders(entry->second, a, b);
     } else {
         text = c;
         if (!a.empty())
