@@ -71,9 +71,10 @@ CfgParserImpl::CfgParserImpl(const wchar_t* file, const wchar_t* program, const 
     configPathAnsi_ = narrowArg(file);
     errorLogPath_ = errorLogPathFor(configPathAnsi_);
 
-    // A folder is no configuration file.
+    // Only a regular file is a configuration file: a folder would read as
+    // empty, and a pipe or a device could block or never end.
     struct stat st {};
-    if (::stat(configPathAnsi_.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+    if (::stat(configPathAnsi_.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         failNotFound();
     FILE* f = std::fopen(configPathAnsi_.c_str(), "rb");
     if (!f)

@@ -12,7 +12,7 @@ namespace {
 
 struct FatalCase {
     const char* name;
-    const char* content;  // null: no file; "<dir>": a folder
+    const char* content;  // null: no file; "<dir>": a folder; "<fifo>": a named pipe
     const char* what;     // "not found", "is empty", "is not valid JSON"
 };
 
@@ -23,6 +23,8 @@ TEST_P(FatalErrors, WritesLogShowsBoxAndThrows) {
     const std::string path = dir + "/UsrConfig.json";
     if (c.content && std::string(c.content) == "<dir>")
         ::mkdir(path.c_str(), 0700);
+    else if (c.content && std::string(c.content) == "<fifo>")
+        ::mkfifo(path.c_str(), 0600);
     else if (c.content)
         writeFile(path, c.content);
 
@@ -47,6 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cfg, FatalErrors,
     ::testing::Values(FatalCase{"missing", nullptr, "not found"},
                       FatalCase{"folder", "<dir>", "not found"},
+                      FatalCase{"pipe", "<fifo>", "not found"},
                       FatalCase{"zeroBytes", "", "is empty"},
                       FatalCase{"onlyLineBreak", "\n", "is not valid JSON"},
                       FatalCase{"syntax", "{a: #}", "is not valid JSON"},
