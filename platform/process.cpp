@@ -80,8 +80,10 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
 RunResult runScript(const std::string& scriptPath, const std::vector<std::string>& args,
                     const RunOptions& options)
 {
+    // "--": a script whose name starts with "-" is still a script, not options.
     std::vector<std::string> all;
-    all.reserve(args.size() + 1);
+    all.reserve(args.size() + 2);
+    all.push_back("--");
     all.push_back(scriptPath);
     all.insert(all.end(), args.begin(), args.end());
     return runProgram("/bin/sh", all, options);

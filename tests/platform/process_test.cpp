@@ -101,4 +101,11 @@ TEST(Process, ScriptRunsWithShAndGetsItsArguments)
     ASSERT_TRUE(r.started) << r.error;
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_EQ(orvtest::readBytes(log), "[a b] [$(x)]\n");
+
+    // A relative name that starts with "-" is a file name, not shell options.
+    orvtest::writeBytes(tmp.file("-o x.sh"), "echo \"$0 [$1]\"\n");
+    const auto dashed = orv::runScript("-o x.sh", {"-c"}, {tmp.path(), log, false});
+    ASSERT_TRUE(dashed.started) << dashed.error;
+    EXPECT_EQ(dashed.exitCode, 0);
+    EXPECT_EQ(orvtest::readBytes(log), "-o x.sh [-c]\n");
 }
