@@ -397,6 +397,26 @@ private slots:
         QVERIFY(allCodes(doc).contains('g'));
     }
 
+    void tracesGoToTheLogFolder()
+    {
+        const QString logs = QString::fromStdString(logPath);
+        for (const char* name : {"hishtLight.txt", "rehigh.txt", "DynHigh.txt", "SyntaxINIT.txt"})
+            QFile::remove(logs + "/" + name);
+        dynamicHighlightOn = true;
+        QTextDocument doc;
+        auto* h = make(doc, "a <\nb\n>\nc", "@DINAMIC\n1 dyn B2\n");
+        h->rehigh(doc.findBlockByNumber(1), 2, 0);
+        QCoreApplication::processEvents();   // a pass's line trace is closed once control returns
+        QFile lines(logs + "/hishtLight.txt");
+        QVERIFY(lines.open(QIODevice::ReadOnly));
+        const QByteArray traced = lines.readAll();
+        // A whole pass over four lines, then the cursor block's three lines again.
+        QCOMPARE(traced.count('\n'), 7);
+        for (const char* name : {"rehigh.txt", "DynHigh.txt", "SyntaxINIT.txt", "RawParse.txt",
+                                 "DefaultBlocktypes.txt"})
+            QVERIFY2(QFile::exists(logs + "/" + name), name);
+    }
+
     void shippedStyleColoursTheLanguage()
     {
         const QByteArray src = qgetenv("ORVELL_SOURCE_DIR");
