@@ -1,7 +1,9 @@
 // Array, list and number-pair parameters, and how their defaults are recorded.
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "cfg_internal.h"
@@ -70,19 +72,96 @@ bool itemToDouble(const std::string& s, double& out) {
     return true;
 }
 
+// One array element or one list item converted to the result's element type.
+bool readElement(const json::value& e, int& out) { return cfgToInt(e, out); }
+bool readElement(const json::value& e, double& out) { return cfgToDouble(e, out); }
+bool readElement(const json::value& e, std::wstring& out) {
+    std::string text;
+    if (!cfgToText(e, text))
+        return false;
+    out = toWide(std::move(text));
+    return true;
+}
+bool readItem(const std::string& s, int& out) { return itemToInt(s, out); }
+bool readItem(const std::string& s, double& out) { return itemToDouble(s, out); }
+bool readItem(std::string& s, std::wstring& out) {
+    out = toWide(std::move(s));
+    return true;
+}
+
+// Every element of a JSON array; each one that does not convert is reported
+// on its own, and any of them fails the whole array.
+template <class T, class Report>
+bool readElements(const json::value& v, std::vector<T>& out, Report report) {
+    const json::array& a = v.asArray();
+    out.resize(a.size());
+    bool ok = true;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!readElement(a[i], out[i])) {
+            report();
+            ok = false;
+        }
+    return ok;
+}
+
+// Every item of a comma-separated list text; the first that does not convert
+// is reported and fails the list.
+template <class T, class Report>
+bool readList(const json::value& v, std::vector<T>& out, Report report) {
+    std::vector<std::string> items = splitAtCommas(v.asString());
+    out.resize(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (!readItem(items[i], out[i])) {
+            report();
+            return false;
+        }
+    return true;
+}
+
 template <class T>
-T* copyOut(const std::vector<T>& v) {
+T* newArray(const std::vector<T>& v) {
     T* out = new T[v.size()];
-    for (std::size_t i = 0; i < v.size(); ++i)
-        out[i] = v[i];
+    std::copy(v.begin(), v.end(), out);
     return out;
 }
 
-const wchar_t** newTexts(const std::vector<std::wstring>& texts) {
+const wchar_t** newArray(const std::vector<std::wstring>& texts) {
     const wchar_t** out = new const wchar_t*[texts.size()];
     for (std::size_t i = 0; i < texts.size(); ++i)
         out[i] = newWide(texts[i]);
     return out;
+}
+
+// A default element as it is recorded: in the list text, and as an item.
+std::string listPiece(int v) { return std::to_string(v); }
+std::string listPiece(double v) { return fixed6(v); }
+std::string listPiece(const wchar_t* v) { return narrowArg(v); }
+json5::item logItem(json5::builder&, int v) { return json5::item::number(double(v)); }
+json5::item logItem(json5::builder&, double v) { return json5::item::number(v); }
+json5::item logItem(json5::builder& b, const wchar_t* v) { return b.addText(narrowArg(v)); }
+
+// Builds the recorded form of a default array: the list text joined by ","
+// or a JSON array of its elements. A null array records no elements.
+template <class T>
+std::function<json5::item(json5::builder&)> defaultForm(const T* values, int count, bool listForm) {
+    const int n = values ? count : 0;
+    if (listForm) {
+        std::string list;
+        for (int i = 0; i < n; ++i) {
+            if (i)
+                list += ',';
+            list += listPiece(values[i]);
+        }
+        return [list](json5::builder& b) { return b.addText(list); };
+    }
+    return [values, n](json5::builder& b) {
+        b.openArray();
+        for (int i = 0; i < n; ++i) {
+            json5::item it = logItem(b, values[i]);
+            b.append(it);
+        }
+        return b.close();
+    };
 }
 
 } // namespace
@@ -113,120 +192,28 @@ const wchar_t** newTexts(const std::vector<std::wstring>& texts) {
         return failAnswer();                                                                   \
     }
 
-int* JSON5Section0::ParamIntArray(const wchar_t* key, int& count, int* def, int defCount,
-                                  bool& found, const wchar_t* comment, bool isConstant) {
-    CORDANE_ARRAY_PROLOGUE("ai", isArray(*v), false)
-    const json::array& a = v->asArray();
-    std::vector<int> out(a.size());
-    bool ok = true;
-    for (const json::value& e : a)
-        if (!isNumber(e)) {
-            Message6(keyAnsi, "ai");
-            ok = false;
-        }
-    if (!ok)
-        return failAnswer();
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (!cfgToInt(a[i], out[i])) {
-            Message6(keyAnsi, "ai");
-            return failAnswer();
-        }
-    count = static_cast<int>(out.size());
-    found = true;
-    return copyOut(out);
-}
-
-double* JSON5Section0::ParamDoubleArray(const wchar_t* key, int& count, double* def, int defCount,
-                                        bool& found, const wchar_t* comment, bool isConstant) {
-    CORDANE_ARRAY_PROLOGUE("ar", isArray(*v), false)
-    const json::array& a = v->asArray();
-    std::vector<double> out(a.size());
-    bool ok = true;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (!cfgToDouble(a[i], out[i])) {
-            Message6(keyAnsi, "ar");
-            ok = false;
-        }
-    if (!ok)
-        return failAnswer();
-    count = static_cast<int>(out.size());
-    found = true;
-    return copyOut(out);
-}
-
-const wchar_t** JSON5Section0::ParamStringArray(const wchar_t* key, int& count,
-                                                const wchar_t** def, int defCount, bool& found,
-                                                const wchar_t* comment, bool isConstant) {
-    CORDANE_ARRAY_PROLOGUE("as", isArray(*v), false)
-    const json::array& a = v->asArray();
-    std::vector<std::wstring> out(a.size());
-    bool ok = true;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        std::string text;
-        if (!cfgToText(a[i], text)) {
-            Message6(keyAnsi, "as");
-            ok = false;
-        } else {
-            out[i] = toWide(text);
-        }
-    }
-    if (!ok)
-        return failAnswer();
-    count = static_cast<int>(out.size());
-    found = true;
-    return newTexts(out);
-}
-
-// ------------------------------------------------------------------- lists
-
-int* JSON5Section0::ParamLI(const wchar_t* key, int& count, int* def, int defCount, bool& found,
-                            const wchar_t* comment, bool isConstant) {
-    CORDANE_ARRAY_PROLOGUE("li", isString(*v), true)
-    std::vector<std::string> items = splitAtCommas(v->asString());
-    std::vector<int> out(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i)
-        if (!itemToInt(items[i], out[i])) {
-            Message6(keyAnsi, "li");
-            return failAnswer();
-        }
-    count = static_cast<int>(out.size());
-    found = true;
-    return copyOut(out);
-}
-
-double* JSON5Section0::ParamLR(const wchar_t* key, int& count, double* def, int defCount,
-                               bool& found, const wchar_t* comment, bool isConstant) {
-    CORDANE_ARRAY_PROLOGUE("lr", isString(*v), true)
-    std::vector<std::string> items = splitAtCommas(v->asString());
-    std::vector<double> out(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i)
-        if (!itemToDouble(items[i], out[i])) {
-            Message6(keyAnsi, "lr");
-            return failAnswer();
-        }
-    count = static_cast<int>(out.size());
-    found = true;
-    return copyOut(out);
-}
-
-#define CORDANE_TEXT_LIST(NAME, PREFIX)                                                        \
-    const wchar_t** JSON5Section0::NAME(const wchar_t* key, int& count, const wchar_t** def,  \
-                                        int defCount, bool& found, const wchar_t* comment,    \
-                                        bool isConstant) {                                    \
-        CORDANE_ARRAY_PROLOGUE(PREFIX, isString(*v), true)                                    \
-        std::vector<std::string> items = splitAtCommas(v->asString());                        \
-        std::vector<std::wstring> out;                                                        \
-        out.reserve(items.size());                                                            \
-        for (std::string& item : items)                                                       \
-            out.push_back(toWide(std::move(item)));                                           \
-        count = static_cast<int>(out.size());                                                 \
-        found = true;                                                                         \
-        return newTexts(out);                                                                 \
+// A whole getter: READ is readElements for JSON arrays, readList for list texts.
+#define CORDANE_ARRAY_GETTER(NAME, ELEMENT, RESULT, PREFIX, KIND_OK, LIST, READ)               \
+    RESULT JSON5Section0::NAME(const wchar_t* key, int& count, RESULT def, int defCount,       \
+                               bool& found, const wchar_t* comment, bool isConstant) {         \
+        CORDANE_ARRAY_PROLOGUE(PREFIX, KIND_OK, LIST)                                          \
+        std::vector<ELEMENT> out;                                                              \
+        if (!READ(*v, out, [&] { Message6(keyAnsi, PREFIX); }))                                \
+            return failAnswer();                                                               \
+        count = static_cast<int>(out.size());                                                  \
+        found = true;                                                                          \
+        return newArray(out);                                                                  \
     }
 
-CORDANE_TEXT_LIST(ParamLS, "ls")
-CORDANE_TEXT_LIST(ParamLX, "lx")
-#undef CORDANE_TEXT_LIST
+CORDANE_ARRAY_GETTER(ParamIntArray, int, int*, "ai", isArray(*v), false, readElements)
+CORDANE_ARRAY_GETTER(ParamDoubleArray, double, double*, "ar", isArray(*v), false, readElements)
+CORDANE_ARRAY_GETTER(ParamStringArray, std::wstring, const wchar_t**, "as", isArray(*v), false,
+                     readElements)
+CORDANE_ARRAY_GETTER(ParamLI, int, int*, "li", isString(*v), true, readList)
+CORDANE_ARRAY_GETTER(ParamLR, double, double*, "lr", isString(*v), true, readList)
+CORDANE_ARRAY_GETTER(ParamLS, std::wstring, const wchar_t**, "ls", isString(*v), true, readList)
+CORDANE_ARRAY_GETTER(ParamLX, std::wstring, const wchar_t**, "lx", isString(*v), true, readList)
+#undef CORDANE_ARRAY_GETTER
 #undef CORDANE_ARRAY_PROLOGUE
 
 // ------------------------------------------------------------ number pairs
@@ -281,59 +268,17 @@ double** JSON5Section0::ParamF(const wchar_t* key, int& count, double** def, int
 
 // --------------------------------------------------------------- recorders
 
-namespace {
-
-std::string joinInts(const int* values, int count) {
-    std::string s;
-    for (int i = 0; i < count; ++i) {
-        if (i)
-            s += ',';
-        s += std::to_string(values[i]);
-    }
-    return s;
-}
-
-std::string joinDoubles(const double* values, int count) {
-    std::string s;
-    for (int i = 0; i < count; ++i) {
-        if (i)
-            s += ',';
-        s += fixed6(values[i]);
-    }
-    return s;
-}
-
-} // namespace
-
 int* JSON5Section0::pushForConstantArrayValue(json5::builder& log, const wchar_t* key, int* values,
                                               int count, bool constant, bool listForm,
                                               const wchar_t* comment) {
-    const int n = values ? count : 0;
-    const std::string list = listForm ? joinInts(values, n) : std::string();
-    recordRequest(&log, narrowArg(key), constant, comment, [&](json5::builder& b) {
-        if (listForm)
-            return b.addText(list);
-        b.openArray();
-        for (int i = 0; i < n; ++i)
-            b.append(json5::item::number(double(values[i])));
-        return b.close();
-    });
+    recordRequest(&log, narrowArg(key), constant, comment, defaultForm(values, count, listForm));
     return values;
 }
 
 double* JSON5Section0::pushForConstantArrayValue(json5::builder& log, const wchar_t* key,
                                                  double* values, int count, bool constant,
                                                  bool listForm, const wchar_t* comment) {
-    const int n = values ? count : 0;
-    const std::string list = listForm ? joinDoubles(values, n) : std::string();
-    recordRequest(&log, narrowArg(key), constant, comment, [&](json5::builder& b) {
-        if (listForm)
-            return b.addText(list);
-        b.openArray();
-        for (int i = 0; i < n; ++i)
-            b.append(json5::item::number(values[i]));
-        return b.close();
-    });
+    recordRequest(&log, narrowArg(key), constant, comment, defaultForm(values, count, listForm));
     return values;
 }
 
@@ -341,26 +286,7 @@ const wchar_t** JSON5Section0::pushForConstantArrayValue(json5::builder& log, co
                                                          const wchar_t** values, int count,
                                                          bool constant, bool listForm,
                                                          const wchar_t* comment) {
-    const int n = values ? count : 0;
-    std::vector<std::string> texts;
-    for (int i = 0; i < n; ++i)
-        texts.push_back(narrowArg(values[i]));
-    std::string list;
-    for (int i = 0; i < n; ++i) {
-        if (i)
-            list += ',';
-        list += texts[i];
-    }
-    recordRequest(&log, narrowArg(key), constant, comment, [&](json5::builder& b) {
-        if (listForm)
-            return b.addText(list);
-        b.openArray();
-        for (const std::string& t : texts) {
-            json5::item it = b.addText(t);
-            b.append(it);
-        }
-        return b.close();
-    });
+    recordRequest(&log, narrowArg(key), constant, comment, defaultForm(values, count, listForm));
     return values;
 }
 

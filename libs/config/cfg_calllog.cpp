@@ -14,8 +14,8 @@ const wchar_t* JSON5Section0::pushForConstantValue(json5::builder& log, const wc
 
 int JSON5Section0::pushForConstantValue(json5::builder& log, const wchar_t* key, int value,
                                         bool constant, const wchar_t* comment) {
-    recordRequest(&log, narrowArg(key), constant, comment,
-                  [&](json5::builder&) { return json5::item::number(double(value)); });
+    // An int is recorded as the equal double.
+    pushForConstantValue(log, key, double(value), constant, comment);
     return value;
 }
 

@@ -15,15 +15,21 @@ wchar_t* newWide(const std::wstring& text) {
     return out;
 }
 
-bool cfgToDouble(const json::value& v, double& out) {
-    if (v.kind() != json::kind::number)
-        return false;
+namespace {
+// Runs read() and answers false where it throws.
+template <class Read>
+bool quietly(Read read) {
     try {
-        out = v.asDouble();
+        read();
         return true;
     } catch (...) {
         return false;
     }
+}
+} // namespace
+
+bool cfgToDouble(const json::value& v, double& out) {
+    return v.kind() == json::kind::number && quietly([&] { out = v.asDouble(); });
 }
 
 bool cfgToInt(const json::value& v, int& out) {
@@ -39,14 +45,7 @@ bool cfgToInt(const json::value& v, int& out) {
 }
 
 bool cfgToText(const json::value& v, std::string& out) {
-    if (v.kind() != json::kind::string)
-        return false;
-    try {
-        out = v.asString();
-        return true;
-    } catch (...) {
-        return false;
-    }
+    return v.kind() == json::kind::string && quietly([&] { out = v.asString(); });
 }
 
 std::string fixed6(double d) {
@@ -61,85 +60,44 @@ namespace {
 const wchar_t kNoComment[] = L"";
 } // namespace
 
-int JSON5Section0::ParamInt(const wchar_t* key, int def, bool& found, const wchar_t* comment,
-                            bool isConstant) {
-    const std::string keyAnsi = narrowArg(key);
-    checkRepeat(keyAnsi);
-    if (answersDefault(isConstant, found))
-        return pushForConstantValue(*defaults_, key, def, true, comment);
-    pushForConstantValue(*fileRequests_, key, def, false, comment);
-    const json::value* v = memberByPrefix(keyAnsi, "i");
-    int out;
-    if (v && !(isNumber(*v) && cfgToInt(*v, out)))
-        Message6(keyAnsi, "i");
-    else if (v) {
-        found = true;
-        return out;
-    }
-    found = false;
-    return def;
-}
-
-double JSON5Section0::ParamDouble(const wchar_t* key, double def, bool& found,
-                                  const wchar_t* comment, bool isConstant) {
-    const std::string keyAnsi = narrowArg(key);
-    checkRepeat(keyAnsi);
-    if (answersDefault(isConstant, found))
-        return pushForConstantValue(*defaults_, key, def, true, comment);
-    pushForConstantValue(*fileRequests_, key, def, false, comment);
-    const json::value* v = memberByPrefix(keyAnsi, "r");
-    double out;
-    if (v && !cfgToDouble(*v, out))
-        Message6(keyAnsi, "r");
-    else if (v) {
-        found = true;
-        return out;
-    }
-    found = false;
-    return def;
-}
-
 namespace {
-
-// ParamString, ParamDate and ParamTime differ only by their prefix.
-template <class Worker, class Push, class Lookup, class Mismatch>
-const wchar_t* textParam(Worker& w, const std::string& keyAnsi, const char* prefix,
-                         const wchar_t* def, bool& found, Push push, Lookup lookup,
-                         Mismatch mismatch) {
-    (void)w;
-    push();
-    const json::value* v = lookup(keyAnsi, prefix);
+// The member converted to the getter's result; a text is a new wide copy.
+bool readScalar(const json::value& v, int& out) { return cfgToInt(v, out); }
+bool readScalar(const json::value& v, double& out) { return cfgToDouble(v, out); }
+bool readScalar(const json::value& v, const wchar_t*& out) {
     std::string text;
-    if (v && !cfgToText(*v, text))
-        mismatch(keyAnsi, prefix);
-    else if (v) {
-        found = true;
-        return newWide(toWide(text));
-    }
-    found = false;
-    return def;
+    if (!cfgToText(v, text))
+        return false;
+    out = newWide(toWide(std::move(text)));
+    return true;
 }
-
 } // namespace
 
-#define CORDANE_TEXT_PARAM(NAME, PREFIX)                                                          \
-    const wchar_t* JSON5Section0::NAME(const wchar_t* key, const wchar_t* def, bool& found,      \
-                                       const wchar_t* comment, bool isConstant) {               \
-        const std::string keyAnsi = narrowArg(key);                                             \
-        checkRepeat(keyAnsi);                                                                   \
-        if (answersDefault(isConstant, found))                                                  \
-            return pushForConstantValue(*defaults_, key, def, true, comment);                   \
-        return textParam(                                                                       \
-            *this, keyAnsi, PREFIX, def, found,                                                 \
-            [&] { pushForConstantValue(*fileRequests_, key, def, false, comment); },            \
-            [&](const std::string& k, const char* p) { return memberByPrefix(k, p); },          \
-            [&](const std::string& k, const char* p) { Message6(k, p); });                      \
+// The request protocol of a scalar getter; a member that does not convert to
+// the result (wrong kind, Infinity or NaN or a number beyond an int) is a
+// mismatch like one of the wrong kind.
+#define CORDANE_SCALAR_PARAM(NAME, TYPE, PREFIX)                                                  \
+    TYPE JSON5Section0::NAME(const wchar_t* key, TYPE def, bool& found, const wchar_t* comment,  \
+                             bool isConstant) {                                                  \
+        const std::string keyAnsi = narrowArg(key);                                              \
+        checkRepeat(keyAnsi);                                                                    \
+        if (answersDefault(isConstant, found))                                                   \
+            return pushForConstantValue(*defaults_, key, def, true, comment);                    \
+        pushForConstantValue(*fileRequests_, key, def, false, comment);                          \
+        TYPE out = def;                                                                          \
+        const json::value* v = memberByPrefix(keyAnsi, PREFIX);                                  \
+        found = v && readScalar(*v, out);                                                        \
+        if (v && !found)                                                                         \
+            Message6(keyAnsi, PREFIX);                                                           \
+        return found ? out : def;                                                                \
     }
 
-CORDANE_TEXT_PARAM(ParamString, "s")
-CORDANE_TEXT_PARAM(ParamDate, "d")
-CORDANE_TEXT_PARAM(ParamTime, "t")
-#undef CORDANE_TEXT_PARAM
+CORDANE_SCALAR_PARAM(ParamInt, int, "i")
+CORDANE_SCALAR_PARAM(ParamDouble, double, "r")
+CORDANE_SCALAR_PARAM(ParamString, const wchar_t*, "s")
+CORDANE_SCALAR_PARAM(ParamDate, const wchar_t*, "d")
+CORDANE_SCALAR_PARAM(ParamTime, const wchar_t*, "t")
+#undef CORDANE_SCALAR_PARAM
 
 const wchar_t* JSON5Section0::getComment(const wchar_t* key, const wchar_t* language,
                                          bool isConstant) {

@@ -122,22 +122,28 @@ void CfgParserImpl::ensureErrorLog() {
         errorLog_ = std::make_unique<ErrorLogWriter>(errorLogPath_);
 }
 
+namespace {
+// The error-log line and the thrown text of a file that cannot be used.
+[[noreturn]] void failFile(ErrorLogWriter& log, const std::wstring& program, const std::string& path,
+                           const char* what) {
+    const std::string head = "File \"" + path + "\" " + what;
+    cordaneFatal(log, program, head + "\n", head + ", see error log file");
+}
+} // namespace
+
 void CfgParserImpl::failInvalid() {
     ensureErrorLog();
-    cordaneFatal(*errorLog_, programName_, "File \"" + configPathAnsi_ + "\" is not valid JSON\n",
-                 "File \"" + configPathAnsi_ + "\" is not valid JSON, see error log file");
+    failFile(*errorLog_, programName_, configPathAnsi_, "is not valid JSON");
 }
 
 void CfgParserImpl::failNotFound() {
     ensureErrorLog();
-    cordaneFatal(*errorLog_, programName_, "File \"" + configPathAnsi_ + "\" not found\n",
-                 "File \"" + configPathAnsi_ + "\" not found, see error log file");
+    failFile(*errorLog_, programName_, configPathAnsi_, "not found");
 }
 
 void CfgParserImpl::failEmpty() {
     ensureErrorLog();
-    cordaneFatal(*errorLog_, programName_, "File \"" + configPathAnsi_ + "\" is empty\n",
-                 "File \"" + configPathAnsi_ + "\" is empty, see error log file");
+    failFile(*errorLog_, programName_, configPathAnsi_, "is empty");
 }
 
 void CfgParserImpl::writeHeader(json5::builder& log) {
