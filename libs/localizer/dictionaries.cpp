@@ -3,6 +3,7 @@
 
 #include <exception>
 #include <string_view>
+#include <unordered_set>
 
 #include "internal.h"
 #include "textcodec.h"
@@ -101,10 +102,11 @@ extern "C" {
 int LoadDictionary(const wchar_t* folder, const wchar_t* fileName)
 {
     std::wstring path;
-    int problems = 0;
+    // Each distinct message of this file counts once, as the list stores it once.
+    std::unordered_set<std::wstring> problems;
     auto problem = [&](const std::wstring& message) {
         Errors().add(message);
-        ++problems;
+        problems.insert(message);
     };
     try {
         path = JoinPath(folder, fileName);
@@ -131,7 +133,7 @@ int LoadDictionary(const wchar_t* folder, const wchar_t* fileName)
         // Keep what was read before a broken sequence, but say the file is damaged.
         if (!whole)
             problem(L"EL111. Dictionary loading error\nDictionary: " + path);
-        return problems;
+        return static_cast<int>(problems.size());
     } catch (...) {
         try {
             Errors().add(L"EL111. Dictionary loading error\nDictionary: " + path);

@@ -60,6 +60,8 @@ TEST_F(Dictionaries, FileFormats)
     };
     const std::vector<Case> cases = {
         {"dup.txt", "DUP English\nk OK\nk Fine\n", 1, L"DUP", {{L"k", L"OK"}}},
+        // The same message twice is one problem, as the list holds it once.
+        {"dup3.txt", "DUP3 x\nk OK\nk Fine\nk Good\n", 1, L"DUP3", {{L"k", L"OK"}}},
         {"words.txt", "WRD\nkey   two words  \n", 0, L"WRD", {{L"key", L"two words"}}},
         {"tabs.txt", "TAB x\nkey\t\t tab\ttext\t \n", 0, L"TAB", {{L"key", L"tab\ttext"}}},
         {"bare.txt", "BARE\nlonely\n", 0, L"BARE", {{L"lonely", L""}}},
