@@ -22,8 +22,10 @@ bool ReplaceLine(std::string path, int lineNumber, std::string text)
         content += crlf ? "\r\n" : "\n";
         ++count;
     }
+    // A read that stopped on an error would write back a shortened file.
+    const bool failed = reader.failed();
     reader.close();
-    if (lineNumber >= count)
+    if (failed || lineNumber >= count)
         return false;
     return orv::writeFileAtomic(path, content);
 }

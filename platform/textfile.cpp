@@ -20,6 +20,7 @@ LineReader::~LineReader()
 bool LineReader::open(const std::string& path)
 {
     close();
+    failed_ = false;
     file_ = std::fopen(path.c_str(), "rb");
     return file_ != nullptr;
 }
@@ -39,8 +40,10 @@ bool LineReader::next(std::string& line)
     if (!file_)
         return false;
     const ssize_t n = ::getline(&buf_, &cap_, file_);
-    if (n <= 0)
+    if (n <= 0) {
+        failed_ = std::ferror(file_) != 0;
         return false;
+    }
     std::size_t len = static_cast<std::size_t>(n);
     if (buf_[len - 1] == '\n') {
         --len;
@@ -62,7 +65,7 @@ bool readLines(const std::string& path, std::vector<std::string>& lines)
     std::string line;
     while (reader.next(line))
         lines.push_back(line);
-    return true;
+    return !reader.failed();
 }
 
 bool readFile(const std::string& path, std::string& content)

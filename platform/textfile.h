@@ -26,15 +26,20 @@ public:
     bool next(std::string& line);
     // Whether the line last returned ended with "\r\n".
     bool lastHadCR() const { return lastCR_; }
+    // Whether reading stopped on an error rather than at the end of the file
+    // (a folder, an I/O error): the lines so far are not the whole file.
+    bool failed() const { return failed_; }
 
 private:
     std::FILE* file_ = nullptr;
     bool lastCR_ = false;
+    bool failed_ = false;
     char* buf_ = nullptr;   // getline's buffer, kept for the next line
     std::size_t cap_ = 0;
 };
 
-// All lines of a file (as LineReader gives them). False when it cannot be read.
+// All lines of a file (as LineReader gives them). False when it cannot be
+// read to its end.
 bool readLines(const std::string& path, std::vector<std::string>& lines);
 // The whole file, bytes unchanged. False when it cannot be read.
 bool readFile(const std::string& path, std::string& content);

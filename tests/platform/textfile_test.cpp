@@ -46,6 +46,7 @@ TEST(TextFile, ReaderTellsWhichLinesHadCr)
     ASSERT_TRUE(r.next(line));
     EXPECT_EQ(line, "c");
     EXPECT_FALSE(r.next(line));
+    EXPECT_FALSE(r.failed()); // the end of the file is no error
 }
 
 TEST(TextFile, LongLinesAreWhole)
@@ -67,6 +68,19 @@ TEST(TextFile, MissingFile)
     EXPECT_TRUE(lines.empty());
     EXPECT_FALSE(orv::readFile("/nonexistent/x", content));
     EXPECT_EQ(orv::readFirstLine("/nonexistent/x"), "");
+}
+
+TEST(TextFile, AFolderIsNoReadableFile)
+{
+    TempDir tmp;
+    std::vector<std::string> lines;
+    std::string content;
+    EXPECT_FALSE(orv::readLines(tmp.path(), lines));
+    EXPECT_FALSE(orv::readFile(tmp.path(), content));
+    orv::LineReader reader(tmp.path());
+    std::string line;
+    EXPECT_FALSE(reader.next(line));
+    EXPECT_TRUE(reader.failed());
 }
 
 TEST(TextFile, AtomicWriteReplacesAndKeepsMode)
