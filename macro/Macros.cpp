@@ -6,10 +6,7 @@
 
 #include "macro/macroreg.h"
 
-#include <cmath>
-
 #include "core/globals.h"
-#include "core/logger.h"
 #include "platform/trace.h"
 
 namespace {
@@ -36,27 +33,13 @@ std::vector<std::string> splitCommas(const std::string& text)
     return pieces;
 }
 
-// Only parts 1 to 4 exist; surplus pieces are ignored. An empty piece keeps
-// its part, and a piece that is not a number is reported and keeps it too:
-// the expansion later reads these parts as numbers.
-void applySpec(std::vector<std::string>& spec, const std::string& text, const char* setting)
+// Pieces replace parts 1, 2, ... as written, untested; only parts 1 to 4
+// exist, so surplus pieces are ignored.
+void applySpec(std::vector<std::string>& spec, const std::string& text)
 {
     std::vector<std::string> pieces = splitCommas(text);
-    for (std::size_t i = 0; i < pieces.size() && i + 1 < spec.size(); ++i) {
-        const std::string& piece = pieces[i];
-        if (piece.empty())
-            continue;
-        double number = 0.0;
-        bool ok = macroNumber(piece, number);
-        // Parts 3 and 4 are digit counts.
-        if (ok && i >= 2)
-            ok = std::fabs(number) < 1e9;
-        if (!ok) {
-            LogMessage("ME002", setting, piece);
-            continue;
-        }
-        spec[i + 1] = piece;
-    }
+    for (std::size_t i = 0; i < pieces.size() && i + 1 < spec.size(); ++i)
+        spec[i + 1] = pieces[i];
 }
 
 } // namespace
@@ -172,8 +155,7 @@ std::string Macros::NameSearch(int32_t index)
 {
     orv::TraceWriter trace = openTrace("NameSearch.txt");
     trace << "\n" << "NEW SEARCH" << "\n\n";
-    if (index < 0)
-        return "None";
+    // A negative index walks the whole map like one past its end.
     int32_t position = 0;
     for (const auto& [key, value] : values) {
         trace << key << " " << std::string_view(value).substr(0, 1) << "\n";
@@ -241,6 +223,6 @@ std::string Macros::GetRef(const std::string& name)
     return "No ref";
 }
 
-void Macros::setIntSpec(std::string text) { applySpec(intSpec, text, "itol"); }
+void Macros::setIntSpec(std::string text) { applySpec(intSpec, text); }
 
-void Macros::setRealSpec(std::string text) { applySpec(realSpec, text, "rtol"); }
+void Macros::setRealSpec(std::string text) { applySpec(realSpec, text); }

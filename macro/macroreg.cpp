@@ -27,7 +27,41 @@ bool isBlankText(const std::string& text)
     return text.find_first_not_of(" \t") == std::string::npos;
 }
 
-std::vector<std::string> splitWhite(const std::string& text)
+orv::TraceWriter logsTrace(const char* name)
+{
+    return orv::TraceWriter(programDir + "/logs/" + name, true);
+}
+
+orv::TraceWriter launchTrace(const char* name)
+{
+    return orv::TraceWriter(logPath + "/" + name, true);
+}
+
+// The common start of the type registrations: trace, blank test, words and the
+// type-word test. False (after one coded message) when the descriptor is refused.
+bool typeDescriptorWords(orv::TraceWriter& trace, const std::string& typeWords, const std::string& name,
+                         const std::string& descriptor, const char* badTypeCode,
+                         std::vector<std::string>& parts)
+{
+    trace << name << "|" << descriptor << "\n";
+    if (isBlankText(descriptor)) {
+        trace.line("error");
+        LogMessage("ME001", name, "");
+        return false;
+    }
+    parts = macroWords(descriptor);
+    for (const auto& p : parts)
+        trace << "VALUE PART: " << p << "\n";
+    if (parts.empty() || typeWords.find(parts[0]) == std::string::npos) {
+        LogMessage(badTypeCode, parts.empty() ? std::string() : parts[0], "");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<std::string> macroWords(const std::string& text)
 {
     std::vector<std::string> words;
     const char* white = " \t\r\n\v\f";
@@ -39,18 +73,6 @@ std::vector<std::string> splitWhite(const std::string& text)
     }
     return words;
 }
-
-orv::TraceWriter logsTrace(const char* name)
-{
-    return orv::TraceWriter(programDir + "/logs/" + name, true);
-}
-
-orv::TraceWriter launchTrace(const char* name)
-{
-    return orv::TraceWriter(logPath + "/" + name, true);
-}
-
-} // namespace
 
 bool macroNumber(const std::string& text, double& value)
 {
@@ -142,7 +164,9 @@ bool Macros::AddLog(std::string value, std::string name)
     trace << "IS TYPE: " << name << " " << (typeIt != macroTypes.end() ? 1 : 0) << "\n";
     std::string type = typeCheck(name);
     trace << "TYPE: " << type << "\n";
-    if (type == "real" || type == "int") {
+    // Only "real" values are tested here; every other type, "int" included,
+    // is stored as it comes (macro creation tests what it writes into Python).
+    if (type == "real") {
         double number = 0.0;
         bool isNumber = macroNumber(value, number);
         trace << "Test: " << (isNumber ? 1 : 0) << " " << value << "\n";
@@ -151,8 +175,7 @@ bool Macros::AddLog(std::string value, std::string name)
             LogMessage("ME002", name, value);
             return false;
         }
-        if (type == "real")
-            value = macroRealText(number);
+        value = macroRealText(number);
     }
     trace << name << " " << value << "\n";
     values[name] = value;
@@ -177,19 +200,9 @@ void Macros::AddEnum(std::string name, MacroEnum record)
 bool Macros::AddTypeLog(std::string name, std::string descriptor)
 {
     orv::TraceWriter trace = logsTrace("AddTypeLog.txt");
-    trace << name << "|" << descriptor << "\n";
-    if (isBlankText(descriptor)) {
-        trace.line("error");
-        LogMessage("ME001", name, "");
+    std::vector<std::string> parts;
+    if (!typeDescriptorWords(trace, typeWords, name, descriptor, "PE012", parts))
         return false;
-    }
-    std::vector<std::string> parts = splitWhite(descriptor);
-    for (const auto& p : parts)
-        trace << "VALUE PART: " << p << "\n";
-    if (parts.empty() || typeWords.find(parts[0]) == std::string::npos) {
-        LogMessage("PE012", parts.empty() ? std::string() : parts[0], "");
-        return false;
-    }
     for (std::size_t i = 1; i < parts.size(); ++i) {
         double unused;
         if (!macroNumber(parts[i], unused)) {
@@ -210,19 +223,9 @@ bool Macros::AddTypeLog(std::string name, std::string descriptor)
 bool Macros::AddPTypeLog(std::string name, std::string descriptor)
 {
     orv::TraceWriter trace = logsTrace("AddTypeLog.txt");
-    trace << name << "|" << descriptor << "\n";
-    if (isBlankText(descriptor)) {
-        trace.line("error");
-        LogMessage("ME001", name, "");
+    std::vector<std::string> parts;
+    if (!typeDescriptorWords(trace, typeWords, name, descriptor, "PE011", parts))
         return false;
-    }
-    std::vector<std::string> parts = splitWhite(descriptor);
-    for (const auto& p : parts)
-        trace << "VALUE PART: " << p << "\n";
-    if (parts.empty() || typeWords.find(parts[0]) == std::string::npos) {
-        LogMessage("PE011", parts.empty() ? std::string() : parts[0], "");
-        return false;
-    }
     while (parts.size() < 3)
         parts.push_back("NULL");
     propTypes[name] = std::move(parts);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // True when the whole text is a number that a double holds (leading blanks
 // allowed, as strtod reads them; an overflowing text is no number); value gets it.
@@ -11,6 +12,9 @@ bool macroNumber(const std::string& text, double& value);
 // The "%f" form of v; a nonzero v that "%f" would print as zero gets the
 // shortest text that reads back as v instead.
 std::string macroRealText(double v);
+
+// Words of a text split at runs of white space (blanks, tabs, line ends).
+std::vector<std::string> macroWords(const std::string& text);
 
 // Whether the bytes form valid UTF-8.
 bool isUtf8Text(std::string_view s);
