@@ -117,12 +117,39 @@ bool headerSteps(const std::string& line, int file, bool reduced, orv::TraceWrit
     return false;
 }
 
+// A directive line's word (cut at "_" and "#" here): the program header and
+// the region flag, the keyword test and the header parameters. False when the
+// line is done with: no keyword (SE001) or a format line.
+bool directiveWordSteps(const std::string& line, std::string word, int file, bool reduced, bool& region,
+                        orv::TraceWriter& trace)
+{
+    word = word.substr(0, word.find('_'));
+    // A target number ("macro#1=") is no part of the block word.
+    word = word.substr(0, word.find('#'));
+    trace << "BLOCK SEARCH: " << word << "\n";
+    if (hasWord(word, "orvell", "ORVELL")) {
+        HeaderProgramLine(line, !reduced, &trace);
+        region = true;
+    }
+    if (hasWord(word, "post", "POST"))
+        region = true;
+    if (!isBlockKeyword(word)) {
+        trace.line("WRONG BLOCK");
+        LogMessage("SE001", word, "");
+        return false;
+    }
+    return !headerSteps(line, file, reduced, trace);
+}
+
+// Traces a stored block with its lines from `from` on: a datafile block's
+// inherited lines were traced when they were stored first, and tracing them
+// again for every further datafile block would make the parse quadratic.
 void traceBlock(orv::TraceWriter& trace, int target, const std::string& name,
-                const std::vector<std::string>& lines)
+                const std::vector<std::string>& lines, std::size_t from = 0)
 {
     trace << "BLOCK: " << target << " " << name << "\n";
-    for (const auto& l : lines)
-        trace.line(l);
+    for (std::size_t i = from; i < lines.size(); ++i)
+        trace.line(lines[i]);
 }
 
 // Target file of an opening line's first word "name#N=...".
@@ -219,21 +246,7 @@ void blockParseText(int file, std::string specChar, const std::string& text)
         std::size_t ws = L.find_first_not_of(" \t@");
         std::string word = ws == std::string::npos ? std::string() : L.substr(ws);
         word = word.substr(0, word.find(' '));
-        word = word.substr(0, word.find('_'));
-        word = word.substr(0, word.find('#'));
-        trace << "BLOCK SEARCH: " << word << "\n";
-        if (hasWord(word, "orvell", "ORVELL")) {
-            HeaderProgramLine(L, true, &trace);
-            region = true;
-        }
-        if (hasWord(word, "post", "POST"))
-            region = true;
-        if (!isBlockKeyword(word)) {
-            trace.line("WRONG BLOCK");
-            LogMessage("SE001", word, "");
-            continue;
-        }
-        if (headerSteps(L, file, false, trace))
+        if (!directiveWordSteps(L, word, file, false, region, trace))
             continue;
         std::string firstWord = L.substr(first);
         firstWord = firstWord.substr(0, firstWord.find(' '));
@@ -251,8 +264,11 @@ void blockParseText(int file, std::string specChar, const std::string& text)
         std::string name = toLower(ns == std::string::npos ? std::string() : firstWord.substr(ns));
         trace << "BLOCKNAME: " << name << "\n";
         std::vector<std::string> lines;
-        if (name.find("datafile") != std::string::npos)
+        std::size_t ownLines = 0;
+        if (name.find("datafile") != std::string::npos) {
             PrepareDatafileBlock(L, name, target, lines, &trace);
+            ownLines = lines.empty() ? 0 : lines.size() - 1;
+        }
         const bool funcOrMath = name.find("func") != std::string::npos || name.find("math") != std::string::npos;
         const bool hashCut = name.find("func") != std::string::npos || name == "math";
         const bool isProc = name == "proc";
@@ -303,7 +319,7 @@ void blockParseText(int file, std::string specChar, const std::string& text)
             CompleteDocBlock(name, lines, &trace);
         else if (name == "chart")
             CompleteChartBlock(lines, &trace);
-        traceBlock(trace, target, name, lines);
+        traceBlock(trace, target, name, lines, ownLines);
         (*FD)[target][name] = std::move(lines);
         trace.line("Inserted");
         blockOrder[file].push_back(name);
@@ -372,21 +388,7 @@ void blockParse(std::string path, int file, std::string specChar)
             std::size_t stop = L.find_first_of(" \t", ws + 1);
             word = L.substr(ws, stop == std::string::npos ? std::string::npos : stop - ws);
         }
-        word = word.substr(0, word.find('_'));
-        word = word.substr(0, word.find('#'));
-        trace << "BLOCK SEARCH: " << word << "\n";
-        if (hasWord(word, "orvell", "ORVELL")) {
-            HeaderProgramLine(L, false, &trace);
-            region = true;
-        }
-        if (hasWord(word, "post", "POST"))
-            region = true;
-        if (!isBlockKeyword(word)) {
-            trace.line("WRONG BLOCK");
-            LogMessage("SE001", word, "");
-            continue;
-        }
-        if (headerSteps(L, file, true, trace))
+        if (!directiveWordSteps(L, word, file, true, region, trace))
             continue;
         std::string firstWord = L.substr(0, L.find(' '));
         std::size_t fw = firstNotBlank(firstWord);
@@ -422,9 +424,13 @@ void blockParse(std::string path, int file, std::string specChar)
                 std::size_t s = B.find_first_not_of(c);
                 std::string rest = s == std::string::npos ? std::string() : B.substr(s);
                 std::size_t stop = rest.find_first_of(" \t\r");
-                GuillemetHit g1 = findGuillemet(rest, true);
-                GuillemetHit g2 = findGuillemet(rest, false);
-                stop = std::min({stop, g1.pos, g2.pos});
+                // A guillemet counts by its last byte, so the character before
+                // it is the UTF-8 lead byte and the word keeps all its letters.
+                for (bool open : {true, false}) {
+                    GuillemetHit g = findGuillemet(rest, open);
+                    if (g.pos != std::string::npos)
+                        stop = std::min(stop, g.pos + g.len - 1);
+                }
                 // The reduced parser's word stops one character short of the
                 // first separator (and keeps "_").
                 std::string w = stop == std::string::npos ? rest : rest.substr(0, stop == 0 ? 0 : stop - 1);

@@ -47,19 +47,6 @@ void setFormatBlock(int file, const std::string& key, const std::vector<std::str
     blockOrder[file].push_back(key);
 }
 
-std::vector<std::string> splitWhite(const std::string& text)
-{
-    std::vector<std::string> words;
-    const char* white = " \t\r\n\v\f";
-    std::size_t pos = text.find_first_not_of(white);
-    while (pos != std::string::npos) {
-        std::size_t end = text.find_first_of(white, pos);
-        words.push_back(text.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
-        pos = end == std::string::npos ? end : text.find_first_not_of(white, end);
-    }
-    return words;
-}
-
 } // namespace
 
 bool ParseParamLine(std::string line, std::string name, std::string& value)
@@ -246,10 +233,6 @@ void HeaderMtypeLine(const std::string& line, orv::TraceWriter* trace)
 void PrepareDatafileBlock(const std::string& line, std::string& name, int target,
                           std::vector<std::string>& lines, orv::TraceWriter* trace)
 {
-    BlockMap& blocks = (*FD)[target];
-    auto it = blocks.find("datafile");
-    if (it != blocks.end())
-        lines = it->second;
     std::string n;
     if (!ParseParamLine(line, "num", n)) {
         if (name.find("datafile_") != std::string::npos)
@@ -259,6 +242,17 @@ void PrepareDatafileBlock(const std::string& line, std::string& name, int target
     }
     if (name.find("datafile_") != std::string::npos)
         name = "datafile";
+    BlockMap& blocks = (*FD)[target];
+    auto it = blocks.find("datafile");
+    if (it != blocks.end()) {
+        // The block is stored back under "datafile" when its body ends, so its
+        // lines are taken over rather than copied: a deck of many datafile
+        // blocks then parses in linear time.
+        if (name == "datafile")
+            lines = std::move(it->second);
+        else
+            lines = it->second;
+    }
     std::string ext;
     if (ParseParamLine(line, "ext", ext))
         rtrim(ext, " \t\r\n");
@@ -283,7 +277,7 @@ void PrepareDatafileBlock(const std::string& line, std::string& name, int target
 
 void ProcessorLine(const std::string& line, orv::TraceWriter* trace)
 {
-    std::vector<std::string> parts = splitWhite(line);
+    std::vector<std::string> parts = macroWords(line);
     if (parts.size() != 3) {
         LogMessage("PE019", line, "");
         parts.resize(3);

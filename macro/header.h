@@ -48,7 +48,9 @@ void HeaderMtypeLine(const std::string& line, orv::TraceWriter* trace);
 
 // Special blocks (full parser only).
 // Before the body of a datafile block: fills lines (inherited lines and the
-// "##n ext" separator) and renames name "datafile_..." to "datafile".
+// "##n ext" separator) and renames name "datafile_..." to "datafile". For the
+// name "datafile" the inherited lines are moved out of the target's block,
+// which the caller stores again when the body ends.
 void PrepareDatafileBlock(const std::string& line, std::string& name, int target,
                           std::vector<std::string>& lines, orv::TraceWriter* trace);
 // A body line of a block named "proc".

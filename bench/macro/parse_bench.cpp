@@ -136,8 +136,32 @@ void Directives(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * lines);
 }
 
+// A deck cut into many numbered datafile blocks, which all gather in the one
+// block "datafile".
+void ManyDatafiles(benchmark::State& state)
+{
+    const int blocks = static_cast<int>(state.range(0));
+    std::string deck = "@@orvell type=multy ext=inp\n@@end\n";
+    for (int b = 1; b <= blocks; ++b) {
+        deck += "@@datafile_" + std::to_string(b) + " ext=inp\n";
+        for (int i = 0; i < 50; ++i)
+            deck += std::to_string(b) + ", " + std::to_string(i) + ", 0.0, 1.0\n";
+    }
+    const int lines = countLines(deck);
+    logPath = "/nonexistent/orvell-bench";
+    for (auto _ : state) {
+        resetFile();
+        rowComments.clear();
+        blockParseText(0, "@", deck);
+        benchmark::DoNotOptimize((*FD)[0]["datafile"].size());
+    }
+    state.SetItemsProcessed(state.iterations() * lines);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(deck.size()));
+}
+
 } // namespace
 
+BENCHMARK(ManyDatafiles)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(ParseAndRebuild, no_traces, false)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(ParseAndRebuild, traces, true)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(OpenParseFromDisk)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -109,6 +109,10 @@ const ParseCase kCases[] = {
      "@@macro\nm1\n  @@end\nafter\n",
      "order=label0,macro\nlabel0#2=[|after]\nmacro#1=[m1]\n",
      "order=label0,macro\nlabel0#1=[]\nmacro#3=[m1|  @@end|after]\n", 0},
+    {"a guillemet right after a body line's block word",
+     "@@macro\nm1\n@@mat\xC2\xABx\xC2\xBB\nm2\n",
+     "order=label0,macro\nlabel0#2=[|m2]\nmacro#1=[m1]\n",
+     "order=label0,macro\nlabel0#2=[|m2]\nmacro#1=[m1]\n", 1},
 };
 
 class ParserTable : public MacroTest, public ::testing::WithParamInterface<ParseCase> {};
