@@ -25,8 +25,11 @@ bool parseWholeInt(std::string_view text, T& value)
 {
     const char* first = text.data();
     const char* last = first + text.size();
-    if (first != last && *first == '+')
+    if (first != last && *first == '+') {
         ++first;
+        if (first != last && *first == '-') // "+-5" is no number
+            return false;
+    }
     if (first == last)
         return false;
     T v{};

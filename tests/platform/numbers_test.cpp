@@ -45,7 +45,7 @@ TEST(Numbers, WholeTextParse)
     EXPECT_EQ(i, 7);
     EXPECT_TRUE(orv::parseInt("9000000000", l));
     EXPECT_EQ(l, 9000000000LL);
-    for (const char* bad : {"", "+", "1.0", "12a", "9000000000", " 1"})
+    for (const char* bad : {"", "+", "1.0", "12a", "9000000000", " 1", "+-5", "--5"})
         EXPECT_FALSE(orv::parseInt(bad, i)) << bad;
 }
 
