@@ -15,6 +15,7 @@ const char* const kFile = R"({
     lrA: '1.5, -2e3,0x10,inf,1e-7', lrB: '', lrC: '1e999', lrD: 'x', lrE: '- 1', lrF: '0x',
     lsA: '', lsB: ' a,b,', lxA: 'x,y',
     aiA: [1.5, 0x1F, -3.7], aiB: [1, 'x', 'y'], aiC: [], aiD: [1e10], aiE: 'text', aiF: [Infinity],
+    aiG: [NaN, 1, -Infinity, 2147483648],
     arA: [1e-7, 2, -Infinity], arB: [1, null],
     asA: ['a', 'b\u00e9', ''], asB: ['a', 1],
     fA: [[1, 2], [3.5, -4]], fB: [[1, 2, 3]], fC: [[1]], fD: [null, [1, 2]], fE: [[1, 'x']],
@@ -22,10 +23,7 @@ const char* const kFile = R"({
   },
 })";
 
-std::string mismatch(const char* prefix, const char* key) {
-    return std::string("Value does not match the requested type ") + prefix + " for key \"" +
-           key + "\"\n";
-}
+const auto mismatch = mismatchLine;
 
 std::string times(int n, const std::string& line) {
     std::string s;
@@ -34,23 +32,12 @@ std::string times(int n, const std::string& line) {
     return s;
 }
 
-class Arrays : public CfgTest {
+class Arrays : public HandleTest {
 protected:
     void SetUp() override {
-        CfgTest::SetUp();
-        parser = open(kFile);
-        handle = section(*parser, L"P");
-        std::filesystem::remove(dir + "/UsrConfig_errorLog.txt");
+        HandleTest::SetUp();
+        openHandle(kFile);
     }
-    std::string newLines() {
-        std::string all = errorLog();
-        std::string fresh = all.substr(std::min(seen, all.size()));
-        seen = all.size();
-        return fresh;
-    }
-    std::unique_ptr<CfgParser> parser;
-    std::unique_ptr<JSON5Section> handle;
-    std::size_t seen = 0;
 };
 
 // Runs one number getter case: a result from the file is compared and freed,
@@ -101,6 +88,7 @@ TEST_F(Arrays, IntsAndReals) {
         {&JSON5Section::ParamIntArray, "aiD", {}, mismatch("ai", "aiD")},
         {&JSON5Section::ParamIntArray, "aiE", {}, mismatch("ai", "aiE")},
         {&JSON5Section::ParamIntArray, "aiF", {}, mismatch("ai", "aiF")},
+        {&JSON5Section::ParamIntArray, "aiG", {}, times(3, mismatch("ai", "aiG"))},
         {&JSON5Section::ParamIntArray, "aiZ", {}, "JSON does not contain a value by key \"aiZ\"\n"},
     };
     for (const auto& c : ints) {

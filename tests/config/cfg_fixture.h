@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -77,5 +79,33 @@ protected:
     std::string dir;
     CordaneMessageBoxFn previousBox = nullptr;
 };
+
+// A parser on a file whose section "P" the tests read through one handle,
+// and the error-log lines that the requests write.
+class HandleTest : public CfgTest {
+protected:
+    void openHandle(const char* text) {
+        parser = open(text);
+        handle = section(*parser, L"P");
+        std::filesystem::remove(dir + "/UsrConfig_errorLog.txt");
+        logSeen = 0;
+    }
+    // The error-log lines written since the last call.
+    std::string newLines() {
+        const std::string all = errorLog();
+        const std::string fresh = all.substr(std::min(logSeen, all.size()));
+        logSeen = all.size();
+        return fresh;
+    }
+    std::unique_ptr<CfgParser> parser;
+    std::unique_ptr<JSON5Section> handle;
+    std::size_t logSeen = 0;
+};
+
+// The error-log line of a member that the getter cannot use.
+inline std::string mismatchLine(const char* prefix, const char* key) {
+    return std::string("Value does not match the requested type ") + prefix + " for key \"" +
+           key + "\"\n";
+}
 
 }  // namespace cfgtest

@@ -17,29 +17,14 @@ const char* const kFile = R"({
   },
 })";
 
-std::string mismatch(const char* prefix, const char* key) {
-    return std::string("Value does not match the requested type ") + prefix + " for key \"" +
-           key + "\"\n";
-}
+const auto mismatch = mismatchLine;
 
-class Params : public CfgTest {
+class Params : public HandleTest {
 protected:
     void SetUp() override {
-        CfgTest::SetUp();
-        parser = open(kFile);
-        handle = section(*parser, L"P");
-        std::filesystem::remove(dir + "/UsrConfig_errorLog.txt");
+        HandleTest::SetUp();
+        openHandle(kFile);
     }
-    // The error-log lines written since the last call.
-    std::string newLines() {
-        std::string all = errorLog();
-        std::string fresh = all.substr(std::min(seen, all.size()));
-        seen = all.size();
-        return fresh;
-    }
-    std::unique_ptr<CfgParser> parser;
-    std::unique_ptr<JSON5Section> handle;
-    std::size_t seen = 0;
 };
 
 TEST_F(Params, IntAndDouble) {
