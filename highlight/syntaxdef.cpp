@@ -263,7 +263,10 @@ const QString& SyntaxDef::applicationFamily()
 
 void SyntaxDef::refreshApplicationFamily()
 {
-    familyCache() = QGuiApplication::font().family();
+    // A style file may be read where no GUI application exists (a check from
+    // the console): there is no application font then.
+    const bool gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+    familyCache() = gui ? QGuiApplication::font().family() : QString();
     familyCached() = true;
 }
 

@@ -47,7 +47,7 @@ struct Fixture {
     QTextDocument doc;
     OrvHighlight* high = nullptr;
 
-    explicit Fixture(bool dynamic)
+    explicit Fixture(bool dynamic, bool withHighlighter = true)
     {
         QDir(dir.path()).mkpath("syntax");
         QDir(dir.path()).mkpath("logs");
@@ -59,6 +59,8 @@ struct Fixture {
         // The editor's layout: lines are laid out when shown, not on every change.
         doc.setDocumentLayout(new QPlainTextDocumentLayout(&doc));
         doc.setPlainText(makeDeck(kLines));
+        if (!withHighlighter)
+            return;
         high = new OrvHighlight(&doc, {"orvell_syntax.txt"}, "{", "}", "@");
         high->SetLiteral("_commStart_", {QRegularExpression("@\\/\\*")});
         high->SetLiteral("_commEnd_", {QRegularExpression("@\\*\\/")});
@@ -79,9 +81,10 @@ void BM_FullHighlight(benchmark::State& state)
 BENCHMARK(BM_FullHighlight)->Unit(benchmark::kMillisecond);
 
 // One keystroke in the middle of the deck: a character typed, then taken back.
+// With the argument 0 there is no highlighter: what the document itself costs.
 void BM_Keystroke(benchmark::State& state)
 {
-    Fixture f(false);
+    Fixture f(false, state.range(0) != 0);
     QTextCursor c(f.doc.findBlockByNumber(kLines / 2));
     c.movePosition(QTextCursor::EndOfBlock);
     bool typed = false;
@@ -97,7 +100,7 @@ void BM_Keystroke(benchmark::State& state)
     state.counters["ms_per_keystroke"] = spent.count() / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_Keystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Keystroke)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // A cursor move with dynamic highlighting on, between two lines far apart.
 void BM_CursorMoveDynamic(benchmark::State& state)
