@@ -201,6 +201,19 @@ bool readText(PyObject* o, const char* fn, int pos, const char* what, std::strin
     return true;
 }
 
+// A path is a text without null characters: the file system would cut it at
+// the first one and the call would write to another file than it names.
+bool readPath(PyObject* o, const char* fn, int pos, const char* what, std::string& out)
+{
+    if (!readText(o, fn, pos, what, out))
+        return false;
+    if (out.find('\0') != std::string::npos) {
+        PyErr_Format(PyExc_ValueError, "%s() argument %d (%s) contains a null character", fn, pos, what);
+        return false;
+    }
+    return true;
+}
+
 PyObject* textResult(const std::string& s)
 {
     return PyUnicode_FromStringAndSize(s.data(), static_cast<Py_ssize_t>(s.size()));
@@ -281,7 +294,7 @@ PyObject* Crandle::init_debug_api(PyObject*, PyObject* args)
     static const char* const fn = "init_debug_api";
     PyObject* a[2];
     std::string path, text;
-    if (!unpack(args, fn, 2, a) || !readText(a[0], fn, 1, "log file path", path) ||
+    if (!unpack(args, fn, 2, a) || !readPath(a[0], fn, 1, "log file path", path) ||
         !readText(a[1], fn, 2, "text", text))
         return nullptr;
     return guarded([&]() -> PyObject* {
@@ -312,7 +325,7 @@ PyObject* Crandle::trace_debug_api(PyObject*, PyObject* args)
     int line = 0;
     std::string text, path;
     if (!unpack(args, fn, 3, a) || !readInt(a[0], fn, 1, "line number", line) ||
-        !readText(a[1], fn, 2, "text", text) || !readText(a[2], fn, 3, "log file path", path))
+        !readText(a[1], fn, 2, "text", text) || !readPath(a[2], fn, 3, "log file path", path))
         return nullptr;
     return guarded([&]() -> PyObject* {
         TraceStreams& streams = traceStreams();
@@ -345,7 +358,7 @@ PyObject* Crandle::break_debug_api(PyObject*, PyObject* args)
     std::string text, message, path;
     if (!unpack(args, fn, 5, a) || !readInt(a[0], fn, 1, "line number", line) ||
         !readText(a[1], fn, 2, "text", text) || !readText(a[2], fn, 3, "message", message) ||
-        !readText(a[3], fn, 4, "log file path", path) || !readInt(a[4], fn, 5, "code", breakCode))
+        !readPath(a[3], fn, 4, "log file path", path) || !readInt(a[4], fn, 5, "code", breakCode))
         return nullptr;
     return guarded([&]() -> PyObject* {
         const std::string stamp = timeStamp();
@@ -369,7 +382,7 @@ PyObject* Crandle::break_var_debug_api(PyObject*, PyObject* args)
     std::string text, message, path;
     if (!unpack(args, fn, 4, a) || !readInt(a[0], fn, 1, "line number", line) ||
         !readText(a[1], fn, 2, "text", text) || !readText(a[2], fn, 3, "message", message) ||
-        !readText(a[3], fn, 4, "log file path", path))
+        !readPath(a[3], fn, 4, "log file path", path))
         return nullptr;
     return guarded([&]() -> PyObject* {
         orv::TraceWriter codeLog(kCodeFile, false);

@@ -469,6 +469,11 @@ TEST_F(Crandle_, BadArgumentsRaiseAndTouchNothing)
         {"var_value_debug_api(None, 'x', 'v')", "TypeError"},
         {"var_value_debug_api(1, 'x', 2.0)", "TypeError"},
         {"var_value_debug_api(-2**31 - 1, 'x', 'v')", "OverflowError"},
+        // A null character would cut the path and name another file.
+        {"init_debug_api('run.log\\x00x', 'x')", "ValueError"},
+        {"trace_debug_api(1, 't', 'run.log\\x00x')", "ValueError"},
+        {"break_debug_api(1, 't', 'm', 'run.log\\x00', 0)", "ValueError"},
+        {"break_var_debug_api(1, 't', 'm', 'run.log\\x00x')", "ValueError"},
     };
     Crandle::SendMessageW("before");
     for (const Case& c : cases) {
@@ -547,6 +552,8 @@ TEST_F(Crandle_, HostProgramRunsScriptsToTheirEnd)
          window + "(6)raise ValueError('bad input')\n(7)\n(8)\n(9)\n(10)\n\n",
          "\nT Script lauched: demo\nT mode 3\nT (3) look\nT Script ended with error.\nT Script work done\n"},
         {"never starts", "x = 1\n", 0, "", ""},
+        {"prints", body + "print('finished')\n", 0, window + "(6)print('finished')\n(7)\n(8)\n(9)\n(10)\n\nfinished\n",
+         "\nT Script lauched: demo\nT mode 3\nT (3) look\nT Script ended without error.\nT Script work done\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
