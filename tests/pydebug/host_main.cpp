@@ -50,6 +50,9 @@ int main(int argc, char** argv)
     const std::string err = crandle_host::runFile(argv[2]);
     if (!err.empty())
         std::cerr << err << '\n';
+    // The interpreter is never finalized: what the script printed is still
+    // in Python's own buffers.
+    crandle_host::run("import sys\nsys.stdout.flush()\nsys.stderr.flush()");
     Crandle::EndCall(err.empty() ? 0 : 1);
     {
         Crandle done;
