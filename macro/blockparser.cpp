@@ -189,6 +189,17 @@ std::string toLower(std::string text)
 
 bool isBlockKeyword(const std::string& word) { return blockKeywords.find(word) != std::string::npos; }
 
+std::string bodyBlockWord(const std::string& line)
+{
+    std::size_t s = line.find_first_not_of(" \t@");
+    std::string w = s == std::string::npos ? std::string() : line.substr(s);
+    std::size_t stop = w.find_first_of(" \r");
+    stop = std::min({stop, findGuillemet(w, true).pos, findGuillemet(w, false).pos});
+    w.resize(std::min(stop, w.size()));
+    w = w.substr(0, w.find('_'));
+    return w.substr(0, w.find('#'));
+}
+
 void blockParseText(int file, std::string specChar, const std::string& text)
 {
     if (file < 0)
@@ -292,15 +303,7 @@ void blockParseText(int file, std::string specChar, const std::string& text)
                 continue;
             std::size_t bf = firstNotBlank(B);
             if (B.find(c) != std::string::npos && bf != std::string::npos && B[bf] == '@') {
-                std::size_t s = B.find_first_not_of(" \t@");
-                std::string w = s == std::string::npos ? std::string() : B.substr(s);
-                std::size_t stop = w.find_first_of(" \r");
-                GuillemetHit g1 = findGuillemet(w, true);
-                GuillemetHit g2 = findGuillemet(w, false);
-                stop = std::min({stop, g1.pos, g2.pos});
-                w = w.substr(0, stop);
-                w = w.substr(0, w.find('_'));
-                w = w.substr(0, w.find('#'));
+                std::string w = bodyBlockWord(B);
                 trace << "SEARCH: " << w << " SEARCH LENGTH " << static_cast<unsigned long long>(w.size()) << "\n";
                 if (w.size() > 2 && isBlockKeyword(w)) {
                     trace.line("NEW BLOCK");

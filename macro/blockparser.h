@@ -11,3 +11,8 @@ void blockParse(std::string path, int file, std::string specChar);
 std::string toLower(std::string text);
 // True when word occurs anywhere in blockKeywords (a substring test).
 bool isBlockKeyword(const std::string& word);
+// The word by which a body line starting with "@" (after blanks and tabs) is
+// tested for a new block: after the leading blanks, tabs and "@", cut before a
+// blank, carriage return or guillemet, then before "_" and "#". A new block
+// starts when it is longer than two characters and a keyword.
+std::string bodyBlockWord(const std::string& line);

@@ -107,11 +107,11 @@ bool CompareMacroValue(std::string value, std::string literal, std::string op, s
     return false;
 }
 
-bool IsPlainIncludeFile(std::string path)
+namespace {
+
+// The lines of an include file hold no Orvell block line and no block-comment mark.
+bool plainIncludeLines(const std::vector<std::string>& lines)
 {
-    std::vector<std::string> lines;
-    if (!readIncludeLines(path, lines))
-        return false;
     for (const auto& line : lines) {
         if (line.find('@') == std::string::npos)
             continue;
@@ -122,17 +122,19 @@ bool IsPlainIncludeFile(std::string path)
         std::size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos || line[first] != '@')
             continue;
-        std::size_t s = line.find_first_not_of(" \t@", first);
-        std::string word = s == std::string::npos ? std::string() : line.substr(s);
-        std::size_t stop = word.find_first_of(" \t\r");
-        stop = std::min(stop, findGuillemet(word, true).pos);
-        stop = std::min(stop, findGuillemet(word, false).pos);
-        word = word.substr(0, stop);
-        word = word.substr(0, word.find('_'));
+        std::string word = bodyBlockWord(line);
         if (word.size() > 2 && isBlockKeyword(word))
             return false;
     }
     return true;
+}
+
+} // namespace
+
+bool IsPlainIncludeFile(std::string path)
+{
+    std::vector<std::string> lines;
+    return readIncludeLines(path, lines) && plainIncludeLines(lines);
 }
 
 namespace {
@@ -268,7 +270,7 @@ bool includePass(const std::string& text, std::string& out, orv::TraceWriter& tr
             failed = true;
             return false;
         }
-        if (!IsPlainIncludeFile(path)) {
+        if (!plainIncludeLines(lines)) {
             LogMessage("IE008", shown, "");
             failed = true;
             return false;

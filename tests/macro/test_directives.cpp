@@ -108,6 +108,7 @@ TEST_F(DirectiveTest, Includes)
     writeFile("libs/m.txt", "x = 1 // note\n");
     writeFile("block.txt", "data\n@@macro\n");
     writeFile("comment.txt", "data\n@/* c\n");
+    writeFile("target.txt", "data\n@@macro#1=\n");
     writeFile("mail.txt", "a@b.c\n  @if x\n");
     std::filesystem::create_directories(dir + "/sub");
     std::filesystem::current_path(dir);
@@ -126,6 +127,7 @@ TEST_F(DirectiveTest, Includes)
         {"@include file=sub\n", "", msg("IE007", "sub")},
         {"@include file=block.txt\n", "", msg("IE008", "block.txt")},
         {"@include file=comment.txt\n", "", msg("IE008", "comment.txt")},
+        {"@include file=target.txt\n", "", msg("IE008", "target.txt")},
         {"@include lib=nope.txt\n", "", msg("IE007", dir + "/libs/nope.txt")},
         {"@include lib=../a.txt\n", "", msg("IE007", dir + "/libs/../a.txt")},
         {"@include file=\xC2\xAB" "a.txt\xC2\xBB trailing=1\n", "x = 1 \ny = 2\n", ""},
