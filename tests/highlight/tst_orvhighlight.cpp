@@ -424,13 +424,16 @@ private slots:
         QVERIFY(shipped.open(QIODevice::ReadOnly));
         writeStyle(dir_, "orvell_syntax.txt", shipped.readAll());
         QTextDocument doc;
+        doc.documentLayout();
         doc.setPlainText("@@orvell type=mono\n@@end\n@if macro=a value=1\n12.5, {a*2} // note\n"
-                         "@endif\n@/* block\nstill\n@*/");
+                         "@endif\n@/* block\nstill\n@*/\nwidth, area");
         const std::size_t before = messageCount();
         auto* h = new OrvHighlight(&doc, {"orvell_syntax.txt"}, "{", "}", "@");
         QCOMPARE(messageCount(), before);
         h->SetLiteral("_commStart_", {QRegularExpression("@\\/\\*")});
         h->SetLiteral("_commEnd_", {QRegularExpression("@\\*\\/")});
+        h->SetLiteral("_editVars_", {QRegularExpression("(^|[\\t ,;])width($|[\\t ,;])")});
+        h->SetLiteral("_mathVars_", {QRegularExpression("(^|[\\t ,;])area($|[\\t ,;])")});
         h->rehighlight();
         auto fg = [&](int line, int col) {
             const QTextBlock b = doc.findBlockByNumber(line);
@@ -447,6 +450,17 @@ private slots:
         QCOMPARE(fg(3, 14), QColor("#808080"));  // comment
         QCOMPARE(fg(6, 0), QColor("#808080"));   // comment block
         QCOMPARE(fg(4, 0), QColor("#c00000"));
+        QCOMPARE(fg(8, 0), QColor("#006400"));   // macro name
+        QCOMPARE(fg(8, 8), QColor("#008b8b"));   // math name
+
+        // With dynamic colouring, the @if section around the cursor is marked.
+        dynamicHighlightOn = true;
+        h->rehighlight();
+        h->rehigh(doc.findBlockByNumber(3), 4, 0);
+        QCOMPARE(codes(doc.findBlockByNumber(3), 'b').count('?'), doc.findBlockByNumber(3).length() - 1);
+        QCOMPARE(doc.findBlockByNumber(3).layout()->formats().front().format.background().color(),
+                 QColor("#fff8dc"));
+        QVERIFY(!codes(doc.findBlockByNumber(6), 'b').contains('?'));
     }
 };
 
