@@ -2,6 +2,7 @@
 #include "hltest.h"
 
 #include <QGuiApplication>
+#include <QRandomGenerator>
 #include <QTextCursor>
 #include <QtTest>
 
@@ -395,6 +396,51 @@ private slots:
         }
         QCOMPARE(got, want);
         QVERIFY(allCodes(doc).contains('g'));
+    }
+
+    // Style files and texts put together from awkward pieces: whatever they
+    // hold, reading and colouring them never fails.
+    void arbitraryFilesAndTextsAreSafe()
+    {
+        const QStringList words = {"@LITERAL", "@BLOCKTYPE", "@STYLE", "@STATIC", "@DINAMIC", "A", "B",
+                                   "C", "_commLine_", "_COMBLOCK_", "_INLINE_", "1", "2", "4", "21A",
+                                   "23", "33B", "0", "-1", "999", "nan", ".5", "1e3", "*", "red", "1,2,3",
+                                   "(", ")", "a*", "\\b", "(x)(y)?", "$", "^", "\\s*", "[<>]", "//", "x",
+                                   "st", "sty", "\t", "@", "@@", "{", "}", "\"", "9999999999999"};
+        const QStringList textWords = {"a", "<", ">", "@@orvell", "@@end", "@@datafile_x", "@/*", "@*/",
+                                       "{", "}", "//", "\"", "x", "y", "@if", "@endif", " ", ""};
+        QRandomGenerator rng(20261214);
+        dynamicHighlightOn = true;
+        for (int round = 0; round < 40; ++round) {
+            QByteArray style;
+            for (int l = 0; l < 30; ++l) {
+                QStringList line;
+                const int n = rng.bounded(5);
+                for (int w = 0; w <= n; ++w)
+                    line << words[rng.bounded(words.size())];
+                style += line.join(rng.bounded(2) ? " " : "\t").toUtf8() + (rng.bounded(2) ? "\n" : "\r\n");
+            }
+            writeStyle(dir_, "random.txt", style);
+            QStringList lines;
+            for (int l = 0; l < 25; ++l) {
+                QString line;
+                for (int w = rng.bounded(6); w > 0; --w)
+                    line += textWords[rng.bounded(textWords.size())];
+                lines << line;
+            }
+            QTextDocument doc;
+            doc.documentLayout();
+            doc.setPlainText(lines.join('\n'));
+            auto* h = new OrvHighlight(&doc, {"random.txt", "colour.txt"}, "{", "}", "@");
+            h->rehighlight();
+            for (int move = 0; move < 5; ++move) {
+                const int line = rng.bounded(doc.blockCount());
+                h->rehigh(doc.findBlockByNumber(line), line + 1, 0);
+                QTextCursor c(doc.findBlockByNumber(rng.bounded(doc.blockCount())));
+                c.insertText(textWords[rng.bounded(textWords.size())]);
+            }
+            QVERIFY(!h->rehighlighting);
+        }
     }
 
     void tracesGoToTheLogFolder()
