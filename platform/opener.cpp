@@ -2,6 +2,7 @@
 #include "platform/opener.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QString>
 #include <QUrl>
 
@@ -11,7 +12,10 @@ bool openDocument(const std::string& path)
 {
     if (path.empty())
         return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+    // A relative path would give a relative file URL, which the desktop
+    // resolves against its own folder, not ours.
+    const QString absolute = QFileInfo(QString::fromStdString(path)).absoluteFilePath();
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(absolute));
 }
 
 } // namespace orv
