@@ -12,7 +12,7 @@
 class JSON5Section0;
 
 // How a getter of JSON5Section0 runs the request protocol with the private
-// helpers declared in json5_section.h (see ParamInt in cfg_params.cpp):
+// helpers declared in json5_section.h (see CORDANE_SCALAR_PARAM in cfg_params.cpp):
 //   keyAnsi = narrowArg(key); checkRepeat(keyAnsi);
 //   if (answersDefault(isConstant, found)) { record in defaultsLog(); return def; }
 //   record in fileLog();
