@@ -226,7 +226,8 @@ void OrvHighlight::highlightBlock(const QString& text)
         out.dynState = dynStateCarried;
         out.dynDef = dynStateCarried == -1 ? 0 : dynBlockDef;
         out.dynKey = dynStateCarried == -1 ? kNoKey : dynBlockKey;
-        const int id = intern(out);
+        // Most lines hand on what they were handed.
+        const int id = out == in ? previousBlockState() : intern(out);
         setCurrentBlockState(id);
 
         // Whether the dynamic blocks of every line were found with the
@@ -254,8 +255,11 @@ void OrvHighlight::highlightBlock(const QString& text)
                     QTimer::singleShot(0, this, [this] { closeTraces(); });
                 }
             }
-            trace_ << lineNo_ << ' ' << regionStatus.toStdString() << ' ' << blockState_ << ' '
-                   << dynStateCarried << '\n';
+            if (regionStatus != traceRegion_) {
+                traceRegion_ = regionStatus;
+                traceRegionText_ = regionStatus.toStdString();
+            }
+            trace_ << lineNo_ << ' ' << traceRegionText_ << ' ' << blockState_ << ' ' << dynStateCarried << '\n';
         }
     }
 }

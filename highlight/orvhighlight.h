@@ -126,5 +126,7 @@ private:
     int seqNext_ = -1;
     std::set<qint64> touchedKeys_;
     orv::TraceWriter trace_;
+    QString traceRegion_;
+    std::string traceRegionText_;
     bool traceCloseQueued_ = false;
 };
