@@ -14,6 +14,7 @@ std::vector<std::string> profres;
 std::vector<std::string> macroLines;
 std::vector<std::string> mathLines;
 std::vector<std::string> scriptLines;
+std::vector<std::string>& macroScriptFuncs = scriptLines;
 
 std::vector<std::string> macroNameList;
 int macroCount = 0;

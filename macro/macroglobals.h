@@ -27,6 +27,8 @@ extern std::vector<std::string> profres;
 extern std::vector<std::string> macroLines;
 extern std::vector<std::string> mathLines;
 extern std::vector<std::string> scriptLines;
+// The macro editor's name for scriptLines: the same vector.
+extern std::vector<std::string>& macroScriptFuncs;
 
 // Macro names of the file parsed last and the count of edit-block macros.
 extern std::vector<std::string> macroNameList;
