@@ -352,6 +352,44 @@ private slots:
         QVERIFY(!def.FEndMatch("x", -1, false));
     }
 
+    // Lines without a character that a pattern needs are not searched; the
+    // shortcut must never lose a match.
+    void patternsFindWhatTheyFind_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("count");
+        QTest::newRow("optional first character") << "a?b" << "xbx" << 1;
+        QTest::newRow("alternative") << "a|b" << "xbx" << 1;
+        QTest::newRow("alternative in a group is fine") << "@(if|endif)" << "@endif" << 1;
+        QTest::newRow("needed character absent") << "@(if|endif)" << "if endif" << 0;
+        QTest::newRow("zero repeats") << "a{0}b" << "b" << 1;
+        QTest::newRow("star") << "a*b" << "b" << 1;
+        QTest::newRow("escaped dot") << "\\.x" << "a.x" << 1;
+        QTest::newRow("escaped letter is a class") << "\\dx" << "1x" << 1;
+        QTest::newRow("brace at the start") << "{.*}" << "a {b} c" << 1;
+        QTest::newRow("anchored after blanks") << "^\\s*@@\\w+" << "  @@orvell" << 1;
+        QTest::newRow("inline option") << "(?i)kw" << "KW" << 1;
+        QTest::newRow("alternative after a class") << "[|]a|b" << "b" << 1;
+        QTest::newRow("quoted text") << "\\Qa|b\\E" << "a|b" << 1;
+        QTest::newRow("non-ASCII") << QString::fromUtf8("é+") << QString::fromUtf8("café") << 1;
+    }
+
+    void patternsFindWhatTheyFind()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, line);
+        QFETCH(int, count);
+        SyntaxDef def;
+        def.setLiteral("P", {QRegularExpression(pattern)});
+        def.blockTypes["T"].number = 1;
+        def.blockTypes["T"].literals = {"P"};
+        def.dynamicBindings.push_back({1, "st", "T"});
+        def.invalidate();
+        def.Match(line, 0, false);
+        QCOMPARE(static_cast<int>(def.startMatches.size()), count);
+    }
+
     void undefinedPartsMatchNothing()
     {
         SyntaxDef def = load("@LITERAL\nA a\nBROKEN (\n@BLOCKTYPE\nNOLIT 1 MISSING\nBAD 1 BROKEN\n"
