@@ -70,8 +70,9 @@ std::string runPython(const std::string& code)
     PyObject *type, *value, *tb;
     PyErr_Fetch(&type, &value, &tb);
     PyErr_NormalizeException(&type, &value, &tb);
-    std::string text = orv::PyObjectText(type ? PyObject_GetAttrString(type, "__name__") : nullptr) + ": " +
-                       orv::PyObjectText(value);
+    PyObject* name = type ? PyObject_GetAttrString(type, "__name__") : nullptr;
+    std::string text = orv::PyObjectText(name) + ": " + orv::PyObjectText(value);
+    Py_XDECREF(name);
     Py_XDECREF(type);
     Py_XDECREF(value);
     Py_XDECREF(tb);
