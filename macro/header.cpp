@@ -38,6 +38,22 @@ std::string formatMark(const std::string& value, const char* code)
     return value;
 }
 
+// Removes trailing guillemets of one kind (and the given blanks) from s.
+void stripTrailing(std::string& s, bool open, bool utf8, const char* blanks)
+{
+    for (;;) {
+        if (*blanks)
+            rtrim(s, blanks);
+        const std::size_t width = utf8 ? 2 : 1;
+        if (s.size() < width)
+            return;
+        GuillemetHit g = findGuillemet(s, open, utf8, s.size() - width);
+        if (g.pos == std::string::npos || g.pos + g.len != s.size())
+            return;
+        s.resize(g.pos);
+    }
+}
+
 void setFormatBlock(int file, const std::string& key, const std::vector<std::string>& lines)
 {
     BlockMap& blocks = (*FD)[file];
@@ -326,23 +342,10 @@ void CompleteChartBlock(const std::vector<std::string>& lines, orv::TraceWriter*
         GuillemetHit open = findGuillemet(line, true, utf8, 0);
         std::string axis = open.pos == std::string::npos ? line : line.substr(0, open.pos);
         std::string description = open.pos == std::string::npos ? line : line.substr(open.pos + open.len);
-        // Trailing blanks, tabs and opening guillemets off the axis.
-        for (;;) {
-            rtrim(axis, " \t");
-            GuillemetHit g = findGuillemet(axis, true, utf8, axis.size() >= 2 ? axis.size() - 2 : 0);
-            if (g.pos != std::string::npos && g.pos + g.len == axis.size())
-                axis.resize(g.pos);
-            else
-                break;
-        }
-        for (;;) {
-            GuillemetHit g = findGuillemet(description, false, utf8,
-                                           description.size() >= 2 ? description.size() - 2 : 0);
-            if (g.pos != std::string::npos && g.pos + g.len == description.size())
-                description.resize(g.pos);
-            else
-                break;
-        }
+        // Trailing blanks, tabs and opening guillemets off the axis, closing
+        // guillemets off the description.
+        stripTrailing(axis, true, utf8, " \t");
+        stripTrailing(description, false, utf8, "");
         if (trace)
             *trace << "CHART BASE: " << axis << "\n" << "CHART COMMENT: " << description << "\n";
         axes.push_back(axis);

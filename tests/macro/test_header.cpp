@@ -135,15 +135,16 @@ TEST_F(MacroTest, ChartBlocks)
                    "time \xC2\xABTime axis\xC2\xBB\n"
                    "force\n"
                    "@@chart\n"
-                   "x \xAB\xEF\xF0\xE8\xBB\n");
+                   "x \xAB\xEF\xF0\xE8\xBB\n"
+                   "y\t\xAB\xE2\xBB\xBB\n");
     ASSERT_EQ(chartMap.size(), 1u);
     const ChartInfo& chart = chartMap.at(2);
     EXPECT_EQ(chart.GetName(), "Load curve");
     EXPECT_EQ(chart.GetNum(), "2");
     // The second block has no num or name: the last ones met are used, so it
     // replaces the first declaration, here with CP1251 guillemets.
-    EXPECT_EQ(joinLines(chart.GetAxes()), "x");
-    EXPECT_EQ(joinLines(chart.GetDescriptions()), "\xEF\xF0\xE8");
+    EXPECT_EQ(joinLines(chart.GetAxes()), "x|y");
+    EXPECT_EQ(joinLines(chart.GetDescriptions()), "\xEF\xF0\xE8|\xE2");
 
     blockParseText(0, "@", "@@chart num=1 name=A\ntime \xC2\xABTime axis\xC2\xBB\nforce\n");
     ASSERT_EQ(chartMap.size(), 1u) << "the full parser empties the map first";
