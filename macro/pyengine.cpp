@@ -242,7 +242,13 @@ std::string InlineEvaluator::eval(const std::string& expression)
         }
         cache.emplace(expression, code);
     }
-    PyObject* value = PyEval_EvalCode(code, globals_, globals_);
+    // Locals of their own, as inside inline_eval: an expression that binds a
+    // name never changes the module's variables.
+    PyObject* locals = PyDict_New();
+    if (!locals)
+        return failedCall(true);
+    PyObject* value = PyEval_EvalCode(code, globals_, locals);
+    Py_DECREF(locals);
     if (!value)
         return failedCall(true);
     PyObject* text = PyObject_Str(value);

@@ -185,6 +185,7 @@ TEST_F(PyMacro, ExpansionOfEachWordKind)
         {"\n\n", "\n\n"},
         {"a\nb", "a\nb\n"},
         {"{eval(sizes)[1]} {__import__('json').loads(opts)['k']}\n", "a 1\n"},
+        {"{(n:=9)} {n} {[n*k for k in (1, 2)]}\n", "9 4 [4, 8]\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
