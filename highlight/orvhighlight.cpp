@@ -268,6 +268,21 @@ void OrvHighlight::closeTraces()
 {
     traceCloseQueued_ = false;
     trace_.close();
+    // The matching operations run per binding and match: their traces get
+    // one line per pass, not one per call.
+    MatchOpCounts& c = matchOpCounts();
+    if (!logPath.empty() && (c.match || c.endMatch || c.format || c.statFormat)) {
+        auto note = [](const char* file, const char* what, unsigned long long calls, unsigned long long found) {
+            orv::TraceWriter t(orv::joinPath(logPath, file));
+            t << what << " calls " << calls << " found " << found << '\n';
+        };
+        note("Match.txt", "Match", c.match, c.matchFound);
+        note("FEndMatch.txt", "FEndMatch", c.endMatch, c.endFound);
+        note("GetMatch.txt", "GetMatch", c.getMatch, c.getMatch);
+        note("Format.txt", "Format", c.format, c.format);
+        note("StatFormat.txt", "StatFormat", c.statFormat, c.statFormat);
+    }
+    c = MatchOpCounts();
 }
 
 bool OrvHighlight::staticRegionApplies(const QString& region) const
@@ -646,6 +661,7 @@ void OrvHighlight::rehigh(const QTextBlock& block, int line, int column)
     }
     passActive_ = false;
     DynHigh();
+    closeTraces();
 }
 
 void OrvHighlight::DynHigh()

@@ -385,6 +385,12 @@ void SyntaxDef::resolve() const
     resolvedValid_ = true;
 }
 
+MatchOpCounts& matchOpCounts()
+{
+    static MatchOpCounts counts;
+    return counts;
+}
+
 const SyntaxDef::Resolved& SyntaxDef::resolved(int binding, bool isStatic) const
 {
     if (!resolvedValid_)
@@ -427,6 +433,16 @@ void appendMatches(std::vector<MatchEntry>& out, const QRegularExpression& re, Q
 
 bool SyntaxDef::Match(const QString& line, int binding, bool isStatic)
 {
+    ++matchOpCounts().match;
+    const std::size_t before = startMatches.size();
+    const bool found = matchStart(line, binding, isStatic);
+    if (startMatches.size() > before)
+        ++matchOpCounts().matchFound;
+    return found;
+}
+
+bool SyntaxDef::matchStart(const QString& line, int binding, bool isStatic)
+{
     if (binding < 0 || binding >= bindingCount(isStatic))
         return !startMatches.empty();
     const Resolved& r = resolved(binding, isStatic);
@@ -449,19 +465,24 @@ bool SyntaxDef::Match(const QString& line, int binding, bool isStatic)
 
 bool SyntaxDef::FEndMatch(const QString& line, int binding, bool isStatic)
 {
+    ++matchOpCounts().endMatch;
     if (binding < 0 || binding >= bindingCount(isStatic))
         return !endMatches.empty();
     const Resolved& r = resolved(binding, isStatic);
     if (!r.blockType || !r.last)
         return !endMatches.empty();
     const auto& pats = r.last->patterns;
+    const std::size_t before = endMatches.size();
     for (std::size_t k = 0; k < pats.size(); ++k)
         appendMatches(endMatches, pats[k], r.lastNeeds[k], line, r.last->group, true);
+    if (endMatches.size() > before)
+        ++matchOpCounts().endFound;
     return !endMatches.empty();
 }
 
 QRegularExpressionMatch SyntaxDef::GetMatch(int& group)
 {
+    ++matchOpCounts().getMatch;
     MatchEntry e = std::move(startMatches.back());
     startMatches.pop_back();
     group = e.second;
@@ -477,6 +498,7 @@ int SyntaxDef::BlockNumber(int binding, bool isStatic) const
 
 QTextCharFormat SyntaxDef::Format(int binding, bool isStatic) const
 {
+    ++matchOpCounts().format;
     const HighlightStyle& st = (binding >= 0 && binding < bindingCount(isStatic))
                                    ? *resolved(binding, isStatic).style
                                    : defaultStyle();
@@ -488,6 +510,7 @@ QTextCharFormat SyntaxDef::Format(int binding, bool isStatic) const
 
 QTextCharFormat SyntaxDef::StatFormat(HighlightStyle style, const StyleStack& stack)
 {
+    ++matchOpCounts().statFormat;
     for (int p = 0; p < 5; ++p) {
         for (const HighlightStyle& e : stack) {
             if (!style.inherit[p])

@@ -49,6 +49,14 @@ class LineReader;
 using StyleStack = std::deque<HighlightStyle>;
 using MatchEntry = std::pair<QRegularExpressionMatch, int>;
 
+// Counts of the matching and format operations since the last reset; the
+// highlighter writes them to the operations' trace files once per pass.
+struct MatchOpCounts {
+    unsigned long long match = 0, matchFound = 0, endMatch = 0, endFound = 0, getMatch = 0,
+                       format = 0, statFormat = 0;
+};
+MatchOpCounts& matchOpCounts();
+
 // Format of a fully resolved style.
 QTextCharFormat MakeCharFormat(const HighlightStyle& style);
 
@@ -110,6 +118,7 @@ public:
 
 private:
     void resolve() const;
+    bool matchStart(const QString& line, int binding, bool isStatic);
 
     mutable bool resolvedValid_ = false;
     mutable std::vector<Resolved> resolvedStatic_;

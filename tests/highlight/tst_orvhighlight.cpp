@@ -459,7 +459,8 @@ private slots:
         // A whole pass over four lines, then the cursor block's three lines again.
         QCOMPARE(traced.count('\n'), 7);
         for (const char* name : {"rehigh.txt", "DynHigh.txt", "SyntaxINIT.txt", "RawParse.txt",
-                                 "DefaultBlocktypes.txt"})
+                                 "DefaultBlocktypes.txt", "Match.txt", "FEndMatch.txt", "Format.txt",
+                                 "StatFormat.txt"})
             QVERIFY2(QFile::exists(logs + "/" + name), name);
     }
 
