@@ -197,6 +197,7 @@ std::string parserTextNormalize(std::string text, int file, bool withoutMarks, M
         module = PythonLoad(macroModuleName(file));
     }
     std::string result;
+    result.reserve(text.size() + text.size() / 8);
     {
         InlineEvaluator evaluator(module);
         std::vector<std::string> ws, ds;
@@ -218,7 +219,7 @@ std::string parserTextNormalize(std::string text, int file, bool withoutMarks, M
             outLine.clear();
             bool replaced = false;
             for (std::size_t i = 0; i < ws.size(); ++i) {
-                std::string w = ws[i];
+                std::string& w = ws[i];
                 std::size_t s = w.find(inlineSt);
                 std::size_t e = s == npos ? npos : w.find(inlineEnd, s + inlineSt.size());
                 if (!inlineSt.empty() && !inlineEnd.empty() && s != npos && e != npos) {
