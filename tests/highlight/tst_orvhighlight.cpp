@@ -260,6 +260,16 @@ private slots:
         QVERIFY(!h->rehighlighting);
     }
 
+    void dynamicRegionIsExact()
+    {
+        // A body rule colours a plain data file statically, never dynamically.
+        dynamicHighlightOn = true;
+        QTextDocument doc;
+        auto* h = make(doc, "kw\n@@datafile\nkw", "@STATIC\n1 red KWB\n@DINAMIC\n1 dynm KWB\n");
+        h->rehigh(doc.findBlockByNumber(0), 1, 0);
+        QCOMPARE(allCodes(doc), QString("mm|..........|rr"));
+    }
+
     void cursorMovesBetweenDynamicBlocks()
     {
         dynamicHighlightOn = true;
