@@ -125,7 +125,8 @@ TEST_F(App, FirstStartAndConsoleModeOnACrlfFile)
     // A second start leaves the configuration as it is.
     const std::string before = readAll(dir + "/configs/UsrConfig.json");
     writeAll(dir + "/path.txt", dir + "/elsewhere/\n");
-    ASSERT_EQ(run({"-c", dir + "/work/model.test.txt", "-s", "@"}), 0);
+    // A later "-c" or "-s" replaces an earlier one.
+    ASSERT_EQ(run({"-c", dir + "/work/absent.txt", "-s", "#", "-c", dir + "/work/model.test.txt", "-s", "@"}), 0);
     EXPECT_EQ(readAll(dir + "/configs/UsrConfig.json"), before);
     EXPECT_EQ(lines(readAll(dir + "/stdout.txt"))[1],
               "FILENAME: " + dir + "/work/model.test.txt Special character: @");
