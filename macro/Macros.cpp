@@ -6,7 +6,10 @@
 
 #include "macro/macroreg.h"
 
+#include <cmath>
+
 #include "core/globals.h"
+#include "core/logger.h"
 #include "platform/trace.h"
 
 namespace {
@@ -33,13 +36,27 @@ std::vector<std::string> splitCommas(const std::string& text)
     return pieces;
 }
 
-// Pieces replace parts 1, 2, ... as written, untested; only parts 1 to 4
-// exist, so surplus pieces are ignored.
-void applySpec(std::vector<std::string>& spec, const std::string& text)
+// Only parts 1 to 4 exist; surplus pieces are ignored. An empty piece keeps
+// its part, and a piece that is not a number is reported and keeps it too:
+// the expansion later reads these parts as numbers.
+void applySpec(std::vector<std::string>& spec, const std::string& text, const char* setting)
 {
     std::vector<std::string> pieces = splitCommas(text);
-    for (std::size_t i = 0; i < pieces.size() && i + 1 < spec.size(); ++i)
-        spec[i + 1] = pieces[i];
+    for (std::size_t i = 0; i < pieces.size() && i + 1 < spec.size(); ++i) {
+        const std::string& piece = pieces[i];
+        if (piece.empty())
+            continue;
+        double number = 0.0;
+        bool ok = macroNumber(piece, number);
+        // Parts 3 and 4 are digit counts.
+        if (ok && i >= 2)
+            ok = std::fabs(number) < 1e9;
+        if (!ok) {
+            LogMessage("ME002", setting, piece);
+            continue;
+        }
+        spec[i + 1] = piece;
+    }
 }
 
 } // namespace
@@ -223,6 +240,6 @@ std::string Macros::GetRef(const std::string& name)
     return "No ref";
 }
 
-void Macros::setIntSpec(std::string text) { applySpec(intSpec, text); }
+void Macros::setIntSpec(std::string text) { applySpec(intSpec, text, "itol"); }
 
-void Macros::setRealSpec(std::string text) { applySpec(realSpec, text); }
+void Macros::setRealSpec(std::string text) { applySpec(realSpec, text, "rtol"); }

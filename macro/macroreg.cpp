@@ -164,9 +164,9 @@ bool Macros::AddLog(std::string value, std::string name)
     trace << "IS TYPE: " << name << " " << (typeIt != macroTypes.end() ? 1 : 0) << "\n";
     std::string type = typeCheck(name);
     trace << "TYPE: " << type << "\n";
-    // Only "real" values are tested here; every other type, "int" included,
-    // is stored as it comes (macro creation tests what it writes into Python).
-    if (type == "real") {
+    // "int" values are tested like "real" ones: a text that is not a number
+    // would otherwise reach Python and the expansion as a number.
+    if (type == "real" || type == "int") {
         double number = 0.0;
         bool isNumber = macroNumber(value, number);
         trace << "Test: " << (isNumber ? 1 : 0) << " " << value << "\n";
@@ -175,7 +175,8 @@ bool Macros::AddLog(std::string value, std::string name)
             LogMessage("ME002", name, value);
             return false;
         }
-        value = macroRealText(number);
+        if (type == "real")
+            value = macroRealText(number);
     }
     trace << name << " " << value << "\n";
     values[name] = value;

@@ -58,24 +58,28 @@ TEST_F(MacroTest, DefaultSpecsFromCommaLists)
     const struct {
         const char* list;
         const char* intSpec;
+        std::vector<std::string> messages;
     } cases[] = {
-        {"1.0,0,4,2", "int|1.0|0|4|2"},
-        {"2.5,,3", "int|2.5||3|2"},
-        {"0.5,", "int|0.5|0.0|4|2"},
-        {"", "int|1.0|0.0|4|2"},
-        {"1,2,3,4,5,6", "int|1|2|3|4"},
-        {"abc,0.1", "int|abc|0.1|4|2"},
+        {"1.0,0,4,2", "int|1.0|0|4|2", {}},
+        {"2.5,,3", "int|2.5|0.0|3|2", {}},
+        {"0.5,", "int|0.5|0.0|4|2", {}},
+        {"", "int|1.0|0.0|4|2", {}},
+        {"1,2,3,4,5,6", "int|1|2|3|4", {}},
+        {"abc,0.1,x,1e12", "int|1.0|0.1|4|2",
+         {msg("ME002", "itol", "abc"), msg("ME002", "itol", "x"), msg("ME002", "itol", "1e12")}},
     };
     for (const auto& c : cases) {
         Macros m;
         m.setIntSpec(c.list);
         EXPECT_EQ(joinLines(m.intSpec), c.intSpec) << c.list;
         EXPECT_EQ(joinLines(m.realSpec), "real|0.0|0.0|4|2");
-        EXPECT_TRUE(newMessages().empty()) << c.list;
+        EXPECT_EQ(newMessages(), c.messages) << c.list;
     }
     Macros m;
     m.setRealSpec("0.0,0,4,2,");
     EXPECT_EQ(joinLines(m.realSpec), "real|0.0|0|4|2");
+    m.setRealSpec("1e999");
+    EXPECT_EQ(newMessages(), std::vector<std::string>{msg("ME002", "rtol", "1e999")});
 }
 
 TEST_F(MacroTest, EnumCreateCases)
@@ -130,7 +134,7 @@ TEST_F(MacroTest, AddLogChecksValuesByType)
         {"real", "1e999", false, "ME002"},
         {"real", " \t ", false, "ME001"},
         {"int", "", false, "ME001"},
-        {"int", "abc", true, "abc"},
+        {"int", "abc", false, "ME002"},
         {"int", "2.5", true, "2.5"},
         {"int", "12", true, "12"},
         {"str", "abc def", true, "abc def"},
