@@ -112,7 +112,7 @@ const OrvHighlight::Carried& OrvHighlight::carriedOf(int state) const
 
 OrvHighlight::LineData* OrvHighlight::lineData()
 {
-    auto* ld = static_cast<LineData*>(currentBlockUserData());
+    auto* ld = dynamic_cast<LineData*>(currentBlockUserData());
     if (!ld) {
         ld = new LineData;
         ld->serial = nextSerial_++;
@@ -613,7 +613,7 @@ void OrvHighlight::rehigh(const QTextBlock& block, int line, int column)
             const int l = b.length() - 1;
             if (l <= 0 || (l != oldText.length() && l != cursorLineText.length()))
                 return false;
-            const auto* data = static_cast<const LineData*>(b.userData());
+            const auto* data = dynamic_cast<const LineData*>(b.userData());
             if (data && data->textHash != oldHash && data->textHash != newHash)
                 return false;
             const QString t = b.text();
@@ -629,7 +629,7 @@ void OrvHighlight::rehigh(const QTextBlock& block, int line, int column)
                 lineHit[n] = 1;
                 if (prev->dynKey != kNoKey)
                     keys.insert(prev->dynKey);
-                if (const auto* data = static_cast<const LineData*>(b.userData()))
+                if (const auto* data = dynamic_cast<const LineData*>(b.userData()))
                     keys.insert(data->opened.begin(), data->opened.end());
             }
             prev = cur;
@@ -643,7 +643,7 @@ void OrvHighlight::rehigh(const QTextBlock& block, int line, int column)
             if (!hit && !keys.empty()) {
                 hit = prev->dynKey != kNoKey && keys.count(prev->dynKey);
                 if (!hit) {
-                    if (const auto* data = static_cast<const LineData*>(b.userData()))
+                    if (const auto* data = dynamic_cast<const LineData*>(b.userData()))
                         for (qint64 k : data->opened)
                             if (keys.count(k)) {
                                 hit = true;
