@@ -551,7 +551,12 @@ std::map<std::string, std::vector<std::string>> RawParse(orv::LineReader& in)
     std::vector<std::string> lines;
     bool inBlock = false;
     std::string raw;
+    bool firstLine = true;
     while (in.next(raw)) {
+        // Files saved by Windows editors may start with a UTF-8 byte order mark.
+        if (firstLine && raw.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            raw.erase(0, 3);
+        firstLine = false;
         if (raw.size() < 2 || raw.compare(0, 2, "//") == 0)
             continue;
         std::string line = cutComment(raw);

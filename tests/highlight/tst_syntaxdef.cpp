@@ -238,6 +238,8 @@ private slots:
             << QByteArray("  @LITERAL\nA a\n@STYLE\nst\n") << QStringList{"HE101   @LITERAL"} << false;
         QTest::newRow("part of a known name passes")
             << QByteArray("@LIT\nA a\n@STYLE\nst\n") << QStringList{} << true;
+        QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF@LITERAL\nA a\n@STYLE\nst\n")
+                                         << QStringList{} << true;
         QTest::newRow("lines before the first block are ignored")
             << QByteArray("junk here\n@LITERAL\nA a\n@STYLE\nst\n") << QStringList{} << true;
     }
