@@ -53,6 +53,9 @@ struct AsciiNames {
 };
 const AsciiNames asciiNames;
 
+// The value of a hexadecimal digit (one that isHexDigit accepts).
+inline char32_t hexValue(char32_t c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
+
 enum class PState { start, beforeKey, afterKey, beforeMemberValue, afterMemberValue, beforeElement, afterElement, end };
 
 enum class Tok { punctuator, identifier, null, boolean, number, string, end };
@@ -81,6 +84,22 @@ private:
 
     bool atEnd() const { return p_ >= end_; }
 
+    // After a line feed: p_ is the first byte of the next line.
+    void newLine()
+    {
+        ++line_;
+        column_ = 0;
+        width_ = 0;
+        lineStart_ = p_;
+    }
+    // Takes the one-column ASCII bytes [p_, q) at once.
+    void skipTo(const char* q)
+    {
+        column_ += q - p_;
+        width_ += q - p_;
+        p_ = q;
+    }
+
     // The current character, or EndOfText; *len gets its byte count.
     char32_t peek(std::size_t* len) const
     {
@@ -107,10 +126,7 @@ private:
         if (p_ < end_ && static_cast<unsigned char>(*p_) < 0x80) {
             const char32_t c = static_cast<unsigned char>(*p_++);
             if (c == '\n') {
-                ++line_;
-                column_ = 0;
-                width_ = 0;
-                lineStart_ = p_;
+                newLine();
             } else {
                 ++column_;
                 ++width_;
@@ -122,10 +138,7 @@ private:
         if (c == EndOfText) return c;
         p_ += len;
         if (c == '\n') {
-            ++line_;
-            column_ = 0;
-            width_ = 0;
-            lineStart_ = p_;
+            newLine();
         } else {
             ++column_;
             width_ += len == 1 ? 1 : 2;
@@ -195,6 +208,23 @@ private:
         }
     }
     void setNumber(const char* text) { setNumber(text, std::strlen(text)); }
+    // The "%f" text of a short decimal without an exponent: the digits as
+    // written (at most 9 before the point, 6 after), padded to six decimals.
+    void setShortDecimal(const char* digits, std::size_t intDigits, const char* decimals, std::size_t decimalCount)
+    {
+        char* t = num_;
+        if (sign_ < 0) *t++ = '-';
+        if (intDigits == 0) *t++ = '0';
+        std::memcpy(t, digits, intDigits);
+        t += intDigits;
+        *t++ = '.';
+        std::memcpy(t, decimals, decimalCount);
+        t += decimalCount;
+        std::memset(t, '0', 6 - decimalCount);
+        t += 6 - decimalCount;
+        tok_ = Tok::number;
+        numLen_ = static_cast<int>(t - num_);
+    }
     char32_t quote_ = '"';
     int sign_ = 1;
 
@@ -246,23 +276,17 @@ void Parser::nextToken()
     for (;;) {
         // Plain ASCII white space at once; the counters are updated per run,
         // not per byte.
-        const char* q = p_;
         for (;;) {
-            const char* run = q;
+            const char* q = p_;
             while (q < end_ && (*q == ' ' || *q == '\t' || *q == '\r' || *q == '\v' || *q == '\f')) ++q;
-            column_ += q - run;
-            width_ += q - run;
-            if (q < end_ && *q == '\n') {
-                ++q;
-                ++line_;
-                column_ = 0;
-                width_ = 0;
-                lineStart_ = q;
+            skipTo(q);
+            if (p_ < end_ && *p_ == '\n') {
+                ++p_;
+                newLine();
                 continue;
             }
             break;
         }
-        p_ = q;
         std::size_t len;
         const char32_t c = peek(&len);
         if (c == EndOfText) {
@@ -363,9 +387,7 @@ void Parser::lexName()
         while (q < end_ && static_cast<unsigned char>(*q) < 0x80 && asciiNames.part[static_cast<unsigned char>(*q)]) ++q;
         if (q != p_) {
             buf_.append(p_, q - p_);
-            column_ += q - p_;
-            width_ += q - p_;
-            p_ = q;
+            skipTo(q);
         }
         const char32_t c = peek();
         if (c == EndOfText) break;
@@ -395,7 +417,7 @@ char32_t Parser::hexDigits(int n)
         const char32_t c = peek();
         if (!chars::isHexDigit(c)) invalidCurrent();
         read();
-        code = code * 16 + (c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+        code = code * 16 + hexValue(c);
     }
     return code;
 }
@@ -432,31 +454,17 @@ void Parser::lexValue(char32_t c)
     default:
         break;
     }
+    // One sign at most, then the number itself.
     sign_ = 1;
     if (c == '+' || c == '-') {
         read();
         if (c == '-') sign_ = -1;
         c = peek();
-        if (c == 'I') {
-            read();
-            literal("nfinity");
-            tok_ = Tok::number;
-            setNumber(sign_ < 0 ? "-inf" : "inf");
-            return;
-        }
-        if (c == 'N') {
-            read();
-            literal("aN");
-            setNumber("nan");
-            return;
-        }
-        if (c == '.' || (c >= '0' && c <= '9')) return lexNumberFrom(c);
-        invalidCurrent();
     }
     if (c == 'I') {
         read();
         literal("nfinity");
-        setNumber("inf");
+        setNumber(sign_ < 0 ? "-inf" : "inf");
         return;
     }
     if (c == 'N') {
@@ -492,25 +500,12 @@ void Parser::lexNumberFrom(char32_t c)
             const std::size_t intDigits = dot - p_;
             const std::size_t decimals = st == nInteger ? 0 : q - dot - 1;
             if (intDigits <= 9 && decimals <= 6) {
-                // The "%f" text is the number as written, padded to six decimals.
-                char* t = num_;
-                if (sign_ < 0) *t++ = '-';
-                std::memcpy(t, p_, intDigits);
-                t += intDigits;
-                *t++ = '.';
-                std::memcpy(t, dot + 1, decimals);
-                t += decimals;
-                std::memset(t, '0', 6 - decimals);
-                t += 6 - decimals;
-                tok_ = Tok::number;
-                numLen_ = static_cast<int>(t - num_);
+                setShortDecimal(p_, intDigits, dot + 1, decimals);
             } else {
                 buf_.assign(p_, len);
                 finishNumber(st);
             }
-            column_ += len;
-            width_ += len;
-            p_ = q;
+            skipTo(q);
             return;
         }
     }
@@ -570,9 +565,7 @@ void Parser::lexNumberFrom(char32_t c)
             while (q < end_ && *q >= '0' && *q <= '9') ++q;
             if (q != p_) {
                 buf_.append(p_, q - p_);
-                column_ += q - p_;
-                width_ += q - p_;
-                p_ = q;
+                skipTo(q);
             }
         }
     }
@@ -592,18 +585,7 @@ void Parser::finishNumber(int st)
         const std::size_t intDigits = dot == std::string::npos ? buf_.size() : dot;
         const std::size_t decimals = dot == std::string::npos ? 0 : buf_.size() - dot - 1;
         if (intDigits <= 9 && decimals <= 6) {
-            char text[24];
-            char* t = text;
-            if (sign_ < 0) *t++ = '-';
-            if (intDigits == 0) *t++ = '0';
-            std::memcpy(t, buf_.data(), intDigits);
-            t += intDigits;
-            *t++ = '.';
-            if (decimals) std::memcpy(t, buf_.data() + dot + 1, decimals);
-            t += decimals;
-            std::memset(t, '0', 6 - decimals);
-            t += 6 - decimals;
-            setNumber(text, t - text);
+            setShortDecimal(buf_.data(), intDigits, buf_.data() + intDigits + (decimals ? 1 : 0), decimals);
             return;
         }
     }
@@ -654,9 +636,7 @@ void Parser::lexString()
             }
             escapes_ |= esc;
             buf_.append(p_, q - p_);
-            column_ += q - p_;
-            width_ += q - p_;
-            p_ = q;
+            skipTo(q);
             continue;
         }
         append(buf_);
@@ -694,7 +674,7 @@ void Parser::lexEscape()
                 for (int i = 2; i < 6 && hex; ++i) {
                     const char32_t h = static_cast<unsigned char>(p_[i]);
                     hex = chars::isHexDigit(h);
-                    if (hex) low = low * 16 + (h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10);
+                    if (hex) low = low * 16 + hexValue(h);
                 }
                 if (hex && low >= 0xDC00 && low <= 0xDFFF) {
                     for (int i = 0; i < 6; ++i) read();
