@@ -1,27 +1,7 @@
 // UTF-8 <-> UTF-32 conversions of the configuration library.
 #include "cfg_text.h"
 
-namespace {
-
-void putUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-} // namespace
+#include "utf8_codec.h"
 
 std::string toNarrow(std::wstring text) {
     std::string out;
@@ -32,7 +12,7 @@ std::string toNarrow(std::wstring text) {
         if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
             out += '?';
         else
-            putUtf8(out, c);
+            cordane::utf8::append(out, c);
     }
     // The byte-order mark would turn into "?" under a code page; here it has
     // a form of its own, so it is dropped as well.

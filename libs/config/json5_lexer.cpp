@@ -1,6 +1,8 @@
 // Character classes and UTF-8 reading of the JSON5 parser.
 #include "json5_lexer.h"
 
+#include "utf8_codec.h"
+
 #include <unicode/uchar.h>
 
 #include <array>
@@ -80,24 +82,7 @@ bool isNameStart(char32_t c) { return bitsOf(c) & NameStart; }
 bool isNamePart(char32_t c) { return bitsOf(c) & NamePart; }
 bool isHexDigit(char32_t c) { return c < 0x80 && (bitsOf(c) & Hex); }
 
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | ((c >> 18) & 0x07));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
+void appendUtf8(std::string& out, char32_t c) { cordane::utf8::append(out, c); }
 
 char32_t decodeUtf8(const char* p, const char* end, std::size_t* length)
 {
