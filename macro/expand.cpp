@@ -12,7 +12,10 @@
 #include "platform/numbers.h"
 #include "platform/trace.h"
 
+#include <algorithm>
 #include <array>
+#include <climits>
+#include <cmath>
 
 namespace {
 
@@ -100,9 +103,24 @@ double partNumber(const std::vector<std::string>& desc, std::size_t i)
     return used ? v : 0.0;
 }
 
-int partInt(const std::vector<std::string>& desc, std::size_t i)
+// Digit counts come from user text ("real 1 0 1e12 2"): clamped into int
+// instead of overflowing the conversion or the sum.
+long long partInt(const std::vector<std::string>& desc, std::size_t i)
 {
-    return static_cast<int>(partNumber(desc, i));
+    const double v = partNumber(desc, i);
+    if (std::isnan(v))
+        return 0;
+    if (v >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (v <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<long long>(v);
+}
+
+int digitCount(const std::vector<std::string>& desc)
+{
+    const long long sum = partInt(desc, 3) + partInt(desc, 4);
+    return static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, sum)));
 }
 
 } // namespace
@@ -245,7 +263,7 @@ std::string parserTextNormalize(std::string text, int file, bool withoutMarks, M
                                 d != words->macroTypes.end() ? d->second
                                                              : (type == "real" ? words->realSpec : words->intSpec);
                             outLine += StrRound(value, partNumber(desc, 1), partNumber(desc, 2),
-                                                partInt(desc, 3) + partInt(desc, 4), type);
+                                                digitCount(desc), type);
                         }
                     } else {
                         outLine += w;

@@ -12,6 +12,7 @@
 #include "macro/pyengine.h"
 #include "pyenv.h"
 
+#include <climits>
 #include <unistd.h>
 
 using testenv::newMessages;
@@ -234,6 +235,20 @@ TEST_F(PyMacro, WithoutPythonTheModuleIsWrittenAndNotRun)
     EXPECT_TRUE(newMessages(before).empty()) << joined(newMessages(before));
     EXPECT_NE(readAll(macroModulePath(file)).find("macroAPI.setMacro('b',b)"), std::string::npos);
     EXPECT_EQ((*macrores)[static_cast<std::size_t>(file)].values.count("b"), 0u);
+}
+
+TEST_F(PyMacro, HugeDigitCountsOfADescriptorAreClamped)
+{
+    // Digit counts far outside int: neither the conversion nor the sum may
+    // overflow (the sanitizer build aborts on either).
+    const int file = openText("huge.orv",
+                              "@@orvell\n@@mtype\nbig real 0 0 1e12 1e12\nneg real 0 0 -1e300 -1e12\n"
+                              "@@edit\nbig 2.5\nneg 2.5\n@@end\n");
+    const std::string big = StrRound(std::string("2.500000"), 0.0, 0.0, INT_MAX, "real");
+    const std::string neg = StrRound(std::string("2.500000"), 0.0, 0.0, INT_MIN, "real");
+    const std::size_t before = messageList->size();
+    EXPECT_EQ(parserTextNormalize("big neg\n", file, true), big + " " + neg + "\n");
+    EXPECT_TRUE(newMessages(before).empty()) << joined(newMessages(before));
 }
 
 TEST_F(PyMacro, FailingExpressionGivesNullAndItsMessages)
