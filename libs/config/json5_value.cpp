@@ -81,15 +81,27 @@ value value::raw(json::kind k, std::string payload)
     return v;
 }
 
+namespace {
+
+// Where stoi and stod start reading a number text: past leading white space
+// and one optional sign, which sets negative.
+const char* afterSpaceAndSign(const char* p, const char* end, bool& negative)
+{
+    while (p < end && std::isspace(static_cast<unsigned char>(*p))) ++p;
+    negative = false;
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    return p;
+}
+
+}  // namespace
+
 int value::asInt() const
 {
     if (kind_ != json::kind::number) throw exception("Wrong Type");
     // stoi: leading white space, an optional sign, then the longest run of digits.
-    const char* p = text_.c_str();
-    const char* end = p + text_.size();
-    while (p < end && std::isspace(static_cast<unsigned char>(*p))) ++p;
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    const char* end = text_.c_str() + text_.size();
+    bool negative;
+    const char* p = afterSpaceAndSign(text_.c_str(), end, negative);
     const char* digits = p;
     while (p < end && *p >= '0' && *p <= '9') ++p;
     if (p == digits) throw std::invalid_argument("invalid stoi argument");
@@ -108,11 +120,9 @@ double value::asDouble() const
 {
     if (kind_ != json::kind::number) throw exception("Wrong Type");
     // stod without the locale: white space, a sign, then the number.
-    const char* p = text_.c_str();
-    const char* end = p + text_.size();
-    while (p < end && std::isspace(static_cast<unsigned char>(*p))) ++p;
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    const char* end = text_.c_str() + text_.size();
+    bool negative;
+    const char* p = afterSpaceAndSign(text_.c_str(), end, negative);
     if (p < end && (*p == '+' || *p == '-')) throw std::invalid_argument("invalid stod argument");
     double d = 0;
     auto r = std::from_chars(p, end, d);
