@@ -196,50 +196,37 @@ void writeItem(std::string& out, item it, const layout& l, int depth)
         case item::tagTrue: out += "true"; break;
         case item::tagFalse: out += "false"; break;
         case item::tagText: writeText(out, textOf(it), l.escapeNonAscii); break;
-        case item::tagObject: {
-            const item* first = containerOf(it);
-            const std::size_t c = countOf(first);
-            if (c < 2) {
-                out += "{}";
-                break;
-            }
-            out += '{';
-            out += eol;
-            for (std::size_t i = 0; i + 1 < c; i += 2) {
-                if (d >= 0) repeat(out, l.indent, d + 1);
-                const item name = first[1 + i];
-                const char* n = name.tag() == item::tagText ? skipByteOrderMarks(textOf(name)) : "";
-                // Names are escaped like any text, so every name reads back.
-                if (l.quoteKeys || !plainName(n))
-                    writeText(out, n, l.escapeNonAscii);
-                else
-                    out += n;
-                out += sep;
-                writeItem(out, first[2 + i], l, depth + 1);
-                if (i + 3 < c) out += ',';
-                out += eol;
-            }
-            if (d > 0) repeat(out, l.indent, d);
-            out += '}';
-            break;
-        }
+        case item::tagObject:
         case item::tagArray: {
+            // An object's slots hold name and value pairs, an array's values.
+            const bool isObject = it.tag() == item::tagObject;
+            const std::size_t step = isObject ? 2 : 1;
             const item* first = containerOf(it);
             const std::size_t c = countOf(first);
-            if (c == 0) {
-                out += "[]";
+            if (c < step) {
+                out += isObject ? "{}" : "[]";
                 break;
             }
-            out += '[';
+            out += isObject ? '{' : '[';
             out += eol;
-            for (std::size_t i = 0; i < c; ++i) {
+            for (std::size_t i = 0; i + step <= c; i += step) {
                 if (d >= 0) repeat(out, l.indent, d + 1);
-                writeItem(out, first[1 + i], l, depth + 1);
-                if (i + 1 < c) out += ',';
+                if (isObject) {
+                    const item name = first[1 + i];
+                    const char* n = name.tag() == item::tagText ? skipByteOrderMarks(textOf(name)) : "";
+                    // Names are escaped like any text, so every name reads back.
+                    if (l.quoteKeys || !plainName(n))
+                        writeText(out, n, l.escapeNonAscii);
+                    else
+                        out += n;
+                    out += sep;
+                }
+                writeItem(out, first[step + i], l, depth + 1);
+                if (i + 2 * step <= c) out += ',';
                 out += eol;
             }
             if (d > 0) repeat(out, l.indent, d);
-            out += ']';
+            out += isObject ? '}' : ']';
             break;
         }
         default:
