@@ -26,22 +26,34 @@ json5::item emptyArray(json5::builder& b)
     return b.close();
 }
 
-// Four components of a "c" member. Every item that is not a number writes one
-// mismatch line; any item the int range cannot hold fails too, so nothing
-// from the file escapes as an exception.
-template <class Mismatch>
-bool readColor(Mismatch s, const json::array& a, const std::string& keyAnsi, int out[4])
+// Four components of a "c" member (null: memberByPrefix wrote its line). A
+// value that is no array, and every item that is not a number, writes one
+// mismatch line; an array of another length writes the not-a-colour line; any
+// item the int range cannot hold fails too, so nothing from the file escapes
+// as an exception.
+template <class NotColor, class Mismatch>
+bool readColor(const json::value* v, NotColor notColor, Mismatch mismatch, int out[4])
 {
+    if (!v) return false;
+    if (!isArray(*v)) {
+        mismatch();
+        return false;
+    }
+    const json::array& a = v->asArray();
+    if (a.size() != 4) {
+        notColor();
+        return false;
+    }
     bool ok = true;
     for (int i = 0; i < 4; ++i)
         if (!isNumber(a[i])) {
-            s(keyAnsi);
+            mismatch();
             ok = false;
         }
     if (!ok) return false;
     for (int i = 0; i < 4; ++i)
         if (!cfgToInt(a[i], out[i])) {
-            s(keyAnsi);
+            mismatch();
             return false;
         }
     return true;
@@ -78,19 +90,9 @@ int* JSON5Section0::ParamColor(const wchar_t* key, int* def, bool& found, const 
         recordRequest(fileRequests_, keyAnsi, false, comment,
                       [&](json5::builder& b) { return colorItem(b, def[0], def[1], def[2], def[3]); });
     found = false;
-    const json::value* v = memberByPrefix(keyAnsi, "c");
-    if (!v) return def;
-    if (!isArray(*v)) {
-        Message6(keyAnsi, "c");
-        return def;
-    }
-    const json::array& a = v->asArray();
-    if (a.size() != 4) {
-        Message5(keyAnsi);
-        return def;
-    }
     int c[4];
-    if (!readColor([this](const std::string& k) { Message6(k, "c"); }, a, keyAnsi, c)) return def;
+    if (!readColor(memberByPrefix(keyAnsi, "c"), [&] { Message5(keyAnsi); }, [&] { Message6(keyAnsi, "c"); }, c))
+        return def;
     int* out = new int[4];
     std::memcpy(out, c, sizeof c);
     found = true;
@@ -113,19 +115,9 @@ ColorParam JSON5Section0::ParamColor2(const wchar_t* key, ColorParam def, bool& 
     else
         recordRequest(fileRequests_, keyAnsi, false, comment, full);
     found = false;
-    const json::value* v = memberByPrefix(keyAnsi, "c");
-    if (!v) return def;
-    if (!isArray(*v)) {
-        Message6(keyAnsi, "c");
-        return def;
-    }
-    const json::array& a = v->asArray();
-    if (a.size() != 4) {
-        Message5(keyAnsi);
-        return def;
-    }
     int c[4];
-    if (!readColor([this](const std::string& k) { Message6(k, "c"); }, a, keyAnsi, c)) return def;
+    if (!readColor(memberByPrefix(keyAnsi, "c"), [&] { Message5(keyAnsi); }, [&] { Message6(keyAnsi, "c"); }, c))
+        return def;
     found = true;
     return ColorParam(c[0], c[1], c[2], c[3]);
 }
