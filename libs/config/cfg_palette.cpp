@@ -90,21 +90,6 @@ void releaseScale(ScaleParam* scale)
 
 // --------------------------------------------------------- reading palettes
 
-namespace {
-
-// A number cut toward zero to an int; false for a value an int cannot hold.
-bool truncToInt(const json::value& v, int& out)
-{
-    double d;
-    if (!cfgToDouble(v, d) || !std::isfinite(d)) return false;
-    const double t = std::trunc(d);
-    if (t < -2147483648.0 || t > 2147483647.0) return false;
-    out = static_cast<int>(t);
-    return true;
-}
-
-}  // namespace
-
 bool hasPaletteMembers(const json::object& o)
 {
     return json::hasMember(o, "arColorSet") && json::hasMember(o, "sName") && json::hasMember(o, "iIndex");
@@ -125,7 +110,7 @@ bool readPalettePoints(const json::array& set, std::vector<double>& values, std:
         int c[4];
         if (!cfgToDouble(p[0], values[j])) return false;
         for (int k = 0; k < 4; ++k)
-            if (!truncToInt(p[k + 1], c[k])) return false;
+            if (!cfgToInt(p[k + 1], c[k])) return false;
         colors[j] = ColorParam(c[0], c[1], c[2], c[3]);
     }
     return true;
