@@ -220,6 +220,11 @@ void writeLine(ErrorLogWriter* log, std::string line) {
     if (log)
         log->write(std::move(line));
 }
+
+// A key as the lines name it: in double quotes.
+std::string quoted(const std::string& key) {
+    return "\"" + key + "\"";
+}
 } // namespace
 
 void JSON5Section0::Message2(std::string key, std::string prefix) {
@@ -228,39 +233,38 @@ void JSON5Section0::Message2(std::string key, std::string prefix) {
 }
 
 void JSON5Section0::Message3(std::string key) {
-    writeLine(errorLog_, "JSON does not contain a value by key \"" + key + "\"");
+    writeLine(errorLog_, "JSON does not contain a value by key " + quoted(key));
 }
 
 void JSON5Section0::Message4(std::string key) {
-    writeLine(errorLog_, "JSON does not contain key \"" + key + "\"");
+    writeLine(errorLog_, "JSON does not contain key " + quoted(key));
 }
 
 void JSON5Section0::Message5(std::string key) {
-    writeLine(errorLog_, "Value is not color for key \"" + key + "\"");
+    writeLine(errorLog_, "Value is not color for key " + quoted(key));
 }
 
 void JSON5Section0::Message6(std::string key, std::string prefix) {
-    writeLine(errorLog_, "Value does not match the requested type " + prefix + " for key \"" + key +
-                     "\"");
+    writeLine(errorLog_, "Value does not match the requested type " + prefix + " for key " + quoted(key));
 }
 
 void JSON5Section0::Message7(std::string key) {
-    const std::string line = "Re-requesting a parameter \"" + key + "\"";
+    const std::string line = "Re-requesting a parameter " + quoted(key);
     if (errorLog_)
         cordaneFatal(*errorLog_, programName_, line, line);
     throw line;
 }
 
 void JSON5Section0::Message8(std::string key) {
-    writeLine(errorLog_, "Value is not palette for key \"" + key + "\"");
+    writeLine(errorLog_, "Value is not palette for key " + quoted(key));
 }
 
 void JSON5Section0::Message9(std::string key) {
-    writeLine(errorLog_, "Value is not array of palette for key \"" + key + "\"");
+    writeLine(errorLog_, "Value is not array of palette for key " + quoted(key));
 }
 
 void JSON5Section0::Message10(std::string key) {
-    writeLine(errorLog_, "Value is not scale for key \"" + key + "\"");
+    writeLine(errorLog_, "Value is not scale for key " + quoted(key));
 }
 
 // ------------------------------------------------------------- the handle
