@@ -168,35 +168,14 @@ std::function<json5::item(json5::builder&)> defaultForm(const T* values, int cou
 
 // ------------------------------------------------------------------ arrays
 
-// The request protocol of the array and list getters up to the kind check.
-// Returns the member when the file is to be read, else null with the default
-// answer given (result, count and found already set).
-#define CORDANE_ARRAY_PROLOGUE(PREFIX, KIND_OK, LIST)                                          \
-    const std::string keyAnsi = narrowArg(key);                                                \
-    checkRepeat(keyAnsi);                                                                      \
-    if (answersDefault(isConstant, found)) {                                                   \
-        count = defCount;                                                                      \
-        return pushForConstantArrayValue(*defaults_, key, def, defCount, true, LIST, comment); \
-    }                                                                                          \
-    pushForConstantArrayValue(*fileRequests_, key, def, defCount, false, LIST, comment);       \
-    auto failAnswer = [&] {                                                                    \
-        count = defCount;                                                                      \
-        found = false;                                                                         \
-        return def;                                                                            \
-    };                                                                                         \
-    const json::value* v = memberByPrefix(keyAnsi, PREFIX);                                    \
-    if (!v)                                                                                    \
-        return failAnswer();                                                                   \
-    if (!(KIND_OK)) {                                                                          \
-        Message6(keyAnsi, PREFIX);                                                             \
-        return failAnswer();                                                                   \
-    }
-
 // A whole getter: READ is readElements for JSON arrays, readList for list texts.
 #define CORDANE_ARRAY_GETTER(NAME, ELEMENT, RESULT, PREFIX, KIND_OK, LIST, READ)               \
     RESULT JSON5Section0::NAME(const wchar_t* key, int& count, RESULT def, int defCount,       \
                                bool& found, const wchar_t* comment, bool isConstant) {         \
-        CORDANE_ARRAY_PROLOGUE(PREFIX, KIND_OK, LIST)                                          \
+        auto record = [&](json5::builder& log, bool constant) {                                \
+            return pushForConstantArrayValue(log, key, def, defCount, constant, LIST, comment); \
+        };                                                                                     \
+        CORDANE_ARRAY_REQUEST(PREFIX, true, KIND_OK, Message6(keyAnsi, PREFIX))                \
         std::vector<ELEMENT> out;                                                              \
         if (!READ(*v, out, [&] { Message6(keyAnsi, PREFIX); }))                                \
             return failAnswer();                                                               \
@@ -214,31 +193,15 @@ CORDANE_ARRAY_GETTER(ParamLR, double, double*, "lr", isString(*v), true, readLis
 CORDANE_ARRAY_GETTER(ParamLS, std::wstring, const wchar_t**, "ls", isString(*v), true, readList)
 CORDANE_ARRAY_GETTER(ParamLX, std::wstring, const wchar_t**, "lx", isString(*v), true, readList)
 #undef CORDANE_ARRAY_GETTER
-#undef CORDANE_ARRAY_PROLOGUE
 
 // ------------------------------------------------------------ number pairs
 
 double** JSON5Section0::ParamF(const wchar_t* key, int& count, double** def, int defCount,
                                bool& found, const wchar_t* comment, bool isConstant) {
-    const std::string keyAnsi = narrowArg(key);
-    checkRepeat(keyAnsi);
-    if (answersDefault(isConstant, found)) {
-        count = defCount;
-        return pushForConstantArrayValue(*defaults_, key, def, defCount, isConstant, comment);
-    }
-    pushForConstantArrayValue(*fileRequests_, key, def, defCount, false, comment);
-    auto failAnswer = [&] {
-        count = defCount;
-        found = false;
-        return def;
+    auto record = [&](json5::builder& log, bool constant) {
+        return pushForConstantArrayValue(log, key, def, defCount, constant, comment);
     };
-    const json::value* v = memberByPrefix(keyAnsi, "f");
-    if (!v)
-        return failAnswer();
-    if (!isArray(*v)) {
-        Message6(keyAnsi, "f");
-        return failAnswer();
-    }
+    CORDANE_ARRAY_REQUEST("f", isConstant, isArray(*v), Message6(keyAnsi, "f"))
     const json::array& a = v->asArray();
     bool ok = true;
     for (const json::value& e : a)

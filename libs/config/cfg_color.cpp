@@ -69,6 +69,29 @@ bool readColorItems(const json::array& a, int out[4])
     return true;
 }
 
+// Every element of an "ac" member as four components (missing ones -1). An
+// element that is not an array of four writes one mismatch line; an element
+// that is neither an array nor null, or an item that cannot be read, fails the
+// whole array.
+template <class Mismatch>
+bool readColorElements(const json::array& a, Mismatch mismatch, std::vector<int>& comps)
+{
+    bool readable = true;
+    for (const json::value& e : a) {
+        if (!(isArray(e) && e.asArray().size() == 4)) mismatch();
+        if (!isArray(e) && !e.isNull()) readable = false;
+    }
+    // Items read as colours below; a wrong item fails the request.
+    comps.assign(a.size() * 4, 0);
+    for (std::size_t i = 0; i < a.size() && readable; ++i) {
+        if (!readColorItems(a[i].asArray(), &comps[i * 4])) {
+            mismatch();
+            readable = false;
+        }
+    }
+    return readable;
+}
+
 }  // namespace
 
 // --------------------------------------------------------------- one colour
@@ -124,49 +147,23 @@ ColorParam JSON5Section0::ParamColor2(const wchar_t* key, ColorParam def, bool& 
 
 // ------------------------------------------------------------ colour arrays
 
-// The request protocol of the colour-array getters up to the element pass:
-// the member array when the file is to be read, else null with the default
-// answer given.
-#define CORDANE_COLOR_ARRAY_PROLOGUE()                                                            \
-    const std::string keyAnsi = narrowArg(key);                                                   \
-    checkRepeat(keyAnsi);                                                                         \
-    if (answersDefault(isConstant, found)) {                                                      \
-        count = defCount;                                                                         \
-        return pushForConstantArrayValue(*defaults_, key, def, defCount, true, comment);          \
-    }                                                                                             \
-    pushForConstantArrayValue(*fileRequests_, key, def, def ? defCount : 0, false, comment);      \
-    auto failAnswer = [&] {                                                                       \
-        count = defCount;                                                                         \
-        found = false;                                                                            \
-        return def;                                                                               \
-    };                                                                                            \
-    const json::value* v = memberByPrefix(keyAnsi, "ac");                                         \
-    if (!v) return failAnswer();                                                                  \
-    if (!isArray(*v)) {                                                                           \
-        Message6(keyAnsi, "ac");                                                                  \
-        return failAnswer();                                                                      \
-    }                                                                                             \
-    const json::array& a = v->asArray();                                                          \
-    bool readable = true;                                                                         \
-    for (const json::value& e : a) {                                                              \
-        if (!(isArray(e) && e.asArray().size() == 4)) Message6(keyAnsi, "ac");                    \
-        if (!isArray(e) && !e.isNull()) readable = false;                                         \
-    }                                                                                             \
-    /* Items read as colours below; a wrong item fails the request. */                            \
-    std::vector<int> comps(a.size() * 4);                                                         \
-    for (std::size_t i = 0; i < a.size() && readable; ++i) {                                      \
-        if (!readColorItems(a[i].asArray(), &comps[i * 4])) {                                     \
-            Message6(keyAnsi, "ac");                                                              \
-            readable = false;                                                                     \
-        }                                                                                         \
-    }                                                                                             \
-    if (!readable) return failAnswer();                                                           \
+// The colour-array getters up to their result: a is the member, comps holds
+// four components per element of it.
+#define CORDANE_COLOR_ARRAY_REQUEST()                                                   \
+    auto record = [&](json5::builder& log, bool constant) {                             \
+        return pushForConstantArrayValue(log, key, def, defCount, constant, comment);   \
+    };                                                                                  \
+    CORDANE_ARRAY_REQUEST("ac", true, isArray(*v), Message6(keyAnsi, "ac"))             \
+    const json::array& a = v->asArray();                                                \
+    std::vector<int> comps;                                                             \
+    if (!readColorElements(a, [&] { Message6(keyAnsi, "ac"); }, comps))                 \
+        return failAnswer();                                                            \
     count = static_cast<int>(a.size());
 
 int** JSON5Section0::ParamColorArray(const wchar_t* key, int& count, int** def, int defCount, bool& found,
                                      const wchar_t* comment, bool isConstant)
 {
-    CORDANE_COLOR_ARRAY_PROLOGUE()
+    CORDANE_COLOR_ARRAY_REQUEST()
     int** out = new int*[a.size()];
     for (std::size_t i = 0; i < a.size(); ++i) {
         out[i] = new int[4];
@@ -179,7 +176,7 @@ int** JSON5Section0::ParamColorArray(const wchar_t* key, int& count, int** def, 
 ColorParam* JSON5Section0::ParamColorArray2(const wchar_t* key, int& count, ColorParam* def, int defCount,
                                             bool& found, const wchar_t* comment, bool isConstant)
 {
-    CORDANE_COLOR_ARRAY_PROLOGUE()
+    CORDANE_COLOR_ARRAY_REQUEST()
     ColorParam* out = new ColorParam[a.size()];
     for (std::size_t i = 0; i < a.size(); ++i)
         out[i] = ColorParam(comps[i * 4], comps[i * 4 + 1], comps[i * 4 + 2], comps[i * 4 + 3]);
@@ -187,7 +184,7 @@ ColorParam* JSON5Section0::ParamColorArray2(const wchar_t* key, int& count, Colo
     return out;
 }
 
-#undef CORDANE_COLOR_ARRAY_PROLOGUE
+#undef CORDANE_COLOR_ARRAY_REQUEST
 
 int** JSON5Section0::pushForConstantArrayValue(json5::builder& log, const wchar_t* key, int** colors, int count,
                                                bool constant, const wchar_t* comment)

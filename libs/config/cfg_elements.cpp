@@ -162,24 +162,10 @@ void releaseTypes(Types** values, int count)
 Types** JSON5Section0::ParamZ(const wchar_t* key, int& count, Types** def, int defCount, bool& found,
                               const wchar_t* comment, bool isConstant)
 {
-    const std::string keyAnsi = narrowArg(key);
-    checkRepeat(keyAnsi);
-    if (answersDefault(isConstant, found)) {
-        count = defCount;
-        return pushForZ(*defaults_, key, def, defCount, isConstant, comment);
-    }
-    pushForZ(*fileRequests_, key, def, defCount, false, comment);
-    auto failAnswer = [&] {
-        count = defCount;
-        found = false;
-        return def;
+    auto record = [&](json5::builder& log, bool constant) {
+        return pushForZ(log, key, def, defCount, constant, comment);
     };
-    const json::value* v = memberByPrefix(keyAnsi, "z");
-    if (!v) return failAnswer();
-    if (!isArray(*v)) {
-        Message6(keyAnsi, "z");
-        return failAnswer();
-    }
+    CORDANE_ARRAY_REQUEST("z", isConstant, isArray(*v), Message6(keyAnsi, "z"))
     const json::array& a = v->asArray();
     if (a.empty()) {
         count = 0;

@@ -155,24 +155,10 @@ PaletteParam* JSON5Section0::getPalette(const wchar_t* key, PaletteParam* def, b
 PaletteParam** JSON5Section0::getPaletteArray(const wchar_t* key, int& count, PaletteParam** def, int defCount,
                                               bool& found, const wchar_t* comment, bool isConstant)
 {
-    const std::string keyAnsi = narrowArg(key);
-    checkRepeat(keyAnsi);
-    if (answersDefault(isConstant, found)) {
-        count = defCount;
-        return pushForConstantArrayValue(*defaults_, key, def, defCount, isConstant, comment);
-    }
-    pushForConstantArrayValue(*fileRequests_, key, def, defCount, false, comment);
-    auto failAnswer = [&] {
-        count = defCount;
-        found = false;
-        return def;
+    auto record = [&](json5::builder& log, bool constant) {
+        return pushForConstantArrayValue(log, key, def, defCount, constant, comment);
     };
-    const json::value* v = memberByPrefix(keyAnsi, "ap");
-    if (!v) return failAnswer();
-    if (!isArray(*v)) {
-        Message9(keyAnsi);
-        return failAnswer();
-    }
+    CORDANE_ARRAY_REQUEST("ap", isConstant, isArray(*v), Message9(keyAnsi))
     const json::array& a = v->asArray();
     std::vector<PaletteParam*> out(a.size(), nullptr);
     auto dropAll = [&] {
