@@ -124,12 +124,35 @@ Macros::Macros()
     openTrace("macrosInit.txt").line("INIT");
 }
 
+namespace {
+orv::TraceWriter* getMacroSession = nullptr;
+}
+
+Macros::TraceSession::TraceSession()
+{
+    if (!getMacroSession) {
+        getMacroSession = new orv::TraceWriter(openTrace("GetMacro.txt"));
+        owner_ = true;
+    }
+}
+
+Macros::TraceSession::~TraceSession()
+{
+    if (owner_) {
+        delete getMacroSession;
+        getMacroSession = nullptr;
+    }
+}
+
 std::string Macros::GetMacro(const std::string& name, bool screening)
 {
     auto it = values.find(name);
     if (it == values.end())
         return "0";
-    orv::TraceWriter trace = openTrace("GetMacro.txt");
+    orv::TraceWriter own;
+    if (!getMacroSession)
+        own = openTrace("GetMacro.txt");
+    orv::TraceWriter& trace = getMacroSession ? *getMacroSession : own;
     trace << name << " " << it->second << "\n";
     std::string result = it->second;
     if (screening) {

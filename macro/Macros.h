@@ -39,6 +39,19 @@ public:
     std::vector<std::string> realSpec;
     std::vector<std::string> intSpec;
 
+    // While one lives, GetMacro traces into one open stream rather than
+    // opening its trace file per call (an expansion reads thousands).
+    class TraceSession {
+    public:
+        TraceSession();
+        ~TraceSession();
+        TraceSession(const TraceSession&) = delete;
+        TraceSession& operator=(const TraceSession&) = delete;
+
+    private:
+        bool owner_ = false;
+    };
+
     // Reads and small updates (Macros.cpp).
     std::string GetMacro(const std::string& name, bool screening);
     std::vector<std::string> GetMacroDescriptor(const std::string& name) const;

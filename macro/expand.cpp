@@ -217,6 +217,7 @@ std::string parserTextNormalize(std::string text, int file, bool withoutMarks, M
     std::string result;
     result.reserve(text.size() + text.size() / 8);
     {
+        Macros::TraceSession valueTrace;
         InlineEvaluator evaluator(module);
         std::vector<std::string> ws, ds;
         std::string outLine;

@@ -194,6 +194,8 @@ TEST_F(PyMacro, ExpansionOfEachWordKind)
         EXPECT_EQ(parserTextNormalize(c.in, file, false), c.out);
         EXPECT_TRUE(newMessages(before).empty()) << joined(newMessages(before));
     }
+    // Values read during an expansion are traced through its one stream.
+    EXPECT_NE(readAll(logPath + "/GetMacro.txt").find("t Hello 'x' \\ y\nSCREENING\n"), std::string::npos);
 }
 
 TEST_F(PyMacro, EnumSelectionOverridesAndInitialiser)
