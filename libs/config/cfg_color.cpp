@@ -82,7 +82,7 @@ bool readColorElements(const json::array& a, Mismatch mismatch, std::vector<int>
         if (!isArray(e) && !e.isNull()) readable = false;
     }
     // Items read as colours below; a wrong item fails the request.
-    comps.assign(a.size() * 4, 0);
+    comps.resize(a.size() * 4);
     for (std::size_t i = 0; i < a.size() && readable; ++i) {
         if (!readColorItems(a[i].asArray(), &comps[i * 4])) {
             mismatch();
@@ -214,29 +214,4 @@ ColorParam* JSON5Section0::pushForConstantArrayValue(json5::builder& log, const 
         return b.close();
     });
     return colors;
-}
-
-// -------------------------------------------------------------- the handle
-
-int* JSON5Section::ParamColor(const wchar_t* key, int* def, bool& found, const wchar_t* comment, bool isConstant)
-{
-    return worker_->ParamColor(key, def, found, comment, isConstant);
-}
-
-ColorParam JSON5Section::ParamColor2(const wchar_t* key, ColorParam def, bool& found, const wchar_t* comment,
-                                     bool isConstant)
-{
-    return worker_->ParamColor2(key, def, found, comment, isConstant);
-}
-
-int** JSON5Section::ParamColorArray(const wchar_t* key, int& count, int** def, int defCount, bool& found,
-                                    const wchar_t* comment, bool isConstant)
-{
-    return worker_->ParamColorArray(key, count, def, defCount, found, comment, isConstant);
-}
-
-ColorParam* JSON5Section::ParamColorArray2(const wchar_t* key, int& count, ColorParam* def, int defCount,
-                                           bool& found, const wchar_t* comment, bool isConstant)
-{
-    return worker_->ParamColorArray2(key, count, def, defCount, found, comment, isConstant);
 }

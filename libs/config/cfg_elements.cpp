@@ -265,9 +265,3 @@ Types** JSON5Section0::pushForZ(json5::builder& log, const wchar_t* key, Types**
     });
     return values;
 }
-
-Types** JSON5Section::ParamZ(const wchar_t* key, int& count, Types** def, int defCount, bool& found,
-                             const wchar_t* comment, bool isConstant)
-{
-    return worker_->ParamZ(key, count, def, defCount, found, comment, isConstant);
-}

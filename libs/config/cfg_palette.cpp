@@ -324,23 +324,3 @@ ScaleParam* JSON5Section0::pushForConstantValue(json5::builder& log, const wchar
     });
     return scale;
 }
-
-// -------------------------------------------------------------- the handle
-
-PaletteParam* JSON5Section::ParamPalette(const wchar_t* key, PaletteParam* def, bool& found, const wchar_t* comment,
-                                         bool isConstant)
-{
-    return worker_->getPalette(key, def, found, comment, isConstant);
-}
-
-PaletteParam** JSON5Section::ParamPaletteArray(const wchar_t* key, int& count, PaletteParam** def, int defCount,
-                                               bool& found, const wchar_t* comment, bool isConstant)
-{
-    return worker_->getPaletteArray(key, count, def, defCount, found, comment, isConstant);
-}
-
-ScaleParam* JSON5Section::ParamScale(const wchar_t* key, ScaleParam* def, bool& found, const wchar_t* comment,
-                                     bool isConstant)
-{
-    return worker_->ParamScale(key, def, found, comment, isConstant);
-}

@@ -1,6 +1,7 @@
 // Section workers and handles: members, call-log objects, messages, shared request steps.
 #include "json5_section.h"
 
+#include "cfg_color.h"
 #include "cfg_internal.h"
 #include "cfg_text.h"
 
@@ -277,3 +278,50 @@ JSON5Section& JSON5Section::operator=(const JSON5Section& other) = default;
 const wchar_t** JSON5Section::GetObjectNames(int& count, bool& found) {
     return worker_->GetObjectNames(count, found);
 }
+
+const wchar_t* JSON5Section::getComment(const wchar_t* key, const wchar_t* language, bool isConstant) {
+    return worker_->getComment(key, language, isConstant);
+}
+
+void JSON5Section::addComment(const wchar_t* key, const wchar_t* language, const wchar_t* comment) {
+    worker_->addComment(key, language, comment);
+}
+
+// Every getter hands its request to the shared worker: those of one value
+// (the default's type is the result's) and those of an array and its count.
+#define CORDANE_FORWARD_VALUE(TYPE, NAME, WORKER_NAME)                                             \
+    TYPE JSON5Section::NAME(const wchar_t* key, TYPE def, bool& found, const wchar_t* comment,     \
+                            bool isConstant) {                                                     \
+        return worker_->WORKER_NAME(key, def, found, comment, isConstant);                         \
+    }
+#define CORDANE_FORWARD_ARRAY(TYPE, NAME, WORKER_NAME)                                             \
+    TYPE JSON5Section::NAME(const wchar_t* key, int& count, TYPE def, int defCount, bool& found,   \
+                            const wchar_t* comment, bool isConstant) {                             \
+        return worker_->WORKER_NAME(key, count, def, defCount, found, comment, isConstant);        \
+    }
+
+CORDANE_FORWARD_VALUE(int, ParamInt, ParamInt)
+CORDANE_FORWARD_VALUE(double, ParamDouble, ParamDouble)
+CORDANE_FORWARD_VALUE(const wchar_t*, ParamString, ParamString)
+CORDANE_FORWARD_VALUE(const wchar_t*, ParamDate, ParamDate)
+CORDANE_FORWARD_VALUE(const wchar_t*, ParamTime, ParamTime)
+CORDANE_FORWARD_VALUE(int*, ParamColor, ParamColor)
+CORDANE_FORWARD_VALUE(ColorParam, ParamColor2, ParamColor2)
+CORDANE_FORWARD_VALUE(PaletteParam*, ParamPalette, getPalette)
+CORDANE_FORWARD_VALUE(ScaleParam*, ParamScale, ParamScale)
+
+CORDANE_FORWARD_ARRAY(int*, ParamIntArray, ParamIntArray)
+CORDANE_FORWARD_ARRAY(double*, ParamDoubleArray, ParamDoubleArray)
+CORDANE_FORWARD_ARRAY(const wchar_t**, ParamStringArray, ParamStringArray)
+CORDANE_FORWARD_ARRAY(int*, ParamLI, ParamLI)
+CORDANE_FORWARD_ARRAY(double*, ParamLR, ParamLR)
+CORDANE_FORWARD_ARRAY(const wchar_t**, ParamLS, ParamLS)
+CORDANE_FORWARD_ARRAY(const wchar_t**, ParamLX, ParamLX)
+CORDANE_FORWARD_ARRAY(double**, ParamF, ParamF)
+CORDANE_FORWARD_ARRAY(int**, ParamColorArray, ParamColorArray)
+CORDANE_FORWARD_ARRAY(ColorParam*, ParamColorArray2, ParamColorArray2)
+CORDANE_FORWARD_ARRAY(PaletteParam**, ParamPaletteArray, getPaletteArray)
+CORDANE_FORWARD_ARRAY(Types**, ParamZ, ParamZ)
+
+#undef CORDANE_FORWARD_VALUE
+#undef CORDANE_FORWARD_ARRAY
