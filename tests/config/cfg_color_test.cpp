@@ -17,16 +17,10 @@ const char* const kFile = R"({
   },
 })";
 
-std::string mismatch(const char* prefix, const std::string& key)
-{
-    return std::string("Value does not match the requested type ") + prefix + " for key \"" + key + "\"\n";
-}
+const auto mismatch = mismatchLine;
+const auto noKey = noKeyLine;
+const auto badPrefix = badPrefixLine;
 std::string notColor(const std::string& key) { return "Value is not color for key \"" + key + "\"\n"; }
-std::string noKey(const std::string& key) { return "JSON does not contain a value by key \"" + key + "\"\n"; }
-std::string badPrefix(const std::string& key, const char* prefix)
-{
-    return "Parameter prefix " + key + " specified for this function type is incorrect : not contains " + prefix + "\n";
-}
 
 class Colors : public CfgTest {
 protected:
@@ -35,16 +29,7 @@ protected:
         CfgTest::SetUp();
         parser = open(kFile);
     }
-    // Error-log lines written since the last call.
-    std::string newLines()
-    {
-        const std::string all = errorLog();
-        const std::string fresh = all.substr(std::min(seen, all.size()));
-        seen = all.size();
-        return fresh;
-    }
     std::unique_ptr<CfgParser> parser;
-    std::size_t seen = 0;
 };
 
 using Color = std::optional<std::vector<int>>;

@@ -56,15 +56,7 @@ protected:
         CfgTest::SetUp();
         parser = open(kFile);
     }
-    std::string newLines()
-    {
-        const std::string all = errorLog();
-        const std::string fresh = all.substr(std::min(seen, all.size()));
-        seen = all.size();
-        return fresh;
-    }
     std::unique_ptr<CfgParser> parser;
-    std::size_t seen = 0;
 };
 
 }  // namespace

@@ -76,8 +76,17 @@ protected:
         return std::unique_ptr<JSON5Section>(p.Section(name, found, open, close, sub));
     }
 
+    // The error-log lines written since the last call.
+    std::string newLines() {
+        const std::string all = errorLog();
+        const std::string fresh = all.substr(std::min(logSeen, all.size()));
+        logSeen = all.size();
+        return fresh;
+    }
+
     std::string dir;
     CordaneMessageBoxFn previousBox = nullptr;
+    std::size_t logSeen = 0;
 };
 
 // A parser on a file whose section "P" the tests read through one handle,
@@ -90,22 +99,23 @@ protected:
         std::filesystem::remove(dir + "/UsrConfig_errorLog.txt");
         logSeen = 0;
     }
-    // The error-log lines written since the last call.
-    std::string newLines() {
-        const std::string all = errorLog();
-        const std::string fresh = all.substr(std::min(logSeen, all.size()));
-        logSeen = all.size();
-        return fresh;
-    }
     std::unique_ptr<CfgParser> parser;
     std::unique_ptr<JSON5Section> handle;
-    std::size_t logSeen = 0;
 };
 
 // The error-log line of a member that the getter cannot use.
-inline std::string mismatchLine(const char* prefix, const char* key) {
+inline std::string mismatchLine(const char* prefix, const std::string& key) {
     return std::string("Value does not match the requested type ") + prefix + " for key \"" +
            key + "\"\n";
+}
+// The line of a key that the section does not hold.
+inline std::string noKeyLine(const std::string& key) {
+    return "JSON does not contain a value by key \"" + key + "\"\n";
+}
+// The line of a key without the getter's prefix.
+inline std::string badPrefixLine(const std::string& key, const char* prefix) {
+    return "Parameter prefix " + key +
+           " specified for this function type is incorrect : not contains " + prefix + "\n";
 }
 
 }  // namespace cfgtest
