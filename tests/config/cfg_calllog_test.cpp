@@ -81,6 +81,20 @@ TEST_F(CallLog, WhichLogGetsWhat) {
         missing->ParamString(L"sZ", L"z", found, L"cz", false);
     }
     const std::string header = kEnHeader;
+    // B as the requests record it (file requests and all requests), M as the
+    // defaults record it (defaults and all requests).
+    const std::string requestedB = " \"B\": {\n"
+                                   "  \"Sub1\": {\n"
+                                   "   \"iS\": 1\n"
+                                   "  },\n"
+                                   "  \"Sub2\": {\n"
+                                   "   \"iT\": 2\n"
+                                   "  }\n"
+                                   " },\n";
+    const std::string defaultM = " \"M\": {\n"
+                                 "  \"sZ\": \"z\",\n"
+                                 "  \"CONSTANT_sZ_comment_EN\": \"cz\"\n"
+                                 " }\n";
     EXPECT_EQ(exported(*p, 0), header + ",\n"
                                         " \"A\": {\n"
                                         "  \"iX\": 5,\n"
@@ -88,14 +102,7 @@ TEST_F(CallLog, WhichLogGetsWhat) {
                                         "  \"sY_comment_EN\": \"text\",\n"
                                         "  \"iX_comment_RU\": \"extra\"\n"
                                         " },\n"
-                                        " \"B\": {\n"
-                                        "  \"Sub1\": {\n"
-                                        "   \"iS\": 1\n"
-                                        "  },\n"
-                                        "  \"Sub2\": {\n"
-                                        "   \"iT\": 2\n"
-                                        "  }\n"
-                                        " },\n"
+                                        + requestedB +
                                         " \"M\": {}\n"
                                         "}\n");
     EXPECT_EQ(exported(*p, 1), header + ",\n"
@@ -108,10 +115,7 @@ TEST_F(CallLog, WhichLogGetsWhat) {
                                         "  \"Sub1\": {},\n"
                                         "  \"Sub2\": {}\n"
                                         " },\n"
-                                        " \"M\": {\n"
-                                        "  \"sZ\": \"z\",\n"
-                                        "  \"CONSTANT_sZ_comment_EN\": \"cz\"\n"
-                                        " }\n"
+                                        + defaultM +
                                         "}\n");
     EXPECT_EQ(exported(*p, 2), header + ",\n"
                                         " \"A\": {\n"
@@ -122,18 +126,7 @@ TEST_F(CallLog, WhichLogGetsWhat) {
                                         "  \"sY_comment_EN\": \"text\",\n"
                                         "  \"iX_comment_RU\": \"extra\"\n"
                                         " },\n"
-                                        " \"B\": {\n"
-                                        "  \"Sub1\": {\n"
-                                        "   \"iS\": 1\n"
-                                        "  },\n"
-                                        "  \"Sub2\": {\n"
-                                        "   \"iT\": 2\n"
-                                        "  }\n"
-                                        " },\n"
-                                        " \"M\": {\n"
-                                        "  \"sZ\": \"z\",\n"
-                                        "  \"CONSTANT_sZ_comment_EN\": \"cz\"\n"
-                                        " }\n"
+                                        + requestedB + defaultM +
                                         "}\n");
 }
 
