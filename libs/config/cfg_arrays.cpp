@@ -16,15 +16,23 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// A list item as a decimal int: leading blanks, an optional sign, at least one
-// digit; whatever follows the digits is ignored.
-bool itemToInt(const std::string& s, int& out) {
+// Where a list item's number starts: past leading blanks and one optional
+// sign, which sets negative.
+std::size_t afterBlanksAndSign(const std::string& s, bool& negative) {
     std::size_t i = 0;
     while (i < s.size() && isBlank(s[i]))
         ++i;
-    bool negative = false;
+    negative = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-'))
         negative = s[i++] == '-';
+    return i;
+}
+
+// A list item as a decimal int: leading blanks, an optional sign, at least one
+// digit; whatever follows the digits is ignored.
+bool itemToInt(const std::string& s, int& out) {
+    bool negative;
+    std::size_t i = afterBlanksAndSign(s, negative);
     if (i >= s.size() || !std::isdigit(static_cast<unsigned char>(s[i])))
         return false;
     std::int64_t v = 0;
@@ -45,13 +53,8 @@ bool itemToInt(const std::string& s, int& out) {
 // (decimal, hexadecimal with 0x, inf, nan); the rest is ignored. A value
 // beyond the range of a double fails.
 bool itemToDouble(const std::string& s, double& out) {
-    std::size_t i = 0;
-    while (i < s.size() && isBlank(s[i]))
-        ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        negative = s[i++] == '-';
-    const char* p = s.data() + i;
+    bool negative;
+    const char* p = s.data() + afterBlanksAndSign(s, negative);
     const char* end = s.data() + s.size();
     if (p == end || *p == '+' || *p == '-')
         return false;
