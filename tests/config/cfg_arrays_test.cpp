@@ -40,6 +40,14 @@ protected:
     }
 };
 
+// The default answer: the caller's own pointer and count, not found.
+template <class T>
+void expectDefault(bool found, T* got, T* def, int count, int defCount) {
+    EXPECT_FALSE(found);
+    EXPECT_EQ(got, def);
+    EXPECT_EQ(count, defCount);
+}
+
 // Runs one number getter case: a result from the file is compared and freed,
 // a default must be the caller's own pointer with its count.
 template <class T, class Getter>
@@ -55,9 +63,7 @@ void numberCase(JSON5Section& s, Getter get, const char* key, const std::vector<
         EXPECT_EQ(std::vector<T>(got, got + count), *expected);
         delete[] got;
     } else {
-        EXPECT_FALSE(found);
-        EXPECT_EQ(got, def);
-        EXPECT_EQ(count, defCount);
+        expectDefault(found, got, def, count, defCount);
     }
 }
 
@@ -81,7 +87,7 @@ TEST_F(Arrays, IntsAndReals) {
         {&JSON5Section::ParamLI, "liG", {}, mismatch("li", "liG")},
         {&JSON5Section::ParamLI, "liH", V{7}, ""},
         {&JSON5Section::ParamLI, "aiQ", {},
-         "Parameter prefix aiQ specified for this function type is incorrect : not contains li\n"},
+         badPrefixLine("aiQ", "li")},
         {&JSON5Section::ParamIntArray, "aiA", V{1, 31, -3}, ""},
         {&JSON5Section::ParamIntArray, "aiB", {}, times(2, mismatch("ai", "aiB"))},
         {&JSON5Section::ParamIntArray, "aiC", V{}, ""},
@@ -89,7 +95,7 @@ TEST_F(Arrays, IntsAndReals) {
         {&JSON5Section::ParamIntArray, "aiE", {}, mismatch("ai", "aiE")},
         {&JSON5Section::ParamIntArray, "aiF", {}, mismatch("ai", "aiF")},
         {&JSON5Section::ParamIntArray, "aiG", {}, times(3, mismatch("ai", "aiG"))},
-        {&JSON5Section::ParamIntArray, "aiZ", {}, "JSON does not contain a value by key \"aiZ\"\n"},
+        {&JSON5Section::ParamIntArray, "aiZ", {}, noKeyLine("aiZ")},
     };
     for (const auto& c : ints) {
         numberCase<int>(*handle, c.get, c.key, c.value ? &*c.value : nullptr, idef, 2);
@@ -110,7 +116,7 @@ TEST_F(Arrays, IntsAndReals) {
         {&JSON5Section::ParamDoubleArray, "arA", R{1e-7, 2, -INFINITY}, ""},
         {&JSON5Section::ParamDoubleArray, "arB", {}, mismatch("ar", "arB")},
         {&JSON5Section::ParamDoubleArray, "liQ", {},
-         "Parameter prefix liQ specified for this function type is incorrect : not contains ar\n"},
+         badPrefixLine("liQ", "ar")},
     };
     for (const auto& c : reals) {
         numberCase<double>(*handle, c.get, c.key, c.value ? &*c.value : nullptr, rdef, 1);
@@ -132,11 +138,11 @@ TEST_F(Arrays, Texts) {
         {&JSON5Section::ParamLS, "lsB", T{L" a", L"b", L""}, ""},
         {&JSON5Section::ParamLX, "lxA", T{L"x", L"y"}, ""},
         {&JSON5Section::ParamLX, "lsC", {},
-         "Parameter prefix lsC specified for this function type is incorrect : not contains lx\n"},
+         badPrefixLine("lsC", "lx")},
         {&JSON5Section::ParamStringArray, "asA", T{L"a", L"b\u00e9", L""}, ""},
         {&JSON5Section::ParamStringArray, "asB", {}, mismatch("as", "asB")},
         {&JSON5Section::ParamLS, "asQ", {},
-         "Parameter prefix asQ specified for this function type is incorrect : not contains ls\n"},
+         badPrefixLine("asQ", "ls")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
@@ -153,9 +159,7 @@ TEST_F(Arrays, Texts) {
             }
             delete[] got;
         } else {
-            EXPECT_FALSE(found);
-            EXPECT_EQ(got, def);
-            EXPECT_EQ(count, 1);
+            expectDefault(found, got, def, count, 1);
         }
     }
     // A failed prefix check still counts the key as requested.
@@ -180,7 +184,7 @@ TEST_F(Arrays, NumberPairs) {
         {"fE", {}, mismatch("f", "fE")},
         {"fF", P{}, ""},
         {"fG", {}, mismatch("f", "fG")},
-        {"fZ", {}, "JSON does not contain a value by key \"fZ\"\n"},
+        {"fZ", {}, noKeyLine("fZ")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
@@ -198,9 +202,7 @@ TEST_F(Arrays, NumberPairs) {
             }
             delete[] got;
         } else {
-            EXPECT_FALSE(found);
-            EXPECT_EQ(got, def);
-            EXPECT_EQ(count, 1);
+            expectDefault(found, got, def, count, 1);
         }
     }
 }

@@ -83,9 +83,9 @@ TEST_F(Palettes, GetPalette)
         // Items that cannot be read answer the default instead of throwing.
         {"pG", std::nullopt, notPalette("pG")},
         {"pH", std::nullopt, notPalette("pH")},
-        {"pZ", std::nullopt, "JSON does not contain a value by key \"pZ\"\n"},
+        {"pZ", std::nullopt, noKeyLine("pZ")},
         {"vA", std::nullopt,
-         "Parameter prefix vA specified for this function type is incorrect : not contains p\n"},
+         badPrefixLine("vA", "p")},
     };
     auto s = section(*parser, L"P");
     newLines();
@@ -138,7 +138,7 @@ TEST_F(Palettes, GetPaletteArray)
     EXPECT_EQ(count, 0);
     delete[] got;
     EXPECT_EQ(s->ParamPaletteArray(L"pA", count, def, 1, found, L"", false), def);
-    EXPECT_EQ(newLines(), "Parameter prefix pA specified for this function type is incorrect : not contains ap\n");
+    EXPECT_EQ(newLines(), badPrefixLine("pA", "ap"));
 }
 
 TEST_F(Palettes, ParamScale)
