@@ -237,12 +237,13 @@ private:
     // elements when it closes, in one allocation of the exact size.
     std::vector<std::vector<value>> scratch_;
 
-    void literal(const char* rest)
+    // Reads the characters of word, the current one included.
+    void literal(const char* word)
     {
-        for (; *rest; ++rest) {
+        for (; *word; ++word) {
             const char* from = p_;
             const char32_t c = read();
-            if (c != static_cast<unsigned char>(*rest)) invalidRead(from);
+            if (c != static_cast<unsigned char>(*word)) invalidRead(from);
         }
     }
 
@@ -429,20 +430,17 @@ void Parser::lexValue(char32_t c)
     case '[':
         return punctuator(static_cast<char>(c));
     case 'n':
-        read();
-        literal("ull");
+        literal("null");
         tok_ = Tok::null;
         buf_.clear();
         return;
     case 't':
-        read();
-        literal("rue");
+        literal("true");
         tok_ = Tok::boolean;
         buf_ = "true";
         return;
     case 'f':
-        read();
-        literal("alse");
+        literal("false");
         tok_ = Tok::boolean;
         buf_ = "false";
         return;
@@ -462,14 +460,12 @@ void Parser::lexValue(char32_t c)
         c = peek();
     }
     if (c == 'I') {
-        read();
-        literal("nfinity");
+        literal("Infinity");
         setNumber(sign_ < 0 ? "-inf" : "inf");
         return;
     }
     if (c == 'N') {
-        read();
-        literal("aN");
+        literal("NaN");
         setNumber("nan");
         return;
     }
