@@ -123,10 +123,33 @@ int digitCount(const std::vector<std::string>& desc)
     return static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, sum)));
 }
 
+// A trace appended at every expansion keeps a large deck's text and lines
+// only up to a bound.
+constexpr std::size_t kTracedText = 64 * 1024;
+constexpr std::size_t kTracedLines = 500;
+
+void traceText(orv::TraceWriter& trace, const char* word, const std::string& text)
+{
+    trace << word;
+    if (text.size() <= kTracedText) {
+        trace << text << "\n";
+        return;
+    }
+    trace.write(std::string_view(text).substr(0, kTracedText));
+    trace << "\n... " << static_cast<unsigned long long>(text.size()) << " bytes\n";
+}
+
 } // namespace
 
 std::string ResolveMacroWord(std::string& word, int file, Macros* store, orv::TraceWriter* trace)
 {
+    orv::TraceWriter own;
+    if (!trace) {
+        own.open(programDir + "/logs/MacroLog.txt", true);
+        trace = &own;
+    }
+    if (!trace->isOpen())
+        trace = nullptr;
     if (trace)
         trace->line("MACR TEST");
     if (!store) {
@@ -146,9 +169,13 @@ std::string ResolveMacroWord(std::string& word, int file, Macros* store, orv::Tr
         if (trace)
             trace->line("THIS");
         std::string value = store->GetMacro(word, true);
-        if (trace)
+        if (trace) {
+            trace->line("WORD: " + word);
             trace->line("VALUE:" + value);
+        }
         word.clear();
+        if (trace)
+            trace->line("CONV: " + value);
         return value;
     }
     auto e = store->enums.find(word);
@@ -191,6 +218,7 @@ std::string parserTextNormalize(std::string text, int file, bool withoutMarks, M
     const DelimSet delims = delimiterSet(file);
     trace.line("DELIMETERS:" + delims.text);
     trace.line("INLINES " + inlineSt + " " + inlineEnd);
+    traceText(trace, "TEXT ", text);
 
     const bool liner = CheckBlock(file, "liner");
     std::string marker, comm = "//";
@@ -219,6 +247,8 @@ std::string parserTextNormalize(std::string text, int file, bool withoutMarks, M
     {
         Macros::TraceSession valueTrace;
         InlineEvaluator evaluator(module);
+        orv::TraceWriter macroLog(programDir + "/logs/MacroLog.txt", true);
+        orv::TraceWriter silent; // never opened: writes nothing
         std::vector<std::string> ws, ds;
         std::string outLine;
         std::size_t lines = 0, expressions = 0, substitutions = 0;
@@ -229,11 +259,24 @@ std::string parserTextNormalize(std::string text, int file, bool withoutMarks, M
             const std::string line = text.substr(start, end - start);
             start = nl == npos ? text.size() : nl + 1;
             ++lines;
+            const bool traced = lines <= kTracedLines;
+            orv::TraceWriter& lineTrace = traced ? trace : silent;
+            if (lines == kTracedLines + 1)
+                trace.line("...");
+            lineTrace << "LINE " << line << "\n";
             if (line.empty()) {
                 result += '\n';
                 continue;
             }
             cutLine(line, delims, ws, ds);
+            lineTrace << "PARTS NUM: " << static_cast<unsigned long>(ws.size()) << "\n";
+            lineTrace.line("PARTS");
+            for (const std::string& w : ws)
+                lineTrace << "Part: " << w << "\n";
+            lineTrace << "DELIMS " << static_cast<unsigned long>(ds.size()) << "\n";
+            for (const std::string& d : ds)
+                lineTrace << "Delim: " << d << "\n";
+            lineTrace << "POS: " << static_cast<unsigned long>(ds[0].size()) << "\n";
             result += ds[0];
             outLine.clear();
             bool replaced = false;
@@ -242,17 +285,22 @@ std::string parserTextNormalize(std::string text, int file, bool withoutMarks, M
                 std::size_t s = w.find(inlineSt);
                 std::size_t e = s == npos ? npos : w.find(inlineEnd, s + inlineSt.size());
                 if (!inlineSt.empty() && !inlineEnd.empty() && s != npos && e != npos) {
+                    lineTrace.line("INLINE Candidate");
+                    lineTrace << "POS " << static_cast<unsigned long>(s) << " " << static_cast<unsigned long>(e)
+                              << "\n";
                     const std::string expr = w.substr(s + inlineSt.size(), e - s - inlineSt.size());
                     std::string value = evaluator.eval(expr);
                     ++expressions;
                     if (value == "NULL")
                         LogMessage("ME003", w, "");
+                    lineTrace << "Val " << value << "\n";
                     outLine += value;
                     replaced = true;
                 } else if (words) {
                     std::string name = w;
-                    std::string value = ResolveMacroWord(w, file, words);
+                    std::string value = ResolveMacroWord(w, file, words, traced ? &macroLog : &silent);
                     if (w.empty()) {
+                        lineTrace << "Val " << value << "\n";
                         ++substitutions;
                         replaced = true;
                         std::string type = words->typeCheck(name);
@@ -267,14 +315,18 @@ std::string parserTextNormalize(std::string text, int file, bool withoutMarks, M
                                                 digitCount(desc), type);
                         }
                     } else {
+                        lineTrace.line("Same");
                         outLine += w;
                     }
                 } else {
+                    lineTrace.line("Same");
                     outLine += w;
                 }
                 outLine += ds[i + 1];
+                lineTrace << outLine << "\n";
             }
             outLine += '\n';
+            lineTrace << "Line FINAL: " << outLine;
             if (liner && replaced && !withoutMarks)
                 result += comm + marker + " " + line + "\n";
             result += outLine;
@@ -284,6 +336,6 @@ std::string parserTextNormalize(std::string text, int file, bool withoutMarks, M
     }
     PythonRelease(module);
     CKelApi::SetCurrentFile(previous);
-    trace.line(result.size() < 4096 ? result : result.substr(0, 4096));
+    traceText(trace, "", result);
     return result;
 }

@@ -253,6 +253,37 @@ TEST_F(PyMacro, HugeDigitCountsOfADescriptorAreClamped)
     EXPECT_TRUE(newMessages(before).empty()) << joined(newMessages(before));
 }
 
+TEST_F(PyMacro, ExpansionTracesStayBoundedForLargeDecks)
+{
+    const int file = openText("traces.orv", kDeck);
+    const std::string logs[] = {logPath + "/parserTextNormalize.txt", logPath + "/UnFlagText.txt",
+                                testenv::programFolder() + "/logs/MacroLog.txt"};
+    auto total = [&] {
+        std::size_t n = 0;
+        for (const std::string& l : logs)
+            n += readAll(l).size();
+        return n;
+    };
+    // A small text is traced whole, with the words of each step.
+    parserTextNormalize("n {1+1}\n", file, false);
+    const std::string expand = readAll(logs[0]);
+    for (const char* word : {"STANDART MACRO", "TEXT n {1+1}", "LINE n {1+1}", "Part: n", "INLINE Candidate",
+                             "Val 2", "Line FINAL: "})
+        EXPECT_NE(expand.find(word), std::string::npos) << word;
+    EXPECT_NE(readAll(logs[1]).find("NEWNEW TEXT: n {1+1}\n"), std::string::npos);
+    const std::string values = readAll(logs[2]);
+    for (const char* word : {"MACR TEST", "STRING: n", "CHECK n", "THIS", "WORD: n", "VALUE:4", "CONV: 4"})
+        EXPECT_NE(values.find(word), std::string::npos) << word;
+
+    // A large deck appends a bounded trace per expansion, not copies of itself.
+    std::string deck;
+    for (int i = 0; i < 80000; ++i)
+        deck += "row " + std::to_string(i) + ", x, y, 1.5\n";
+    const std::size_t before = total();
+    EXPECT_FALSE(parserTextNormalize(deck, file, true).empty());
+    EXPECT_LT(total() - before, deck.size() / 2);
+}
+
 TEST_F(PyMacro, FailingExpressionGivesNullAndItsMessages)
 {
     const int file = openText("fail.orv", kDeck);
