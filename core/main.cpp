@@ -2,15 +2,25 @@
 #include "core/console.h"
 #include "core/globals.h"
 #include "core/startup.h"
+#include "mainwindow/ConfigBox.h"
 #include "mainwindow/Orvell.h"
 #include "platform/paths.h"
 
 #include <QApplication>
 
 #include <clocale>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
+    // The configuration's fatal errors get a box in window mode only; the
+    // console mode keeps them on stderr.
+    bool console = false;
+    for (int i = 0; i < argc; ++i)
+        console = console || (argv[i] && std::strcmp(argv[i], "-c") == 0);
+    if (!console)
+        installConfigMessageBox();
+
     const StartupResult start = orvStartup(argc, argv);
     if (start.console)
         return runConsoleMode(argc, argv);
@@ -20,6 +30,7 @@ int main(int argc, char** argv)
         QApplication app(argc, argv);
         // Number texts stay locale-independent under Qt's locale.
         std::setlocale(LC_NUMERIC, "C");
+        showPendingConfigBoxes();
         Orvell* window = new Orvell(start.startFile, nullptr);
         window->show();
         app.exec();

@@ -1,12 +1,17 @@
 // The main window's constructor: interpreter start and the start file's tab.
+#include <QApplication>
+#include <QMessageBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 
 #include "core/globals.h"
 #include "core/logger.h"
 #include "libs/bridge/KelApi.h"
+#include "libs/config/cfg_parser.h"
 #include "macro/macroglobals.h"
 #include "macro/pyengine.h"
+#include "mainwindow/ConfigBox.h"
 #include "mainwindow/Orvell.h"
 #include "platform/paths.h"
 
@@ -50,6 +55,37 @@ private slots:
         Orvell window(dir + "/absent.orv", nullptr);
         QCOMPARE(window.tabs()->count(), 0);
         QCOMPARE(messageList->size(), before + 1);
+    }
+
+    // The configuration library's fatal error comes up as a box of the
+    // application, which the user closes.
+    void unreadableConfigurationShowsABox()
+    {
+        const std::string path = dir + "/broken.json";
+        std::ofstream(path) << "{ LaunchParams : ";
+        installConfigMessageBox();
+        QString title, text;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                title = box->windowTitle();
+                text = box->text();
+                box->accept();
+            }
+        });
+        closer.start(10);
+        const std::wstring wpath(path.begin(), path.end());
+        bool thrown = false;
+        try {
+            CfgParser cfg(wpath.c_str(), L"Orvell", L"RU");
+        } catch (...) {
+            thrown = true;
+        }
+        setCordaneMessageBox(nullptr);
+        QVERIFY(thrown);
+        QVERIFY2(title.contains("Orvell"), qPrintable(title));
+        QVERIFY(!text.isEmpty());
+        showPendingConfigBoxes(); // nothing waited: returns at once
     }
 
     void cleanupTestCase()
