@@ -73,7 +73,8 @@ StartupResult orvStartup(int argc, char** argv)
     const std::tm now = orv::localNow();
     const std::string launchTime = launchTimeText(now.tm_hour, now.tm_min, now.tm_sec);
 
-    std::wstring language = L"En";
+    // The dictionaries' id is "en"; a capital E would select none of them.
+    std::wstring language = L"en";
     std::wstring logFolder = Utf8ToWString(kDefaultFolder);
     std::wstring sessionFolder = Utf8ToWString("C://TOLVANE//Prj//Orvell//sessions//");
 

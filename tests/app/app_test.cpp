@@ -5,6 +5,7 @@
 #include "platform/process.h"
 #include "platform/textfile.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -130,6 +131,25 @@ TEST_F(App, FirstStartAndConsoleModeOnACrlfFile)
     EXPECT_EQ(readAll(dir + "/configs/UsrConfig.json"), before);
     EXPECT_EQ(lines(readAll(dir + "/stdout.txt"))[1],
               "FILENAME: " + dir + "/work/model.test.txt Special character: @");
+}
+
+TEST_F(App, UnreadableConfigurationFallsBackToEnglish)
+{
+    writeAll(dir + "/configs/UsrConfig.json", "{ LaunchParams : ");
+    fs::create_directories(dir + "/work");
+    writeAll(dir + "/work/deck.txt", "line\n");
+    ASSERT_EQ(run({"-c", dir + "/work/deck.txt"}), 0) << readAll(dir + "/stderr.txt");
+    // Console mode: the library's fatal error stays on stderr.
+    EXPECT_FALSE(readAll(dir + "/stderr.txt").empty());
+
+    const std::vector<std::string> args = lines(readAll(root + "logs/args.txt"));
+    EXPECT_NE(std::find(args.begin(), args.end(), "Config init failed"), args.end());
+    // Both dictionaries select the fallback language: UseLanguage and UseLang give 0.
+    auto at = std::find(args.begin(), args.end(), dir + "/LANG");
+    ASSERT_GE(std::distance(at, args.end()), 4);
+    EXPECT_EQ(*(at + 1), "0");
+    EXPECT_EQ(*(at + 2), "0");
+    EXPECT_EQ(*(at + 3), "Hello, world");
 }
 
 TEST_F(App, MissingInputIsReportedAndWritesNothing)
