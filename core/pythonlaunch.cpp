@@ -113,6 +113,18 @@ std::string PyLiteral(const std::string& text)
     return out;
 }
 
+void* PyTextTuple(const std::vector<std::string>* args)
+{
+    const Py_ssize_t n = args ? static_cast<Py_ssize_t>(args->size()) : 0;
+    PyObject* tuple = PyTuple_New(n);
+    for (Py_ssize_t i = 0; tuple && i < n; ++i) {
+        const std::string& a = (*args)[static_cast<std::size_t>(i)];
+        PyObject* s = PyUnicode_DecodeUTF8(a.data(), static_cast<Py_ssize_t>(a.size()), "replace");
+        PyTuple_SET_ITEM(tuple, i, s ? s : (PyErr_Clear(), PyUnicode_FromString("")));
+    }
+    return tuple;
+}
+
 std::string PyObjectText(void* object)
 {
     PyObject* o = static_cast<PyObject*>(object);
@@ -216,12 +228,7 @@ std::string PythonLaunch(std::string module, std::string function,
         return std::string();
     }
 
-    const Py_ssize_t n = args ? static_cast<Py_ssize_t>(args->size()) : 0;
-    PyObject* tuple = PyTuple_New(n);
-    for (Py_ssize_t i = 0; tuple && i < n; ++i) {
-        PyObject* s = PyUnicode_DecodeUTF8((*args)[i].data(), static_cast<Py_ssize_t>((*args)[i].size()), "replace");
-        PyTuple_SET_ITEM(tuple, i, s ? s : (PyErr_Clear(), PyUnicode_FromString("")));
-    }
+    PyObject* tuple = static_cast<PyObject*>(orv::PyTextTuple(args));
     PyObject* result = tuple ? PyObject_CallObject(func, tuple) : nullptr;
     Py_XDECREF(tuple);
     Py_DECREF(func);

@@ -42,6 +42,10 @@ std::string CapturePythonError(const std::string& path, const std::string& appen
 // line breaks and other control bytes escaped.
 std::string PyLiteral(const std::string& text);
 
+// A new tuple of Python texts, one per element of args (an empty tuple for
+// none); bytes that are not UTF-8 are replaced, not dropped. Null on failure.
+void* PyTextTuple(const std::vector<std::string>* args);
+
 // Text of a Python object: UTF-8 of a str, str() of anything else
 // (None gives ""). Clears any error of the conversion.
 std::string PyObjectText(void* object);

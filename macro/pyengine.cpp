@@ -19,11 +19,6 @@ namespace {
 
 bool startedHere = false;
 
-std::string pathText(PyObject* list, Py_ssize_t i)
-{
-    return orv::PyObjectText(PyList_GetItem(list, i));
-}
-
 } // namespace
 
 bool pyStarted() { return Py_IsInitialized() != 0; }
@@ -73,9 +68,6 @@ void pyInit()
     if (path && scripts && PyList_Check(path))
         PyList_Append(path, scripts);
     Py_XDECREF(scripts);
-    if (path && PyList_Check(path))
-        for (Py_ssize_t i = 0; i < PyList_Size(path); ++i)
-            trace.line("PATH " + pathText(path, i));
 }
 
 void pyFinalize()
@@ -168,13 +160,7 @@ std::string PythonMeth(PyObject* module, std::string function, std::vector<std::
     if (!func)
         return failedCall(false);
     trace.line("FUNC");
-    const Py_ssize_t n = args ? static_cast<Py_ssize_t>(args->size()) : 0;
-    PyObject* tuple = PyTuple_New(n);
-    for (Py_ssize_t i = 0; tuple && i < n; ++i) {
-        const std::string& a = (*args)[static_cast<std::size_t>(i)];
-        PyObject* s = PyUnicode_DecodeUTF8(a.data(), static_cast<Py_ssize_t>(a.size()), "replace");
-        PyTuple_SET_ITEM(tuple, i, s ? s : (PyErr_Clear(), PyUnicode_FromString("")));
-    }
+    PyObject* tuple = static_cast<PyObject*>(orv::PyTextTuple(args));
     trace.line("ARGS CREATED: ");
     PyObject* result = tuple ? PyObject_CallObject(func, tuple) : nullptr;
     Py_XDECREF(tuple);
@@ -222,7 +208,8 @@ InlineEvaluator::~InlineEvaluator() = default;
 
 std::string InlineEvaluator::eval(const std::string& expression)
 {
-    if (!globals_) {
+    // A NUL byte would cut the compiled text short: inline_eval reports it.
+    if (!globals_ || expression.find('\0') != std::string::npos) {
         std::vector<std::string> args{expression};
         return PythonMeth(module_, "inline_eval", &args);
     }

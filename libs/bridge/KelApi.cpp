@@ -8,10 +8,10 @@
 #include "core/globals.h"
 #include "core/logger.h"
 #include "macro/Macros.h"
+#include "platform/numbers.h"
 #include "platform/trace.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstdlib>
 #include <memory>
 
@@ -36,13 +36,6 @@ orv::TraceWriter& methodTrace(const char* name)
     if (!slot)
         slot = std::make_unique<orv::TraceWriter>(std::string("logs/") + name, true);
     return *slot;
-}
-
-std::string sixDecimals(double v)
-{
-    char buf[400];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
-    return std::string(buf, r.ptr);
 }
 
 // UTF-8 of a str argument, or a TypeError naming what was expected.
@@ -150,7 +143,7 @@ PyObject* CKelApi::setMacro(PyObject*, PyObject* args)
         double d = PyFloat_AsDouble(valueObj);
         if (d == -1.0 && PyErr_Occurred())
             return nullptr;
-        value = sixDecimals(d);
+        value = orv::formatF(d);
     }
     orv::TraceWriter& t = methodTrace("setMacro.txt");
     t.line(name + " " + type + " " + value);
@@ -188,8 +181,11 @@ PyObject* CKelApi::getMacro(PyObject*, PyObject* args)
         char* end = nullptr;
         errno = 0;
         if (type == "real") {
-            double d = std::strtod(begin, &end);
-            if (end == begin || errno == ERANGE)
+            // The C reading whatever locale the application set.
+            std::size_t used = 0;
+            bool outOfRange = false;
+            double d = orv::parseDoublePrefix(value, &used, &outOfRange);
+            if (used == 0 || outOfRange)
                 return PyErr_Format(PyExc_ValueError, "getMacro(): value '%s' of '%s' is not a number",
                                     value.c_str(), name.c_str());
             return PyFloat_FromDouble(d);
@@ -254,7 +250,7 @@ PyObject* CKelApi::append_line(PyObject*, PyObject* args)
             double d = PyFloat_AsDouble(item);
             if (d == -1.0 && PyErr_Occurred())
                 return nullptr;
-            line += sixDecimals(d);
+            line += orv::formatF(d);
         } else {
             std::string text;
             if (!textArg(item, "append_line() item", text))
