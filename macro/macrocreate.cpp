@@ -286,6 +286,7 @@ void scriptBlock(Creation& c, const std::vector<std::string>& S, int getterMode)
                 grow(profres, c.file);
                 target = &profres[fi];
             } else {
+                c.trace.line("EDIT");
                 grow(infores, c.file);
                 target = &infores[fi];
             }

@@ -7,12 +7,14 @@
 #include "libs/bridge/KelApi.h"
 #include "macro/expand.h"
 #include "macro/fileops.h"
+#include "macro/filetable.h"
 #include "macro/macrocreate.h"
 #include "macro/macroglobals.h"
 #include "macro/pyengine.h"
 #include "pyenv.h"
 
 #include <climits>
+#include <fstream>
 #include <unistd.h>
 
 using testenv::newMessages;
@@ -357,6 +359,65 @@ TEST_F(PyMacro, ProcMakeRunsUnlessABatchAsksForTheUpdate)
         EXPECT_EQ(status, "PE000");
         EXPECT_EQ(hasCode(newMessages(before), "made"), !packet) << joined(newMessages(before));
     }
+    const std::string scripts = testenv::programFolder() + "/scripts/";
+    const std::string proc = "def proc_make():\n    macroAPI.sendError('made')\n";
+    EXPECT_EQ(readAll(macroModulePath(static_cast<int>(fileTable.size()) - 1)),
+              "import orvAPI as macroAPI \nimport math \nimport sys\n" + proc + "\na=1\n"
+              "def inline_eval(line):\n\treturn str(eval(line))\n\n");
+    EXPECT_EQ(readAll(scripts + "macros_edit.py"), "import orvAPI as macroAPI\nimport math\n" + proc + "\n");
+    EXPECT_TRUE(std::ifstream(scripts + "procScript.py").good());
+    EXPECT_EQ(readAll(scripts + "procScript.py"), "");
+}
+
+TEST_F(PyMacro, OpenReloadUpdateAndClear)
+{
+    const std::string dir = testenv::programFolder();
+    // A new file: no read, no parse, "@" as its directive character.
+    const std::size_t first = fileTable.size();
+    orvOpen("untitled.txt", "", "");
+    ASSERT_EQ(fileTable.size(), first + 1);
+    EXPECT_EQ(fileTable.back().specChar, "@");
+    EXPECT_EQ(fileTable.back().text, "");
+    EXPECT_EQ(infores.size(), fileTable.size() + 1);
+    EXPECT_EQ(profres.size(), fileTable.size() + 1);
+    EXPECT_EQ(macrores->size(), fileTable.size() + 1);
+
+    // Without a program line every line is label text.
+    writeAll(dir + "/plain.txt", "a b\nc\n");
+    orvOpen(dir + "/plain.txt", "", "");
+    const int plain = static_cast<int>(fileTable.size()) - 1;
+    EXPECT_EQ(fileTable.back().specChar, "");
+    EXPECT_EQ(GetBlockData(plain, "label0"), (std::vector<std::string>{"", "a b", "c"}));
+    EXPECT_NE(readAll(logPath + "/orvOpen.txt").find("resize: "), std::string::npos);
+
+    // A capitals-only program line: opening finds it, updating does not.
+    const std::string upper = "@@ORVELL\n@@edit\nq 3\n@@end\n";
+    writeAll(dir + "/upper.orv", upper);
+    orvOpen(dir + "/upper.orv", "", "");
+    const int file = static_cast<int>(fileTable.size()) - 1;
+    EXPECT_EQ(fileTable.back().specChar, "@");
+    setFileText(file, upper);
+    CKelApi::SetCurrentFile(file);
+    EXPECT_EQ(orvUpdate(file, "", false), "PE000");
+    EXPECT_EQ((*macrores)[static_cast<std::size_t>(file)].values.count("q"), 0u);
+
+    // Reloading an indented program line takes the blank as the character.
+    if (openFilePaths.size() < static_cast<std::size_t>(file) + 1)
+        openFilePaths.resize(static_cast<std::size_t>(file) + 1);
+    openFilePaths[static_cast<std::size_t>(file)] = dir + "/upper.orv";
+    writeAll(dir + "/upper.orv", "  @@orvell\nline\n");
+    EXPECT_EQ(orvReload(file), "PE000");
+    EXPECT_EQ(fileTable[static_cast<std::size_t>(file)].specChar, " ");
+    EXPECT_EQ(fileTable[static_cast<std::size_t>(file)].text, "  @@orvell\nline\n");
+
+    // Clearing empties the blocks and the header, not the output mode.
+    outputMode = "mono";
+    defaultProc = "ccx";
+    ClearPreMacro(plain);
+    EXPECT_TRUE(GetBlockData(plain, "label0").empty());
+    EXPECT_EQ(defaultProc, "NULL");
+    EXPECT_EQ(outputMode, "mono");
+    outputMode = "auto";
 }
 
 TEST_F(PyMacro, PythonLaunchCases)
