@@ -483,6 +483,11 @@ bool SyntaxDef::FEndMatch(const QString& line, int binding, bool isStatic)
 QRegularExpressionMatch SyntaxDef::GetMatch(int& group)
 {
     ++matchOpCounts().getMatch;
+    // Nothing left to take: an empty match, never a read past the list.
+    if (startMatches.empty()) {
+        group = 0;
+        return QRegularExpressionMatch();
+    }
     MatchEntry e = std::move(startMatches.back());
     startMatches.pop_back();
     group = e.second;
@@ -639,6 +644,12 @@ SyntaxDef SyntaxINIT(const std::string& path, const std::string& inlineSt, const
         return def;
     }
     std::map<std::string, std::vector<std::string>> blocks = RawParse(in);
+    // A folder opens here but cannot be read, nor can a file that fails on
+    // the way: neither is read as a style file.
+    if (in.failed()) {
+        trace << "FILE NOT EXISTITS\n";
+        return def;
+    }
     in.close();
     if (blocks.size() < 2) {
         trace << "fewer than two blocks\n";

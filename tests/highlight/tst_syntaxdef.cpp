@@ -257,9 +257,12 @@ private slots:
     void missingFileGivesEmptyDefinition()
     {
         const std::size_t before = messageCount();
-        SyntaxDef def = SyntaxINIT((dir_.path() + "/syntax/none.txt").toStdString());
-        QCOMPARE(messageCount(), before);
-        QVERIFY(def.literals.empty() && def.blockTypes.empty() && def.styles.empty());
+        // A missing file, and a folder (an empty style file name in a list).
+        for (const QString& path : {dir_.path() + "/syntax/none.txt", dir_.path() + "/syntax/"}) {
+            SyntaxDef def = SyntaxINIT(path.toStdString());
+            QCOMPARE(messageCount(), before);
+            QVERIFY(def.literals.empty() && def.blockTypes.empty() && def.styles.empty());
+        }
     }
 
     void laterBlockOfTheSameNameReplaces()
@@ -325,6 +328,9 @@ private slots:
         QCOMPARE(g, 2);
         QCOMPARE(m.capturedStart(g), 2);
         QVERIFY(def.startMatches.empty());
+        // Taking from an empty list gives an empty match.
+        QVERIFY(!def.GetMatch(g).hasMatch());
+        QCOMPARE(g, 0);
         // Two patterns at the same place: the second pattern's entry comes first.
         QVERIFY(def.Match("x", 1, true));
         QCOMPARE(def.startMatches.size(), std::size_t(2));
