@@ -41,6 +41,50 @@ LineParts normalizedParts(const LineParts& parts)
     return out;
 }
 
+// The start matches of a binding, all taken: the smallest start, the end of
+// the match with that start (the first taken wins a tie), and the end of the
+// match taken last (the one found first).
+struct StartSpan {
+    int start = 0;
+    int endOfSmallest = 0;
+    int endOfLast = 0;
+};
+
+StartSpan takeStartMatches(SyntaxDef& def)
+{
+    StartSpan span;
+    bool any = false;
+    while (!def.startMatches.empty()) {
+        int g = 0;
+        QRegularExpressionMatch m = def.GetMatch(g);
+        const int s = m.capturedStart(g);
+        const int e = m.capturedEnd(g);
+        if (!any || s < span.start) {
+            span.start = s;
+            span.endOfSmallest = e;
+        }
+        span.endOfLast = e;
+        any = true;
+    }
+    return span;
+}
+
+// The smallest end (of each entry's group) among the end matches, taken from
+// the back so that the first taken wins a tie; 0 when a group took no part.
+int smallestEnd(const std::vector<MatchEntry>& ends)
+{
+    bool first = true;
+    int end = 0;
+    for (auto it = ends.rbegin(); it != ends.rend(); ++it) {
+        const int e = it->first.capturedEnd(it->second);
+        if (first || e < end) {
+            end = e;
+            first = false;
+        }
+    }
+    return std::max(end, 0);
+}
+
 } // namespace
 
 std::size_t OrvHighlight::CarriedHash::operator()(const Carried& c) const
@@ -338,18 +382,9 @@ void OrvHighlight::staticPass(int d, const QString& text)
             }
             blockState_ = i;
             staticBlockDef = d;
-            int S = 0, E = 0;
-            bool any = false;
-            while (!def.startMatches.empty()) {
-                int g = 0;
-                QRegularExpressionMatch m = def.GetMatch(g);
-                const int s = m.capturedStart(g);
-                if (!any || s < S) {
-                    S = s;
-                    E = m.capturedEnd(g);
-                    any = true;
-                }
-            }
+            const StartSpan span = takeStartMatches(def);
+            const int S = span.start;
+            const int E = span.endOfSmallest;
             const int blockStart = startInBlock(r.number) ? S : E;
             def.FEndMatch(text, i, true);
             bool closed = false;
@@ -381,16 +416,7 @@ void OrvHighlight::staticPass(int d, const QString& text)
             continue;
         if (def.FEndMatch(text, i, true)) {
             if (endInBlock(r.number)) {
-                bool first = true;
-                int Ee = 0;
-                for (auto it = def.endMatches.rbegin(); it != def.endMatches.rend(); ++it) {
-                    const int e = it->first.capturedEnd(it->second);
-                    if (first || e < Ee) {
-                        Ee = e;
-                        first = false;
-                    }
-                }
-                Ee = std::max(Ee, 0);
+                const int Ee = smallestEnd(def.endMatches);
                 colour(0, Ee, def.Format(i, true));
                 pos = Ee;
             }
@@ -469,15 +495,7 @@ void OrvHighlight::dynamicPass(int d, const QString& text)
                     recordLine(text, i, d, lineNo_, false);
                 }
                 if (markedDynBlock == dynBlockKey) {
-                    bool first = true;
-                    int endPos = 0;
-                    for (auto it = def.endMatches.rbegin(); it != def.endMatches.rend(); ++it) {
-                        const int e = it->first.capturedEnd(it->second);
-                        if (first || e < endPos) {
-                            endPos = e;
-                            first = false;
-                        }
-                    }
+                    const int endPos = smallestEnd(def.endMatches);
                     if (pos < endPos) {
                         QTextCharFormat inside;
                         if (endInBlock(r.number)) {
@@ -488,7 +506,7 @@ void OrvHighlight::dynamicPass(int d, const QString& text)
                         }
                         colourOverParts(pos, endPos, len, def.Format(i, false), &inside, nullptr, nullptr);
                     }
-                    pos = std::max(endPos, 0);
+                    pos = endPos;
                 }
                 def.endMatches.clear();
                 dynBlockKey = kNoKey;
@@ -539,17 +557,9 @@ void OrvHighlight::dynamicPass(int d, const QString& text)
         }
         dynState = i;
         dynBlockDef = d;
-        int S = 0, E = 0;
-        bool any = false;
-        while (!def.startMatches.empty()) {
-            int g = 0;
-            QRegularExpressionMatch m = def.GetMatch(g);
-            const int s = m.capturedStart(g);
-            if (!any || s < S)
-                S = s;
-            E = m.capturedEnd(g);   // the match taken last is the one found first
-            any = true;
-        }
+        const StartSpan span = takeStartMatches(def);
+        const int S = span.start;
+        const int E = span.endOfLast;
         // Whether the block closes on its opening line does not depend on the
         // cursor: a block left open here would swallow the lines after it.
         def.ClearMatches();
