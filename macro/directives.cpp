@@ -8,6 +8,7 @@
 #include "core/globals.h"
 #include "core/logger.h"
 #include "macro/blockparser.h"
+#include "macro/expand.h"
 #include "macro/filetable.h"
 #include "macro/header.h"
 #include "macro/macroglobals.h"
@@ -289,20 +290,6 @@ bool includePass(const std::string& text, std::string& out, orv::TraceWriter& tr
     return !failed;
 }
 
-// The texts between the passes go into a trace appended at every expansion:
-// whole for ordinary files, a large deck's only up to a bound and its size.
-void traceText(orv::TraceWriter& trace, const char* word, const std::string& text)
-{
-    constexpr std::size_t kShown = 64 * 1024;
-    trace << word;
-    if (text.size() <= kShown) {
-        trace << text << "\n";
-        return;
-    }
-    trace.write(std::string_view(text).substr(0, kShown));
-    trace << "\n... " << static_cast<unsigned long long>(text.size()) << " bytes\n";
-}
-
 } // namespace
 
 std::string UnFlagText(std::string text, int file)
@@ -323,14 +310,14 @@ std::string UnFlagText(std::string text, int file)
         pass1 = std::move(text);
         passedOn(pass1);
     }
-    traceText(trace, "NEW TEXT: ", pass1);
+    traceBoundedText(trace, "NEW TEXT: ", pass1);
 
     std::string pass2;
     if (contains(pass1, "@label"))
         labelPass(pass1, pass2, file, trace);
     else
         pass2 = std::move(pass1);
-    traceText(trace, "NEWNEW TEXT: ", pass2);
+    traceBoundedText(trace, "NEWNEW TEXT: ", pass2);
 
     if (!contains(pass2, "@include"))
         return pass2;

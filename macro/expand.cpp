@@ -128,7 +128,9 @@ int digitCount(const std::vector<std::string>& desc)
 constexpr std::size_t kTracedText = 64 * 1024;
 constexpr std::size_t kTracedLines = 500;
 
-void traceText(orv::TraceWriter& trace, const char* word, const std::string& text)
+} // namespace
+
+void traceBoundedText(orv::TraceWriter& trace, const char* word, const std::string& text)
 {
     trace << word;
     if (text.size() <= kTracedText) {
@@ -138,8 +140,6 @@ void traceText(orv::TraceWriter& trace, const char* word, const std::string& tex
     trace.write(std::string_view(text).substr(0, kTracedText));
     trace << "\n... " << static_cast<unsigned long long>(text.size()) << " bytes\n";
 }
-
-} // namespace
 
 std::string ResolveMacroWord(std::string& word, int file, Macros* store, orv::TraceWriter* trace)
 {
@@ -218,7 +218,7 @@ std::string parserTextNormalize(std::string text, int file, bool withoutMarks, M
     const DelimSet delims = delimiterSet(file);
     trace.line("DELIMETERS:" + delims.text);
     trace.line("INLINES " + inlineSt + " " + inlineEnd);
-    traceText(trace, "TEXT ", text);
+    traceBoundedText(trace, "TEXT ", text);
 
     const bool liner = CheckBlock(file, "liner");
     std::string marker, comm = "//";
@@ -336,6 +336,6 @@ std::string parserTextNormalize(std::string text, int file, bool withoutMarks, M
     }
     PythonRelease(module);
     CKelApi::SetCurrentFile(previous);
-    traceText(trace, "", result);
+    traceBoundedText(trace, "", result);
     return result;
 }

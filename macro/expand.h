@@ -15,5 +15,9 @@ std::string parserTextNormalize(std::string text, int file, bool withoutMarks, M
 std::string ResolveMacroWord(std::string& word, int file, Macros* store = nullptr,
                              orv::TraceWriter* trace = nullptr);
 
+// Writes word, text and a line end to a trace that grows at every expansion:
+// a large text only up to a bound, followed by its size.
+void traceBoundedText(orv::TraceWriter& trace, const char* word, const std::string& text);
+
 // Copy of the last line of messageList ("" when it is empty).
 std::string GetLastMessage();
