@@ -184,11 +184,58 @@ void PythonRelease(PyObject* object)
 
 namespace {
 
+// An expression compiled once, with its text as inline_eval's local "line".
+struct CompiledExpression {
+    PyObject* code;
+    PyObject* text;
+};
+
 // Compiled expressions by text; code objects do not depend on the module.
-std::unordered_map<std::string, PyObject*>& codeCache()
+std::unordered_map<std::string, CompiledExpression>& codeCache()
 {
-    static auto* cache = new std::unordered_map<std::string, PyObject*>();
+    static auto* cache = new std::unordered_map<std::string, CompiledExpression>();
     return *cache;
+}
+
+bool sameAttribute(PyObject* a, PyObject* b, const char* name)
+{
+    PyObject* x = PyObject_GetAttrString(a, name);
+    PyObject* y = x ? PyObject_GetAttrString(b, name) : nullptr;
+    const int same = x && y ? PyObject_RichCompareBool(x, y, Py_EQ) : 0;
+    Py_XDECREF(x);
+    Py_XDECREF(y);
+    if (same < 0 || PyErr_Occurred())
+        PyErr_Clear();
+    return same == 1;
+}
+
+// The module's inline_eval is the generated "return str(eval(line))" over the
+// builtins str and eval: a module whose script redefines any of them keeps
+// its own through the ordinary call.
+bool generatedInlineEval(PyObject* dict)
+{
+    static PyObject* reference = nullptr;
+    if (!reference) {
+        PyObject* ns = PyDict_New();
+        PyObject* run = ns ? PyRun_String("def inline_eval(line):\n\treturn str(eval(line))\n", Py_file_input, ns, ns)
+                           : nullptr;
+        PyObject* fn = run ? PyDict_GetItemString(ns, "inline_eval") : nullptr;
+        reference = fn ? PyObject_GetAttrString(fn, "__code__") : nullptr;
+        Py_XDECREF(run);
+        Py_XDECREF(ns);
+        if (!reference) {
+            PyErr_Clear();
+            return false;
+        }
+    }
+    PyObject* fn = PyDict_GetItemString(dict, "inline_eval"); // borrowed
+    if (!fn || !PyFunction_Check(fn) || PyDict_GetItemString(dict, "str") || PyDict_GetItemString(dict, "eval"))
+        return false;
+    PyObject* code = PyFunction_GetCode(fn); // borrowed
+    for (const char* name : {"co_code", "co_consts", "co_names", "co_varnames"})
+        if (!sameAttribute(code, reference, name))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -199,7 +246,7 @@ InlineEvaluator::InlineEvaluator(PyObject* module) : module_(module)
         PyObject* dict = PyModule_GetDict(module); // borrowed
         // Only the generated module's own inline_eval is taken over; anything
         // else goes through the ordinary call.
-        if (dict && PyDict_GetItemString(dict, "inline_eval"))
+        if (dict && generatedInlineEval(dict))
             globals_ = dict;
     }
 }
@@ -215,25 +262,35 @@ std::string InlineEvaluator::eval(const std::string& expression)
     }
     auto& cache = codeCache();
     auto it = cache.find(expression);
-    PyObject* code = nullptr;
-    if (it != cache.end()) {
-        code = it->second;
-    } else {
-        code = Py_CompileString(expression.c_str(), "<string>", Py_eval_input);
+    if (it == cache.end()) {
+        // eval() of a text skips its leading blanks and tabs; compiling does not.
+        const std::size_t lead = expression.find_first_not_of(" \t");
+        const std::string source = lead == std::string::npos ? std::string() : expression.substr(lead);
+        PyObject* code = Py_CompileString(source.c_str(), "<string>", Py_eval_input);
         if (!code)
             return failedCall(true);
+        PyObject* text = PyUnicode_DecodeUTF8(expression.data(), static_cast<Py_ssize_t>(expression.size()), "replace");
+        if (!text) {
+            Py_DECREF(code);
+            return failedCall(true);
+        }
         if (cache.size() > 100000) {
-            for (auto& entry : cache)
-                Py_DECREF(entry.second);
+            for (auto& entry : cache) {
+                Py_DECREF(entry.second.code);
+                Py_DECREF(entry.second.text);
+            }
             cache.clear();
         }
-        cache.emplace(expression, code);
+        it = cache.emplace(expression, CompiledExpression{code, text}).first;
     }
-    // Locals of their own, as inside inline_eval: an expression that binds a
-    // name never changes the module's variables.
+    // Locals of their own, as inside inline_eval, where "line" is the
+    // expression: an expression that binds a name never changes the module.
     PyObject* locals = PyDict_New();
-    if (!locals)
+    if (!locals || PyDict_SetItemString(locals, "line", it->second.text) != 0) {
+        Py_XDECREF(locals);
         return failedCall(true);
+    }
+    PyObject* code = it->second.code;
     PyObject* value = PyEval_EvalCode(code, globals_, locals);
     Py_DECREF(locals);
     if (!value)

@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "libs/bridge/KelApi.h"
 #include "macro/macroglobals.h"
+#include "macro/pyengine.h"
 #include "pyenv.h"
 
 #include <unistd.h>
@@ -177,6 +178,33 @@ TEST_F(OrvApi, UnreadableNumbersRaiseValueError)
 TEST_F(OrvApi, ImportingTwiceGivesTheSameModule)
 {
     EXPECT_EQ(runPython("import orvAPI\nimport orvAPI as again\nassert orvAPI is again\n"), "");
+}
+
+// The fast inline path answers exactly as the module's own inline_eval call,
+// and leaves a module that redefines inline_eval, str or eval to that call.
+TEST_F(OrvApi, InlineEvaluatorAnswersAsInlineEval)
+{
+    const std::string scripts = testenv::programFolder() + "/scripts/";
+    const std::string generated = "def inline_eval(line):\n\treturn str(eval(line))\n";
+    testenv::writeAll(scripts + "inlgen.py", "import orvAPI as macroAPI \nimport math \nimport sys\n" + generated + "h = 2\n");
+    testenv::writeAll(scripts + "inlown.py", "def inline_eval(line):\n\treturn 'own ' + line\n");
+    testenv::writeAll(scripts + "inlstr.py", generated + "str = lambda v: 'shadowed'\n");
+    const char* expressions[] = {"h*2", " h*2", "\th+1", "line", "math.sqrt(h*8)", "(y := 5) + h", "y", "1/0", "bad("};
+    for (const char* name : {"inlgen", "inlown", "inlstr"}) {
+        PyObject* module = PythonLoad(name);
+        InlineEvaluator evaluator(module);
+        for (const char* expr : expressions) {
+            SCOPED_TRACE(std::string(name) + ": " + expr);
+            std::vector<std::string> args{expr};
+            std::size_t before = messageList->size();
+            const std::string expected = PythonMeth(module, "inline_eval", &args);
+            const std::size_t expectedMessages = messageList->size() - before;
+            before = messageList->size();
+            EXPECT_EQ(evaluator.eval(expr), expected);
+            EXPECT_EQ(messageList->size() - before, expectedMessages);
+        }
+        PythonRelease(module);
+    }
 }
 
 } // namespace
