@@ -277,17 +277,20 @@ void Parser::nextToken()
     for (;;) {
         // Plain ASCII white space at once; the counters are updated per run,
         // not per byte.
+        const char* q = p_;
         for (;;) {
-            const char* q = p_;
+            const char* run = q;
             while (q < end_ && (*q == ' ' || *q == '\t' || *q == '\r' || *q == '\v' || *q == '\f')) ++q;
-            skipTo(q);
-            if (p_ < end_ && *p_ == '\n') {
-                ++p_;
+            column_ += q - run;
+            width_ += q - run;
+            if (q < end_ && *q == '\n') {
+                p_ = ++q;
                 newLine();
                 continue;
             }
             break;
         }
+        p_ = q;
         std::size_t len;
         const char32_t c = peek(&len);
         if (c == EndOfText) {
