@@ -225,6 +225,8 @@ QChar requiredChar(const QString& p)
         }
         if (ch == QLatin1Char('['))
             inClass = true;
+        else if (ch == QLatin1Char('(') && p.midRef(k + 1, 2) == QLatin1String("?#"))
+            return QChar();   // a comment group hides its brackets and bars
         else if (ch == QLatin1Char('('))
             ++depth;
         else if (ch == QLatin1Char(')'))

@@ -380,6 +380,7 @@ private slots:
         QTest::newRow("inline option") << "(?i)kw" << "KW" << 1;
         QTest::newRow("alternative after a class") << "[|]a|b" << "b" << 1;
         QTest::newRow("quoted text") << "\\Qa|b\\E" << "a|b" << 1;
+        QTest::newRow("comment group holding a bracket") << "a(?#()|b" << "b" << 1;
         QTest::newRow("non-ASCII") << QString::fromUtf8("é+") << QString::fromUtf8("café") << 1;
     }
 
