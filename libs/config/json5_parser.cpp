@@ -763,14 +763,18 @@ value Parser::run()
 {
     for (;;) {
         nextToken();
-        const bool isEnd = tok_ == Tok::end;
+        // The text may end only after the root value; in the end state the
+        // lexer lets nothing else through.
+        if (tok_ == Tok::end) {
+            if (state_ != PState::end) invalidEOF();
+            return std::move(root_);
+        }
         switch (state_) {
         case PState::start:
-            if (isEnd) invalidEOF();
+        case PState::beforeMemberValue:
             push();
             break;
         case PState::beforeKey:
-            if (isEnd) invalidEOF();
             if (tok_ == Tok::identifier || tok_ == Tok::string) {
                 pendingKey_.swap(buf_);  // the token text is not needed again
                 state_ = PState::afterKey;
@@ -779,31 +783,22 @@ value Parser::run()
             }
             break;
         case PState::afterKey:
-            if (isEnd) invalidEOF();
             state_ = PState::beforeMemberValue;
             break;
-        case PState::beforeMemberValue:
-            if (isEnd) invalidEOF();
-            push();
-            break;
         case PState::afterMemberValue:
-            if (isEnd) invalidEOF();
             if (punct_ == ',') state_ = PState::beforeKey;
             else pop();
             break;
         case PState::beforeElement:
-            if (isEnd) invalidEOF();
             if (tok_ == Tok::punctuator && punct_ == ']') pop();
             else push();
             break;
         case PState::afterElement:
-            if (isEnd) invalidEOF();
             if (punct_ == ',') state_ = PState::beforeElement;
             else pop();
             break;
         case PState::end:
-            // Only the end token reaches here: anything else failed in the lexer.
-            return std::move(root_);
+            break;
         }
     }
 }
