@@ -233,18 +233,6 @@ void JSON5Section0::Message2(std::string key, std::string prefix) {
                      " specified for this function type is incorrect : not contains " + prefix);
 }
 
-void JSON5Section0::Message3(std::string key) {
-    writeLine(errorLog_, "JSON does not contain a value by key " + quoted(key));
-}
-
-void JSON5Section0::Message4(std::string key) {
-    writeLine(errorLog_, "JSON does not contain key " + quoted(key));
-}
-
-void JSON5Section0::Message5(std::string key) {
-    writeLine(errorLog_, "Value is not color for key " + quoted(key));
-}
-
 void JSON5Section0::Message6(std::string key, std::string prefix) {
     writeLine(errorLog_, "Value does not match the requested type " + prefix + " for key " + quoted(key));
 }
@@ -256,17 +244,19 @@ void JSON5Section0::Message7(std::string key) {
     throw line;
 }
 
-void JSON5Section0::Message8(std::string key) {
-    writeLine(errorLog_, "Value is not palette for key " + quoted(key));
-}
+// The lines that name only the key.
+#define CORDANE_KEY_MESSAGE(NAME, TEXT)                   \
+    void JSON5Section0::NAME(std::string key) {           \
+        writeLine(errorLog_, TEXT + quoted(key));         \
+    }
 
-void JSON5Section0::Message9(std::string key) {
-    writeLine(errorLog_, "Value is not array of palette for key " + quoted(key));
-}
-
-void JSON5Section0::Message10(std::string key) {
-    writeLine(errorLog_, "Value is not scale for key " + quoted(key));
-}
+CORDANE_KEY_MESSAGE(Message3, "JSON does not contain a value by key ")
+CORDANE_KEY_MESSAGE(Message4, "JSON does not contain key ")
+CORDANE_KEY_MESSAGE(Message5, "Value is not color for key ")
+CORDANE_KEY_MESSAGE(Message8, "Value is not palette for key ")
+CORDANE_KEY_MESSAGE(Message9, "Value is not array of palette for key ")
+CORDANE_KEY_MESSAGE(Message10, "Value is not scale for key ")
+#undef CORDANE_KEY_MESSAGE
 
 // ------------------------------------------------------------- the handle
 
