@@ -441,17 +441,16 @@ void OrvHighlight::colourOverParts(int from, int to, int lineLength, const QText
                                    const QTextCharFormat* in, const HighlightStyle* inStyle,
                                    const HighlightStyle* pushAfterEach)
 {
-    const LineParts parts = normalizedParts(lineParts);
-    std::vector<int> bounds;
-    bounds.reserve(parts.size() * 2 + 1);
-    for (const auto& p : parts) {
-        bounds.push_back(p.first);
-        bounds.push_back(p.first + p.second);
-    }
-    bounds.push_back(lineLength);
-    int segStart = 0;
-    for (std::size_t k = 0; k < bounds.size(); ++k) {
-        const int segEnd = bounds[k];
+    // The boundaries were laid once for the line; a range that pushes
+    // nothing starts at its own segment, so a line of many matches stays
+    // linear.
+    const std::vector<int>& bounds = partBounds_;
+    std::size_t k = 0;
+    if (!pushAfterEach)
+        k = static_cast<std::size_t>(std::upper_bound(bounds.begin(), bounds.end(), from) - bounds.begin());
+    int segStart = k > 0 ? bounds[k - 1] : 0;
+    for (; k < bounds.size(); ++k) {
+        const int segEnd = std::min(bounds[k], lineLength);
         const int a = std::max(from, segStart);
         const int b = std::min(to, segEnd);
         if (b > a) {
@@ -470,11 +469,27 @@ void OrvHighlight::colourOverParts(int from, int to, int lineLength, const QText
     }
 }
 
+// Static ranges of the line as boundaries: start and end of each, then the
+// line's end, never decreasing.
+void OrvHighlight::layPartBounds(int lineLength)
+{
+    const LineParts parts = normalizedParts(lineParts);
+    partBounds_.clear();
+    partBounds_.reserve(parts.size() * 2 + 1);
+    auto add = [this](int v) { partBounds_.push_back(partBounds_.empty() ? v : std::max(v, partBounds_.back())); };
+    for (const auto& p : parts) {
+        add(p.first);
+        add(p.first + p.second);
+    }
+    add(lineLength);
+}
+
 void OrvHighlight::dynamicPass(int d, const QString& text)
 {
     SyntaxDef& def = syntaxDefs[static_cast<std::size_t>(d)];
     const int n = def.bindingCount(false);
     const int len = text.length();
+    layPartBounds(len);
     if (!rehighlighting)
         dynState = dynStateCarried;
     int pos = 0;

@@ -112,6 +112,7 @@ private:
     void colourOverParts(int from, int to, int lineLength, const QTextCharFormat& out,
                          const QTextCharFormat* in, const HighlightStyle* inStyle,
                          const HighlightStyle* pushAfterEach);
+    void layPartBounds(int lineLength);
     void closeTraces();
 
     std::vector<Carried> states_;
@@ -125,6 +126,7 @@ private:
     bool dynStale_ = true;
     int seqNext_ = -1;
     std::set<qint64> touchedKeys_;
+    std::vector<int> partBounds_;   // of lineParts, for the dynamic pass of one line
     orv::TraceWriter trace_;
     QString traceRegion_;
     std::string traceRegionText_;

@@ -328,6 +328,21 @@ private slots:
         QCOMPARE(codes(doc.findBlockByNumber(1500)), QString("g.gggg.gg....."));
     }
 
+    // A very long cursor line full of static and dynamic matches costs time
+    // in proportion to its length.
+    void longCursorLineWithManyMatches()
+    {
+        dynamicHighlightOn = true;
+        const QString longLine = QString("a ").repeated(40000);
+        QTextDocument doc;
+        auto* h = make(doc, "x\n" + longLine + "\ny", "@STATIC\n1 green LETS\n@DINAMIC\n1 dyn LETS\n");
+        h->rehigh(doc.findBlockByNumber(1), 2, 0);
+        const QString bg = codes(doc.findBlockByNumber(1), 'b');
+        QCOMPARE(bg.count('y'), 40000);
+        QCOMPARE(bg.left(4), QString("y.y."));
+        QCOMPARE(codes(doc.findBlockByNumber(1)).left(4), QString("g.g."));
+    }
+
     void editsEqualAFreshHighlight_data()
     {
         QTest::addColumn<bool>("dynamic");
