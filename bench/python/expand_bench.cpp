@@ -53,7 +53,7 @@ int prepare(std::string& deck)
             if (i % (kLines / kExpressions) == 0)
                 text += "*NODE " + std::to_string(i) + ", {length*" + std::to_string(i % 97) + "+count}, 0.0\n";
             else if (i % (kLines / kMacros) == 1)
-                text += "*ELEMENT " + std::to_string(i) + ", length, count\n";
+                text += "*ELEMENT " + std::to_string(i) + ", length, 2\n"; // one macro per line
             else
                 text += std::to_string(i) + ", 1.25, 3.5e-2, node, beam\n";
         }
