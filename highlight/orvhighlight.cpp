@@ -251,7 +251,20 @@ void OrvHighlight::highlightBlock(const QString& text)
         regionStatus = u < 0 ? QStringLiteral("D") : QLatin1String("D") + text.mid(u + 1);
     }
 
+    // A re-colouring of a recorded line brings the stack and static ranges of
+    // its block's style file: they serve that file's pass, not the others'.
+    const int recordedDef = rehighlighting ? dynBlockDef : -1;
+    StyleStack recordedStack;
+    LineParts recordedParts;
+    if (rehighlighting) {
+        recordedStack.swap(styleStack);
+        recordedParts.swap(lineParts);
+    }
     for (int d = 0; d < static_cast<int>(syntaxDefs.size()); ++d) {
+        if (d == recordedDef) {
+            styleStack.swap(recordedStack);
+            lineParts.swap(recordedParts);
+        }
         if (staticHighlightOn && !rehighlighting)
             staticPass(d, text);
         if (dynamicHighlightOn)

@@ -260,6 +260,32 @@ private slots:
         QVERIFY(!h->rehighlighting);
     }
 
+    // The marked block's lines coloured again keep their own style file's
+    // static ranges, though another file comes first in the list.
+    void dynamicBlockOfALaterStyleFile()
+    {
+        dynamicHighlightOn = true;
+        writeStyle(dir_, "plain.txt", "@LITERAL\nX x\n@STYLE\ns\n");
+        const QString text = "kw top\na < b\nc kw\nd\ne > f\nkw end";
+        writeStyle(dir_, "colour.txt", kRules + "@STATIC\n1 green LETS\n@DINAMIC\n1 dyn B2\n");
+        QString want;
+        for (const std::vector<std::string>& files :
+             {std::vector<std::string>{"colour.txt"}, std::vector<std::string>{"plain.txt", "colour.txt"}}) {
+            QTextDocument doc;
+            doc.documentLayout();
+            doc.setPlainText(text);
+            auto* h = new OrvHighlight(&doc, files, "{", "}", "@");
+            h->rehighlight();
+            h->rehigh(doc.findBlockByNumber(3), 4, 0);
+            if (want.isEmpty()) {
+                want = fullDump(doc);
+                QCOMPARE(allCodes(doc), QString("gg.ggg|..kkg|gkkk|g|gkk..|gg.ggg"));
+            } else {
+                QCOMPARE(fullDump(doc), want);
+            }
+        }
+    }
+
     void dynamicRegionIsExact()
     {
         // A body rule colours a plain data file statically, never dynamically.
