@@ -288,7 +288,14 @@ void OrvHighlight::highlightBlock(const QString& text)
         setCurrentBlockState(id);
 
         // Whether the dynamic blocks of every line were found with the
-        // dynamic pass on: only a run over the whole document settles it.
+        // dynamic pass on: only a run over the whole document settles it. So
+        // it is for the static switch: a switch that only another tab saw
+        // coloured again leaves this document's lines as they were.
+        if (staticHighlightOn != staticOnSeen_) {
+            staticOnSeen_ = staticHighlightOn;
+            dynStale_ = true;
+            seqNext_ = -1;
+        }
         if (!dynamicHighlightOn) {
             dynStale_ = true;
             seqNext_ = -1;
@@ -638,7 +645,7 @@ void OrvHighlight::rehigh(const QTextBlock& block, int line, int column)
         trace.open(orv::joinPath(logPath, "rehigh.txt"), false);
     trace << "line " << line << " column " << column << " text " << cursorLineText.toStdString() << "\n";
 
-    if (dynStale_) {
+    if (dynStale_ || staticHighlightOn != staticOnSeen_) {
         trace << "whole document\n";
         rehighlight();
     } else {

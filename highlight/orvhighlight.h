@@ -124,6 +124,7 @@ private:
     bool isCursorLine_ = false;
     bool passActive_ = false;
     bool dynStale_ = true;
+    bool staticOnSeen_ = true;   // the static switch as the last coloured line saw it
     int seqNext_ = -1;
     std::set<qint64> touchedKeys_;
     std::vector<int> partBounds_;   // of lineParts, for the dynamic pass of one line

@@ -286,6 +286,23 @@ private slots:
         }
     }
 
+    // The static switch turned while another tab was current: the next
+    // cursor move colours this document as a whole pass would.
+    void cursorMoveAfterTheStaticSwitch()
+    {
+        dynamicHighlightOn = true;
+        QTextDocument doc;
+        auto* h = make(doc, "ab\n<\ncd\n>\nef", "@STATIC\n1 green LETS\n@DINAMIC\n1 dyn B2\n");
+        h->rehigh(doc.findBlockByNumber(0), 1, 0);
+        QCOMPARE(allCodes(doc), QString("gg|.|gg|.|gg"));
+        staticHighlightOn = false;
+        h->rehigh(doc.findBlockByNumber(2), 3, 0);
+        QCOMPARE(allCodes(doc), QString("..|k|kk|k|.."));
+        staticHighlightOn = true;
+        h->rehigh(doc.findBlockByNumber(4), 5, 0);
+        QCOMPARE(allCodes(doc), QString("gg|.|gg|.|gg"));
+    }
+
     void dynamicRegionIsExact()
     {
         // A body rule colours a plain data file statically, never dynamically.
