@@ -113,6 +113,24 @@ std::string PyLiteral(const std::string& text)
     return out;
 }
 
+void SetPythonArgv(const std::vector<std::string>& args, TraceWriter& trace)
+{
+    std::vector<std::wstring> wide;
+    wide.reserve(args.size());
+    for (const std::string& a : args) {
+        trace.line(a);
+        wide.push_back(Utf8ToWString(a));
+        trace.line(WStringToUtf8(wide.back()));
+    }
+    std::vector<wchar_t*> ptrs;
+    for (std::wstring& w : wide)
+        ptrs.push_back(w.data());
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    PySys_SetArgv(static_cast<int>(ptrs.size()), ptrs.data());
+#pragma GCC diagnostic pop
+}
+
 void* PyTextTuple(const std::vector<std::string>* args)
 {
     const Py_ssize_t n = args ? static_cast<Py_ssize_t>(args->size()) : 0;
@@ -185,20 +203,7 @@ std::string PythonLaunch(std::string module, std::string function,
     trace.line("\n\nSTART: " + module + " " + function);
 
     if (argv) {
-        std::vector<std::wstring> wide;
-        wide.reserve(argv->size());
-        for (const std::string& a : *argv) {
-            trace.line(a);
-            wide.push_back(Utf8ToWString(a));
-            trace.line(WStringToUtf8(wide.back()));
-        }
-        std::vector<wchar_t*> ptrs;
-        for (std::wstring& w : wide)
-            ptrs.push_back(w.data());
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-        PySys_SetArgv(static_cast<int>(ptrs.size()), ptrs.data());
-#pragma GCC diagnostic pop
+        SetPythonArgv(*argv, trace);
     }
 
     PyObject* name = PyUnicode_FromString(module.c_str());

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/trace.h"
+
 // Imports and reloads module, calls function with text arguments and returns
 // its text result; "" for "__name__" and "proc_make"; "NULL" on any failure
 // (logged as PE008).
@@ -41,6 +43,10 @@ std::string CapturePythonError(const std::string& path, const std::string& appen
 // A text as a Python string literal in single quotes: quotes, backslashes,
 // line breaks and other control bytes escaped.
 std::string PyLiteral(const std::string& text);
+
+// Sets the interpreter's sys.argv to args, tracing each argument as given
+// and as it reads back from its wide form.
+void SetPythonArgv(const std::vector<std::string>& args, TraceWriter& trace);
 
 // A new tuple of Python texts, one per element of args (an empty tuple for
 // none); bytes that are not UTF-8 are replaced, not dropped. Null on failure.

@@ -98,21 +98,9 @@ PyObject* PythonLoad(std::string module, std::vector<std::string>* argv)
     if (argv) {
         for (const std::string& a : *argv)
             trace.line(a);
-        std::vector<std::wstring> wide;
-        for (std::size_t k = 0; k < argv->size(); ++k) {
-            std::string& a = (*argv)[k];
-            a = "model" + std::to_string(k + 1) + "=" + a;
-            trace.line(a);
-            wide.push_back(Utf8ToWString(a));
-            trace.line(WStringToUtf8(wide.back()));
-        }
-        std::vector<wchar_t*> ptrs;
-        for (std::wstring& w : wide)
-            ptrs.push_back(w.data());
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-        PySys_SetArgv(static_cast<int>(ptrs.size()), ptrs.data());
-#pragma GCC diagnostic pop
+        for (std::size_t k = 0; k < argv->size(); ++k)
+            (*argv)[k] = "model" + std::to_string(k + 1) + "=" + (*argv)[k];
+        orv::SetPythonArgv(*argv, trace);
     }
 
     PyObject* name = PyUnicode_FromString(module.c_str());
