@@ -7,29 +7,21 @@
 
 // ------------------------------------------------------------ construction
 
+// The public workers are the parser's own without an owner or call logs.
 JSON5Section0::JSON5Section0(json::value parent, const wchar_t* section, const wchar_t* subsection,
                              bool openSection, bool closeSection, ErrorLogWriter* errorLog,
                              const wchar_t* language, json5::builder* allRequests,
                              json5::builder* defaults, json5::builder* fileRequests,
                              const wchar_t* program)
-    : allRequests_(allRequests), defaults_(defaults), fileRequests_(fileRequests),
-      parent_(std::move(parent)), sectionName_(section ? section : L""),
-      subsectionName_(subsection ? subsection : L""), errorLog_(errorLog),
-      language_(language ? language : L""), closeSection_(closeSection),
-      programName_(program ? program : L"") {
-    init(false, openSection);
-}
+    : JSON5Section0(nullptr, nullptr, false, std::move(parent), section, subsection, openSection,
+                    closeSection, errorLog, language, allRequests, defaults, fileRequests, program) {}
 
 JSON5Section0::JSON5Section0(const wchar_t* section, const wchar_t* subsection, bool openSection,
                              bool closeSection, ErrorLogWriter* errorLog, const wchar_t* language,
                              json5::builder* allRequests, json5::builder* defaults,
                              json5::builder* fileRequests, const wchar_t* program)
-    : allRequests_(allRequests), defaults_(defaults), fileRequests_(fileRequests),
-      sectionName_(section ? section : L""), subsectionName_(subsection ? subsection : L""),
-      errorLog_(errorLog), language_(language ? language : L""), closeSection_(closeSection),
-      programName_(program ? program : L"") {
-    init(true, openSection);
-}
+    : JSON5Section0(nullptr, nullptr, true, json::value(), section, subsection, openSection,
+                    closeSection, errorLog, language, allRequests, defaults, fileRequests, program) {}
 
 JSON5Section0::JSON5Section0(std::shared_ptr<CfgParserImpl> owner, CallLogs* logs, bool missing,
                              json::value parent, const wchar_t* section, const wchar_t* subsection,

@@ -1,5 +1,6 @@
 // Sections and subsections: lookup, error-log lines, member names, handles and workers.
 #include "cfg_fixture.h"
+#include "json5_parser.h"
 
 using namespace cfgtest;
 
@@ -114,6 +115,20 @@ TEST(CfgWorker, BuildersByIndexAndCopies) {
     }
     for (json5::builder* b : {&all, &defaults, &files})
         EXPECT_EQ(b->openCount(), 1);
+}
+
+TEST(CfgWorker, ReadsItsSectionOfTheParent) {
+    json5::tree trees[3];
+    json5::builder all(trees[0]), defaults(trees[1]), files(trees[2]);
+    for (json5::builder* b : {&all, &defaults, &files})
+        b->openObject();
+    const auto root = json::parser5::parse("{S: {iA: 3}}", nullptr);
+    ASSERT_TRUE(root);
+    JSON5Section0 worker(*root, L"S", L"", false, false, nullptr, L"EN", &all, &defaults, &files,
+                         L"orvell");
+    bool found = false;
+    EXPECT_EQ(worker.ParamInt(L"iA", 1, found, L"", false), 3);
+    EXPECT_TRUE(found);
 }
 
 }  // namespace
