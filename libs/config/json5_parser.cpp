@@ -478,7 +478,9 @@ void Parser::lexValue(char32_t c)
 
 enum NumState { nZero, nInteger, nLeadingPoint, nPoint, nFraction, nExponent, nExponentSign, nExponentDigits, nHexPrefix, nHexDigits };
 
-void Parser::lexNumberFrom(char32_t c)
+// Kept out of lexValue: inlined there it makes the hot value dispatch larger
+// and parsing measurably slower.
+__attribute__((noinline)) void Parser::lexNumberFrom(char32_t c)
 {
     buf_.clear();
     if (c >= '1' && c <= '9') {
