@@ -10,9 +10,8 @@
 #include "macro/macroglobals.h"
 #include "macro/pyengine.h"
 #include "platform/paths.h"
+#include "pyenv.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -26,21 +25,8 @@ int prepare(std::string& deck)
     static int file = -1;
     static std::string text;
     if (file < 0) {
-        char templ[] = "/tmp/orvbenchXXXXXX";
-        static const std::string dir = mkdtemp(templ);
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(dir, ec);
-        });
-        programDir = dir;
-        logPath = dir + "/launch";
-        orv::makeFolders(logPath);
-        orv::makeFolders(dir + "/logs");
-        orv::makeFolders(dir + "/scripts");
-        programLogPath = dir + "/logs/error_log.txt";
-        buildMessageTable();
-        setProgramLogPath(logPath + "/program_log.txt");
-        pyInit();
+        testenv::startPython();
+        const std::string dir = testenv::programFolder();
         const std::string head = "@@orvell type=auto\n@@edit\nlength 2.5\ncount 4\n@@end\n";
         const std::string path = dir + "/deck.orv";
         std::ofstream(path) << head;

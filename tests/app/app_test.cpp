@@ -17,17 +17,12 @@ namespace {
 
 std::string readAll(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    std::string text;
+    orv::readFile(path, text);
+    return text;
 }
 
-void writeAll(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
+void writeAll(const std::string& path, const std::string& text) { orv::writeFileAtomic(path, text); }
 
 std::vector<std::string> lines(const std::string& text)
 {

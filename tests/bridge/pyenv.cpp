@@ -9,6 +9,7 @@
 #include "core/pythonlaunch.h"
 #include "macro/pyengine.h"
 #include "platform/paths.h"
+#include "platform/textfile.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -46,17 +47,12 @@ std::string programFolder() { return folder; }
 
 std::string readAll(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    std::string text;
+    orv::readFile(path, text);
+    return text;
 }
 
-void writeAll(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
+void writeAll(const std::string& path, const std::string& text) { orv::writeFileAtomic(path, text); }
 
 std::string runPython(const std::string& code)
 {
