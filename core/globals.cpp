@@ -1,5 +1,6 @@
 // Process-wide settings and shared containers of the program core.
 #include "core/globals.h"
+#include "platform/paths.h"
 
 // Placeholder texts until start-up sets the real folders.
 std::string programDir = ".";
@@ -8,7 +9,7 @@ std::string logPath = "C://TOLVANE//Prj//Orvell";
 std::string sessionPath = "C://TOLVANE//Prj//Orvell//sessions//";
 std::string defaultProjectPath = "C://TOLVANE//Prj//Orvell";
 // Defined after programDir in this file, so its initial value is ready.
-std::string programLogPath = programDir + "/logs/error_log.txt";
+std::string programLogPath = orv::joinPath(programDir, "logs/error_log.txt");
 
 std::string currentLanguage = "en";
 std::map<std::string, std::string> languageCodes;

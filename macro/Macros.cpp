@@ -11,12 +11,13 @@
 #include "core/globals.h"
 #include "core/logger.h"
 #include "platform/trace.h"
+#include "platform/paths.h"
 
 namespace {
 
 orv::TraceWriter openTrace(const char* name)
 {
-    return orv::TraceWriter(logPath + "/" + name, true);
+    return orv::TraceWriter(orv::joinPath(logPath, name), true);
 }
 
 // Pieces of a comma list; a trailing comma adds no empty piece.

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <sys/stat.h>
 #include <vector>
 
 #include "core/globals.h"
@@ -11,6 +10,7 @@
 #include "macro/header.h"
 #include "macro/macroglobals.h"
 #include "macro/macroreg.h"
+#include "platform/paths.h"
 #include "platform/textfile.h"
 #include "platform/trace.h"
 
@@ -58,8 +58,7 @@ public:
     explicit FileLineReader(const std::string& path)
     {
         // Only regular files: a pipe or device could block or never end.
-        struct stat st;
-        if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        if (orv::isRegularFile(path))
             reader_.open(path);
     }
     bool next(std::string& line)
@@ -204,7 +203,7 @@ void blockParseText(int file, std::string specChar, const std::string& text)
 {
     if (file < 0)
         return;
-    orv::TraceWriter trace(logPath + "/blockParseText.txt", false);
+    orv::TraceWriter trace(orv::joinPath(logPath, "blockParseText.txt"), false);
     trace << file << " " << specChar << "\n";
     std::vector<std::string>* label0 = nullptr;
     startParse(file, true, trace, label0);
@@ -338,7 +337,7 @@ void blockParse(std::string path, int file, std::string specChar)
 {
     if (file < 0)
         return;
-    orv::TraceWriter trace(logPath + "/blockParse.txt", false);
+    orv::TraceWriter trace(orv::joinPath(logPath, "blockParse.txt"), false);
     std::vector<std::string>* label0 = nullptr;
     startParse(file, false, trace, label0);
     const std::string& c = specChar;

@@ -2,7 +2,6 @@
 #include "macro/directives.h"
 
 #include <cmath>
-#include <sys/stat.h>
 #include <vector>
 
 #include "core/globals.h"
@@ -13,6 +12,7 @@
 #include "macro/header.h"
 #include "macro/macroglobals.h"
 #include "macro/macroreg.h"
+#include "platform/paths.h"
 #include "platform/textfile.h"
 #include "platform/trace.h"
 
@@ -49,8 +49,7 @@ std::size_t messageCount() { return messageList ? messageList->size() : 0; }
 // A regular file that can be read whole, its lines without "\r".
 bool readIncludeLines(const std::string& path, std::vector<std::string>& lines)
 {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (!orv::isRegularFile(path))
         return false;
     return orv::readLines(path, lines);
 }
@@ -261,7 +260,7 @@ bool includePass(const std::string& text, std::string& out, orv::TraceWriter& tr
         } else {
             std::string lib = slashes(libName);
             safe = safeLibName(lib);
-            path = programDir + "/libs/" + lib;
+            path = orv::joinPath(orv::joinPath(programDir, "libs"), lib);
             trace << "isLib Path: " << path << "\n";
         }
         const std::string shown = hasFile ? fileName : path;
@@ -294,7 +293,7 @@ bool includePass(const std::string& text, std::string& out, orv::TraceWriter& tr
 
 std::string UnFlagText(std::string text, int file)
 {
-    orv::TraceWriter trace(logPath + "/UnFlagText.txt", true);
+    orv::TraceWriter trace(orv::joinPath(logPath, "UnFlagText.txt"), true);
     trace << "\n\nNEW FILE" << "\n";
     Macros* store = nullptr;
     if (macrores && file >= 0 && static_cast<std::size_t>(file) < macrores->size())

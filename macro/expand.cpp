@@ -11,6 +11,7 @@
 #include "macro/pyengine.h"
 #include "platform/numbers.h"
 #include "platform/trace.h"
+#include "platform/paths.h"
 
 #include <algorithm>
 #include <array>
@@ -145,7 +146,7 @@ std::string ResolveMacroWord(std::string& word, int file, Macros* store, orv::Tr
 {
     orv::TraceWriter own;
     if (!trace) {
-        own.open(programDir + "/logs/MacroLog.txt", true);
+        own.open(orv::joinPath(programDir, "logs/MacroLog.txt"), true);
         trace = &own;
     }
     if (!trace->isOpen())
@@ -208,7 +209,7 @@ std::string parserTextNormalize(std::string text, int file, bool withoutMarks, M
     if (messageList->size() != before)
         return std::string();
 
-    orv::TraceWriter trace(logPath + "/parserTextNormalize.txt", true);
+    orv::TraceWriter trace(orv::joinPath(logPath, "parserTextNormalize.txt"), true);
     trace.line("\n\nSTART " + std::string(withoutMarks ? "1" : "0") + " " + std::to_string(file));
     trace.line(store ? "MBAT MACRO" : "STANDART MACRO");
     Macros* words = store;
@@ -247,7 +248,7 @@ std::string parserTextNormalize(std::string text, int file, bool withoutMarks, M
     {
         Macros::TraceSession valueTrace;
         InlineEvaluator evaluator(module);
-        orv::TraceWriter macroLog(programDir + "/logs/MacroLog.txt", true);
+        orv::TraceWriter macroLog(orv::joinPath(programDir, "logs/MacroLog.txt"), true);
         orv::TraceWriter silent; // never opened: writes nothing
         std::vector<std::string> ws, ds;
         std::string outLine;

@@ -8,6 +8,7 @@
 #include "macro/macroglobals.h"
 #include "platform/textfile.h"
 #include "platform/trace.h"
+#include "platform/paths.h"
 
 #include <exception>
 
@@ -40,7 +41,7 @@ bool isBlank(const std::string& line) { return line.find_first_not_of(" \t\r") =
 
 void orvOpen(std::string path, std::string specChar, std::string)
 {
-    orv::TraceWriter trace(logPath + "/orvOpen.txt", false);
+    orv::TraceWriter trace(orv::joinPath(logPath, "orvOpen.txt"), false);
     trace.line("FILE PATH " + path);
     const int index = static_cast<int>(fileTable.size());
     auto resize = [&]() {
@@ -91,7 +92,7 @@ void orvOpen(std::string path, std::string specChar, std::string)
 
 std::string orvReload(int file)
 {
-    orv::TraceWriter trace(logPath + "/orvReload.txt", false);
+    orv::TraceWriter trace(orv::joinPath(logPath, "orvReload.txt"), false);
     trace.line("RELOADING FILE");
     trace.line(std::to_string(file));
     const std::string path = static_cast<std::size_t>(file) < openFilePaths.size() ? openFilePaths[file] : std::string();
@@ -121,7 +122,7 @@ std::string orvReload(int file)
 
 std::string orvUpdate(int file, std::string specChar, bool packet)
 {
-    orv::TraceWriter trace(logPath + "/orvUpdate.txt", false);
+    orv::TraceWriter trace(orv::joinPath(logPath, "orvUpdate.txt"), false);
     trace.line("FILE UPDATING");
     trace.line(std::to_string(file));
     bool programLine = false;
@@ -166,7 +167,7 @@ std::string orvUpdate(int file, std::string specChar, bool packet)
 
 void ClearPreMacro(int file)
 {
-    orv::TraceWriter trace(logPath + "/ClearPreMacro.txt", false);
+    orv::TraceWriter trace(orv::joinPath(logPath, "ClearPreMacro.txt"), false);
     trace.line("INDEX " + std::to_string(file));
     const std::size_t fi = static_cast<std::size_t>(file);
     if (blockOrder.size() < fi + 1)

@@ -1,10 +1,9 @@
 // Open-file table and block table: load, save, block queries, label rebuild.
 #include "macro/filetable.h"
 
-#include <sys/stat.h>
-
 #include "core/globals.h"
 #include "macro/macroglobals.h"
+#include "platform/paths.h"
 #include "platform/textfile.h"
 #include "platform/trace.h"
 
@@ -14,10 +13,8 @@ bool validFile(int file) { return file >= 0 && static_cast<std::size_t>(file) < 
 
 bool readWholeFile(const std::string& path, std::string& out)
 {
-    struct stat st;
-    // Only regular files: a folder reads as nothing and a pipe or device
-    // could block or never end.
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    // A folder reads as nothing and a pipe or device could block or never end.
+    if (!orv::isRegularFile(path))
         return false;
     return orv::readFile(path, out);
 }
@@ -34,7 +31,7 @@ void addUntitledFile()
 void macroText(FileEntry& entry, std::string path, std::string specChar)
 {
     entry = FileEntry();
-    orv::TraceWriter trace(logPath + "/macroText.txt", false);
+    orv::TraceWriter trace(orv::joinPath(logPath, "macroText.txt"), false);
     std::string raw;
     // Paths are UTF-8 bytes here, so the second, wide-path try of a Windows
     // build would open the same name: one try is enough.
@@ -101,7 +98,7 @@ bool eraseFile(int file)
 
 bool CheckBlock(int file, const std::string& name)
 {
-    orv::TraceWriter trace(logPath + "/CheckBlock.txt", true);
+    orv::TraceWriter trace(orv::joinPath(logPath, "CheckBlock.txt"), true);
     trace << "\n" << file << " " << name << "\n";
     bool found = false;
     auto fileIt = FD->find(file);
@@ -127,7 +124,7 @@ void LabelClear(int file)
     auto fileIt = FD->find(file);
     if (fileIt == FD->end())
         return;
-    orv::TraceWriter trace(logPath + "/LabelClear.txt", true);
+    orv::TraceWriter trace(orv::joinPath(logPath, "LabelClear.txt"), true);
     trace << "\n\n\n";
     for (auto& [key, lines] : fileIt->second) {
         if (key.find("label") == std::string::npos || key.find("label0") != std::string::npos)
@@ -141,7 +138,7 @@ void LabelClear(int file)
 
 std::string TextUnBlock(int file)
 {
-    orv::TraceWriter trace(logPath + "/TextUnBlock.txt", false);
+    orv::TraceWriter trace(orv::joinPath(logPath, "TextUnBlock.txt"), false);
     trace << file << " " << static_cast<unsigned long long>(blockOrder.size()) << "\n";
     std::string result;
     if (file < 0 || static_cast<std::size_t>(file) >= blockOrder.size())

@@ -11,6 +11,7 @@
 #include "macro/macroglobals.h"
 #include "macro/macroreg.h"
 #include "platform/trace.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ void setFormatBlock(int file, const std::string& key, const std::vector<std::str
 
 bool ParseParamLine(std::string line, std::string name, std::string& value)
 {
-    orv::TraceWriter trace(logPath + "/ParseParamLine.txt", true);
+    orv::TraceWriter trace(orv::joinPath(logPath, "ParseParamLine.txt"), true);
     trace << "LINE: " << line << "\n" << "PARAM NAME: " << name << "\n";
     std::size_t at = line.find(name);
     if (at == std::string::npos)

@@ -6,7 +6,6 @@
 
 #include "core/globals.h"
 #include "core/logger.h"
-#include "core/pythonlaunch.h"
 #include "core/valuecheck.h"
 #include "libs/bridge/KelApi.h"
 #include "macro/expand.h"
@@ -334,7 +333,7 @@ bool typeBlock(Creation& c, const std::vector<std::string>& lines, Macros& store
 // Reports the pending Python error as PE005.
 std::string scriptFailure(orv::TraceWriter& trace, const std::string& modulePath)
 {
-    const std::string errFile = programDir + "/logs/stderr0.txt";
+    const std::string errFile = orv::joinPath(programDir, "logs/stderr0.txt");
     std::string text = orv::CapturePythonError(errFile);
     trace.line("NO MODULE IMPORTED");
     trace.line("LINES: " + text);
@@ -346,7 +345,7 @@ std::string scriptFailure(orv::TraceWriter& trace, const std::string& modulePath
 
 void putScriptsOnPath()
 {
-    const std::string scripts = programDir + "/scripts";
+    const std::string scripts = orv::joinPath(programDir, "scripts");
     PyObject* path = PySys_GetObject("path"); // borrowed
     PyObject* entry = PyUnicode_FromString(scripts.c_str());
     if (path && entry && PyList_Check(path)) {
@@ -385,7 +384,7 @@ const char* kInlineEval = "def inline_eval(line):\n\treturn str(eval(line))\n";
 bool writeAndRunMinimal(int file, orv::TraceWriter* trace)
 {
     const std::string path = macroModulePath(file);
-    orv::makeFolders(programDir + "/scripts");
+    orv::makeFolders(orv::joinPath(programDir, "scripts"));
     orv::writeFileAtomic(path, std::string(kModuleHead) + kInlineEval + "\n");
     if (!pythonAvailable || !Py_IsInitialized())
         return true;
@@ -437,12 +436,12 @@ std::string scriptStep(Creation& c, bool packet)
         return writeAndRunMinimal(c.file, &c.trace) ? "" : "PE005";
     }
 
-    orv::makeFolders(programDir + "/scripts");
+    orv::makeFolders(orv::joinPath(programDir, "scripts"));
     orv::writeFileAtomic(modulePath, text + "\n");
-    orv::writeFileAtomic(programDir + "/scripts/macros_edit.py",
+    orv::writeFileAtomic(orv::joinPath(programDir, "scripts/macros_edit.py"),
                          withProc ? "import orvAPI as macroAPI\nimport math\n" + c.procedure + "\n" : std::string());
     if (withProc)
-        orv::writeFileAtomic(programDir + "/scripts/procScript.py", "");
+        orv::writeFileAtomic(orv::joinPath(programDir, "scripts/procScript.py"), "");
 
     if (!pythonAvailable || !Py_IsInitialized())
         return "";
@@ -488,7 +487,7 @@ std::string scriptStep(Creation& c, bool packet)
 
 std::string macroModuleName(int file) { return "macroScript" + std::to_string(file); }
 
-std::string macroModulePath(int file) { return programDir + "/scripts/" + macroModuleName(file) + ".py"; }
+std::string macroModulePath(int file) { return orv::joinPath(orv::joinPath(programDir, "scripts"), macroModuleName(file) + ".py"); }
 
 bool EnsureFileModule(int file)
 {
@@ -505,7 +504,7 @@ std::string MacroCreate(std::string text, int file, std::string mode, bool packe
     c.file = file;
     macroCount = 0;
     macroNameList.clear();
-    c.trace.open(logPath + "/MacroCreate.txt", false);
+    c.trace.open(orv::joinPath(logPath, "MacroCreate.txt"), false);
     c.trace.line(text);
     macroLines.clear();
     mathLines.clear();

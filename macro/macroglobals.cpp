@@ -2,6 +2,7 @@
 #include "macro/macroglobals.h"
 
 #include "core/globals.h"
+#include "platform/paths.h"
 
 BlockTable* FD = new BlockTable();
 BlockTable* FDcopy = new BlockTable();
@@ -45,6 +46,8 @@ std::map<int, ChartInfo> chartMap;
 
 std::vector<std::string> GetMacroNameList() { return macroNameList; }
 
-std::string macroTracePath(const std::string& name) { return logPath + "/" + name; }
+std::string macroTracePath(const std::string& name) { return orv::joinPath(logPath, name); }
 
+// Written out here: the bridge library compiles this file, and a second join
+// call tips the inliner into exporting a standard-library template from it.
 std::string macroLogsPath(const std::string& name) { return programDir + "/logs/" + name; }

@@ -2,25 +2,17 @@
 #include "macro/Macros.h"
 #include "macro/macroreg.h"
 
-#include <cerrno>
 #include <charconv>
-#include <clocale>
 #include <cmath>
-#include <cstdlib>
-#include <locale.h>
 
 #include "core/globals.h"
 #include "core/logger.h"
 #include "core/valuecheck.h"
+#include "platform/numbers.h"
 #include "platform/trace.h"
+#include "platform/paths.h"
 
 namespace {
-
-locale_t cLocale()
-{
-    static locale_t loc = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
-    return loc;
-}
 
 bool isBlankText(const std::string& text)
 {
@@ -29,12 +21,12 @@ bool isBlankText(const std::string& text)
 
 orv::TraceWriter logsTrace(const char* name)
 {
-    return orv::TraceWriter(programDir + "/logs/" + name, true);
+    return orv::TraceWriter(orv::joinPath(orv::joinPath(programDir, "logs"), name), true);
 }
 
 orv::TraceWriter launchTrace(const char* name)
 {
-    return orv::TraceWriter(logPath + "/" + name, true);
+    return orv::TraceWriter(orv::joinPath(logPath, name), true);
 }
 
 // The common start of the type registrations: trace, blank test, words and the
@@ -78,13 +70,12 @@ bool macroNumber(const std::string& text, double& value)
 {
     if (text.empty())
         return false;
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    double v = strtod_l(begin, &end, cLocale());
-    if (end == begin || end != begin + text.size())
+    std::size_t used = 0;
+    bool outOfRange = false;
+    const double v = orv::parseDoublePrefix(text, &used, &outOfRange);
+    if (used == 0 || used != text.size())
         return false;
-    if (errno == ERANGE && std::isinf(v))
+    if (outOfRange && std::isinf(v))
         return false;
     value = v;
     return true;

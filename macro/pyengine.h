@@ -1,9 +1,14 @@
-// The embedded interpreter: start-up with the bridge module, and the split
-// import/call pair that text expansion uses.
+// The embedded interpreter: start-up with the bridge module, the split
+// import/call pair that text expansion uses, the one-call module runner and
+// the helpers they share. Every raw Python call of the program stays behind
+// these files.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "platform/stderrcapture.h"
+#include "platform/trace.h"
 
 struct _object;
 typedef struct _object PyObject;
@@ -39,3 +44,53 @@ private:
     PyObject* module_;
     PyObject* globals_ = nullptr; // borrowed from the module
 };
+
+// Imports and reloads module, calls function with text arguments and returns
+// its text result; "" for "__name__" and "proc_make"; "NULL" on any failure
+// (logged as PE008).
+std::string PythonLaunch(std::string module, std::string function,
+                         std::vector<std::string>* argv = nullptr,
+                         std::vector<std::string>* args = nullptr);
+
+namespace orv {
+
+// Flushes Python's sys.stderr and the C stream stderr.
+void FlushErrorStreams();
+
+// The platform's standard-error capture, with Python's sys.stderr flushed
+// before the stream moves and before it comes back.
+class StderrRedirect {
+public:
+    explicit StderrRedirect(const std::string& path) : flushed_((FlushErrorStreams(), true)), capture_(path) {}
+    ~StderrRedirect() { FlushErrorStreams(); }
+    StderrRedirect(const StderrRedirect&) = delete;
+    StderrRedirect& operator=(const StderrRedirect&) = delete;
+    bool ok() const { return capture_.ok(); }
+
+private:
+    bool flushed_;
+    StderrCapture capture_;
+};
+
+// Prints the pending Python error into path (rewritten) and returns the
+// report's lines, each followed by "\n". When appendAll is not empty every
+// line is appended there too. Clears the error indicator.
+std::string CapturePythonError(const std::string& path, const std::string& appendAll = std::string());
+
+// A text as a Python string literal in single quotes: quotes, backslashes,
+// line breaks and other control bytes escaped.
+std::string PyLiteral(const std::string& text);
+
+// Sets the interpreter's sys.argv to args, tracing each argument as given
+// and as it reads back from its wide form.
+void SetPythonArgv(const std::vector<std::string>& args, TraceWriter& trace);
+
+// A new tuple of Python texts, one per element of args (an empty tuple for
+// none); bytes that are not UTF-8 are replaced, not dropped. Null on failure.
+void* PyTextTuple(const std::vector<std::string>* args);
+
+// Text of a Python object: UTF-8 of a str, str() of anything else
+// (None gives ""). Clears any error of the conversion.
+std::string PyObjectText(void* object);
+
+} // namespace orv

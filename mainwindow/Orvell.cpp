@@ -29,9 +29,9 @@ Orvell::Orvell(std::string startFile, QWidget* parent) : QMainWindow(parent)
 
     textFontSize = 0;
     windowFontSize = 0;
-    if (configAvailable && orv::fileExists(programDir + "/styles/launch.txt")) {
+    if (configAvailable && orv::fileExists(orv::joinPath(programDir, "styles/launch.txt"))) {
         try {
-            const std::wstring path = QString::fromStdString(programDir + "/configs/UsrConfig.json").toStdWString();
+            const std::wstring path = QString::fromStdString(orv::joinPath(programDir, "configs/UsrConfig.json")).toStdWString();
             CfgParser cfg(path.c_str(), L"Orvell", L"RU");
             bool found = false;
             JSON5Section* section = cfg.Section(L"LaunchParams", found, true, true, L"");

@@ -17,6 +17,8 @@ std::string parentFolder(const std::string& path);
 
 bool pathExists(const std::string& path);
 bool fileExists(const std::string& path);   // exists and is not a folder
+// A regular file: not a folder, pipe or device (those could block or never end).
+bool isRegularFile(const std::string& path);
 bool folderExists(const std::string& path);
 
 // One level; true when the folder exists afterwards.

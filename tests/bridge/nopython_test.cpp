@@ -3,7 +3,6 @@
 
 #include "core/globals.h"
 #include "core/logger.h"
-#include "core/pythonlaunch.h"
 #include "macro/expand.h"
 #include "macro/macroglobals.h"
 #include "macro/pyengine.h"

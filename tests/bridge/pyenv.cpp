@@ -6,7 +6,6 @@
 
 #include "core/globals.h"
 #include "core/logger.h"
-#include "core/pythonlaunch.h"
 #include "macro/pyengine.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "core/globals.h"
-#include "core/pythonlaunch.h"
 #include "core/valuecheck.h"
 #include "libs/bridge/KelApi.h"
 #include "macro/expand.h"

@@ -1,5 +1,5 @@
 // Console mode: one file opened, block-parsed and written back beside itself.
-#include "core/console.h"
+#include "app/console.h"
 
 #include "core/globals.h"
 #include "macro/filetable.h"
@@ -71,7 +71,7 @@ int runConsoleMode(int argc, char** argv)
     if (ok)
         std::cout << "Process executed" << std::endl;
     // Only the program folder's temporary folder, never one below the working folder.
-    orv::removeFolder(programDir + "/temp");
+    orv::removeFolder(orv::joinPath(programDir, "temp"));
     pyFinalize();
     return ok ? 0 : 1;
 }

@@ -1,5 +1,5 @@
 // Start-up of the program: everything the rest of the program takes for granted.
-#include "core/startup.h"
+#include "app/startup.h"
 
 #include "core/encoding.h"
 #include "core/globals.h"
@@ -56,8 +56,8 @@ std::string resolveFolder(const std::string& folder, const std::string& fallback
 bool makeLaunchFolders(const std::string& path)
 {
     bool ok = orv::makeFolder(path);
-    orv::makeFolder(path + "/logs");
-    orv::makeFolder(path + "/temp");
+    orv::makeFolder(orv::joinPath(path, "logs"));
+    orv::makeFolder(orv::joinPath(path, "temp"));
     return ok && orv::folderExists(path);
 }
 
@@ -79,10 +79,10 @@ StartupResult orvStartup(int argc, char** argv)
     std::wstring sessionFolder = Utf8ToWString("C://TOLVANE//Prj//Orvell//sessions//");
 
     // programDir is still "." here: these are the working folder's files.
-    const bool firstStart = !orv::fileExists(programDir + "/styles/launch.txt");
+    const bool firstStart = !orv::fileExists(orv::joinPath(programDir, "styles/launch.txt"));
     std::string root;
     {
-        orv::LineReader reader(programDir + "/path.txt");
+        orv::LineReader reader(orv::joinPath(programDir, "path.txt"));
         std::string line;
         if (reader.isOpen() && reader.next(line) && !line.empty()) {
             std::string doubled;
@@ -94,7 +94,7 @@ StartupResult orvStartup(int argc, char** argv)
             root = withSlash(doubled);
             rootPath = root;
             if (firstStart) {
-                const std::string cfg = programDir + "/configs/UsrConfig.json";
+                const std::string cfg = orv::joinPath(programDir, "configs/UsrConfig.json");
                 ReplaceLine(cfg, 6, "\t\tsSessionPath :\"" + jsonBody(root) + "sessions\", ");
                 ReplaceLine(cfg, 7, "\t\tsLogPath :\"" + jsonBody(root) + "logs\", ");
             }
@@ -103,21 +103,21 @@ StartupResult orvStartup(int argc, char** argv)
         }
     }
 
-    orv::TraceWriter args(logPath + "/args.txt", false);
-    logPath = logPath + "/" + launchTime;
+    orv::TraceWriter args(orv::joinPath(logPath, "args.txt"), false);
+    logPath = orv::joinPath(logPath, launchTime);
     args.line(logPath);
     args.line(std::to_string(now.tm_mon) + " " + std::to_string(now.tm_mday) + " " + std::to_string(now.tm_hour) +
               " " + std::to_string(now.tm_min));
     makeLaunchFolders(logPath);
-    args.line(logPath + "/" + launchTime + "/logs");
+    args.line(orv::joinPath(orv::joinPath(logPath, launchTime), "logs"));
 
     programDir = orv::programFolder();
     args.line(programDir);
-    orv::makeFolder(programDir + "/LANG");
-    orv::makeFolder(programDir + "/LANG/ERR");
+    orv::makeFolder(orv::joinPath(programDir, "LANG"));
+    orv::makeFolder(orv::joinPath(programDir, "LANG/ERR"));
 
     try {
-        const std::wstring cfgPath = AnsiToWString(programDir + "/configs/UsrConfig.json");
+        const std::wstring cfgPath = AnsiToWString(orv::joinPath(programDir, "configs/UsrConfig.json"));
         // Lives for the rest of the process.
         CfgParser* cfg = new CfgParser(cfgPath.c_str(), L"Orvell", L"RU");
         args.line("START");
@@ -142,35 +142,35 @@ StartupResult orvStartup(int argc, char** argv)
     }
 
     args.line(WStringToUtf8(sessionFolder) + " " + WStringToUtf8(logFolder));
-    sessionPath = resolveFolder(WStringToUtf8(sessionFolder), programDir + "/sessions");
-    const std::string logsFolder = resolveFolder(WStringToUtf8(logFolder), programDir + "/logs");
+    sessionPath = resolveFolder(WStringToUtf8(sessionFolder), orv::joinPath(programDir, "sessions"));
+    const std::string logsFolder = resolveFolder(WStringToUtf8(logFolder), orv::joinPath(programDir, "logs"));
     orv::makeFolders(logsFolder);
-    logPath = logsFolder + "/" + launchTime;
+    logPath = orv::joinPath(logsFolder, launchTime);
     if (!makeLaunchFolders(logPath)) {
         // An unusable configured folder: the launch log goes below the program.
-        orv::makeFolders(programDir + "/logs");
-        logPath = programDir + "/logs/" + launchTime;
+        orv::makeFolders(orv::joinPath(programDir, "logs"));
+        logPath = orv::joinPath(orv::joinPath(programDir, "logs"), launchTime);
         makeLaunchFolders(logPath);
     }
 
     buildMessageTable();
-    setProgramLogPath(logPath + "/program_log.txt");
+    setProgramLogPath(orv::joinPath(logPath, "program_log.txt"));
 
-    const std::string errFolder = programDir + "/LANG/ERR";
+    const std::string errFolder = orv::joinPath(programDir, "LANG/ERR");
     for (const std::string& name : orv::listFiles(errFolder)) {
         args.line(name);
         const std::wstring folder = AnsiToWString(errFolder);
         const std::wstring file = AnsiToWString(name);
         args.line(std::to_string(LoadDict(folder.c_str(), file.c_str())));
     }
-    const std::string langFolder = programDir + "/LANG";
+    const std::string langFolder = orv::joinPath(programDir, "LANG");
     for (const std::string& name : orv::listFiles(langFolder)) {
         args.line(name);
         const std::wstring folder = AnsiToWString(langFolder);
         const std::wstring file = AnsiToWString(name);
         if (LoadDictionary(folder.c_str(), file.c_str()) != 0)
             continue;
-        const std::string first = orv::readFirstLine(langFolder + "/" + name);
+        const std::string first = orv::readFirstLine(orv::joinPath(langFolder, name));
         args.line("dictLine " + first);
         std::istringstream words(first);
         std::vector<std::string> parts;
@@ -187,8 +187,8 @@ StartupResult orvStartup(int argc, char** argv)
     args.line(std::to_string(UseLanguage(language.c_str())));
     args.line(std::to_string(UseLang(language.c_str())));
 
-    orv::makeFolder(programDir + "/styles");
-    { std::ofstream marker(programDir + "/styles/launch.txt", std::ios::trunc); }
+    orv::makeFolder(orv::joinPath(programDir, "styles"));
+    { std::ofstream marker(orv::joinPath(programDir, "styles/launch.txt"), std::ios::trunc); }
 
     currentLanguage = WStringToAnsi(language);
 

@@ -1,7 +1,7 @@
 // Entry point of Orvell: start-up, then console or window mode.
-#include "core/console.h"
+#include "app/console.h"
 #include "core/globals.h"
-#include "core/startup.h"
+#include "app/startup.h"
 #include "mainwindow/ConfigBox.h"
 #include "mainwindow/Orvell.h"
 #include "platform/paths.h"
@@ -36,6 +36,6 @@ int main(int argc, char** argv)
         app.exec();
         delete window;
     }
-    orv::removeFolder(programDir + "/temp");
+    orv::removeFolder(orv::joinPath(programDir, "temp"));
     return code;
 }
