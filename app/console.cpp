@@ -20,7 +20,7 @@ std::string consoleOutputName(const std::string& fileName)
     return folder + name.substr(0, name.find('.')) + "Orv.txt";
 }
 
-bool runConsoleFile(const ConsoleJob& job)
+bool runConsoleFile(const ConsoleJob& job, PythonInterpreter& python)
 {
     if (!orv::fileExists(job.fileName)) {
         std::cerr << "Orvell: cannot read the input file: " << job.fileName << std::endl;
@@ -34,7 +34,7 @@ bool runConsoleFile(const ConsoleJob& job)
         }
         std::fclose(probe);
     }
-    pyInit();
+    python.start();
     std::cout << "PYTHON INIT" << std::endl;
     const int file = static_cast<int>(fileTable.size());
     orvOpen(job.fileName, job.specChar, "");
@@ -67,11 +67,12 @@ int runConsoleMode(int argc, char** argv)
         return 2;
     }
     std::cout << "Process started" << std::endl;
-    const bool ok = runConsoleFile(job);
+    // Finalized when the run is over, after the temporary folder is gone.
+    PythonInterpreter python(PythonInterpreter::AtEnd::Finalize);
+    const bool ok = runConsoleFile(job, python);
     if (ok)
         std::cout << "Process executed" << std::endl;
     // Only the program folder's temporary folder, never one below the working folder.
     orv::removeFolder(orv::joinPath(programDir, "temp"));
-    pyFinalize();
     return ok ? 0 : 1;
 }

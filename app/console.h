@@ -3,6 +3,8 @@
 
 #include <string>
 
+class PythonInterpreter;
+
 struct ConsoleJob {
     std::string fileName;
     std::string specChar;
@@ -16,6 +18,7 @@ std::string consoleOutputName(const std::string& fileName);
 // cannot be read or the output cannot be written.
 int runConsoleMode(int argc, char** argv);
 
-// Opens, parses and saves one file; false with a message on stderr when the
-// input cannot be read or the output cannot be written.
-bool runConsoleFile(const ConsoleJob& job);
+// Opens, parses and saves one file, starting the interpreter through python
+// first; false with a message on stderr when the input cannot be read or the
+// output cannot be written.
+bool runConsoleFile(const ConsoleJob& job, PythonInterpreter& python);

@@ -1,7 +1,8 @@
 // Entry point of Orvell: start-up, then console or window mode.
 #include "app/console.h"
-#include "core/globals.h"
 #include "app/startup.h"
+#include "core/globals.h"
+#include "macro/pyengine.h"
 #include "mainwindow/ConfigBox.h"
 #include "mainwindow/Orvell.h"
 #include "platform/paths.h"
@@ -25,12 +26,16 @@ int main(int argc, char** argv)
     if (start.console)
         return runConsoleMode(argc, argv);
 
+    // Window mode keeps the interpreter to the end of the process.
+    PythonInterpreter python(PythonInterpreter::AtEnd::Keep);
     int code = 0;
     {
         QApplication app(argc, argv);
         // Number texts stay locale-independent under Qt's locale.
         std::setlocale(LC_NUMERIC, "C");
         showPendingConfigBoxes();
+        if (pythonAvailable)
+            python.start();
         Orvell* window = new Orvell(start.startFile, nullptr);
         window->show();
         app.exec();

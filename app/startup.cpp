@@ -102,6 +102,17 @@ StartupResult orvStartup(int argc, char** argv)
             sessionPath = root + "sessions";
         }
     }
+    // Without path.txt the installation root is the program folder: the
+    // built-in Windows root would be a relative "C:" tree below the working
+    // folder here.
+    if (root.empty()) {
+        root = withSlash(orv::programFolder());
+        rootPath = root;
+        logPath = root + "logs";
+        sessionPath = root + "sessions";
+        orv::makeFolders(logPath);
+    }
+    defaultProjectPath = orv::programFolder();
 
     orv::TraceWriter args(orv::joinPath(logPath, "args.txt"), false);
     logPath = orv::joinPath(logPath, launchTime);

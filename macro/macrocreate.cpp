@@ -1,7 +1,4 @@
 // Macro creation and the generated macro module's run.
-#define PY_SSIZE_T_CLEAN
-#include <Python.h>
-
 #include "macro/macrocreate.h"
 
 #include "core/globals.h"
@@ -343,40 +340,6 @@ std::string scriptFailure(orv::TraceWriter& trace, const std::string& modulePath
     return "PE005";
 }
 
-void putScriptsOnPath()
-{
-    const std::string scripts = orv::joinPath(programDir, "scripts");
-    PyObject* path = PySys_GetObject("path"); // borrowed
-    PyObject* entry = PyUnicode_FromString(scripts.c_str());
-    if (path && entry && PyList_Check(path)) {
-        int has = PySequence_Contains(path, entry);
-        if (has == 0)
-            PyList_Insert(path, 0, entry);
-        else if (has < 0)
-            PyErr_Clear();
-    }
-    Py_XDECREF(entry);
-}
-
-// Imports the module, or re-runs it when it was imported before, so its
-// top-level code runs exactly once per creation. A new reference or nullptr.
-PyObject* runModule(const std::string& name)
-{
-    putScriptsOnPath();
-    PyObject* importlib = PyImport_ImportModule("importlib");
-    if (importlib) {
-        PyObject* r = PyObject_CallMethod(importlib, "invalidate_caches", nullptr);
-        Py_XDECREF(r);
-        Py_DECREF(importlib);
-    }
-    PyErr_Clear();
-    PyObject* modules = PyImport_GetModuleDict(); // borrowed
-    PyObject* cached = PyDict_GetItemString(modules, name.c_str()); // borrowed
-    if (cached)
-        return PyImport_ReloadModule(cached);
-    return PyImport_ImportModule(name.c_str());
-}
-
 const char* kModuleHead = "import orvAPI as macroAPI \nimport math \nimport sys\n";
 const char* kInlineEval = "def inline_eval(line):\n\treturn str(eval(line))\n";
 
@@ -386,18 +349,18 @@ bool writeAndRunMinimal(int file, orv::TraceWriter* trace)
     const std::string path = macroModulePath(file);
     orv::makeFolders(orv::joinPath(programDir, "scripts"));
     orv::writeFileAtomic(path, std::string(kModuleHead) + kInlineEval + "\n");
-    if (!pythonAvailable || !Py_IsInitialized())
+    if (!pythonAvailable || !pyStarted())
         return true;
     const int previous = CKelApi::CurrentFile();
     CKelApi::SetCurrentFile(file);
-    PyObject* mod = runModule(macroModuleName(file));
+    PyObject* mod = RunScriptModule(macroModuleName(file));
     CKelApi::SetCurrentFile(previous);
     if (!mod) {
         orv::TraceWriter none;
         scriptFailure(trace ? *trace : none, path);
         return false;
     }
-    Py_DECREF(mod);
+    PythonRelease(mod);
     freshModules().insert(macroModuleName(file));
     return true;
 }
@@ -443,11 +406,11 @@ std::string scriptStep(Creation& c, bool packet)
     if (withProc)
         orv::writeFileAtomic(orv::joinPath(programDir, "scripts/procScript.py"), "");
 
-    if (!pythonAvailable || !Py_IsInitialized())
+    if (!pythonAvailable || !pyStarted())
         return "";
 
     c.trace.line("SCRIPT " + modulePath + " CREATED");
-    PyObject* mod = runModule(macroModuleName(c.file));
+    PyObject* mod = RunScriptModule(macroModuleName(c.file));
     if (!mod)
         return scriptFailure(c.trace, modulePath);
     freshModules().insert(macroModuleName(c.file));
@@ -466,20 +429,13 @@ std::string scriptStep(Creation& c, bool packet)
     }
 
     if (c.procFlag && !packet) {
-        PyObject* proc = PyObject_GetAttrString(mod, "proc_make");
-        PyObject* result = nullptr;
-        if (proc) {
-            result = PyObject_CallObject(proc, nullptr);
-            Py_DECREF(proc);
-        }
-        if (!result) {
-            Py_DECREF(mod);
+        if (!CallModuleFunction(mod, "proc_make")) {
+            PythonRelease(mod);
             return scriptFailure(c.trace, modulePath);
         }
-        Py_DECREF(result);
         c.trace.line("RES");
     }
-    Py_DECREF(mod);
+    PythonRelease(mod);
     return "";
 }
 
@@ -491,7 +447,7 @@ std::string macroModulePath(int file) { return orv::joinPath(orv::joinPath(progr
 
 bool EnsureFileModule(int file)
 {
-    if (!pythonAvailable || !Py_IsInitialized())
+    if (!pythonAvailable || !pyStarted())
         return false;
     if (freshModules().count(macroModuleName(file)))
         return true;

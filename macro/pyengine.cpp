@@ -19,6 +19,65 @@ namespace {
 
 bool startedHere = false;
 
+// The one place that edits sys.path: the scripts folder of the program
+// folder, added once, at the end or first.
+void putScriptsOnPath(bool first)
+{
+    PyObject* path = PySys_GetObject("path"); // borrowed
+    PyObject* entry = PyUnicode_FromString(orv::joinPath(programDir, "scripts").c_str());
+    if (path && entry && PyList_Check(path)) {
+        const int has = PySequence_Contains(path, entry);
+        if (has == 0)
+            first ? PyList_Insert(path, 0, entry) : PyList_Append(path, entry);
+        else if (has < 0)
+            PyErr_Clear();
+    }
+    Py_XDECREF(entry);
+}
+
+void invalidateImportCaches()
+{
+    PyObject* importlib = PyImport_ImportModule("importlib");
+    if (importlib) {
+        PyObject* r = PyObject_CallMethod(importlib, "invalidate_caches", nullptr);
+        Py_XDECREF(r);
+        Py_DECREF(importlib);
+    }
+    PyErr_Clear();
+}
+
+// How a module is brought in: as imported (a module imported before does not
+// run again), imported and then reloaded (the module runner), or afresh
+// (reloaded when imported before, imported otherwise).
+enum class ModuleLoad { Import, ImportThenReload, Afresh };
+
+// The one import-or-reload helper. A new reference, or nullptr with the
+// Python error pending; *reloadFailed tells a failed reload from a failed import.
+PyObject* loadModule(const std::string& name, ModuleLoad how, orv::TraceWriter* trace = nullptr,
+                     bool* reloadFailed = nullptr)
+{
+    if (reloadFailed)
+        *reloadFailed = false;
+    if (how == ModuleLoad::Afresh) {
+        invalidateImportCaches();
+        PyObject* cached = PyDict_GetItemString(PyImport_GetModuleDict(), name.c_str()); // borrowed
+        return cached ? PyImport_ReloadModule(cached) : PyImport_ImportModule(name.c_str());
+    }
+    PyObject* text = PyUnicode_FromString(name.c_str());
+    PyObject* base = text ? PyImport_Import(text) : nullptr;
+    Py_XDECREF(text);
+    if (!base || how == ModuleLoad::Import)
+        return base;
+    if (trace)
+        trace->line("BASE");
+    invalidateImportCaches();
+    PyObject* mod = PyImport_ReloadModule(base);
+    Py_DECREF(base);
+    if (!mod && reloadFailed)
+        *reloadFailed = true;
+    return mod;
+}
+
 } // namespace
 
 bool pyStarted() { return Py_IsInitialized() != 0; }
@@ -62,21 +121,39 @@ void pyInit()
         return;
     }
     startedHere = true;
-
-    PyObject* path = PySys_GetObject("path"); // borrowed
-    PyObject* scripts = PyUnicode_FromString(orv::joinPath(programDir, "scripts").c_str());
-    if (path && scripts && PyList_Check(path))
-        PyList_Append(path, scripts);
-    Py_XDECREF(scripts);
+    putScriptsOnPath(false);
 }
 
-void pyFinalize()
+void PythonInterpreter::start()
 {
-    if (startedHere && Py_IsInitialized()) {
-        orv::FlushErrorStreams();
-        Py_FinalizeEx();
-    }
+    pyInit();
+    started_ = true;
+}
+
+PythonInterpreter::~PythonInterpreter()
+{
+    if (atEnd_ != AtEnd::Finalize || !started_ || !startedHere || !Py_IsInitialized())
+        return;
+    orv::FlushErrorStreams();
+    Py_FinalizeEx();
     startedHere = false;
+}
+
+PyObject* RunScriptModule(const std::string& name)
+{
+    putScriptsOnPath(true);
+    return loadModule(name, ModuleLoad::Afresh);
+}
+
+bool CallModuleFunction(PyObject* module, const std::string& function)
+{
+    PyObject* func = module ? PyObject_GetAttrString(module, function.c_str()) : nullptr;
+    PyObject* result = func ? PyObject_CallObject(func, nullptr) : nullptr;
+    Py_XDECREF(func);
+    if (!result)
+        return false;
+    Py_DECREF(result);
+    return true;
 }
 
 PyObject* PythonLoad(std::string module, std::vector<std::string>* argv)
@@ -103,9 +180,7 @@ PyObject* PythonLoad(std::string module, std::vector<std::string>* argv)
         orv::SetPythonArgv(*argv, trace);
     }
 
-    PyObject* name = PyUnicode_FromString(module.c_str());
-    PyObject* mod = name ? PyImport_Import(name) : nullptr;
-    Py_XDECREF(name);
+    PyObject* mod = loadModule(module, ModuleLoad::Import);
     if (mod) {
         trace.line("BASE");
         return mod;
@@ -456,17 +531,12 @@ std::string PythonLaunch(std::string module, std::string function,
         SetPythonArgv(*argv, trace);
     }
 
-    PyObject* name = PyUnicode_FromString(module.c_str());
-    PyObject* base = name ? PyImport_Import(name) : nullptr;
-    Py_XDECREF(name);
-    if (!base) {
+    bool reloadFailed = false;
+    PyObject* mod = loadModule(module, ModuleLoad::ImportThenReload, &trace, &reloadFailed);
+    if (!mod && !reloadFailed) {
         trace.line("NO MODULE FOUND");
         return reportLaunchError(progErr, "");
     }
-    trace.line("BASE");
-    PyRun_SimpleString("import importlib\nimportlib.invalidate_caches()\n");
-    PyObject* mod = PyImport_ReloadModule(base);
-    Py_DECREF(base);
     if (!mod)
         return reportLaunchError(launchErr, "");
 

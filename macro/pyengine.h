@@ -16,9 +16,33 @@ typedef struct _object PyObject;
 // Starts the interpreter once per process with the module "orvAPI"; later
 // calls do nothing.
 void pyInit();
-// Finalizes the interpreter at the end of a console run.
-void pyFinalize();
 bool pyStarted();
+
+// Owns the embedded interpreter for the length of a mode: start() starts it
+// (pyInit); console mode finalizes it when the guard ends, window mode keeps
+// it to the end of the process, since numpy does not survive a second start.
+class PythonInterpreter {
+public:
+    enum class AtEnd { Finalize, Keep };
+    explicit PythonInterpreter(AtEnd atEnd) : atEnd_(atEnd) {}
+    ~PythonInterpreter();
+    PythonInterpreter(const PythonInterpreter&) = delete;
+    PythonInterpreter& operator=(const PythonInterpreter&) = delete;
+    void start();
+
+private:
+    AtEnd atEnd_;
+    bool started_ = false;
+};
+
+// Runs a generated module of the scripts folder afresh: imported the first
+// time, reloaded after that, so its top-level code runs exactly once per
+// call. The scripts folder goes first on sys.path when it is missing there.
+// A new reference, or nullptr with the Python error pending.
+PyObject* RunScriptModule(const std::string& name);
+// Calls module.function() without arguments; false with the Python error
+// pending when the function is missing or raises.
+bool CallModuleFunction(PyObject* module, const std::string& function);
 
 // Imports module (no reload). A new reference, or on failure the integer
 // object 0 (nullptr when no interpreter runs) after PE008.

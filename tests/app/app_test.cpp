@@ -147,6 +147,18 @@ TEST_F(App, UnreadableConfigurationFallsBackToEnglish)
     EXPECT_EQ(*(at + 3), "Hello, world");
 }
 
+TEST_F(App, WithoutPathTxtTheRootIsTheProgramFolder)
+{
+    fs::remove(dir + "/path.txt");
+    fs::create_directories(dir + "/work");
+    writeAll(dir + "/work/deck.txt", "line\n");
+    ASSERT_EQ(run({"-c", dir + "/work/deck.txt"}), 0) << readAll(dir + "/stderr.txt");
+    EXPECT_NE(readAll(dir + "/logs/args.txt"), "");
+    // Nothing lands in a tree named after the Windows root below the working folder.
+    EXPECT_FALSE(fs::exists(dir + "/C:"));
+    EXPECT_FALSE(fs::exists(dir + "/work/C:"));
+}
+
 TEST_F(App, MissingInputIsReportedAndWritesNothing)
 {
     struct Case { std::vector<std::string> args; int code; };
