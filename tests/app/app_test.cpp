@@ -2,11 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/paths.h"
-#include "platform/process.h"
 #include "platform/textfile.h"
+#include "programfolder.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -33,54 +32,15 @@ std::vector<std::string> lines(const std::string& text)
     return out;
 }
 
-// A program folder of its own: the executable and libraries copied from the
-// run-time tree (the program folder is the executable's real folder), the
-// shipped configuration and dictionaries, and path.txt naming a root.
+// The shared program folder, with the names the cases below use.
 class App : public ::testing::Test {
 protected:
-    std::string dir, root;
+    orvtest::ProgramFolder program;
+    const std::string dir = program.path();
+    const std::string root = program.root();
 
-    void SetUp() override
-    {
-        const char* runtime = std::getenv("ORVELL_RUNTIME_DIR");
-        ASSERT_NE(runtime, nullptr);
-        char templ[] = "/tmp/orvappXXXXXX";
-        dir = mkdtemp(templ);
-        for (const auto& e : fs::directory_iterator(runtime)) {
-            const std::string name = e.path().filename().string();
-            if (name == "Orvell" || e.path().extension() == ".so")
-                fs::copy_file(e.path(), dir + "/" + name);
-        }
-        fs::copy(std::string(runtime) + "/LANG", dir + "/LANG", fs::copy_options::recursive);
-        fs::create_directories(dir + "/configs");
-        fs::copy_file(std::string(runtime) + "/configs/UsrConfig.json", dir + "/configs/UsrConfig.json");
-        root = dir + "/root/";
-        fs::create_directories(root + "logs");
-        fs::create_directories(root + "sessions");
-        writeAll(dir + "/path.txt", root + "\n");
-    }
-
-    void TearDown() override { fs::remove_all(dir); }
-
-    // Runs the program in its folder; stdout and stderr into files there.
-    int run(const std::vector<std::string>& args)
-    {
-        std::vector<std::string> shArgs{"-c", "exec \"$0\" \"$@\" >stdout.txt 2>stderr.txt", dir + "/Orvell"};
-        shArgs.insert(shArgs.end(), args.begin(), args.end());
-        orv::RunOptions options;
-        options.workDir = dir;
-        orv::RunResult r = orv::runProgram("/bin/sh", shArgs, options);
-        EXPECT_TRUE(r.started) << r.error;
-        return r.exitCode;
-    }
-
-    std::string launchFolder()
-    {
-        for (const auto& e : fs::directory_iterator(root + "logs"))
-            if (e.is_directory())
-                return e.path().string();
-        return std::string();
-    }
+    int run(const std::vector<std::string>& args) { return program.run(args); }
+    std::string launchFolder() { return program.launchFolder(); }
 };
 
 TEST_F(App, FirstStartAndConsoleModeOnACrlfFile)

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "Localizer.h"
-#include "tempdir.h"
+#include "testutil.h"
+
+using orvtest::TempDir;
 
 namespace {
 

@@ -8,7 +8,9 @@
 #include "PhyVal.h"
 #include "internal.h"
 #include "textcodec.h"
-#include "tempdir.h"
+#include "testutil.h"
+
+using orvtest::TempDir;
 
 using namespace tolvane_loc;
 

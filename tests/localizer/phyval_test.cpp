@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "PhyVal.h"
-#include "tempdir.h"
+#include "testutil.h"
+
+using orvtest::TempDir;
 
 using TolvaneLibs::Localize::Phyval::Double;
 using TolvaneLibs::Localize::Phyval::ValueType;

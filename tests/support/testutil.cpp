@@ -1,10 +1,11 @@
-// Temporary folders and small file helpers for the platform tests.
+// Temporary folders and small file helpers, shared by every test area.
 #include "testutil.h"
 
 #include <csignal>
 #include <cstdio>
 #include <sys/resource.h>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <vector>
 
@@ -25,6 +26,15 @@ TempDir::TempDir()
 }
 
 TempDir::~TempDir() { orv::removeFolder(path_); }
+
+std::wstring TempDir::wpath() const { return std::filesystem::path(path_).wstring(); }
+
+void TempDir::write(const std::string& name, const std::string& bytes) const
+{
+    const std::string path = file(name);
+    orv::makeFolders(orv::parentFolder(path));
+    writeBytes(path, bytes);
+}
 
 FileSizeLimit::FileSizeLimit(unsigned long bytes)
 {

@@ -1,4 +1,4 @@
-// Temporary folders and small file helpers for the platform tests.
+// Temporary folders and small file helpers, shared by every test area.
 #pragma once
 
 #include <string>
@@ -13,7 +13,10 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::string& path() const { return path_; }
+    std::wstring wpath() const;
     std::string file(const std::string& name) const { return path_ + "/" + name; }
+    // Writes raw bytes to a file below the folder, creating sub-folders.
+    void write(const std::string& name, const std::string& bytes) const;
 
 private:
     std::string path_;
