@@ -19,10 +19,11 @@ std::string folder;
 
 void setUp()
 {
-    char tmpl[] = "/tmp/orvfuzzXXXXXX";
-    if (!mkdtemp(tmpl))
+    // A work folder of this process below the working folder: libFuzzer
+    // ends a timed run without atexit handlers, so nothing is left in /tmp.
+    folder = orv::joinPath("blockparser_work", std::to_string(getpid()));
+    if (!orv::makeFolders(folder))
         std::abort();
-    folder = tmpl;
     // Traces and logs point into a folder that does not exist: they fail to
     // open and cost nothing, where real files would slow every run down.
     const std::string quiet = orv::joinPath(folder, "absent");
@@ -30,7 +31,6 @@ void setUp()
     programDir = quiet;
     setProgramLogPath(orv::joinPath(quiet, "program_log.txt"));
     buildMessageTable();
-    std::atexit([] { orv::removeFolder(folder); });
 }
 
 // The tables and header settings a parse adds to or changes, as a fresh
