@@ -50,11 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fwrite(text.data(), 1, text.size(), f);
         std::fclose(f);
     }
-    static struct Quiet : BoxService {
-        void showBox(BoxKind, const std::string&, const std::string&) override {}
+    static struct Quiet : RunBoxService {
+        void runBox(RunBoxKind, const std::string&, const std::string&) override {}
     } quiet;
     RunState runs;
-    runs.setBoxService(&quiet);
+    runs.setRunBoxService(&quiet);
     runs.tabSessions[0].emplace_back();
     runs.tabSessions[1].emplace_back();
     (void)runs.ReadPackResult(setup.folder, 0);

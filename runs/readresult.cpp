@@ -62,10 +62,10 @@ void RunState::dropLastRecord(int fileIndex)
         it->second.pop_back();
 }
 
-void RunState::showBox(BoxKind kind, const std::string& title, const std::string& text)
+void RunState::showRunBox(RunBoxKind kind, const std::string& title, const std::string& text)
 {
     if (boxService_)
-        boxService_->showBox(kind, title, text);
+        boxService_->runBox(kind, title, text);
     else
         orv::showMessageBox(title, text);
 }
@@ -83,7 +83,7 @@ bool RunState::ReadResult(std::string sessionPath, int fileIndex)
             trace("NO FILE");
             dropLastRecord(fileIndex);
             LogMessage("PF001", "", "");
-            showBox(BoxKind::Warning, "Processing", lastMessage());
+            showRunBox(RunBoxKind::Warning, "Processing", lastMessage());
             return false;
         }
     }
@@ -182,13 +182,13 @@ bool RunState::ReadResult(std::string sessionPath, int fileIndex)
         trace("ERROR " + e.why);
         dropLastRecord(fileIndex);
         LogMessage("PF002", path, "");
-        showBox(BoxKind::Warning, "Processing", lastMessage());
+        showRunBox(RunBoxKind::Warning, "Processing", lastMessage());
         return false;
     } catch (const ResultFileError& e) {
         trace(std::string("ERROR ") + e.what());
         dropLastRecord(fileIndex);
         LogMessage("PF002", path, "");
-        showBox(BoxKind::Warning, "Processing", lastMessage());
+        showRunBox(RunBoxKind::Warning, "Processing", lastMessage());
         return false;
     }
     trace("DONE");

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "runs/boxservice.h"
+#include "runs/runboxservice.h"
 #include "runs/procinfo.h"
 #include "runs/sessionresult.h"
 
@@ -17,7 +17,7 @@ public:
     virtual ~RunState() = default;
 
     // Boxes go to this service; without one they go to the libraries' box hook.
-    void setBoxService(BoxService* service) { boxService_ = service; }
+    void setRunBoxService(RunBoxService* service) { boxService_ = service; }
 
     // Result readers (fileIndex: the tab whose run is read).
     bool ReadResult(std::string sessionPath, int fileIndex);
@@ -42,14 +42,14 @@ public:
     std::vector<double> sessionSizes;
 
 protected:
-    void showBox(BoxKind kind, const std::string& title, const std::string& text);
+    void showRunBox(RunBoxKind kind, const std::string& title, const std::string& text);
 
 private:
     // The last record of the tab, or null when it has none.
     SessionResult* lastRecord(int fileIndex);
     void dropLastRecord(int fileIndex);
 
-    BoxService* boxService_ = nullptr;
+    RunBoxService* boxService_ = nullptr;
 };
 
 // Size in kilobytes of the files in path and in its folders one level down;

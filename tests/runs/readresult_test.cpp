@@ -127,7 +127,7 @@ TEST_P(ReadResultFailures, RemoveTheRecordAndShowTheBox)
                                                                   : msg("PF002", folder + "/_property.txt");
     EXPECT_EQ(newMessages(), Values{expected});
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].kind, BoxKind::Warning);
+    EXPECT_EQ(boxes.boxes[0].kind, RunBoxKind::Warning);
     EXPECT_EQ(boxes.boxes[0].title, "Processing");
     EXPECT_EQ(boxes.boxes[0].text, messageList->back());
     ASSERT_EQ(runs.tabSessions[0].size(), 1u);

@@ -35,7 +35,7 @@ void RunsTest::SetUp()
     jobTag2.clear();
     jobTag3.clear();
     chartMap.clear();
-    runs.setBoxService(&boxes);
+    runs.setRunBoxService(&boxes);
 }
 
 void RunsTest::TearDown()

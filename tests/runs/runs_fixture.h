@@ -14,14 +14,14 @@
 #include "testutil.h"
 
 struct Box {
-    BoxKind kind;
+    RunBoxKind kind;
     std::string title;
     std::string text;
 };
 
-class RecordedBoxes : public BoxService {
+class RecordedBoxes : public RunBoxService {
 public:
-    void showBox(BoxKind kind, const std::string& title, const std::string& text) override
+    void runBox(RunBoxKind kind, const std::string& title, const std::string& text) override
     {
         boxes.push_back({kind, title, text});
     }
