@@ -56,9 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RunState runs;
     runs.setRunBoxService(&quiet);
     runs.tabSessions[0].emplace_back();
-    runs.tabSessions[1].emplace_back();
     (void)runs.ReadPackResult(setup.folder, 0);
-    (void)runs.ReadResult(setup.folder, 1);
+    (void)runs.ReadResult(setup.folder, 0);
     messageList->clear();
     return 0;
 }

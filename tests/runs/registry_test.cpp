@@ -11,8 +11,14 @@ using Values = std::vector<std::string>;
 
 class Registry : public RunsTest {
 protected:
-    void useConfig(const std::string& content) { writeFile("program/configs/UsrConfig.json", content); }
-    std::string configPath() const { return dir + "/program/configs/UsrConfig.json"; }
+    void SetUp() override
+    {
+        RunsTest::SetUp();
+        // A program folder whose name is not ASCII: the path is decoded as UTF-8.
+        programDir = dir + "/pr\xC3\xB6gram \xE2\x82\xAC";
+    }
+    void useConfig(const std::string& content) { writeFile(programDir.substr(dir.size() + 1) + "/configs/UsrConfig.json", content); }
+    std::string configPath() const { return programDir + "/configs/UsrConfig.json"; }
 };
 
 TEST_F(Registry, ReadsEveryObjectWithItsDefaults)
