@@ -17,7 +17,10 @@ protected:
         // A program folder whose name is not ASCII: the path is decoded as UTF-8.
         programDir = dir + "/pr\xC3\xB6gram \xE2\x82\xAC";
     }
-    void useConfig(const std::string& content) { writeFile(programDir.substr(dir.size() + 1) + "/configs/UsrConfig.json", content); }
+    void useConfig(const std::string& content)
+    {
+        writeFile(programDir.substr(dir.size() + 1) + "/configs/UsrConfig.json", content);
+    }
     std::string configPath() const { return programDir + "/configs/UsrConfig.json"; }
 };
 
