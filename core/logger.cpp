@@ -161,6 +161,8 @@ void buildMessageTable()
         {"IE006", "@include expression error : File or lib parameters are missing"},
         {"IE007", "@include error : File % s is not available"},
         {"IE008", "@include error : File % s is incorrect"},
+        {"IE009", "The configuration file % s could not be read : % s"},
+        {"IE010", "Processor % s : iMaxFiles % s is above 100 and is read as 100"},
         {"PM001", "New file dialog closed"},
         {"PM002", "Opening file % s"},
         {"PM102", "File opened"},

@@ -58,9 +58,9 @@ protected:
 
 } // namespace
 
-TEST_F(Logger, TableHas119CodesLaterAssignmentsWin)
+TEST_F(Logger, TableHas121CodesLaterAssignmentsWin)
 {
-    EXPECT_EQ(messageTable.size(), 119u);
+    EXPECT_EQ(messageTable.size(), 121u);
     for (const auto& [k, v] : messageTable)
         EXPECT_TRUE(isCode(k)) << k;
     EXPECT_EQ(messageTable.count("PE000"), 0u);

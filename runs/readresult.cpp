@@ -1,0 +1,314 @@
+// Result readers of the single run and of the batch run.
+#include "core/globals.h"
+#include "core/logger.h"
+#include "core/valuecheck.h"
+#include "macro/macroglobals.h"
+#include "platform/msgbox.h"
+#include "platform/numbers.h"
+#include "platform/paths.h"
+#include "platform/textfile.h"
+#include "runs/resultdocument.h"
+#include "runs/runstate.h"
+#include "runs/runtrace.h"
+
+namespace {
+
+const char* const kBlanksQuotes = " \t\"";
+
+bool has(const std::string& text, const char* what) { return text.find(what) != std::string::npos; }
+
+// A reading stops on this; the caller reports it.
+struct ReadFailure {
+    std::string why;
+};
+
+// Leading white space skipped, the leading number taken, the rest ignored.
+double toDouble(const std::string& text)
+{
+    std::size_t used = 0;
+    bool outOfRange = false;
+    const double v = orv::parseDoublePrefix(text, &used, &outOfRange);
+    if (used == 0 || outOfRange)
+        throw ReadFailure{"not a number: " + text};
+    return v;
+}
+
+Macros& storeFor(int fileIndex)
+{
+    if (!macrores || fileIndex < 0 || static_cast<std::size_t>(fileIndex) >= macrores->size())
+        throw ReadFailure{"no macro store for file " + std::to_string(fileIndex)};
+    return (*macrores)[static_cast<std::size_t>(fileIndex)];
+}
+
+std::string lastMessage()
+{
+    return messageList && !messageList->empty() ? messageList->back() : std::string();
+}
+
+} // namespace
+
+SessionResult* RunState::lastRecord(int fileIndex)
+{
+    const auto it = tabSessions.find(fileIndex);
+    if (it == tabSessions.end() || it->second.empty())
+        return nullptr;
+    return &it->second.back();
+}
+
+void RunState::dropLastRecord(int fileIndex)
+{
+    const auto it = tabSessions.find(fileIndex);
+    if (it != tabSessions.end() && !it->second.empty())
+        it->second.pop_back();
+}
+
+void RunState::showRunBox(RunBoxKind kind, const std::string& title, const std::string& text)
+{
+    if (boxService_)
+        boxService_->runBox(kind, title, text);
+    else
+        orv::showMessageBox(title, text);
+}
+
+bool RunState::ReadResult(std::string sessionPath, int fileIndex)
+{
+    runs::TraceScope scope;
+    const std::string path = sessionPath + "/_property.txt";
+    const auto trace = [](const std::string& text) { runs::traceLine("ReadResult.txt", text); };
+    trace("FILE " + path);
+
+    {
+        orv::LineReader probe;
+        if (!orv::fileExists(path) || !probe.open(path)) {
+            trace("NO FILE");
+            dropLastRecord(fileIndex);
+            LogMessage("PF001", "", "");
+            showRunBox(RunBoxKind::Warning, "Processing", lastMessage());
+            return false;
+        }
+    }
+
+    try {
+        SessionResult* target = lastRecord(fileIndex);
+        if (!target)
+            throw ReadFailure{"no session record for file " + std::to_string(fileIndex)};
+        // Filled on a copy: a failed reading leaves nothing half-stored.
+        SessionResult record = *target;
+
+        ResultDocument doc(path);
+        const ResultNode& root = doc.Current();
+        int g = 0;
+        for (const std::string& groupName : root.GetChildNames()) {
+            bool found = false;
+            const ResultNode& group = doc.Child(found, groupName, root);
+            trace("GROUP " + groupName + " " + std::to_string(g));
+            const ResultNode& props = doc.Child(found, "Properties", group);
+            if (found) {
+                for (const std::string& propName : props.GetChildNames()) {
+                    const ResultNode& prop = doc.Child(found, propName, props);
+                    const std::string vartype = prop.GetValue("vartype");
+                    std::string value = prop.GetValue("value");
+                    const std::string tolerance = prop.GetValue("tolerance");
+                    trace("PROPERTY " + propName + " VARTYPE " + vartype + " VALUE " + value +
+                          " TOLERANCE " + tolerance);
+
+                    std::map<std::string, std::string> comments;
+                    std::string comment;
+                    const ResultNode& commentNode = doc.Child(found, "comment", prop);
+                    if (found) {
+                        for (const auto& [key, text] : commentNode.values) {
+                            comments[key] = text;
+                            comment = text;
+                        }
+                    }
+
+                    const ResultNode& rampNode = doc.Child(found, "ramp", prop);
+                    if (found) {
+                        const auto numbers = [&](const char* key) {
+                            std::vector<double> out;
+                            for (const std::string& item : StrToVect(rampNode.GetValue(key)))
+                                out.push_back(toDouble(item));
+                            return out;
+                        };
+                        RampInfo ramp;
+                        ramp.value1 = numbers("value1");
+                        ramp.value2 = numbers("value2");
+                        if (rampNode.HasValue("err1"))
+                            ramp.err1 = numbers("err1");
+                        if (rampNode.HasValue("err2"))
+                            ramp.err2 = numbers("err2");
+                        ramp.quantity2 = rampNode.GetValue("quantity2");
+                        record.SetRamp(groupName, propName, std::move(ramp));
+                    }
+
+                    Macros& store = storeFor(fileIndex);
+                    const std::string reference = store.CheckRef(propName) ? store.GetRef(propName) : "No ref";
+
+                    if (record.propValues.size() < static_cast<std::size_t>(g) + 1)
+                        record.PropGroupResize(g + 1);
+
+                    if (has(vartype, "int") || has(vartype, "real")) {
+                        value = StrRound(toDouble(value), toDouble(tolerance), 0.0, vartype);
+                        trace("ROUNDED " + value);
+                    } else {
+                        trace("NOT ROUNDED");
+                    }
+                    record.propInfo[static_cast<std::size_t>(g)][propName] = {vartype, comment, tolerance,
+                                                                              reference};
+                    record.AddResult(propName, value, g);
+                    record.setGroupList(propName, g, std::move(comments));
+                }
+            }
+
+            const ResultNode& quantities = doc.Child(found, "Quantities", group);
+            if (found) {
+                for (const std::string& qName : quantities.GetChildNames()) {
+                    const ResultNode& q = doc.Child(found, qName, quantities);
+                    QuantityInfo info;
+                    info.symbol = q.GetValue("symbol");
+                    info.uname = q.GetValue("uname");
+                    info.usymbol = q.GetValue("usymbol");
+                    const ResultNode& names = doc.Child(found, "name", q);
+                    if (found && !names.values.empty())
+                        info.name = names.values.rbegin()->second;
+                    record.SetQuantity(groupName, std::move(info));
+                }
+            }
+            record.AddGroupName(groupName);
+            ++g;
+        }
+        *target = std::move(record);
+    } catch (const ReadFailure& e) {
+        trace("ERROR " + e.why);
+        dropLastRecord(fileIndex);
+        LogMessage("PF002", path, "");
+        showRunBox(RunBoxKind::Warning, "Processing", lastMessage());
+        return false;
+    } catch (const ResultFileError& e) {
+        trace(std::string("ERROR ") + e.what());
+        dropLastRecord(fileIndex);
+        LogMessage("PF002", path, "");
+        showRunBox(RunBoxKind::Warning, "Processing", lastMessage());
+        return false;
+    }
+    trace("DONE");
+    return true;
+}
+
+namespace {
+
+// Text before the first ":", from its first character that is not a blank,
+// a tab or a quote, cut before the next character of stop.
+std::string packName(const std::string& line, const char* stop)
+{
+    const std::string head = line.substr(0, line.find(':'));
+    const std::size_t start = head.find_first_not_of(kBlanksQuotes);
+    if (start == std::string::npos)
+        return std::string();
+    const std::size_t end = head.find_first_of(stop, start);
+    return head.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// Text after the first ":" (the whole line without one), cut before its first ",".
+std::string packField(const std::string& line)
+{
+    const std::size_t colon = line.find(':');
+    std::string text = colon == std::string::npos ? line : line.substr(colon + 1);
+    const std::size_t comma = text.find(',');
+    if (comma != std::string::npos)
+        text.erase(comma);
+    return text;
+}
+
+} // namespace
+
+bool RunState::ReadPackResult(std::string sessionPath, int fileIndex)
+{
+    runs::TraceScope scope;
+    const std::string path = sessionPath + "/_property.txt";
+    const auto trace = [](const std::string& text) { runs::traceLine("ReadPackResult.txt", text); };
+    trace("FILE " + path);
+
+    orv::LineReader in;
+    if (!orv::fileExists(path) || !in.open(path)) {
+        trace("NO FILE");
+        LogMessage("PF001", "", "");
+        return false;
+    }
+
+    try {
+        SessionResult* target = lastRecord(fileIndex);
+        if (!target)
+            throw ReadFailure{"no session record for file " + std::to_string(fileIndex)};
+        SessionResult record = *target;
+
+        int g = 0;
+        std::string line;
+        while (in.next(line)) {
+            trace(line);
+            if (!has(line, ": {") || has(line, "ImageList"))
+                continue;
+            if (record.propValues.size() < static_cast<std::size_t>(g) + 1)
+                record.PropGroupResize(g + 1);
+            const std::string groupName = packName(line, "\"");
+            trace("GROUP " + groupName);
+
+            bool properties = false;
+            while (!properties && in.next(line)) {
+                trace(line);
+                properties = has(line, "Properties");
+            }
+            while (properties && in.next(line)) {
+                trace(line);
+                if (has(line, "Proc") && has(line, "{")) {
+                    ++g;
+                    break;
+                }
+                if (!has(line, ":") || !has(line, "{") || has(line, "extra"))
+                    continue;
+                const std::string name = packName(line, " \"");
+                if (name.empty())
+                    throw ReadFailure{"property without a name: " + line};
+
+                std::string vartype, value, tolerance, comment;
+                bool typed = false;
+                for (int k = 0; k < 4 && in.next(line); ++k) {
+                    trace(line);
+                    if (has(line, "vartype")) {
+                        vartype = packField(line);
+                        typed = true;
+                    }
+                    if (has(line, "value"))
+                        value = packField(line);
+                    if (has(line, "tolerance"))
+                        tolerance = packField(line);
+                    if (has(line, "comment"))
+                        comment = packField(line);
+                }
+                const std::size_t start = vartype.find_first_not_of(kBlanksQuotes);
+                if (!typed || start == std::string::npos)
+                    throw ReadFailure{"property " + name + " without a vartype"};
+                vartype.erase(0, start);
+                const std::size_t quote = vartype.find('"');
+                if (quote != std::string::npos)
+                    vartype.erase(quote);
+                Macros& store = storeFor(fileIndex);
+                if (store.hasPropType(name))
+                    vartype = store.GetType(name);
+                trace("PROPERTY " + name + " VARTYPE " + vartype);
+
+                if (!has(vartype, "str"))
+                    value = StrRound(toDouble(value), toDouble(tolerance), 0.0, vartype);
+                record.AddPackResult(name, value, g);
+            }
+            record.AddGroupName(groupName);
+        }
+        *target = std::move(record);
+    } catch (const ReadFailure& e) {
+        trace("ERROR " + e.why);
+        LogMessage("PF002", path, "");
+        return false;
+    }
+    trace("DONE");
+    return true;
+}

@@ -1,0 +1,60 @@
+// Reader of a processor's result file "_property.txt": a line-by-line reader
+// of its brace-and-colon layout into a tree of named nodes.
+#pragma once
+
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace orv {
+class LineReader;
+}
+
+struct ResultNode {
+    explicit ResultNode(std::string nodeName = "Empty") : name(std::move(nodeName)) {}
+
+    bool HasValue(const std::string& key) const { return values.count(key) != 0; }
+    std::string GetValue(const std::string& key) const;
+    std::vector<std::string> GetValueNames() const;
+    std::vector<std::string> GetChildNames() const;
+
+    std::string name;
+    std::map<std::string, ResultNode> children;
+    std::map<std::string, std::string> values;
+};
+
+// A line the reader rejects; what() names the line.
+class ResultFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class ResultDocument {
+public:
+    // Sections nested deeper than this are rejected rather than recursed into.
+    static constexpr int kMaxDepth = 64;
+
+    // Reads the file at once; throws ResultFileError on a rejected line. A file
+    // that cannot be opened gives an empty root.
+    explicit ResultDocument(std::string filePath);
+    // The same rules over a text held in memory.
+    static ResultDocument fromText(const std::string& text);
+
+    ResultNode& Current();
+    // The named child of node, or a shared empty node named "Empty" with found false.
+    const ResultNode& Child(bool& found, const std::string& name, const ResultNode& node) const;
+
+    const std::string& filePath() const { return path; }
+
+private:
+    ResultDocument() = default;
+    struct Source;
+    void ParseJson(ResultNode& node, Source& in, std::string& line, int depth);
+
+    std::string path;
+    ResultNode root{"Main"};
+};
+
+// Splits a list text such as "[1, 2, 3]" into its item texts.
+std::vector<std::string> StrToVect(std::string text);

@@ -1,0 +1,139 @@
+// The record of one calculation session.
+#include "runs/sessionresult.h"
+
+#include "runs/runtrace.h"
+
+int32_t resultCounter = 0;
+
+SessionResult::SessionResult() : id(++resultCounter) {}
+
+SessionResult::SessionResult(std::string folder, std::map<int, ChartInfo> chartDecl,
+                             std::string text1, std::string text2, std::string text3,
+                             std::string text4)
+    : id(++resultCounter), charts(std::move(chartDecl)), sessionFolder(std::move(folder)),
+      spareText1(std::move(text1)), spareText2(std::move(text2)), spareText3(std::move(text3)),
+      spareText4(std::move(text4))
+{
+}
+
+void SessionResult::AddGroupName(std::string name) { groupNames.push_back(std::move(name)); }
+
+void SessionResult::AddResult(std::string name, std::string value, int g)
+{
+    runs::traceLine("AddResult.txt", name + " " + value + " " + std::to_string(g));
+    if (g < 0)
+        return;
+    // Callers resize first; a group beyond the lists grows them rather than
+    // writing past their end.
+    if (static_cast<std::size_t>(g) >= propValues.size())
+        PropGroupResize(g + 1);
+    propValues[static_cast<std::size_t>(g)][name].push_back(std::move(value));
+}
+
+void SessionResult::AddPackResult(std::string name, std::string value, int g)
+{
+    runs::traceLine("AddPackResult.txt", name + " " + value + " " + std::to_string(g));
+    if (g < 0)
+        return;
+    if (groupValues.size() < static_cast<std::size_t>(g) + 1)
+        groupValues.resize(static_cast<std::size_t>(g) + 1);
+    groupValues[static_cast<std::size_t>(g)][name] = std::move(value);
+}
+
+void SessionResult::SetRamp(std::string group, std::string name, RampInfo ramp)
+{
+    ramps[group][name].push_back(std::move(ramp));
+}
+
+void SessionResult::SetQuantity(std::string group, QuantityInfo q)
+{
+    quantities[group] = std::move(q);
+}
+
+void SessionResult::setGroupList(std::string name, int g, std::map<std::string, std::string> comments)
+{
+    if (g < 0)
+        return;
+    if (static_cast<std::size_t>(g) >= propComments.size())
+        PropGroupResize(g + 1);
+    propComments[static_cast<std::size_t>(g)][name] = std::move(comments);
+}
+
+void SessionResult::PropGroupResize(int n)
+{
+    runs::traceLine("PropGroupResize.txt", std::to_string(n));
+    const std::size_t size = n < 0 ? 0 : static_cast<std::size_t>(n);
+    propValues.resize(size);
+    propInfo.resize(size);
+    propComments.resize(size);
+}
+
+void SessionResult::SetCalcTimes(std::vector<double> times) { calcTimes = std::move(times); }
+
+void SessionResult::SetSessionSizes(std::vector<double> sizes) { sessionSizes = std::move(sizes); }
+
+std::string SessionResult::GetGroupName(int i) const
+{
+    if (i < 0 || static_cast<std::size_t>(i) >= groupNames.size())
+        return std::string();
+    return groupNames[static_cast<std::size_t>(i)];
+}
+
+std::string SessionResult::pathCopy() const { return sessionFolder; }
+
+std::vector<double> SessionResult::GetCalcTimes() const { return calcTimes; }
+
+std::vector<double> SessionResult::GetSessionSizes() const { return sessionSizes; }
+
+std::vector<std::map<std::string, std::vector<std::string>>> SessionResult::propValuesCopy() const
+{
+    return propValues;
+}
+
+std::vector<std::map<std::string, std::string>> SessionResult::groupMapsCopy() const
+{
+    return groupValues;
+}
+
+std::string SessionResult::mapValueAt(std::string key, int i)
+{
+    if (i < 0 || static_cast<std::size_t>(i) >= groupValues.size())
+        return std::string();
+    return groupValues[static_cast<std::size_t>(i)][key];
+}
+
+std::string SessionResult::propInfoAt(const std::string& key, int i, std::size_t field) const
+{
+    if (i < 0 || static_cast<std::size_t>(i) >= propInfo.size())
+        return std::string();
+    const auto& group = propInfo[static_cast<std::size_t>(i)];
+    const auto it = group.find(key);
+    if (it == group.end() || it->second.size() <= field)
+        return std::string();
+    return it->second[field];
+}
+
+std::string SessionResult::entryKeyAt(std::string key, int i) const { return propInfoAt(key, i, 0); }
+
+std::string SessionResult::entryFieldAt(std::string key, int i) const { return propInfoAt(key, i, 3); }
+
+RampInfo SessionResult::GetRamp(std::string group, std::string name, int j) const
+{
+    const auto g = ramps.find(group);
+    if (g == ramps.end())
+        return RampInfo();
+    const auto n = g->second.find(name);
+    if (n == g->second.end() || j < 0 || static_cast<std::size_t>(j) >= n->second.size())
+        return RampInfo();
+    return n->second[static_cast<std::size_t>(j)];
+}
+
+int SessionResult::GetGroupSize(int i) const
+{
+    if (i < 0 || static_cast<std::size_t>(i) >= propValues.size())
+        return 0;
+    const auto& group = propValues[static_cast<std::size_t>(i)];
+    if (group.empty())
+        return 0;
+    return static_cast<int>(group.begin()->second.size());
+}

@@ -1,0 +1,78 @@
+// The record of one calculation session, filled by the result readers.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "macro/header.h"
+
+struct RampInfo {
+    std::vector<double> value1;
+    std::vector<double> value2;
+    std::vector<double> err1;
+    std::vector<double> err2;
+    std::string quantity2;
+};
+
+struct QuantityInfo {
+    std::string symbol;
+    std::string name;
+    std::string uname;
+    std::string usymbol;
+};
+
+// Records made in this process; never reset.
+extern int32_t resultCounter;
+
+class SessionResult {
+public:
+    SessionResult();
+    SessionResult(std::string folder, std::map<int, ChartInfo> charts, std::string text1,
+                  std::string text2, std::string text3, std::string text4);
+
+    void AddGroupName(std::string name);
+    void AddResult(std::string name, std::string value, int g);
+    void AddPackResult(std::string name, std::string value, int g);
+    void SetRamp(std::string group, std::string name, RampInfo ramp);
+    void SetQuantity(std::string group, QuantityInfo q);
+    void setGroupList(std::string name, int g, std::map<std::string, std::string> comments);
+    void PropGroupResize(int n);
+    void SetCalcTimes(std::vector<double> times);
+    void SetSessionSizes(std::vector<double> sizes);
+
+    // Accessors answer an empty text, list or record for anything missing.
+    std::string GetGroupName(int i) const;
+    std::string pathCopy() const;
+    std::vector<double> GetCalcTimes() const;
+    std::vector<double> GetSessionSizes() const;
+    std::vector<std::map<std::string, std::vector<std::string>>> propValuesCopy() const;
+    std::vector<std::map<std::string, std::string>> groupMapsCopy() const;
+    std::string mapValueAt(std::string key, int i);
+    std::string entryKeyAt(std::string key, int i) const;
+    std::string entryFieldAt(std::string key, int i) const;
+    RampInfo GetRamp(std::string group, std::string name, int j) const;
+    int GetGroupSize(int i) const;
+
+    int32_t id = 0;
+    std::map<int, ChartInfo> charts;
+    std::string sessionFolder;
+    std::string spareText1;
+    std::string spareText2;
+    std::string spareText3;
+    std::string spareText4;
+    std::string spareText5;
+    std::vector<double> calcTimes;
+    std::vector<double> sessionSizes;
+    std::vector<std::string> groupNames;
+    std::vector<std::map<std::string, std::vector<std::string>>> propValues;
+    std::vector<std::map<std::string, std::map<std::string, std::string>>> propComments;
+    std::vector<std::map<std::string, std::string>> groupValues;
+    std::vector<std::map<std::string, std::vector<std::string>>> propInfo;
+    std::map<std::string, std::map<std::string, std::vector<RampInfo>>> ramps;
+    std::map<std::string, QuantityInfo> quantities;
+
+private:
+    std::string propInfoAt(const std::string& key, int i, std::size_t field) const;
+};

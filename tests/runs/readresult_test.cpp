@@ -1,0 +1,245 @@
+// The result readers on real result files, with a real macro store.
+#include "runs_fixture.h"
+
+#include "core/valuecheck.h"
+#include "platform/paths.h"
+
+namespace {
+
+using Values = std::vector<std::string>;
+
+class ReadResultTest : public RunsTest {
+protected:
+    // A session folder holding the fixture file as "_property.txt".
+    std::string session(const std::string& name, const std::string& fixture)
+    {
+        const std::string folder = dir + "/sessions/" + name;
+        writeFile("sessions/" + name + "/_property.txt", dataText(fixture));
+        return folder;
+    }
+};
+
+TEST_F(ReadResultTest, SingleRunFileFillsTheLastRecordOfTheTab)
+{
+    Macros& macros = store(0);
+    ASSERT_TRUE(macros.AddPTypeLog("T", "real"));
+    macros.AddRef("T", "12.35 0.01");
+    macros.refs["N"] = "";
+    const int32_t firstId = addRecord(0).id;
+    addRecord(0, dir + "/sessions/001");
+
+    ASSERT_TRUE(runs.ReadResult(session("001", "single_run.txt"), 0));
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_TRUE(newMessages().empty());
+    ASSERT_EQ(runs.tabSessions[0].size(), 2u);
+    EXPECT_EQ(runs.tabSessions[0][0].id, firstId);
+    const SessionResult& r = runs.tabSessions[0][1];
+
+    // Every top-level section is a group, in byte order: "Results" first.
+    EXPECT_EQ(r.groupNames, (Values{"Results", "a_group", "b_group"}));
+    ASSERT_EQ(r.propValues.size(), 3u);
+    EXPECT_TRUE(r.propValues[0].empty());
+
+    // Rounding by vartype: "int" or "real" anywhere in it.
+    const auto& a = r.propValues[1];
+    EXPECT_EQ(a.at("S"), Values{StrRound(3.7, 1, 0, "pointint")});
+    EXPECT_EQ(a.at("S"), Values{"4"});
+    EXPECT_EQ(a.at("J"), Values{"3.14159"});
+    EXPECT_EQ(a.at("W"), Values{"a, b"});
+    const auto& b = r.propValues[2];
+    EXPECT_EQ(b.at("T"), Values{"12.35"});
+    EXPECT_EQ(b.at("N"), Values{"8"});
+    EXPECT_EQ(b.at("label"), Values{"12.3456"});
+
+    // Vartype, last comment, tolerance as read, reference.
+    EXPECT_EQ(r.propInfo[2].at("T"), (Values{"real", "second", "0.01", "12.35"}));
+    EXPECT_EQ(r.propInfo[2].at("N"), (Values{"int", "", "1", "No ref"}));
+    EXPECT_EQ(r.propInfo[1].at("S"), (Values{"pointint", "", "1", "No ref"}));
+    EXPECT_EQ(r.entryKeyAt("T", 2), "real");
+    EXPECT_EQ(r.entryFieldAt("T", 2), "12.35");
+    EXPECT_EQ(r.propComments[2].at("T"), (std::map<std::string, std::string>{{"a", "first"}, {"b", "second"}}));
+    EXPECT_TRUE(r.propComments[2].at("N").empty());
+
+    const RampInfo ramp = r.GetRamp("b_group", "T", 0);
+    EXPECT_EQ(ramp.value1, (std::vector<double>{0, 1, 2}));
+    EXPECT_EQ(ramp.value2, (std::vector<double>{10.5, 11.5, 12.5}));
+    EXPECT_EQ(ramp.err1, (std::vector<double>{0.1, 0.1, 0.1}));
+    EXPECT_TRUE(ramp.err2.empty());
+    EXPECT_EQ(ramp.quantity2, "T");
+
+    // The quantity keyed last stays; its name is the last "name" entry.
+    ASSERT_EQ(r.quantities.count("b_group"), 1u);
+    const QuantityInfo& q = r.quantities.at("b_group");
+    EXPECT_EQ(q.symbol, "T");
+    EXPECT_EQ(q.name, "temperature");
+    EXPECT_EQ(q.uname, "kelvin");
+    EXPECT_EQ(q.usymbol, "K");
+    EXPECT_EQ(r.GetGroupSize(2), 1);
+}
+
+TEST_F(ReadResultTest, ASecondReadingAppendsToTheSameRecord)
+{
+    store(0);
+    addRecord(0);
+    ASSERT_TRUE(runs.ReadResult(session("01", "single_run.txt"), 0));
+    ASSERT_TRUE(runs.ReadResult(session("02", "single_run.txt"), 0));
+    const SessionResult& r = runs.tabSessions[0].back();
+    EXPECT_EQ(r.groupNames.size(), 6u);
+    EXPECT_EQ(r.propValues[2].at("T"), (Values{"12.35", "12.35"}));
+    EXPECT_EQ(r.GetGroupSize(2), 2);
+    EXPECT_EQ(r.ramps.at("b_group").at("T").size(), 2u);
+}
+
+TEST_F(ReadResultTest, TheCallersTabIsReadNotAnother)
+{
+    store(0);
+    store(1).refs["T"] = "7";
+    addRecord(0);
+    addRecord(1);
+    ASSERT_TRUE(runs.ReadResult(session("001", "single_run.txt"), 1));
+    EXPECT_TRUE(runs.tabSessions[0].back().groupNames.empty());
+    EXPECT_EQ(runs.tabSessions[1].back().entryFieldAt("T", 2), "7");
+}
+
+struct BadFile {
+    const char* name;
+    const char* content;   // null: no "_property.txt" at all
+    const char* code;
+    bool withStore;
+};
+
+class ReadResultFailures : public ReadResultTest, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(ReadResultFailures, RemoveTheRecordAndShowTheBox)
+{
+    const BadFile& c = GetParam();
+    if (c.withStore)
+        store(0);
+    const int32_t keptId = addRecord(0).id;
+    addRecord(0);
+    addRecord(1);
+    const std::string folder = this->folder("sessions/bad");
+    if (c.content)
+        writeFile("sessions/bad/_property.txt", c.content);
+
+    EXPECT_FALSE(runs.ReadResult(folder, 0));
+    const std::string expected = std::string(c.code) == "PF001" ? msg("PF001")
+                                                                  : msg("PF002", folder + "/_property.txt");
+    EXPECT_EQ(newMessages(), Values{expected});
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].kind, RunBoxKind::Warning);
+    EXPECT_EQ(boxes.boxes[0].title, "Processing");
+    EXPECT_EQ(boxes.boxes[0].text, messageList->back());
+    ASSERT_EQ(runs.tabSessions[0].size(), 1u);
+    EXPECT_EQ(runs.tabSessions[0][0].id, keptId);
+    EXPECT_EQ(runs.tabSessions[1].size(), 1u);
+}
+
+// One section more than the reader accepts.
+const std::string kDeep = [] {
+    std::string text = "{\n";
+    for (int i = 0; i <= 64; ++i)
+        text += "\"s" + std::to_string(i) + "\": {\n";
+    return text;
+}();
+
+INSTANTIATE_TEST_SUITE_P(
+    ReadResult, ReadResultFailures,
+    ::testing::Values(
+        BadFile{"MissingFile", nullptr, "PF001", true},
+        BadFile{"RealWithoutTolerance",
+                "{\n\"g\": {\n\"Properties\": {\n\"p\": {\n\"vartype\": \"real\",\n\"value\": 1\n}\n}\n}\n}\n",
+                "PF002", true},
+        BadFile{"IntValueNotANumber",
+                "{\n\"g\": {\n\"Properties\": {\n\"p\": {\n\"vartype\": \"int\",\n\"value\": \"abc\",\n"
+                "\"tolerance\": 1\n}\n}\n}\n}\n",
+                "PF002", true},
+        BadFile{"RampItemNotANumber",
+                "{\n\"g\": {\n\"Properties\": {\n\"p\": {\n\"vartype\": \"str\",\n\"value\": \"v\",\n"
+                "\"ramp\": {\n\"value1\": [1, x],\n\"value2\": [1, 2]\n}\n}\n}\n}\n}\n",
+                "PF002", true},
+        BadFile{"NumberBeyondDouble",
+                "{\n\"g\": {\n\"Properties\": {\n\"p\": {\n\"vartype\": \"real\",\n\"value\": 1e999,\n"
+                "\"tolerance\": 1\n}\n}\n}\n}\n",
+                "PF002", true},
+        BadFile{"RejectedLine", "{\n\"g\": {\n\"\": 1\n}\n}\n", "PF002", true},
+        BadFile{"NestedTooDeep", kDeep.c_str(), "PF002", true},
+        BadFile{"NoMacroStore",
+                "{\n\"g\": {\n\"Properties\": {\n\"p\": {\n\"vartype\": \"str\",\n\"value\": \"v\"\n}\n}\n}\n}\n",
+                "PF002", false}),
+    [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
+
+TEST_F(ReadResultTest, BatchFileFillsGroupValuesByItsOwnLineRules)
+{
+    Macros& macros = store(0);
+    ASSERT_TRUE(macros.AddPTypeLog("decl", "real"));
+    addRecord(0);
+    ASSERT_TRUE(runs.ReadPackResult(session("run", "pack_run.txt"), 0));
+    EXPECT_TRUE(newMessages().empty());
+    EXPECT_TRUE(boxes.boxes.empty());
+    const SessionResult& r = runs.tabSessions[0].back();
+    // "ImageList" is no group; g2 has no "Proc" line, so g3's header is read
+    // as one of its properties.
+    EXPECT_EQ(r.groupNames, (Values{"g1", "g2"}));
+    EXPECT_EQ(r.propValues.size(), 2u);
+    ASSERT_EQ(r.groupValues.size(), 2u);
+    EXPECT_EQ(r.groupValues[0], (std::map<std::string, std::string>{
+                                    {"decl", "2.35"}, {"p1", "9.87"}, {"p2", " \"quoted\""}, {"p3", " [1"}}));
+    // "short" has two field lines: the four lines read swallow "next"'s header.
+    EXPECT_EQ(r.groupValues[1], (std::map<std::string, std::string>{{"g3", " \"L\""}, {"short", " \"s\""}}));
+}
+
+struct BadPack {
+    const char* name;
+    const char* properties;   // lines after a "Properties" line of one group
+    bool withStore;
+};
+
+class ReadPackFailures : public ReadResultTest, public ::testing::WithParamInterface<BadPack> {};
+
+TEST_P(ReadPackFailures, KeepTheRecordAsItWas)
+{
+    const BadPack& c = GetParam();
+    if (c.withStore)
+        store(0);
+    SessionResult& before = addRecord(0);
+    before.AddPackResult("old", "1", 0);
+    before.AddGroupName("old");
+    const SessionResult copy = before;
+    const std::string folder = this->folder("sessions/pack");
+    writeFile("sessions/pack/_property.txt",
+              std::string("{\n\"ok\": {\n\"Properties\": {\n\"fine\": {\n\"vartype\": \"str\",\n\"value\": \"v\",\n"
+                          "\"tolerance\": 0,\n\"comment\": \"c\"\n},\n\"Proc\": {\n}\n},\n\"bad\": {\n\"Properties\": {\n") +
+                  c.properties);
+
+    EXPECT_FALSE(runs.ReadPackResult(folder, 0));
+    EXPECT_EQ(newMessages(), Values{msg("PF002", folder + "/_property.txt")});
+    EXPECT_TRUE(boxes.boxes.empty());
+    const SessionResult& after = runs.tabSessions[0].back();
+    EXPECT_EQ(after.groupValues, copy.groupValues);
+    EXPECT_EQ(after.groupNames, copy.groupNames);
+    EXPECT_EQ(after.propValues.size(), copy.propValues.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReadPackResult, ReadPackFailures,
+    ::testing::Values(
+        BadPack{"EmptyPropertyName", "\" \" : {\n\"vartype\": \"str\",\n\"value\": 1,\n\"tolerance\": 0,\n", true},
+        BadPack{"EmptyVartype", "\"p\": {\n\"vartype\": \"\",\n\"value\": 1,\n\"tolerance\": 0,\n", true},
+        BadPack{"NoVartypeLine", "\"p\": {\n\"value\": 1,\n\"tolerance\": 0,\n", true},
+        BadPack{"ValueNotANumber", "\"p\": {\n\"vartype\": \"real\",\n\"value\": abc,\n\"tolerance\": 0,\n", true},
+        BadPack{"EmptyTolerance", "\"p\": {\n\"vartype\": \"int\",\n\"value\": 2,\n", true},
+        BadPack{"NoMacroStore", "\"p\": {\n\"vartype\": \"str\",\n\"value\": 1,\n\"tolerance\": 0,\n", false}),
+    [](const ::testing::TestParamInfo<BadPack>& info) { return std::string(info.param.name); });
+
+TEST_F(ReadResultTest, MissingBatchFileIsPF001WithoutBoxOrChange)
+{
+    store(0);
+    addRecord(0).AddGroupName("kept");
+    EXPECT_FALSE(runs.ReadPackResult(folder("sessions/empty"), 0));
+    EXPECT_EQ(newMessages(), Values{msg("PF001")});
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(runs.tabSessions[0].back().groupNames, Values{"kept"});
+}
+
+} // namespace
