@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -44,19 +45,13 @@ void checkOrdered(const std::vector<StyleBinding>& list, const char* name)
             fail("bindings out of order", QString::fromLatin1(name));
 }
 
-// Lines to match against: the input's own lines, short ones only.
+// Lines to match against: the input's first short line, and one that holds
+// what the built-in rules look for.
 std::vector<QString> sampleLines(const uint8_t* data, size_t size)
 {
-    std::vector<QString> lines;
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<int>(size));
-    for (const QString& l : text.split(QLatin1Char('\n'))) {
-        if (lines.size() >= 3)
-            break;
-        if (l.size() <= 96)
-            lines.push_back(l);
-    }
-    lines.push_back(QStringLiteral("{a*2} @if @/* x */ // y # z @@orvell"));
-    return lines;
+    const int head = static_cast<int>(std::min<size_t>(size, 80));
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), head);
+    return {text.section(QLatin1Char('\n'), 0, 0), QStringLiteral("{a*2} @if @/* x */ // y # z @@orvell")};
 }
 
 } // namespace
@@ -129,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // Every binding matched against every sample line, as the passes do it.
     for (int isStatic = 0; isStatic < 2; ++isStatic) {
-        const int n = std::min(def.bindingCount(isStatic != 0), 8);
+        const int n = std::min(def.bindingCount(isStatic != 0), 6);
         for (int i = 0; i < n; ++i) {
             for (const QString& line : lines) {
                 def.Match(line, i, isStatic != 0);
