@@ -61,8 +61,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // Compiling every pattern to machine code costs far more than reading a
     // file; the interpreter finds the same matches.
     qputenv("QT_ENABLE_REGEXP_JIT", "0");
-    static std::vector<std::string> messages;
-    messageList = &messages;
+    if (!messageList) {
+        static std::vector<std::string> messages;
+        messageList = &messages;
+    }
     // In memory where there is such a folder: a file per input.
     char shm[] = "/dev/shm/style_fuzz_XXXXXX";
     char tmp[] = "/tmp/style_fuzz_XXXXXX";
