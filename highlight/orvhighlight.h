@@ -1,7 +1,7 @@
-// OrvHighlight: the editor's QSyntaxHighlighter over the style-file engine.
+// OrvHighlight: the editor's QSyntaxHighlighter over the highlighting engine.
 #pragma once
 
-#include "highlight/syntaxdef.h"
+#include "highlight/highlightengine.h"
 #include "platform/trace.h"
 
 #include <QSyntaxHighlighter>
@@ -13,26 +13,13 @@
 #include <set>
 #include <string>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 // Process-wide switches of the two colouring passes (the main window's).
 extern bool staticHighlightOn;
 extern bool dynamicHighlightOn;
 
-using LineParts = std::vector<std::pair<int, int>>;
-
-// One recorded dynamic block: what its lines looked like when the pass met them.
-struct DynamicData : public QTextBlockUserData {
-    bool open = false;
-    int binding = 0;
-    int def = 0;
-    int startLine = 0;
-    std::vector<StyleStack> stacks;
-    std::vector<QString> texts;
-    std::vector<LineParts> parts;
-};
-
+// Keeps the engine's state per line of the document and applies its formats.
 class OrvHighlight : public QSyntaxHighlighter {
 public:
     OrvHighlight(QTextDocument* document, std::vector<std::string> styleFiles, std::string inlineSt,
@@ -46,49 +33,25 @@ public:
     // Colours the marked dynamic block's recorded lines again, then forgets the records.
     void DynHigh();
     void PushStyle(HighlightStyle style);
+    // A new highlighter's pass starts at the first line with block key 0.
+    void setDynBlockKey(qint64 key) { engine_.setDynBlockKey(key); }
+    void setLineCounter(int line) { lineCounter_ = line; }
 
-    std::string directiveChar = "@";
-    std::vector<SyntaxDef> syntaxDefs;
-    LineParts lineParts;
-    StyleStack styleStack;
-    int styleStackDepth = 3;
-    QString cursorLineText;
-    // Dynamic block keys are stable per block (see keyFor); -1 marks none.
-    qint64 markedDynBlock = -1;
-    int dynStateCarried = -1;
-    int dynState = -1;
-    int staticBlockDef = 0;
-    int dynBlockDef = 0;
-    QString regionStatus = QStringLiteral("B");
-    QString nextRegionStatus = QStringLiteral("B");
-    QString savedRegionStatus = QStringLiteral("B");
-    qint64 dynBlockKey = 0;
-    int lineCounter = 1;
-    std::map<qint64, DynamicData> dynBlocks;
-    bool rehighlighting = false;
+    const std::string& directiveChar() const { return directiveChar_; }
+    const std::vector<SyntaxDef>& syntaxDefs() const { return engine_.syntaxDefs(); }
+    const StyleStack& styleStack() const { return engine_.styleStack(); }
+    int lineCounter() const { return lineCounter_; }
+    // Dynamic block keys are stable per block; -1 marks none.
+    qint64 markedDynBlock() const { return engine_.dynamicPass().markedDynBlock(); }
+    const std::map<qint64, DynamicData>& dynBlocks() const { return engine_.dynamicPass().dynBlocks(); }
+    bool rehighlighting() const { return engine_.dynamicPass().rehighlighting(); }
 
 protected:
     void highlightBlock(const QString& text) override;
 
 private:
-    // What one line hands to the next. Qt's block state holds an id of it, so
-    // an edit re-colours lines only while what they hand on changes.
-    struct Carried {
-        QString region = QStringLiteral("B");
-        QString saved = QStringLiteral("B");
-        int staticState = -1;
-        int staticDef = 0;
-        int dynState = -1;
-        int dynDef = 0;
-        qint64 dynKey = -2;
-        bool operator==(const Carried& o) const
-        {
-            return staticState == o.staticState && staticDef == o.staticDef && dynState == o.dynState
-                && dynDef == o.dynDef && dynKey == o.dynKey && region == o.region && saved == o.saved;
-        }
-    };
-    struct CarriedHash {
-        std::size_t operator()(const Carried& c) const;
+    struct LineStateHash {
+        std::size_t operator()(const LineState& s) const;
     };
     // Per line: a serial that names the dynamic blocks opened on it.
     struct LineData : public QTextBlockUserData {
@@ -97,39 +60,27 @@ private:
         std::vector<qint64> opened;
     };
 
-    int intern(const Carried& c);
-    const Carried& carriedOf(int state) const;
+    // Qt's block state holds an id of the engine's line state, so an edit
+    // re-colours lines only while what they hand on changes.
+    int intern(const LineState& s);
+    const LineState& stateOf(int blockState) const;
     LineData* lineData();
-    qint64 newKey();
-    void markKey(qint64 key);
-    void recordLine(const QString& text, int binding, int def, int lineNo, bool create);
-
-    void staticPass(int d, const QString& text);
-    void dynamicPass(int d, const QString& text);
-    bool staticRegionApplies(const QString& region) const;
-    bool dynamicRegionApplies(const QString& region) const;
-    void colour(int start, int count, const QTextCharFormat& format);
-    void colourOverParts(int from, int to, int lineLength, const QTextCharFormat& out,
-                         const QTextCharFormat* in, const HighlightStyle* inStyle,
-                         const HighlightStyle* pushAfterEach);
-    void layPartBounds(int lineLength);
+    void trackWholePass(int lineNo, int lineCount);
+    void traceLine(int lineNo, const LineState& out);
     void closeTraces();
 
-    std::vector<Carried> states_;
-    std::unordered_map<Carried, int, CarriedHash> stateIds_;
-    int blockState_ = -1;
-    int lineNo_ = 0;
-    int ordinal_ = 0;
+    HighlightEngine engine_;
+    FormatSink apply_;
+    std::string directiveChar_ = "@";
+    int lineCounter_ = 1;
+    std::vector<LineState> states_;
+    std::unordered_map<LineState, int, LineStateHash> stateIds_;
     int nextSerial_ = 1;
-    bool isCursorLine_ = false;
-    bool passActive_ = false;
     bool dynStale_ = true;
     bool staticOnSeen_ = true;   // the static switch as the last coloured line saw it
     int seqNext_ = -1;
-    std::set<qint64> touchedKeys_;
-    std::vector<int> partBounds_;   // of lineParts, for the dynamic pass of one line
     orv::TraceWriter trace_;
-    QString traceRegion_;
-    std::string traceRegionText_;
+    RegionStatus traceRegion_;
+    std::string traceRegionText_ = "B";
     bool traceCloseQueued_ = false;
 };

@@ -171,10 +171,16 @@ bool& familyCached()
     return cached;
 }
 
-// A character that every match of the pattern must contain: a plain (or
-// escaped punctuation) character the pattern starts with, after an optional
-// "^" and "\s*", not made optional by a quantifier, in a pattern without a
-// top-level alternative. Null when the pattern promises nothing so simple.
+QString applicationFamily()
+{
+    return SyntaxDef::applicationFamily();
+}
+
+} // namespace
+
+// A plain (or escaped punctuation) character the pattern starts with, after
+// an optional "^" and "\s*", not made optional by a quantifier, in a pattern
+// without a top-level alternative.
 QChar requiredChar(const QString& p)
 {
     int i = 0;
@@ -237,10 +243,7 @@ QChar requiredChar(const QString& p)
     return c;
 }
 
-QString applicationFamily()
-{
-    return SyntaxDef::applicationFamily();
-}
+namespace {
 
 // Formats of resolved styles, kept: a line asks for the same few again and again.
 struct FormatCacheEntry {
@@ -363,7 +366,8 @@ void SyntaxDef::resolve() const
             if (bt != blockTypes.end()) {
                 r.blockType = &bt->second;
                 r.number = bt->second.number;
-                r.region = QString::fromStdString(bt->second.region);
+                r.kind = blockKindOf(r.number);
+                r.region = BindingRegion::fromCode(bt->second.region);
                 if (!bt->second.literals.empty()) {
                     auto f = literals.find(bt->second.literals.front());
                     if (f != literals.end()) {

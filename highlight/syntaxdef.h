@@ -1,6 +1,8 @@
 // Style files of the highlighter: their records, reader and rule matching.
 #pragma once
 
+#include "highlight/linestate.h"
+
 #include <QColor>
 #include <QRegularExpression>
 #include <QRegularExpressionMatch>
@@ -104,7 +106,8 @@ public:
         const LiteralRule* first = nullptr;
         const LiteralRule* last = nullptr;
         int number = 0;
-        QString region = QStringLiteral("A");
+        BlockKind kind = BlockKind::NoMarkers;
+        BindingRegion region;
         // Per pattern of first and last: a character every match must hold
         // (null when the pattern promises none); lines without it are skipped.
         std::vector<QChar> firstNeeds;
@@ -124,6 +127,10 @@ private:
     mutable std::vector<Resolved> resolvedStatic_;
     mutable std::vector<Resolved> resolvedDynamic_;
 };
+
+// A character that every non-empty match of the pattern holds; null when the
+// pattern promises none that simply. Lines without it need no search.
+QChar requiredChar(const QString& pattern);
 
 // Reads a style file into blocks: block name -> its lines, in file order.
 std::map<std::string, std::vector<std::string>> RawParse(orv::LineReader& in);

@@ -196,14 +196,14 @@ private slots:
         const std::size_t before = messageCount();
         auto* h = new OrvHighlight(&doc, {"missing.txt", "colour.txt", "second.txt"}, "{", "}", "@");
         QCOMPARE(messageCount(), before);
-        QCOMPARE(h->syntaxDefs.size(), std::size_t(3));
-        QVERIFY(h->syntaxDefs[0].literals.empty());
+        QCOMPARE(h->syntaxDefs().size(), std::size_t(3));
+        QVERIFY(h->syntaxDefs()[0].literals.empty());
         h->rehighlight();
         // The later style file colours over the earlier one.
         QCOMPARE(allCodes(doc), QString("bb.r|r.bb"));
         h->SetLiteral("KW", {QRegularExpression("x")});
         h->SetLiteral("NEWLIT", {QRegularExpression("y")});
-        for (const SyntaxDef& d : h->syntaxDefs) {
+        for (const SyntaxDef& d : h->syntaxDefs()) {
             QCOMPARE(d.literals.at("KW").patterns.front().pattern(), QString("x"));
             QVERIFY(d.literals.count("NEWLIT"));
         }
@@ -220,9 +220,9 @@ private slots:
             s.family = QString("P%1").arg(i + 1);
             h->PushStyle(s);
         }
-        QCOMPARE(h->styleStack.size(), std::size_t(3));
-        QCOMPARE(h->styleStack.front().family, QString("P2"));
-        QCOMPARE(h->styleStack.back().family, QString("P4"));
+        QCOMPARE(h->styleStack().size(), std::size_t(3));
+        QCOMPARE(h->styleStack().front().family, QString("P2"));
+        QCOMPARE(h->styleStack().back().family, QString("P4"));
     }
 
     void dynamicColouring_data()
@@ -256,8 +256,8 @@ private slots:
         h->rehigh(doc.findBlockByNumber(cursorLine), cursorLine + 1, 0);
         QCOMPARE(allCodes(doc, 'b'), background);
         QCOMPARE(allCodes(doc, 'f'), foreground);
-        QVERIFY(h->dynBlocks.empty());
-        QVERIFY(!h->rehighlighting);
+        QVERIFY(h->dynBlocks().empty());
+        QVERIFY(!h->rehighlighting());
     }
 
     // The marked block's lines coloured again keep their own style file's
@@ -319,13 +319,13 @@ private slots:
         QTextDocument doc;
         auto* h = make(doc, "<\nx\n>\ny\n<\nz\n>\nw", "@DINAMIC\n1 dyn B2\n");
         h->rehigh(doc.findBlockByNumber(1), 2, 0);
-        const qint64 first = h->markedDynBlock;
+        const qint64 first = h->markedDynBlock();
         QCOMPARE(allCodes(doc, 'b'), QString("y|y|y|.|.|.|.|."));
         h->rehigh(doc.findBlockByNumber(5), 6, 0);
-        QVERIFY(h->markedDynBlock != first);
+        QVERIFY(h->markedDynBlock() != first);
         QCOMPARE(allCodes(doc, 'b'), QString(".|.|.|.|y|y|y|."));
         h->rehigh(doc.findBlockByNumber(3), 4, 0);
-        QCOMPARE(h->markedDynBlock, qint64(-1));
+        QCOMPARE(h->markedDynBlock(), qint64(-1));
         QCOMPARE(allCodes(doc, 'b'), QString(".|.|.|.|.|.|.|."));
     }
 
@@ -507,7 +507,7 @@ private slots:
                 QTextCursor c(doc.findBlockByNumber(rng.bounded(doc.blockCount())));
                 c.insertText(textWords[rng.bounded(textWords.size())]);
             }
-            QVERIFY(!h->rehighlighting);
+            QVERIFY(!h->rehighlighting());
         }
     }
 
