@@ -112,10 +112,11 @@ bool writeRecomputeModule(int iteration, int file, const BatchVars& batchVars)
 {
     if (!macrores || file < 0 || static_cast<std::size_t>(file) >= macrores->size())
         return false;
-    const bool script = orv::writeFileAtomic("edit_script0.py", "import orvAPI as macroAPI\nimport math\n\n");
+    // Nothing reads this file: failing to write it stops nothing.
+    orv::writeFileAtomic("edit_script0.py", "import orvAPI as macroAPI\nimport math\n\n");
     const std::string text = recomputeModuleText((*macrores)[static_cast<std::size_t>(file)], funcBlockLines(file),
                                                  GetBlockData(file, "math"), batchVars);
-    return orv::writeFileAtomic(programDir + "/scripts/" + recomputeModuleName(iteration) + ".py", text) && script;
+    return orv::writeFileAtomic(programDir + "/scripts/" + recomputeModuleName(iteration) + ".py", text);
 }
 
 bool runRecompute(int iteration, int file, const BatchVars& batchVars, orv::TraceWriter* trace)
@@ -130,10 +131,11 @@ bool runRecompute(int iteration, int file, const BatchVars& batchVars, orv::Trac
     LabelClear(file);
     const std::string module = recomputeModuleName(iteration);
     PythonLaunch(module, "mathRedo");
-    // A file without proc_make has nothing to run again.
+    // A file without proc_make has nothing to run again; the marker is the
+    // one macro creation looks for.
     bool procMake = false;
     for (const std::string& line : funcBlockLines(file))
-        if (line.find("def proc_make(") != std::string::npos)
+        if (line.find("proc_make()") != std::string::npos)
             procMake = true;
     if (procMake)
         PythonLaunch(module, "proc_make");

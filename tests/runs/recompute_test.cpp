@@ -9,6 +9,7 @@
 #include "macro/filetable.h"
 #include "macro/macroglobals.h"
 #include "pyenv.h"
+#include "runs/batchplan.h"
 #include "runs/recompute.h"
 
 #include <cstdlib>
@@ -160,6 +161,41 @@ TEST_F(Recompute, AFailingMathLineIsReported)
     const std::vector<std::string> added = testenv::newMessages(before);
     ASSERT_EQ(added.size(), 1u) << joined(added);
     EXPECT_NE(added[0].find(messageTable.at("PE008").substr(0, 20)), std::string::npos) << added[0];
+}
+
+} // namespace
+
+namespace {
+
+// The shipped cantilever's load loop: each iteration's theory value follows its load.
+TEST_F(Recompute, SampleLoadLoopRecomputesTheTheory)
+{
+    const char* runtime = std::getenv("ORVELL_RUNTIME_DIR");
+    ASSERT_NE(runtime, nullptr);
+    const std::string text = readAll(std::string(runtime) + "/Sample/cantilever.orv");
+    ASSERT_FALSE(text.empty());
+    const int file = open("cantilever.orv", text);
+    ASSERT_TRUE(CheckBlock(file, "batch"));
+    BatchPlan plan;
+    ASSERT_TRUE(readBatchPlan(file, plan)) << plan.badLine;
+    ASSERT_EQ(plan.iterations, 3);
+    EXPECT_EQ(plan.batchVars.at("load"), (std::vector<std::string>{"5000", "10000.000000", "15000.000000"}));
+
+    Macros& m = (*macrores)[file];
+    double first = 0;
+    for (int i = 0; i < plan.iterations; ++i) {
+        SCOPED_TRACE(i);
+        for (const auto& [name, values] : plan.batchVars)
+            m.values[name] = batchValue(values, i);
+        const std::size_t before = messageList->size();
+        ASSERT_TRUE(runRecompute(10 + i, file, plan.batchVars));
+        EXPECT_TRUE(testenv::newMessages(before).empty()) << joined(testenv::newMessages(before));
+        const double theory = std::atof(m.GetMacro("theory", false).c_str());
+        if (i == 0)
+            first = theory;
+        EXPECT_NEAR(theory, first * (i + 1), 1e-9 * theory);
+    }
+    EXPECT_NEAR(first, 1.9047619 / 2, 1e-6);
 }
 
 } // namespace
