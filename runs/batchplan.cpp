@@ -1,0 +1,195 @@
+// Reading a batch plan from the "list" and "loop" blocks.
+#include "runs/batchplan.h"
+
+#include "macro/Macros.h"
+#include "macro/filetable.h"
+#include "macro/macroglobals.h"
+#include "platform/numbers.h"
+#include "platform/trace.h"
+
+#include <cmath>
+
+namespace {
+
+std::vector<std::string> words(const std::string& line)
+{
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        const std::size_t start = line.find_first_not_of(" \t\r\n", i);
+        if (start == std::string::npos)
+            break;
+        std::size_t end = line.find_first_of(" \t\r\n", start);
+        if (end == std::string::npos)
+            end = line.size();
+        out.push_back(line.substr(start, end - start));
+        i = end;
+    }
+    return out;
+}
+
+// A list word: the text of a quoted word, an enum's value, or the word.
+struct ListValue {
+    bool ok = true;
+    bool isEnum = false;
+    std::string value;
+};
+
+ListValue listValue(const std::string& word, const Macros& store)
+{
+    ListValue v;
+    if (!word.empty() && word[0] == '"') {
+        const std::size_t start = word.find_first_not_of('"');
+        if (start == std::string::npos)
+            return v;  // nothing but quotes: an empty text
+        const std::size_t end = word.find('"', start);
+        v.value = word.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        return v;
+    }
+    const std::size_t open = word.find('[');
+    if (open == std::string::npos) {
+        v.value = word;
+        return v;
+    }
+    v.isEnum = true;
+    const MacroEnum* e = store.GetEnumRecord(word.substr(0, open));
+    const std::size_t close = word.find(']', open + 1);
+    const std::string index = word.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+    long long n = -1;
+    bool digits = !index.empty() && index.find_first_not_of("0123456789") == std::string::npos;
+    if (!e || !digits || !orv::parseInt(index, n) || n < 0 || n >= static_cast<long long>(e->values.size())) {
+        v.ok = false;
+        return v;
+    }
+    v.value = e->valueAt(static_cast<int32_t>(n));
+    return v;
+}
+
+bool finiteNumber(const std::string& word, double& value)
+{
+    return orv::parseDouble(word, value) && std::isfinite(value);
+}
+
+bool wholeNumber(const std::string& word, long long& value)
+{
+    const std::size_t digits = (!word.empty() && (word[0] == '-' || word[0] == '+')) ? 1 : 0;
+    return word.size() > digits && word.find_first_not_of("0123456789", digits) == std::string::npos &&
+           orv::parseInt(word, value);
+}
+
+// The checked form of a loop line: start, then (step, count) pairs.
+struct LoopLine {
+    std::string name;
+    std::string start;
+    double startValue = 0;
+    std::vector<std::pair<double, long long>> pairs;
+    long long count = 0;  // values the line gives
+};
+
+bool checkLoop(const std::vector<std::string>& w, LoopLine& loop)
+{
+    if (w.size() < 2 || w.size() % 2 != 0)
+        return false;  // no value at all, or a step without its count
+    loop.name = w[0];
+    loop.start = w[1];
+    if (!finiteNumber(w[1], loop.startValue))
+        return false;
+    loop.count = 1;
+    for (std::size_t i = 2; i + 1 < w.size(); i += 2) {
+        double step = 0;
+        long long count = 0;
+        if (!finiteNumber(w[i], step) || !wholeNumber(w[i + 1], count))
+            return false;
+        loop.pairs.emplace_back(step, count);
+        if (count > 0)
+            loop.count += count;
+        if (loop.count > maxBatchIterations)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool readBatchPlan(const std::vector<std::string>& listLines, const std::vector<std::string>& loopLines,
+                   const Macros& store, BatchPlan& plan, orv::TraceWriter* trace)
+{
+    plan = BatchPlan();
+    auto refuse = [&](const std::string& line) {
+        plan = BatchPlan();
+        plan.badLine = line;
+        return false;
+    };
+
+    // Every line is checked first, so a refused plan makes no value.
+    std::vector<std::pair<std::string, std::vector<ListValue>>> lists;
+    for (const std::string& line : listLines) {
+        const std::vector<std::string> w = words(line);
+        if (w.size() < 2 || static_cast<long long>(w.size()) - 1 > maxBatchIterations)
+            return refuse(line);
+        std::vector<ListValue> values;
+        for (std::size_t i = 1; i < w.size(); ++i) {
+            values.push_back(listValue(w[i], store));
+            if (!values.back().ok)
+                return refuse(line);
+        }
+        lists.emplace_back(w[0], std::move(values));
+    }
+    std::vector<LoopLine> loops;
+    for (const std::string& line : loopLines) {
+        LoopLine loop;
+        if (!checkLoop(words(line), loop))
+            return refuse(line);
+        loops.push_back(std::move(loop));
+    }
+
+    for (const auto& [name, values] : lists) {
+        std::vector<std::string>& out = plan.batchVars[name];
+        out.clear();
+        for (const ListValue& v : values) {
+            out.push_back(v.value);
+            if (v.isEnum && trace)
+                *trace << "ENUM " << name << " " << v.value << "\n";
+        }
+        plan.iterations = std::max(plan.iterations, static_cast<int>(values.size()));
+    }
+    for (const LoopLine& loop : loops) {
+        std::vector<std::string>& out = plan.batchVars[loop.name];
+        out.clear();
+        out.reserve(static_cast<std::size_t>(loop.count));
+        out.push_back(loop.start);
+        double x = loop.startValue;
+        for (const auto& [step, count] : loop.pairs)
+            for (long long k = 0; k < count; ++k) {
+                x += step;
+                out.push_back(orv::formatF(x));
+            }
+        plan.iterations = std::max(plan.iterations, static_cast<int>(loop.count));
+        if (trace) {
+            *trace << "LOOP " << loop.name << ":";
+            for (const std::string& v : out)
+                *trace << " " << v;
+            *trace << "\n";
+        }
+    }
+    return true;
+}
+
+bool readBatchPlan(int file, BatchPlan& plan, orv::TraceWriter* trace)
+{
+    static const Macros empty;
+    const Macros& store = (macrores && file >= 0 && static_cast<std::size_t>(file) < macrores->size())
+                              ? (*macrores)[static_cast<std::size_t>(file)]
+                              : empty;
+    return readBatchPlan(GetBlockData(file, "list"), GetBlockData(file, "loop"), store, plan, trace);
+}
+
+const std::string& batchValue(const std::vector<std::string>& values, int iteration)
+{
+    static const std::string none;
+    if (values.empty())
+        return none;
+    if (iteration < 0)
+        return values.front();
+    return static_cast<std::size_t>(iteration) < values.size() ? values[static_cast<std::size_t>(iteration)] : values.back();
+}

@@ -1,0 +1,39 @@
+// The plan of a batch run: the values each batch variable takes, read from
+// the file's "list" and "loop" blocks.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+class Macros;
+namespace orv { class TraceWriter; }
+
+using BatchVars = std::map<std::string, std::vector<std::string>>;
+
+// The most iterations a plan may ask for.
+constexpr long long maxBatchIterations = 100000;
+
+struct BatchPlan {
+    BatchVars batchVars;     // by name; also the order values are set in
+    int iterations = 0;      // the most values any one line gave
+    std::string badLine;     // the first invalid line when reading failed
+};
+
+// Reads the plan from the lines of "list" and "loop"; enum references are
+// looked up in store. Every line is checked before any value is made: on the
+// first invalid one (list lines first) the result is false, plan.badLine
+// holds it and plan holds no values. Invalid: an unknown enum or an index
+// outside its values; a start or step that is not a number, a count that is
+// not an integer, a step without a count; a line that gives no value; more
+// than maxBatchIterations values. trace, when given, gets each loop line's
+// values and each enum reference.
+bool readBatchPlan(const std::vector<std::string>& listLines, const std::vector<std::string>& loopLines,
+                   const Macros& store, BatchPlan& plan, orv::TraceWriter* trace = nullptr);
+
+// The same for an open file: its blocks "list" and "loop" and its macro store.
+bool readBatchPlan(int file, BatchPlan& plan, orv::TraceWriter* trace = nullptr);
+
+// A variable's value in iteration i (from 0): value i, or the last value when
+// there are fewer; "" for an empty list.
+const std::string& batchValue(const std::vector<std::string>& values, int iteration);

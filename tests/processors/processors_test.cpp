@@ -1,0 +1,549 @@
+// The shipped processors, run as real processes from the run-time tree.
+#include <gtest/gtest.h>
+
+#include "cfg_parser.h"
+#include "cfg_text.h"
+#include "json5_parser.h"
+#include "json5_section.h"
+
+#include "core/globals.h"
+#include "libs/bridge/KelApi.h"
+#include "macro/Macros.h"
+#include "macro/expand.h"
+#include "macro/fileops.h"
+#include "macro/filetable.h"
+#include "macro/macroglobals.h"
+#include "platform/process.h"
+#include "pyenv.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using testenv::readAll;
+using testenv::writeAll;
+
+namespace {
+
+std::string runtimeDir()
+{
+    const char* dir = std::getenv("ORVELL_RUNTIME_DIR");
+    return dir ? dir : "";
+}
+
+std::string staticProcessor(const std::string& name) { return runtimeDir() + "/processors/static/" + name; }
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string s;
+    for (const std::string& l : lines)
+        s += l + "\n";
+    return s;
+}
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+// A fresh session folder and a working folder of its own, removed at the end.
+class Folders {
+public:
+    Folders()
+    {
+        char templ[] = "/tmp/orvprocXXXXXX";
+        root = mkdtemp(templ);
+        session = root + "/sessions/001";
+        work = root + "/work";
+        fs::create_directories(session);
+        fs::create_directories(work);
+    }
+    ~Folders()
+    {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    std::string root, session, work;
+};
+
+std::optional<json::value> parseJson(const std::string& path, std::string* error)
+{
+    return json::parser5::parse(readAll(path), error);
+}
+
+const json::value* child(const json::value& v, const std::string& name)
+{
+    if (v.kind() != json::kind::object)
+        return nullptr;
+    const json::object& o = v.asObject();
+    auto it = o.find(name);
+    return it == o.end() ? nullptr : &it->second;
+}
+
+// The layout a result reader relies on: every top-level section but
+// "Results" is a group whose "Properties" hold vartype, value, tolerance and
+// comments, and whose "Quantities" hold symbol, unit and names; in the text,
+// the four fields follow each property's header line in this order.
+void expectResultLayout(const std::string& path, const std::string& group,
+                        const std::vector<std::string>& properties)
+{
+    std::string error;
+    const auto doc = parseJson(path, &error);
+    ASSERT_TRUE(doc.has_value()) << error << readAll(path);
+    const json::value* g = child(*doc, group);
+    ASSERT_NE(g, nullptr) << group;
+    const json::value* props = child(*g, "Properties");
+    ASSERT_NE(props, nullptr);
+    EXPECT_EQ(props->asObject().size(), properties.size());
+    for (const std::string& name : properties) {
+        const json::value* p = child(*props, name);
+        ASSERT_NE(p, nullptr) << name;
+        for (const char* key : {"vartype", "value", "tolerance"})
+            EXPECT_NE(child(*p, key), nullptr) << name << " " << key;
+        const json::value* comment = child(*p, "comment");
+        ASSERT_NE(comment, nullptr) << name;
+        ASSERT_NE(child(*comment, "en"), nullptr) << name;
+        EXPECT_FALSE(child(*comment, "en")->asString().empty()) << name;
+    }
+    const json::value* quantities = child(*g, "Quantities");
+    ASSERT_NE(quantities, nullptr);
+    ASSERT_FALSE(quantities->asObject().empty());
+    for (const auto& [qname, q] : quantities->asObject()) {
+        for (const char* key : {"symbol", "uname", "usymbol"})
+            EXPECT_NE(child(q, key), nullptr) << qname << " " << key;
+        ASSERT_NE(child(q, "name"), nullptr) << qname;
+        EXPECT_NE(child(*child(q, "name"), "en"), nullptr) << qname;
+    }
+    EXPECT_NE(child(*doc, "Results"), nullptr);
+
+    const std::vector<std::string> lines = linesOf(readAll(path));
+    for (const std::string& name : properties) {
+        std::size_t i = 0;
+        while (i < lines.size() && lines[i].find("\t\t\t" + name + " : {") != 0)
+            ++i;
+        ASSERT_LT(i + 4, lines.size()) << name;
+        EXPECT_NE(lines[i + 1].find("vartype : "), std::string::npos) << name;
+        EXPECT_NE(lines[i + 2].find("value : "), std::string::npos) << name;
+        EXPECT_NE(lines[i + 3].find("tolerance : "), std::string::npos) << name;
+        EXPECT_NE(lines[i + 4].find("comment : {"), std::string::npos) << name;
+    }
+}
+
+// The section "Results" read as the properties box reads it.
+struct Results {
+    explicit Results(const std::string& path)
+        : parser(toWide(path).c_str(), L"orvell", L"RU")
+    {
+        bool found = false;
+        section = parser.Section(L"Results", found, true, true, L"");
+        ok = found && section;
+    }
+    ~Results() { delete section; }
+    std::string str(const std::string& key)
+    {
+        bool found = false;
+        return toNarrow(section->ParamString(toWide(key).c_str(), L"", found, L"", false));
+    }
+    int integer(const std::string& key)
+    {
+        bool found = false;
+        return section->ParamInt(toWide(key).c_str(), -1, found, L"", false);
+    }
+    double real(const std::string& key)
+    {
+        bool found = false;
+        return section->ParamDouble(toWide(key).c_str(), -1, found, L"", false);
+    }
+    CfgParser parser;
+    JSON5Section* section = nullptr;
+    bool ok = false;
+};
+
+// ---------------------------------------------------------------- example
+
+struct ArgvCase {
+    const char* name;
+    std::vector<std::string> dataFiles;     // "D1" and "D3" become real files
+    std::vector<std::string> params;
+    int files, missing, lines, longest;
+    const char* paramSum;                  // Results' rParamSum as text
+};
+
+TEST(ExampleProcessor, ArgumentsArriveOneByOneAndNothingRuns)
+{
+    const std::vector<ArgvCase> cases = {
+        {"data files with a gap", {"D1", "NULL", "D3"}, {}, 2, 1, 5, 12, "0"},
+        {"a real value", {"D1"}, {"2.500000"}, 1, 0, 2, 3, "2.5"},
+        {"a value with a blank", {}, {"a b"}, 0, 0, 0, 0, "0"},
+        {"a value that would be a command", {"NULL"}, {"x\"; touch pwn"}, 0, 1, 0, 0, "0"},
+        {"values of every kind", {"D3", "D1"}, {"4", "-1.5e1", "$(touch pwn)", "{}\\\n'"}, 2, 0, 5, 12, "-11"},
+    };
+    for (const ArgvCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folders f;
+        writeAll(f.session + "/D1.txt", "one\ntwo\n");
+        writeAll(f.session + "/D3.txt", "three\nfour\nlongest line\n");
+        std::vector<std::string> args{f.session};
+        for (const std::string& d : c.dataFiles)
+            args.push_back(d == "NULL" ? d : f.session + "/" + d + ".txt");
+        args.push_back("-param");
+        args.insert(args.end(), c.params.begin(), c.params.end());
+
+        const std::string log = f.root + "/example.log";
+        for (int run = 1; run <= 2; ++run) {
+            const orv::RunResult r = orv::runScript(staticProcessor("example.sh"), args, {f.work, log, false});
+            ASSERT_TRUE(r.started) << r.error;
+            ASSERT_EQ(r.exitCode, 0) << readAll(log);
+        }
+
+        // Every argument recorded whole, in order.
+        std::vector<std::string> expected{"program: " + staticProcessor("example.sh")};
+        for (std::size_t i = 0; i < args.size(); ++i)
+            expected.push_back("argument " + std::to_string(i + 1) + ": " + args[i]);
+        std::string report = readAll(f.session + "/_REPORT/report.txt");
+        EXPECT_EQ(report, joined(expected));
+
+        expectResultLayout(f.session + "/_property.txt", "Example", {"files", "lines", "paramSum", "params"});
+        Results results(f.session + "/_property.txt");
+        ASSERT_TRUE(results.ok);
+        EXPECT_EQ(results.integer("iFiles"), c.files);
+        EXPECT_EQ(results.integer("iMissingFiles"), c.missing);
+        EXPECT_EQ(results.integer("iLines"), c.lines);
+        EXPECT_EQ(results.integer("iParams"), static_cast<int>(c.params.size()));
+        EXPECT_DOUBLE_EQ(results.real("rParamSum"), std::atof(c.paramSum));
+        std::string all;
+        for (const std::string& p : c.params)
+            all += (all.empty() ? "" : " | ") + p;
+        EXPECT_EQ(results.str("sParams"), all);
+        EXPECT_EQ(results.integer("iNumberOfStrings"), c.lines);
+        EXPECT_EQ(results.integer("iMaximumStringLen"), c.longest);
+
+        // The file is one text line per key for a line reader: no value
+        // breaks out of its line or its section.
+        for (const std::string& line : linesOf(readAll(f.session + "/_property.txt"))) {
+            const std::size_t colon = line.find(':');
+            if (colon == std::string::npos)
+                continue;
+            const std::string value = line.substr(colon + 1);
+            if (value.find('{') == std::string::npos) {
+                EXPECT_EQ(value.find('}'), std::string::npos) << line;
+            }
+            const std::size_t quote = value.find('"');
+            if (quote != std::string::npos) {
+                EXPECT_EQ(value.find('"', quote + 1), value.rfind('"')) << line;
+            }
+        }
+
+        EXPECT_EQ(linesOf(readAll(f.session + "/cummulativeRes.txt")).size(), 2u);
+        EXPECT_FALSE(fs::exists(f.work + "/pwn"));
+        EXPECT_FALSE(fs::exists(f.session + "/pwn"));
+        EXPECT_FALSE(fs::exists(f.session + "/_property.txt.part"));
+    }
+}
+
+TEST(ExampleProcessor, RefusesAMissingFolder)
+{
+    Folders f;
+    const std::string log = f.root + "/example.log";
+    const orv::RunResult r =
+        orv::runScript(staticProcessor("example.sh"), {f.root + "/none", "-param"}, {f.work, log, false});
+    ASSERT_TRUE(r.started);
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_FALSE(fs::exists(f.root + "/none"));
+}
+
+TEST(ShippedProcessors, RunTimeTreeKeepsExecuteBits)
+{
+    for (const std::string& path : {staticProcessor("example.sh"), staticProcessor("calculix.sh"),
+                                    runtimeDir() + "/processors/dynamic/example_dynamic.sh"}) {
+        struct stat st {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0) << path;
+        EXPECT_TRUE(st.st_mode & S_IXUSR) << path;
+    }
+    // Started directly, without /bin/sh in front.
+    Folders f;
+    const orv::RunResult r = orv::runProgram(staticProcessor("example.sh"), {f.session, "-param", "1"}, {f.work, "", false});
+    ASSERT_TRUE(r.started) << r.error;
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(fs::exists(f.session + "/_property.txt"));
+}
+
+// ------------------------------------------------- files through the macros
+
+class SampleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testenv::startPython();
+        ASSERT_EQ(chdir(testenv::programFolder().c_str()), 0);
+    }
+    // Opens a shipped Sample file and creates its macros; the file index.
+    int openSample(const std::string& name)
+    {
+        const std::string text = readAll(runtimeDir() + "/Sample/" + name);
+        EXPECT_FALSE(text.empty()) << name;
+        const std::string path = testenv::programFolder() + "/" + name;
+        writeAll(path, text);
+        const std::size_t before = messageList->size();
+        orvOpen(path, "", "");
+        const int file = static_cast<int>(fileTable.size()) - 1;
+        setFileText(file, text);
+        CKelApi::SetCurrentFile(file);
+        EXPECT_EQ(orvUpdate(file, "", false), "PE000") << joined(testenv::newMessages(before));
+        EXPECT_TRUE(testenv::newMessages(before).empty()) << joined(testenv::newMessages(before));
+        return file;
+    }
+    double real(int file, const std::string& name)
+    {
+        return std::atof((*macrores)[file].GetMacro(name, false).c_str());
+    }
+};
+
+// The data files of a "multy" file: one per "##" header of its datafile
+// block, each expanded and named base-NN.ext in folder, in number order.
+std::vector<std::string> writeDataFiles(int file, const std::string& base, const std::string& folder)
+{
+    std::vector<std::string> paths;
+    std::string number, ext, text;
+    auto flush = [&]() {
+        if (number.empty())
+            return;
+        const std::size_t before = messageList->size();
+        const std::string out = parserTextNormalize(text, file, false);
+        EXPECT_TRUE(testenv::newMessages(before).empty()) << joined(testenv::newMessages(before));
+        const int n = std::atoi(number.c_str());
+        const std::string path = folder + "/" + base + "-" + (n < 10 ? "0" : "") + number + "." + ext;
+        writeAll(path, out + "\n");
+        if (static_cast<int>(paths.size()) < n)
+            paths.resize(n, "NULL");
+        paths[n - 1] = path;
+    };
+    for (const std::string& line : GetBlockData(file, "datafile")) {
+        if (line.rfind("##", 0) == 0) {
+            flush();
+            const std::size_t blank = line.find(' ');
+            number = line.substr(2, blank - 2);
+            ext = blank == std::string::npos ? "" : line.substr(blank + 1);
+            text.clear();
+        } else {
+            text += line + "\n";
+        }
+    }
+    flush();
+    return paths;
+}
+
+TEST_F(SampleTest, DynamicTemplateExpandedWithTheExampleMacros)
+{
+    const int file = openSample("example.orv");
+    const std::string tmpl = readAll(runtimeDir() + "/processors/dynamic/example_dynamic.sh");
+    ASSERT_FALSE(tmpl.empty());
+
+    struct Case {
+        const char* name;
+        Macros* store;        // null: every macro of the file
+        const char* title;
+        int count;
+        double length;
+    };
+    Macros onlyCount;        // as an mbat block naming one macro builds it
+    onlyCount.AddLog((*macrores)[file].GetMacro("count", false), "count");
+    for (const Case& c : {Case{"all macros", nullptr, "Cantilever beam", 4, 2.5},
+                          Case{"one macro listed", &onlyCount, "title", 4, 0}}) {
+        SCOPED_TRACE(c.name);
+        Folders f;
+        const std::size_t before = messageList->size();
+        const std::string script = parserTextNormalize(tmpl, file, true, c.store);
+        ASSERT_TRUE(testenv::newMessages(before).empty()) << joined(testenv::newMessages(before));
+        writeAll(f.session + "/DynProcessor.bat", script + "\n");
+        const std::string log = f.root + "/dyn.log";
+        const orv::RunResult r = orv::runScript(f.session + "/DynProcessor.bat", {f.session, "NULL", "-param"},
+                                                {f.work, log, false});
+        ASSERT_TRUE(r.started) << r.error;
+        ASSERT_EQ(r.exitCode, 0) << readAll(log) << script;
+        Results results(f.session + "/_property.txt");
+        ASSERT_TRUE(results.ok) << readAll(f.session + "/_property.txt");
+        EXPECT_EQ(results.str("sTitle"), c.title);
+        EXPECT_EQ(results.integer("iCount"), c.count);
+        EXPECT_DOUBLE_EQ(results.real("rLength"), c.length);
+        std::string error;
+        const auto doc = parseJson(f.session + "/_property.txt", &error);
+        ASSERT_TRUE(doc.has_value()) << error;
+        const json::value* props = child(*child(*doc, "Template"), "Properties");
+        ASSERT_NE(props, nullptr);
+        for (const char* name : {"title", "count", "length"})
+            EXPECT_NE(child(*props, name), nullptr) << name;
+    }
+}
+
+// -------------------------------------------------------------- CalculiX
+
+TEST_F(SampleTest, CantileverHeaderDeclaresItsRun)
+{
+    const int file = openSample("cantilever.orv");
+    EXPECT_EQ(outputMode, "multy");
+    EXPECT_EQ(fileExt, "inp");
+    EXPECT_EQ(defaultProc, "calculix");
+    EXPECT_EQ(procNames, std::vector<std::string>{"calculix"});
+    ASSERT_EQ(chartMap.count(1), 1u);
+    EXPECT_EQ(chartMap.at(1).GetAxes(), (std::vector<std::string>{"load", "tipDisplacement"}));
+    ASSERT_EQ(docBlocks.count(1), 1u);
+    EXPECT_EQ(docBlocks.at(1)[1], "beam");
+    EXPECT_EQ(docBlocks.at(1)[2], "1");
+    EXPECT_EQ(GetBlockData(file, "prop"), (std::vector<std::string>{"rTipDisplacement", "rMaxMises", "iNodes"}));
+    EXPECT_EQ(GetBlockData(file, "param"), (std::vector<std::string>{"tipSet", "tipDir", "lengthUnit"}));
+    Macros& m = (*macrores)[file];
+    ASSERT_TRUE(m.CheckRef("tipDisplacement"));
+    const double theory = real(file, "load") * std::pow(real(file, "length"), 3) /
+                          (3 * real(file, "young") * real(file, "width") * std::pow(real(file, "height"), 3) / 12);
+    EXPECT_NEAR(std::atof(m.GetRef("tipDisplacement").c_str()), theory, 1e-4);
+}
+
+TEST_F(SampleTest, CalculixTipDeflectionAgreesWithBeamTheory)
+{
+    const int file = openSample("cantilever.orv");
+    Folders f;
+    const std::vector<std::string> data = writeDataFiles(file, "cantilever", f.session);
+    ASSERT_EQ(data.size(), 2u);
+    Macros& m = (*macrores)[file];
+    std::vector<std::string> args{f.session};
+    args.insert(args.end(), data.begin(), data.end());
+    args.push_back("-param");
+    for (const std::string& name : GetBlockData(file, "param"))
+        args.push_back(m.GetMacro(name, false));
+
+    const std::string log = f.root + "/ccx.log";
+    const orv::RunResult r = orv::runScript(staticProcessor("calculix.sh"), args, {f.work, log, false});
+    ASSERT_TRUE(r.started) << r.error;
+    ASSERT_EQ(r.exitCode, 0) << readAll(log) << readAll(f.session + "/ccx_output.txt");
+
+    const double inertia = real(file, "width") * std::pow(real(file, "height"), 3) / 12;
+    const double theory = real(file, "load") * std::pow(real(file, "length"), 3) / (3 * real(file, "young") * inertia);
+    EXPECT_NEAR(theory, 1.9048, 1e-4);
+
+    expectResultLayout(f.session + "/_property.txt", "CalculiX", {"maxMises", "nodes", "tipDisplacement"});
+    Results results(f.session + "/_property.txt");
+    ASSERT_TRUE(results.ok);
+    const double tip = results.real("rTipDisplacement");
+    EXPECT_NEAR(tip, theory, 0.02 * theory) << "tip " << tip << " theory " << theory;
+    const int nodes = (std::atoi(m.GetMacro("nx", false).c_str()) + 1) * (std::atoi(m.GetMacro("ny", false).c_str()) + 1) *
+                      (std::atoi(m.GetMacro("nz", false).c_str()) + 1);
+    EXPECT_EQ(results.integer("iNodes"), nodes);
+    // Bending stress at the clamp, M/W = 6PL/(BH^2), bounds the integration points' values.
+    const double clamp = 6 * real(file, "load") * real(file, "length") / (real(file, "width") * std::pow(real(file, "height"), 2));
+    const double mises = results.real("rMaxMises");
+    EXPECT_GT(mises, 0.5 * clamp);
+    EXPECT_LT(mises, clamp);
+    EXPECT_EQ(results.str("sNodeSet"), "TIP");
+    for (const char* name : {"cantilever-01.dat", "cantilever-01.frd", "ccx_output.txt"})
+        EXPECT_TRUE(fs::exists(f.session + "/" + name)) << name;
+    EXPECT_FALSE(fs::exists(f.work + "/spooles.out"));
+}
+
+TEST_F(SampleTest, CalculixFailuresLeaveNoResult)
+{
+    const int file = openSample("cantilever.orv");
+    struct Case {
+        const char* name;
+        std::string from, to;       // an edit of the expanded deck
+        std::vector<std::string> dataFiles;   // indexes into the written files, or literal texts
+        bool ranCcx;
+    };
+    const std::vector<Case> cases = {
+        {"a missing mesh file", "INPUT=cantilever-02.msh", "INPUT=absent.msh", {"0", "1"}, true},
+        {"a keyword ccx refuses", "*SOLID SECTION", "*SOLID SECTON", {"0", "1"}, true},
+        {"no .inp data file", "", "", {"NULL", "1"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folders f;
+        const std::vector<std::string> data = writeDataFiles(file, "cantilever", f.session);
+        ASSERT_EQ(data.size(), 2u);
+        if (!c.from.empty()) {
+            std::string deck = readAll(data[0]);
+            const std::size_t at = deck.find(c.from);
+            ASSERT_NE(at, std::string::npos);
+            writeAll(data[0], deck.replace(at, c.from.size(), c.to));
+        }
+        // An earlier result must not survive a failed run.
+        writeAll(f.session + "/_property.txt", "{\n}\n");
+        std::vector<std::string> args{f.session};
+        for (const std::string& d : c.dataFiles)
+            args.push_back(d == "NULL" ? d : data[std::atoi(d.c_str())]);
+        args.insert(args.end(), {"-param", "TIP", "2", "mm"});
+        const std::string log = f.root + "/ccx.log";
+        const orv::RunResult r = orv::runScript(staticProcessor("calculix.sh"), args, {f.work, log, false});
+        ASSERT_TRUE(r.started) << r.error;
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_FALSE(fs::exists(f.session + "/_property.txt"));
+        EXPECT_FALSE(readAll(log).empty());
+        EXPECT_EQ(fs::exists(f.session + "/ccx_output.txt"), c.ranCcx);
+        if (c.ranCcx) {
+            EXPECT_NE(readAll(f.session + "/ccx_output.txt").find("ERROR"), std::string::npos)
+                << readAll(f.session + "/ccx_output.txt");
+        }
+    }
+}
+
+// ------------------------------------------------------- configuration
+
+TEST_F(SampleTest, ConfiguredProcessorsExistAndMatchTheSamples)
+{
+    const std::string path = runtimeDir() + "/configs/UsrConfig.json";
+    CfgParser parser(toWide(path).c_str(), L"orvell", L"RU");
+    bool found = false;
+    std::unique_ptr<JSON5Section> section(parser.Section(L"Processors", found, true, true, L""));
+    ASSERT_TRUE(found);
+    int count = 0;
+    const wchar_t** names = section->GetObjectNames(count, found);
+    ASSERT_GT(count, 0);
+    std::map<std::string, std::string> fileDefs;   // processor name to sFileDef
+    for (int i = 0; i < count; ++i) {
+        std::unique_ptr<JSON5Section> p(parser.Section(L"Processors", found, i == 0, i > 0 && i == count - 1, names[i]));
+        auto text = [&](const wchar_t* key) {
+            bool f = false;
+            return toNarrow(p->ParamString(key, L"default", f, L"", false));
+        };
+        const std::string type = text(L"sCalcFileType");
+        const std::string program = text(L"sCalcFileName");
+        const std::string name = text(L"sName");
+        const std::string def = text(L"sFileDef");
+        EXPECT_EQ(toNarrow(names[i]), name);
+        fileDefs[name] = def;
+        const std::string file = runtimeDir() + "/processors/" + (type == "S" ? "static/" : "dynamic/") + program;
+        struct stat st {};
+        EXPECT_EQ(stat(file.c_str(), &st), 0) << name << ": " << file;
+        EXPECT_TRUE(st.st_mode & S_IXUSR) << file;
+        const std::string packet = text(L"sPacketFileName");
+        EXPECT_EQ(packet, "NONE") << name;
+    }
+
+    // A processor for each Sample, by the Sample's header ext.
+    openSample("example.orv");
+    EXPECT_EQ(fileDefs["example"], fileExt);
+    EXPECT_EQ(fileDefs["example_dynamic"], fileExt);
+    openSample("cantilever.orv");
+    ASSERT_EQ(fileDefs.count(defaultProc), 1u) << defaultProc;
+    EXPECT_EQ(fileDefs[defaultProc], fileExt);
+
+    // The launch settings keep their fixed lines, which the program rewrites by number.
+    const std::vector<std::string> lines = linesOf(readAll(path));
+    ASSERT_GT(lines.size(), 8u);
+    EXPECT_NE(lines[1].find("LaunchParams"), std::string::npos);
+    const char* keys[] = {"sLanguage", "iFontSize", "iWindowFontSize", "rSizeScale", "sSessionPath", "sLogPath"};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NE(lines[2 + i].find(keys[i]), std::string::npos) << i;
+}
+
+} // namespace

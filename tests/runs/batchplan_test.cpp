@@ -1,0 +1,101 @@
+// Batch plans from "list" and "loop" lines: values, iteration counts and refusals.
+#include <gtest/gtest.h>
+
+#include "macro/Macros.h"
+#include "runs/batchplan.h"
+
+namespace {
+
+Macros storeWithEnum()
+{
+    Macros m;
+    m.AddEnum("mat", enumCreate("mat steel=\xC2\xABSteel\xC2\xBB alu=\xC2\xAB" "Alu\xC2\xBB wood=\xC2\xABWood\xC2\xBB"));
+    return m;
+}
+
+struct PlanCase {
+    const char* name;
+    std::vector<std::string> list, loop;
+    BatchVars expected;
+    int iterations;
+};
+
+TEST(BatchPlan, ValuesAndIterationCounts)
+{
+    const std::vector<PlanCase> cases = {
+        {"list and loop", {"x 1 2 3"}, {"t 0 0.5 3"},
+         {{"t", {"0", "0.500000", "1.000000", "1.500000"}}, {"x", {"1", "2", "3"}}}, 4},
+        {"pairs run on", {}, {"t 1 1 2 10 1"}, {{"t", {"1", "2.000000", "3.000000", "13.000000"}}}, 4},
+        {"a zero count", {}, {"t 5 1 0"}, {{"t", {"5"}}}, 1},
+        {"a negative count", {}, {"t 5 1 -3 2 1"}, {{"t", {"5", "7.000000"}}}, 2},
+        {"start as written", {}, {"t 1e1 0.25 1"}, {{"t", {"1e1", "10.250000"}}}, 2},
+        {"an enum value", {"m mat[2] mat[0]"}, {}, {{"m", {"wood", "steel"}}}, 2},
+        {"quoted words", {"s \"abc\"def \"a b\" p,q"}, {}, {{"s", {"abc", "a", "b\"", "p,q"}}}, 4},
+        {"tabs split words", {"x\t1\t2"}, {}, {{"x", {"1", "2"}}}, 2},
+        {"loop replaces list, list still counts", {"t 1 2 3 4 5"}, {"t 0 1 1"}, {{"t", {"0", "1.000000"}}}, 5},
+        {"a later list line replaces", {"x 1 2 3", "x 7"}, {}, {{"x", {"7"}}}, 3},
+        {"no lines", {}, {}, {}, 0},
+        {"the largest plan", {}, {"t 0 1 99999"}, {}, 100000},
+    };
+    const Macros store = storeWithEnum();
+    for (const PlanCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        BatchPlan plan;
+        ASSERT_TRUE(readBatchPlan(c.list, c.loop, store, plan)) << plan.badLine;
+        EXPECT_EQ(plan.iterations, c.iterations);
+        EXPECT_TRUE(plan.badLine.empty());
+        if (c.iterations == 100000) {
+            EXPECT_EQ(plan.batchVars.at("t").size(), 100000u);
+            EXPECT_EQ(plan.batchVars.at("t").back(), "99999.000000");
+        } else {
+            EXPECT_EQ(plan.batchVars, c.expected);
+        }
+    }
+}
+
+TEST(BatchPlan, InvalidLinesAreRefusedBeforeAnyValue)
+{
+    struct Bad {
+        const char* name;
+        std::vector<std::string> list, loop;
+        std::string badLine;
+    };
+    const std::vector<Bad> cases = {
+        {"an unknown enum", {"x 1", "m other[0]"}, {}, "m other[0]"},
+        {"an index outside the enum", {"m mat[3]"}, {}, "m mat[3]"},
+        {"a negative index", {"m mat[-1]"}, {}, "m mat[-1]"},
+        {"an index that is no number", {"m mat[x]"}, {}, "m mat[x]"},
+        {"an empty index", {"m mat[]"}, {}, "m mat[]"},
+        {"a list line with only a name", {"x"}, {}, "x"},
+        {"a loop line with only a name", {"x 1 2"}, {"t"}, "t"},
+        {"a start that is no number", {}, {"t a 1 2"}, "t a 1 2"},
+        {"a step that is no number", {}, {"t 0 b 2"}, "t 0 b 2"},
+        {"a count that is no integer", {}, {"t 0 1 2.5"}, "t 0 1 2.5"},
+        {"a step without a count", {}, {"t 0 1 2 1"}, "t 0 1 2 1"},
+        {"an infinite step", {}, {"t 0 inf 2"}, "t 0 inf 2"},
+        {"too many iterations", {}, {"t 0 1 50000 1 50000"}, "t 0 1 50000 1 50000"},
+        {"a huge count", {}, {"t 0 1 99999999999999999999"}, "t 0 1 99999999999999999999"},
+        {"the first bad line of the loop", {"x 1"}, {"t 0 1 2", "u 0 1", "v"}, "u 0 1"},
+    };
+    const Macros store = storeWithEnum();
+    for (const Bad& c : cases) {
+        SCOPED_TRACE(c.name);
+        BatchPlan plan;
+        plan.batchVars["stale"] = {"1"};
+        EXPECT_FALSE(readBatchPlan(c.list, c.loop, store, plan));
+        EXPECT_EQ(plan.badLine, c.badLine);
+        EXPECT_TRUE(plan.batchVars.empty());
+        EXPECT_EQ(plan.iterations, 0);
+    }
+}
+
+TEST(BatchPlan, ValueOfAnIteration)
+{
+    const std::vector<std::string> values{"1", "2", "3"};
+    const std::vector<std::pair<int, std::string>> cases = {{0, "1"}, {2, "3"}, {3, "3"}, {99, "3"}};
+    for (const auto& [i, v] : cases)
+        EXPECT_EQ(batchValue(values, i), v) << i;
+    EXPECT_EQ(batchValue({}, 0), "");
+}
+
+} // namespace

@@ -1,0 +1,201 @@
+// Recompute modules: their text, and their run in the real interpreter.
+#include <gtest/gtest.h>
+
+#include "core/globals.h"
+#include "macro/pyengine.h"
+#include "libs/bridge/KelApi.h"
+#include "macro/Macros.h"
+#include "macro/fileops.h"
+#include "macro/filetable.h"
+#include "macro/macroglobals.h"
+#include "pyenv.h"
+#include "runs/batchplan.h"
+#include "runs/recompute.h"
+
+#include <cstdlib>
+#include <unistd.h>
+
+using testenv::readAll;
+
+namespace {
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string s;
+    for (const std::string& l : lines)
+        s += l + "\n";
+    return s;
+}
+
+class Recompute : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testenv::startPython();
+        ASSERT_EQ(chdir(testenv::programFolder().c_str()), 0);
+    }
+    int open(const std::string& name, const std::string& text)
+    {
+        const std::string path = testenv::programFolder() + "/" + name;
+        testenv::writeAll(path, text);
+        const std::size_t before = messageList->size();
+        orvOpen(path, "", "");
+        const int file = static_cast<int>(fileTable.size()) - 1;
+        setFileText(file, text);
+        CKelApi::SetCurrentFile(file);
+        EXPECT_EQ(orvUpdate(file, "", true), "PE000") << joined(testenv::newMessages(before));
+        return file;
+    }
+};
+
+TEST(RecomputeText, GoldenModules)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> macros;   // name, value
+        std::vector<std::string> strMacros;
+        std::vector<std::string> func, math;
+        BatchVars batch;
+        std::string expected;
+    };
+    const std::string head = "import orvAPI as macroAPI\nimport math\nimport sys\n";
+    const std::string inlineEval = "def inline_eval(line):\n\treturn eval(line)\n";
+    const std::vector<Case> cases = {
+        {"nothing", {}, {}, {}, {}, {}, head + inlineEval + "\ndef mathRedo():\n\treturn 'test'\n\n"},
+        {"values, functions and math", {{"b", "2"}, {"a", "1.5"}, {"t", "Hello"}}, {"t"},
+         {"def f(x):", "    return x*2"}, {"y = a*2", "z = f(b)"}, {},
+         head + "a=1.5\nb=2\nt= str('Hello')\ndef f(x):\n    return x*2\n" + inlineEval +
+             "\ndef mathRedo():\n\ta=1.5\n\tb=2\n\tt= str('Hello')\n"
+             "\ty = a*2\n\tmacroAPI.setMacro('y', y)\n\tz = f(b)\n\tmacroAPI.setMacro('z', z)\n"
+             "\treturn 'test'\n\n"},
+        {"math lines with quoted texts", {}, {}, {},
+         {"x = 5 \"five\"", "w = 6 \" six", "s = \"a\"", "u = \"p\" + \"q\" \"joined\""}, {},
+         head + inlineEval +
+             "\ndef mathRedo():\n\tx = 5\n\tmacroAPI.setMacro('x', x)\n\tw = 6\n\tmacroAPI.setMacro('w', w)\n"
+             "\ts = \"a\"\n\tmacroAPI.setMacro('s', s)\n\tu = \"p\" + \"q\"\n\tmacroAPI.setMacro('u', u)\n"
+             "\treturn 'test'\n\n"},
+        {"a batch variable's math line", {{"a", "3"}}, {}, {}, {"y = a*2", "a = 7"}, {{"a", {"1", "2"}}},
+         head + "a=3\n" + inlineEval +
+             "\ndef mathRedo():\n\ta=3\n\ty = a*2\n\tmacroAPI.setMacro('y', y)\n\treturn 'test'\n\n"},
+        {"values that need escapes", {{"q", "it's"}, {"p", "a\\b"}, {"n", "one\ntwo"}, {"r", "abc"}},
+         {"q", "p", "n"}, {}, {}, {},
+         head + "n= str('one\\ntwo')\np= str('a\\\\b')\nq= str('it\\'s')\nr='abc'\n" + inlineEval +
+             "\ndef mathRedo():\n\tn= str('one\\ntwo')\n\tp= str('a\\\\b')\n\tq= str('it\\'s')\n\tr='abc'\n"
+             "\treturn 'test'\n\n"},
+        {"numbers as written", {{"a", "-1.5e+03"}, {"b", ".5"}, {"c", "7."}}, {}, {}, {}, {},
+         head + "a=-1.5e+03\nb=.5\nc=7.\n" + inlineEval +
+             "\ndef mathRedo():\n\ta=-1.5e+03\n\tb=.5\n\tc=7.\n\treturn 'test'\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Macros store;
+        for (const std::string& s : c.strMacros)
+            store.macroTypes[s] = {"str"};
+        for (const auto& [name, value] : c.macros)
+            store.values[name] = value;
+        EXPECT_EQ(recomputeModuleText(store, c.func, c.math, c.batch), c.expected);
+    }
+    EXPECT_EQ(recomputeModuleName(0), "mytestpythonmodule0");
+    EXPECT_EQ(recomputeModuleName(9), "mytestpythonmodule9");
+}
+
+TEST_F(Recompute, ModuleRunsAndStoresTheMathMacros)
+{
+    const int file = open("beam.orv",
+                          "@@orvell type=mono\n"
+                          "@@mtype\n"
+                          "t str\n"
+                          "@@edit\n"
+                          "a 2\n"
+                          "b 3\n"
+                          "t \"x\"\n"
+                          "@@math\n"
+                          "y = a*b \" product\n"
+                          "n = len(t)\n"
+                          "@@func\n"
+                          "def proc_make():\n"
+                          "    macroAPI.append_line(1, 'made ' + str(a))\n"
+                          "@@end\n"
+                          "@label num=1\n");
+    Macros& m = (*macrores)[file];
+    // The iteration's values, one of them a text Python must read back exactly.
+    m.values["a"] = "5";
+    m.values["t"] = "it's \\ \"q\"\nnext";
+    const std::size_t before = messageList->size();
+    ASSERT_TRUE(runRecompute(0, file, {{"a", {"5"}}}));
+    EXPECT_TRUE(testenv::newMessages(before).empty()) << joined(testenv::newMessages(before));
+    EXPECT_EQ(std::atof(m.GetMacro("y", false).c_str()), 15);
+    EXPECT_EQ(std::atof(m.GetMacro("n", false).c_str()), 15);
+    EXPECT_EQ(readAll("edit_script0.py"), "import orvAPI as macroAPI\nimport math\n\n");
+    const std::string module = readAll(programDir + "/scripts/mytestpythonmodule0.py");
+    EXPECT_NE(module.find("t= str('it\\'s \\\\ \"q\"\\nnext')\n"), std::string::npos) << module;
+    // The label blocks were emptied before proc_make filled them again,
+    // with the iteration's value.
+    const std::string label = joined(GetBlockData(file, "label1"));
+    EXPECT_NE(label.find("made 5"), std::string::npos) << label;
+    EXPECT_EQ(label.find("made 2"), std::string::npos) << label;
+
+    // A batch value of a math macro stays as set.
+    m.values["y"] = "100";
+    ASSERT_TRUE(runRecompute(1, file, {{"y", {"100"}}}));
+    EXPECT_EQ(std::atof(m.GetMacro("y", false).c_str()), 100);
+    const std::string again = joined(GetBlockData(file, "label1"));
+    EXPECT_EQ(again.find("made"), again.rfind("made")) << again;
+}
+
+TEST_F(Recompute, NoProcMakeIsNoFailure)
+{
+    const int file = open("plain.orv", "@@orvell type=mono\n@@edit\na 2\n@@math\ny = a+1\n@@end\n");
+    const std::size_t before = messageList->size();
+    ASSERT_TRUE(runRecompute(2, file, {}));
+    EXPECT_TRUE(testenv::newMessages(before).empty()) << joined(testenv::newMessages(before));
+    EXPECT_EQ(std::atof((*macrores)[file].GetMacro("y", false).c_str()), 3);
+}
+
+TEST_F(Recompute, AFailingMathLineIsReported)
+{
+    const int file = open("bad.orv", "@@orvell type=mono\n@@edit\na 2\n@@math\ny = a+1\n@@end\n");
+    (*macrores)[file].values["a"] = "oops";   // no number: a text, so a+1 raises
+    const std::size_t before = messageList->size();
+    ASSERT_TRUE(runRecompute(3, file, {{"a", {"oops"}}}));
+    const std::vector<std::string> added = testenv::newMessages(before);
+    ASSERT_EQ(added.size(), 1u) << joined(added);
+    EXPECT_NE(added[0].find(messageTable.at("PE008").substr(0, 20)), std::string::npos) << added[0];
+}
+
+} // namespace
+
+namespace {
+
+// The shipped cantilever's load loop: each iteration's theory value follows its load.
+TEST_F(Recompute, SampleLoadLoopRecomputesTheTheory)
+{
+    const char* runtime = std::getenv("ORVELL_RUNTIME_DIR");
+    ASSERT_NE(runtime, nullptr);
+    const std::string text = readAll(std::string(runtime) + "/Sample/cantilever.orv");
+    ASSERT_FALSE(text.empty());
+    const int file = open("cantilever.orv", text);
+    ASSERT_TRUE(CheckBlock(file, "batch"));
+    BatchPlan plan;
+    ASSERT_TRUE(readBatchPlan(file, plan)) << plan.badLine;
+    ASSERT_EQ(plan.iterations, 3);
+    EXPECT_EQ(plan.batchVars.at("load"), (std::vector<std::string>{"5000", "10000.000000", "15000.000000"}));
+
+    Macros& m = (*macrores)[file];
+    double first = 0;
+    for (int i = 0; i < plan.iterations; ++i) {
+        SCOPED_TRACE(i);
+        for (const auto& [name, values] : plan.batchVars)
+            m.values[name] = batchValue(values, i);
+        const std::size_t before = messageList->size();
+        ASSERT_TRUE(runRecompute(10 + i, file, plan.batchVars));
+        EXPECT_TRUE(testenv::newMessages(before).empty()) << joined(testenv::newMessages(before));
+        const double theory = std::atof(m.GetMacro("theory", false).c_str());
+        if (i == 0)
+            first = theory;
+        EXPECT_NEAR(theory, first * (i + 1), 1e-9 * theory);
+    }
+    EXPECT_NEAR(first, 1.9047619 / 2, 1e-6);
+}
+
+} // namespace
