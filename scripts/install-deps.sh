@@ -10,6 +10,7 @@ PACKAGES=(
   python3 python3-dev python3-matplotlib
   xvfb xauth x11-utils imagemagick fonts-dejavu-core locales
   calculix-ccx gmsh
+  rapidjson-dev  # benchmarks only: bench_json5 compares the JSON5 parser with it
 )
 
 missing=()

@@ -171,40 +171,109 @@ std::function<json5::item(json5::builder&)> defaultForm(const T* values, int cou
 
 // ------------------------------------------------------------------ arrays
 
-// A whole getter: READ is readElements for JSON arrays, readList for list texts.
-#define CORDANE_ARRAY_GETTER(NAME, ELEMENT, RESULT, PREFIX, KIND_OK, LIST, READ)               \
-    RESULT JSON5Section0::NAME(const wchar_t* key, int& count, RESULT def, int defCount,       \
-                               bool& found, const wchar_t* comment, bool isConstant) {         \
-        auto record = [&](json5::builder& log, bool constant) {                                \
-            return pushForConstantArrayValue(log, key, def, defCount, constant, LIST, comment); \
-        };                                                                                     \
-        CORDANE_ARRAY_REQUEST(PREFIX, true, KIND_OK, Message6(keyAnsi, PREFIX))                \
-        std::vector<ELEMENT> out;                                                              \
-        if (!READ(*v, out, [&] { Message6(keyAnsi, PREFIX); }))                                \
-            return failAnswer();                                                               \
-        count = static_cast<int>(out.size());                                                  \
-        found = true;                                                                          \
-        return newArray(out);                                                                  \
+const json::value* JSON5Section0::arrayMember(const std::string& keyAnsi, const char* prefix,
+                                              json::kind kind, bool isConstant,
+                                              bool defaultsConstant, bool& found,
+                                              const DefaultRecorder& record,
+                                              const std::function<void()>& wrongKind) {
+    checkRepeat(keyAnsi);
+    if (answersDefault(isConstant, found)) {
+        record(*defaults_, defaultsConstant);
+        return nullptr;
     }
+    record(*fileRequests_, false);
+    found = false;
+    const json::value* v = memberByPrefix(keyAnsi, prefix);
+    if (!v)
+        return nullptr;
+    if (v->kind() != kind) {
+        wrongKind();
+        return nullptr;
+    }
+    return v;
+}
 
-CORDANE_ARRAY_GETTER(ParamIntArray, int, int*, "ai", isArray(*v), false, readElements)
-CORDANE_ARRAY_GETTER(ParamDoubleArray, double, double*, "ar", isArray(*v), false, readElements)
-CORDANE_ARRAY_GETTER(ParamStringArray, std::wstring, const wchar_t**, "as", isArray(*v), false,
-                     readElements)
-CORDANE_ARRAY_GETTER(ParamLI, int, int*, "li", isString(*v), true, readList)
-CORDANE_ARRAY_GETTER(ParamLR, double, double*, "lr", isString(*v), true, readList)
-CORDANE_ARRAY_GETTER(ParamLS, std::wstring, const wchar_t**, "ls", isString(*v), true, readList)
-CORDANE_ARRAY_GETTER(ParamLX, std::wstring, const wchar_t**, "lx", isString(*v), true, readList)
-#undef CORDANE_ARRAY_GETTER
+template <class Element, class Result>
+Result JSON5Section0::arrayParam(const char* prefix, bool listForm, const wchar_t* key, int& count,
+                                 Result def, int defCount, bool& found, const wchar_t* comment,
+                                 bool isConstant) {
+    const std::string keyAnsi = narrowArg(key);
+    auto record = [&](json5::builder& log, bool constant) {
+        pushForConstantArrayValue(log, key, def, defCount, constant, listForm, comment);
+    };
+    auto mismatch = [&] { Message6(keyAnsi, prefix); };
+    const json::value* v =
+        arrayMember(keyAnsi, prefix, listForm ? json::kind::string : json::kind::array, isConstant,
+                    true, found, record, mismatch);
+    if (!v)
+        return defaultArrayAnswer(def, defCount, count);
+    std::vector<Element> out;
+    if (!(listForm ? readList(*v, out, mismatch) : readElements(*v, out, mismatch))) {
+        found = false;
+        return defaultArrayAnswer(def, defCount, count);
+    }
+    count = static_cast<int>(out.size());
+    found = true;
+    return newArray(out);
+}
+
+int* JSON5Section0::ParamIntArray(const wchar_t* key, int& count, int* def, int defCount,
+                                  bool& found, const wchar_t* comment, bool isConstant) {
+    return arrayParam<int>("ai", false, key, count, def, defCount, found, comment, isConstant);
+}
+
+double* JSON5Section0::ParamDoubleArray(const wchar_t* key, int& count, double* def, int defCount,
+                                        bool& found, const wchar_t* comment, bool isConstant) {
+    return arrayParam<double>("ar", false, key, count, def, defCount, found, comment, isConstant);
+}
+
+const wchar_t** JSON5Section0::ParamStringArray(const wchar_t* key, int& count,
+                                                const wchar_t** def, int defCount, bool& found,
+                                                const wchar_t* comment, bool isConstant) {
+    return arrayParam<std::wstring>("as", false, key, count, def, defCount, found, comment,
+                                    isConstant);
+}
+
+int* JSON5Section0::ParamLI(const wchar_t* key, int& count, int* def, int defCount, bool& found,
+                            const wchar_t* comment, bool isConstant) {
+    return arrayParam<int>("li", true, key, count, def, defCount, found, comment, isConstant);
+}
+
+double* JSON5Section0::ParamLR(const wchar_t* key, int& count, double* def, int defCount,
+                               bool& found, const wchar_t* comment, bool isConstant) {
+    return arrayParam<double>("lr", true, key, count, def, defCount, found, comment, isConstant);
+}
+
+const wchar_t** JSON5Section0::ParamLS(const wchar_t* key, int& count, const wchar_t** def,
+                                       int defCount, bool& found, const wchar_t* comment,
+                                       bool isConstant) {
+    return arrayParam<std::wstring>("ls", true, key, count, def, defCount, found, comment,
+                                    isConstant);
+}
+
+const wchar_t** JSON5Section0::ParamLX(const wchar_t* key, int& count, const wchar_t** def,
+                                       int defCount, bool& found, const wchar_t* comment,
+                                       bool isConstant) {
+    return arrayParam<std::wstring>("lx", true, key, count, def, defCount, found, comment,
+                                    isConstant);
+}
 
 // ------------------------------------------------------------ number pairs
 
 double** JSON5Section0::ParamF(const wchar_t* key, int& count, double** def, int defCount,
                                bool& found, const wchar_t* comment, bool isConstant) {
+    const std::string keyAnsi = narrowArg(key);
     auto record = [&](json5::builder& log, bool constant) {
-        return pushForConstantArrayValue(log, key, def, defCount, constant, comment);
+        pushForConstantArrayValue(log, key, def, defCount, constant, comment);
     };
-    CORDANE_ARRAY_REQUEST("f", isConstant, isArray(*v), Message6(keyAnsi, "f"))
+    const json::value* v = arrayMember(keyAnsi, "f", json::kind::array, isConstant, isConstant,
+                                       found, record, [&] { Message6(keyAnsi, "f"); });
+    if (!v)
+        return defaultArrayAnswer(def, defCount, count);
+    auto failAnswer = [&] {
+        found = false;
+        return defaultArrayAnswer(def, defCount, count);
+    };
     const json::array& a = v->asArray();
     bool ok = true;
     for (const json::value& e : a)

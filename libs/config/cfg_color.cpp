@@ -147,25 +147,38 @@ ColorParam JSON5Section0::ParamColor2(const wchar_t* key, ColorParam def, bool& 
 
 // ------------------------------------------------------------ colour arrays
 
-// The colour-array getters up to their result: a is the member, comps holds
-// four components per element of it.
-#define CORDANE_COLOR_ARRAY_REQUEST()                                                   \
-    auto record = [&](json5::builder& log, bool constant) {                             \
-        return pushForConstantArrayValue(log, key, def, defCount, constant, comment);   \
-    };                                                                                  \
-    CORDANE_ARRAY_REQUEST("ac", true, isArray(*v), Message6(keyAnsi, "ac"))             \
-    const json::array& a = v->asArray();                                                \
-    std::vector<int> comps;                                                             \
-    if (!readColorElements(a, [&] { Message6(keyAnsi, "ac"); }, comps))                 \
-        return failAnswer();                                                            \
-    count = static_cast<int>(a.size());
+template <class Result>
+bool JSON5Section0::colorComponents(const wchar_t* key, int& count, Result def, int defCount,
+                                    bool& found, const wchar_t* comment, bool isConstant,
+                                    std::vector<int>& comps)
+{
+    const std::string keyAnsi = narrowArg(key);
+    auto record = [&](json5::builder& log, bool constant) {
+        pushForConstantArrayValue(log, key, def, defCount, constant, comment);
+    };
+    auto mismatch = [&] { Message6(keyAnsi, "ac"); };
+    const json::value* v = arrayMember(keyAnsi, "ac", json::kind::array, isConstant, true, found, record, mismatch);
+    if (!v) {
+        defaultArrayAnswer(def, defCount, count);
+        return false;
+    }
+    if (!readColorElements(v->asArray(), mismatch, comps)) {
+        found = false;
+        defaultArrayAnswer(def, defCount, count);
+        return false;
+    }
+    count = static_cast<int>(v->asArray().size());
+    return true;
+}
 
 int** JSON5Section0::ParamColorArray(const wchar_t* key, int& count, int** def, int defCount, bool& found,
                                      const wchar_t* comment, bool isConstant)
 {
-    CORDANE_COLOR_ARRAY_REQUEST()
-    int** out = new int*[a.size()];
-    for (std::size_t i = 0; i < a.size(); ++i) {
+    std::vector<int> comps;
+    if (!colorComponents(key, count, def, defCount, found, comment, isConstant, comps)) return def;
+    const std::size_t n = comps.size() / 4;
+    int** out = new int*[n];
+    for (std::size_t i = 0; i < n; ++i) {
         out[i] = new int[4];
         std::memcpy(out[i], &comps[i * 4], 4 * sizeof(int));
     }
@@ -176,15 +189,15 @@ int** JSON5Section0::ParamColorArray(const wchar_t* key, int& count, int** def, 
 ColorParam* JSON5Section0::ParamColorArray2(const wchar_t* key, int& count, ColorParam* def, int defCount,
                                             bool& found, const wchar_t* comment, bool isConstant)
 {
-    CORDANE_COLOR_ARRAY_REQUEST()
-    ColorParam* out = new ColorParam[a.size()];
-    for (std::size_t i = 0; i < a.size(); ++i)
+    std::vector<int> comps;
+    if (!colorComponents(key, count, def, defCount, found, comment, isConstant, comps)) return def;
+    const std::size_t n = comps.size() / 4;
+    ColorParam* out = new ColorParam[n];
+    for (std::size_t i = 0; i < n; ++i)
         out[i] = ColorParam(comps[i * 4], comps[i * 4 + 1], comps[i * 4 + 2], comps[i * 4 + 3]);
     found = true;
     return out;
 }
-
-#undef CORDANE_COLOR_ARRAY_REQUEST
 
 int** JSON5Section0::pushForConstantArrayValue(json5::builder& log, const wchar_t* key, int** colors, int count,
                                                bool constant, const wchar_t* comment)

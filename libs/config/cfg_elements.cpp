@@ -162,10 +162,15 @@ void releaseTypes(Types** values, int count)
 Types** JSON5Section0::ParamZ(const wchar_t* key, int& count, Types** def, int defCount, bool& found,
                               const wchar_t* comment, bool isConstant)
 {
-    auto record = [&](json5::builder& log, bool constant) {
-        return pushForZ(log, key, def, defCount, constant, comment);
+    const std::string keyAnsi = narrowArg(key);
+    auto record = [&](json5::builder& log, bool constant) { pushForZ(log, key, def, defCount, constant, comment); };
+    const json::value* v =
+        arrayMember(keyAnsi, "z", json::kind::array, isConstant, isConstant, found, record, [&] { Message6(keyAnsi, "z"); });
+    if (!v) return defaultArrayAnswer(def, defCount, count);
+    auto failAnswer = [&] {
+        found = false;
+        return defaultArrayAnswer(def, defCount, count);
     };
-    CORDANE_ARRAY_REQUEST("z", isConstant, isArray(*v), Message6(keyAnsi, "z"))
     const json::array& a = v->asArray();
     if (a.empty()) {
         count = 0;

@@ -12,7 +12,8 @@
 class JSON5Section0;
 
 // How a getter of JSON5Section0 runs the request protocol with the private
-// helpers declared in json5_section.h (see CORDANE_SCALAR_PARAM in cfg_params.cpp):
+// helpers declared in json5_section.h (see JSON5Section0::scalarParam in
+// cfg_params.cpp and JSON5Section0::arrayMember in cfg_arrays.cpp):
 //   keyAnsi = narrowArg(key); checkRepeat(keyAnsi);
 //   if (answersDefault(isConstant, found)) { record in defaultsLog(); return def; }
 //   record in fileLog();
@@ -24,33 +25,12 @@ class JSON5Section0;
 // containers) and is called once per log; a null log records in the
 // all-requests log only. Records after the export are dropped there.
 
-// Steps 1 to 5 of the getters that answer an array and its count (inside a
-// JSON5Section0 member with the getter's usual parameters). The getter first
-// defines record(log, constant), which records def in log and returns def.
-// The default answer records with DEFAULTS_CONSTANT and returns; otherwise the
-// request is recorded in the file log and v is the member PREFIX, of the kind
-// KIND_OK tests (WRONG_KIND writes the line of another kind). failAnswer()
-// gives the default answer for a member that cannot be read.
-#define CORDANE_ARRAY_REQUEST(PREFIX, DEFAULTS_CONSTANT, KIND_OK, WRONG_KIND) \
-    const std::string keyAnsi = narrowArg(key);                              \
-    checkRepeat(keyAnsi);                                                    \
-    if (answersDefault(isConstant, found)) {                                 \
-        count = defCount;                                                    \
-        return record(*defaults_, DEFAULTS_CONSTANT);                        \
-    }                                                                        \
-    record(*fileRequests_, false);                                           \
-    auto failAnswer = [&] {                                                  \
-        count = defCount;                                                    \
-        found = false;                                                       \
-        return def;                                                          \
-    };                                                                       \
-    const json::value* v = memberByPrefix(keyAnsi, PREFIX);                  \
-    if (!v)                                                                  \
-        return failAnswer();                                                 \
-    if (!(KIND_OK)) {                                                        \
-        WRONG_KIND;                                                          \
-        return failAnswer();                                                 \
-    }
+// The default answer of a getter of an array and its count.
+template <class Result>
+Result defaultArrayAnswer(Result def, int defCount, int& count) {
+    count = defCount;
+    return def;
+}
 
 // The three call logs of one parser object and the names of the section and
 // subsection objects open in them above the root object.

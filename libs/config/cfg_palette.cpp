@@ -155,10 +155,17 @@ PaletteParam* JSON5Section0::getPalette(const wchar_t* key, PaletteParam* def, b
 PaletteParam** JSON5Section0::getPaletteArray(const wchar_t* key, int& count, PaletteParam** def, int defCount,
                                               bool& found, const wchar_t* comment, bool isConstant)
 {
+    const std::string keyAnsi = narrowArg(key);
     auto record = [&](json5::builder& log, bool constant) {
-        return pushForConstantArrayValue(log, key, def, defCount, constant, comment);
+        pushForConstantArrayValue(log, key, def, defCount, constant, comment);
     };
-    CORDANE_ARRAY_REQUEST("ap", isConstant, isArray(*v), Message9(keyAnsi))
+    const json::value* v =
+        arrayMember(keyAnsi, "ap", json::kind::array, isConstant, isConstant, found, record, [&] { Message9(keyAnsi); });
+    if (!v) return defaultArrayAnswer(def, defCount, count);
+    auto failAnswer = [&] {
+        found = false;
+        return defaultArrayAnswer(def, defCount, count);
+    };
     const json::array& a = v->asArray();
     std::vector<PaletteParam*> out(a.size(), nullptr);
     auto dropAll = [&] {

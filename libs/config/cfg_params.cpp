@@ -76,28 +76,46 @@ bool readScalar(const json::value& v, const wchar_t*& out) {
 // The request protocol of a scalar getter; a member that does not convert to
 // the result (wrong kind, Infinity or NaN or a number beyond an int) is a
 // mismatch like one of the wrong kind.
-#define CORDANE_SCALAR_PARAM(NAME, TYPE, PREFIX)                                                  \
-    TYPE JSON5Section0::NAME(const wchar_t* key, TYPE def, bool& found, const wchar_t* comment,  \
-                             bool isConstant) {                                                  \
-        const std::string keyAnsi = narrowArg(key);                                              \
-        checkRepeat(keyAnsi);                                                                    \
-        if (answersDefault(isConstant, found))                                                   \
-            return pushForConstantValue(*defaults_, key, def, true, comment);                    \
-        pushForConstantValue(*fileRequests_, key, def, false, comment);                          \
-        TYPE out = def;                                                                          \
-        const json::value* v = memberByPrefix(keyAnsi, PREFIX);                                  \
-        found = v && readScalar(*v, out);                                                        \
-        if (v && !found)                                                                         \
-            Message6(keyAnsi, PREFIX);                                                           \
-        return found ? out : def;                                                                \
-    }
+template <class T>
+T JSON5Section0::scalarParam(const char* prefix, const wchar_t* key, T def, bool& found,
+                             const wchar_t* comment, bool isConstant) {
+    const std::string keyAnsi = narrowArg(key);
+    checkRepeat(keyAnsi);
+    if (answersDefault(isConstant, found))
+        return pushForConstantValue(*defaults_, key, def, true, comment);
+    pushForConstantValue(*fileRequests_, key, def, false, comment);
+    T out = def;
+    const json::value* v = memberByPrefix(keyAnsi, prefix);
+    found = v && readScalar(*v, out);
+    if (v && !found)
+        Message6(keyAnsi, prefix);
+    return found ? out : def;
+}
 
-CORDANE_SCALAR_PARAM(ParamInt, int, "i")
-CORDANE_SCALAR_PARAM(ParamDouble, double, "r")
-CORDANE_SCALAR_PARAM(ParamString, const wchar_t*, "s")
-CORDANE_SCALAR_PARAM(ParamDate, const wchar_t*, "d")
-CORDANE_SCALAR_PARAM(ParamTime, const wchar_t*, "t")
-#undef CORDANE_SCALAR_PARAM
+int JSON5Section0::ParamInt(const wchar_t* key, int def, bool& found, const wchar_t* comment,
+                            bool isConstant) {
+    return scalarParam("i", key, def, found, comment, isConstant);
+}
+
+double JSON5Section0::ParamDouble(const wchar_t* key, double def, bool& found,
+                                  const wchar_t* comment, bool isConstant) {
+    return scalarParam("r", key, def, found, comment, isConstant);
+}
+
+const wchar_t* JSON5Section0::ParamString(const wchar_t* key, const wchar_t* def, bool& found,
+                                          const wchar_t* comment, bool isConstant) {
+    return scalarParam("s", key, def, found, comment, isConstant);
+}
+
+const wchar_t* JSON5Section0::ParamDate(const wchar_t* key, const wchar_t* def, bool& found,
+                                        const wchar_t* comment, bool isConstant) {
+    return scalarParam("d", key, def, found, comment, isConstant);
+}
+
+const wchar_t* JSON5Section0::ParamTime(const wchar_t* key, const wchar_t* def, bool& found,
+                                        const wchar_t* comment, bool isConstant) {
+    return scalarParam("t", key, def, found, comment, isConstant);
+}
 
 const wchar_t* JSON5Section0::getComment(const wchar_t* key, const wchar_t* language,
                                          bool isConstant) {

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 namespace json {
@@ -100,6 +101,35 @@ private:
         p_ = q;
     }
 
+    // Moves over the characters of a string that stand for themselves, up
+    // to a quote of its kind, a backslash, a line break or the end; notes in
+    // escapes_ the bytes that the stored form escapes.
+    void plainRun()
+    {
+        const char* q = p_;
+        long columns = 0, width = 0;
+        bool esc = false;
+        while (q < end_) {
+            const unsigned char k = static_cast<unsigned char>(*q);
+            if (k < 0x80) {
+                if (k == quote_ || k == '\\' || k == '\n' || k == '\r') break;
+                esc |= k < 0x20 || k == '"';
+                ++q;
+                ++width;
+            } else {
+                std::size_t len;
+                chars::decodeUtf8(q, end_, &len);
+                q += len;
+                width += len == 1 ? 1 : 2;
+            }
+            ++columns;
+        }
+        escapes_ |= esc;
+        column_ += columns;
+        width_ += width;
+        p_ = q;
+    }
+
     // The current character, or EndOfText; *len gets its byte count.
     char32_t peek(std::size_t* len) const
     {
@@ -190,6 +220,9 @@ private:
     // ---- tokens ----
     Tok tok_ = Tok::end;
     std::string buf_;       // identifier or decoded string, number text
+    // The text of a string or identifier token: the bytes in the document
+    // when the token holds no escape (no copy is made), otherwise buf_.
+    std::string_view text_;
     char punct_ = 0;        // the punctuator of a punctuator token
     // A number token's text: in num_ when short, else in buf_ (numLen_ -1).
     char num_[32];
@@ -305,6 +338,13 @@ void Parser::nextToken()
                 // blockComment and blockCommentStar
                 bool star = false;
                 for (;;) {
+                    // ASCII bytes that neither end the comment nor a line, at once.
+                    const char* q = p_;
+                    while (q < end_ && static_cast<unsigned char>(*q) < 0x80 && *q != '*' && *q != '/' && *q != '\n') ++q;
+                    if (q != p_) {
+                        skipTo(q);
+                        star = false;
+                    }
                     const char32_t d = peek();
                     if (d == EndOfText) invalidCurrent();
                     read();
@@ -316,6 +356,10 @@ void Parser::nextToken()
             if (k == '/') {
                 read();
                 for (;;) {
+                    // ASCII bytes other than line terminators, at once.
+                    const char* q = p_;
+                    while (q < end_ && static_cast<unsigned char>(*q) < 0x80 && *q != '\n' && *q != '\r') ++q;
+                    skipTo(q);
                     const char32_t d = peek();
                     if (d == EndOfText) break;
                     read();
@@ -358,6 +402,18 @@ void Parser::nextToken()
             chars::appendUtf8(buf_, e);
             return lexName();
         }
+        if (c < 0x80 && asciiNames.part[c] && !(c >= '0' && c <= '9')) {
+            // Common case first: ASCII name characters up to a byte that
+            // ends the name, so the token is the document's own bytes.
+            const char* q = p_ + 1;
+            while (q < end_ && static_cast<unsigned char>(*q) < 0x80 && asciiNames.part[static_cast<unsigned char>(*q)]) ++q;
+            if (q == end_ || (static_cast<unsigned char>(*q) < 0x80 && *q != '\\')) {
+                text_ = std::string_view(p_, q - p_);
+                skipTo(q);
+                tok_ = Tok::identifier;
+                return;
+            }
+        }
         if (c == '$' || c == '_' || chars::isNameStart(c)) {
             buf_.clear();
             append(buf_);
@@ -385,6 +441,7 @@ void Parser::nextToken()
 
 void Parser::lexName()
 {
+    // buf_ holds the name so far; text_ is set at its end.
     for (;;) {
         // A run of ASCII name characters at once.
         const char* q = p_;
@@ -411,6 +468,7 @@ void Parser::lexName()
         }
         break;
     }
+    text_ = buf_;
     tok_ = Tok::identifier;
 }
 
@@ -607,13 +665,24 @@ void Parser::finishNumber(int st)
 
 void Parser::lexString()
 {
-    buf_.clear();
     escapes_ = false;
+    // Common case first: no escape up to the closing quote, so the token is
+    // the document's own bytes.
+    const char* start = p_;
+    plainRun();
+    if (p_ < end_ && static_cast<unsigned char>(*p_) == quote_) {
+        text_ = std::string_view(start, p_ - start);
+        read();
+        tok_ = Tok::string;
+        return;
+    }
+    buf_.assign(start, p_ - start);
     for (;;) {
         if (p_ >= end_) invalidCurrent();
         const unsigned char b = static_cast<unsigned char>(*p_);
         if (b == quote_) {
             read();
+            text_ = buf_;
             tok_ = Tok::string;
             return;
         }
@@ -624,23 +693,9 @@ void Parser::lexString()
             continue;
         }
         if (b == '\n' || b == '\r') invalidCurrent();
-        if (b < 0x80) {
-            // A run of plain ASCII bytes at once; control characters and the
-            // double quote are noted, as the stored form escapes them.
-            const char* q = p_;
-            bool esc = false;
-            while (q < end_) {
-                const unsigned char k = static_cast<unsigned char>(*q);
-                if (k >= 0x80 || k == quote_ || k == '\\' || k == '\n' || k == '\r') break;
-                esc |= k < 0x20 || k == '"';
-                ++q;
-            }
-            escapes_ |= esc;
-            buf_.append(p_, q - p_);
-            skipTo(q);
-            continue;
-        }
-        append(buf_);
+        const char* from = p_;
+        plainRun();
+        buf_.append(from, p_ - from);
     }
 }
 
@@ -721,7 +776,7 @@ void Parser::push()
     value v = tok_ == Tok::punctuator ? value::raw(punct_ == '{' ? json::kind::object : json::kind::array, std::string())
               : tok_ == Tok::boolean  ? value::raw(json::kind::boolean, std::move(buf_))
               : tok_ == Tok::number   ? value::raw(json::kind::number, numLen_ >= 0 ? std::string(num_, numLen_) : std::move(buf_))
-              : tok_ == Tok::string || tok_ == Tok::identifier ? value::raw(json::kind::string, escapes_ || tok_ == Tok::identifier ? escapeText(std::move(buf_)) : std::move(buf_))
+              : tok_ == Tok::string || tok_ == Tok::identifier ? value::raw(json::kind::string, escapes_ || tok_ == Tok::identifier ? escapeText(std::string(text_)) : std::string(text_))
                                                                  : value();
     const json::kind k = v.kind();
     const bool container = k == json::kind::array || k == json::kind::object;
@@ -778,7 +833,7 @@ value Parser::run()
             break;
         case PState::beforeKey:
             if (tok_ == Tok::identifier || tok_ == Tok::string) {
-                pendingKey_.swap(buf_);  // the token text is not needed again
+                pendingKey_.assign(text_.data(), text_.size());
                 state_ = PState::afterKey;
             } else {
                 pop();

@@ -237,18 +237,29 @@ void JSON5Section0::Message7(std::string key) {
 }
 
 // The lines that name only the key.
-#define CORDANE_KEY_MESSAGE(NAME, TEXT)                   \
-    void JSON5Section0::NAME(std::string key) {           \
-        writeLine(errorLog_, TEXT + quoted(key));         \
-    }
+void JSON5Section0::Message3(std::string key) {
+    writeLine(errorLog_, "JSON does not contain a value by key " + quoted(key));
+}
 
-CORDANE_KEY_MESSAGE(Message3, "JSON does not contain a value by key ")
-CORDANE_KEY_MESSAGE(Message4, "JSON does not contain key ")
-CORDANE_KEY_MESSAGE(Message5, "Value is not color for key ")
-CORDANE_KEY_MESSAGE(Message8, "Value is not palette for key ")
-CORDANE_KEY_MESSAGE(Message9, "Value is not array of palette for key ")
-CORDANE_KEY_MESSAGE(Message10, "Value is not scale for key ")
-#undef CORDANE_KEY_MESSAGE
+void JSON5Section0::Message4(std::string key) {
+    writeLine(errorLog_, "JSON does not contain key " + quoted(key));
+}
+
+void JSON5Section0::Message5(std::string key) {
+    writeLine(errorLog_, "Value is not color for key " + quoted(key));
+}
+
+void JSON5Section0::Message8(std::string key) {
+    writeLine(errorLog_, "Value is not palette for key " + quoted(key));
+}
+
+void JSON5Section0::Message9(std::string key) {
+    writeLine(errorLog_, "Value is not array of palette for key " + quoted(key));
+}
+
+void JSON5Section0::Message10(std::string key) {
+    writeLine(errorLog_, "Value is not scale for key " + quoted(key));
+}
 
 // ------------------------------------------------------------- the handle
 
@@ -269,41 +280,109 @@ void JSON5Section::addComment(const wchar_t* key, const wchar_t* language, const
     worker_->addComment(key, language, comment);
 }
 
-// Every getter hands its request to the shared worker: those of one value
-// (the default's type is the result's) and those of an array and its count.
-#define CORDANE_FORWARD_VALUE(TYPE, NAME, WORKER_NAME)                                             \
-    TYPE JSON5Section::NAME(const wchar_t* key, TYPE def, bool& found, const wchar_t* comment,     \
-                            bool isConstant) {                                                     \
-        return worker_->WORKER_NAME(key, def, found, comment, isConstant);                         \
-    }
-#define CORDANE_FORWARD_ARRAY(TYPE, NAME, WORKER_NAME)                                             \
-    TYPE JSON5Section::NAME(const wchar_t* key, int& count, TYPE def, int defCount, bool& found,   \
-                            const wchar_t* comment, bool isConstant) {                             \
-        return worker_->WORKER_NAME(key, count, def, defCount, found, comment, isConstant);        \
-    }
+// Every getter hands its request to the shared worker.
 
-CORDANE_FORWARD_VALUE(int, ParamInt, ParamInt)
-CORDANE_FORWARD_VALUE(double, ParamDouble, ParamDouble)
-CORDANE_FORWARD_VALUE(const wchar_t*, ParamString, ParamString)
-CORDANE_FORWARD_VALUE(const wchar_t*, ParamDate, ParamDate)
-CORDANE_FORWARD_VALUE(const wchar_t*, ParamTime, ParamTime)
-CORDANE_FORWARD_VALUE(int*, ParamColor, ParamColor)
-CORDANE_FORWARD_VALUE(ColorParam, ParamColor2, ParamColor2)
-CORDANE_FORWARD_VALUE(PaletteParam*, ParamPalette, getPalette)
-CORDANE_FORWARD_VALUE(ScaleParam*, ParamScale, ParamScale)
+int JSON5Section::ParamInt(const wchar_t* key, int def, bool& found, const wchar_t* comment,
+        bool isConstant) {
+    return worker_->ParamInt(key, def, found, comment, isConstant);
+}
 
-CORDANE_FORWARD_ARRAY(int*, ParamIntArray, ParamIntArray)
-CORDANE_FORWARD_ARRAY(double*, ParamDoubleArray, ParamDoubleArray)
-CORDANE_FORWARD_ARRAY(const wchar_t**, ParamStringArray, ParamStringArray)
-CORDANE_FORWARD_ARRAY(int*, ParamLI, ParamLI)
-CORDANE_FORWARD_ARRAY(double*, ParamLR, ParamLR)
-CORDANE_FORWARD_ARRAY(const wchar_t**, ParamLS, ParamLS)
-CORDANE_FORWARD_ARRAY(const wchar_t**, ParamLX, ParamLX)
-CORDANE_FORWARD_ARRAY(double**, ParamF, ParamF)
-CORDANE_FORWARD_ARRAY(int**, ParamColorArray, ParamColorArray)
-CORDANE_FORWARD_ARRAY(ColorParam*, ParamColorArray2, ParamColorArray2)
-CORDANE_FORWARD_ARRAY(PaletteParam**, ParamPaletteArray, getPaletteArray)
-CORDANE_FORWARD_ARRAY(Types**, ParamZ, ParamZ)
+double JSON5Section::ParamDouble(const wchar_t* key, double def, bool& found, const wchar_t* comment,
+        bool isConstant) {
+    return worker_->ParamDouble(key, def, found, comment, isConstant);
+}
 
-#undef CORDANE_FORWARD_VALUE
-#undef CORDANE_FORWARD_ARRAY
+const wchar_t* JSON5Section::ParamString(const wchar_t* key, const wchar_t* def, bool& found, const wchar_t* comment,
+        bool isConstant) {
+    return worker_->ParamString(key, def, found, comment, isConstant);
+}
+
+const wchar_t* JSON5Section::ParamDate(const wchar_t* key, const wchar_t* def, bool& found, const wchar_t* comment,
+        bool isConstant) {
+    return worker_->ParamDate(key, def, found, comment, isConstant);
+}
+
+const wchar_t* JSON5Section::ParamTime(const wchar_t* key, const wchar_t* def, bool& found, const wchar_t* comment,
+        bool isConstant) {
+    return worker_->ParamTime(key, def, found, comment, isConstant);
+}
+
+int* JSON5Section::ParamColor(const wchar_t* key, int* def, bool& found, const wchar_t* comment,
+        bool isConstant) {
+    return worker_->ParamColor(key, def, found, comment, isConstant);
+}
+
+ColorParam JSON5Section::ParamColor2(const wchar_t* key, ColorParam def, bool& found, const wchar_t* comment,
+        bool isConstant) {
+    return worker_->ParamColor2(key, def, found, comment, isConstant);
+}
+
+PaletteParam* JSON5Section::ParamPalette(const wchar_t* key, PaletteParam* def, bool& found, const wchar_t* comment,
+        bool isConstant) {
+    return worker_->getPalette(key, def, found, comment, isConstant);
+}
+
+ScaleParam* JSON5Section::ParamScale(const wchar_t* key, ScaleParam* def, bool& found, const wchar_t* comment,
+        bool isConstant) {
+    return worker_->ParamScale(key, def, found, comment, isConstant);
+}
+
+int* JSON5Section::ParamIntArray(const wchar_t* key, int& count, int* def, int defCount, bool& found,
+        const wchar_t* comment, bool isConstant) {
+    return worker_->ParamIntArray(key, count, def, defCount, found, comment, isConstant);
+}
+
+double* JSON5Section::ParamDoubleArray(const wchar_t* key, int& count, double* def, int defCount, bool& found,
+        const wchar_t* comment, bool isConstant) {
+    return worker_->ParamDoubleArray(key, count, def, defCount, found, comment, isConstant);
+}
+
+const wchar_t** JSON5Section::ParamStringArray(const wchar_t* key, int& count, const wchar_t** def, int defCount, bool& found,
+        const wchar_t* comment, bool isConstant) {
+    return worker_->ParamStringArray(key, count, def, defCount, found, comment, isConstant);
+}
+
+int* JSON5Section::ParamLI(const wchar_t* key, int& count, int* def, int defCount, bool& found,
+        const wchar_t* comment, bool isConstant) {
+    return worker_->ParamLI(key, count, def, defCount, found, comment, isConstant);
+}
+
+double* JSON5Section::ParamLR(const wchar_t* key, int& count, double* def, int defCount, bool& found,
+        const wchar_t* comment, bool isConstant) {
+    return worker_->ParamLR(key, count, def, defCount, found, comment, isConstant);
+}
+
+const wchar_t** JSON5Section::ParamLS(const wchar_t* key, int& count, const wchar_t** def, int defCount, bool& found,
+        const wchar_t* comment, bool isConstant) {
+    return worker_->ParamLS(key, count, def, defCount, found, comment, isConstant);
+}
+
+const wchar_t** JSON5Section::ParamLX(const wchar_t* key, int& count, const wchar_t** def, int defCount, bool& found,
+        const wchar_t* comment, bool isConstant) {
+    return worker_->ParamLX(key, count, def, defCount, found, comment, isConstant);
+}
+
+double** JSON5Section::ParamF(const wchar_t* key, int& count, double** def, int defCount, bool& found,
+        const wchar_t* comment, bool isConstant) {
+    return worker_->ParamF(key, count, def, defCount, found, comment, isConstant);
+}
+
+int** JSON5Section::ParamColorArray(const wchar_t* key, int& count, int** def, int defCount, bool& found,
+        const wchar_t* comment, bool isConstant) {
+    return worker_->ParamColorArray(key, count, def, defCount, found, comment, isConstant);
+}
+
+ColorParam* JSON5Section::ParamColorArray2(const wchar_t* key, int& count, ColorParam* def, int defCount, bool& found,
+        const wchar_t* comment, bool isConstant) {
+    return worker_->ParamColorArray2(key, count, def, defCount, found, comment, isConstant);
+}
+
+PaletteParam** JSON5Section::ParamPaletteArray(const wchar_t* key, int& count, PaletteParam** def, int defCount, bool& found,
+        const wchar_t* comment, bool isConstant) {
+    return worker_->getPaletteArray(key, count, def, defCount, found, comment, isConstant);
+}
+
+Types** JSON5Section::ParamZ(const wchar_t* key, int& count, Types** def, int defCount, bool& found,
+        const wchar_t* comment, bool isConstant) {
+    return worker_->ParamZ(key, count, def, defCount, found, comment, isConstant);
+}

@@ -141,6 +141,36 @@ private:
     json5::builder& defaultsLog() { return *defaults_; }
     json5::builder& fileLog() { return *fileRequests_; }
 
+    // The request protocol of the scalar getters (cfg_params.cpp).
+    template <class T>
+    CORDANE_LOCAL T scalarParam(const char* prefix, const wchar_t* key, T def, bool& found,
+                                const wchar_t* comment, bool isConstant);
+    // Steps 1 to 5 of the getters of an array and its count (cfg_arrays.cpp):
+    // the member to read, of the given kind, or null when the getter answers
+    // with its default (found is then set). record(log, constant) records the
+    // default in log: in the defaults log (constant as defaultsConstant) for
+    // the default answer, otherwise in the file log. wrongKind() writes the
+    // line of a member of another kind.
+    using DefaultRecorder = std::function<void(json5::builder&, bool)>;
+    CORDANE_LOCAL const json::value* arrayMember(const std::string& keyAnsi, const char* prefix,
+                                                 json::kind kind, bool isConstant,
+                                                 bool defaultsConstant, bool& found,
+                                                 const DefaultRecorder& record,
+                                                 const std::function<void()>& wrongKind);
+    // The array and list getters; Element is what one item converts to and
+    // listForm chooses a comma-separated text over a JSON array (cfg_arrays.cpp).
+    template <class Element, class Result>
+    CORDANE_LOCAL Result arrayParam(const char* prefix, bool listForm, const wchar_t* key,
+                                    int& count, Result def, int defCount, bool& found,
+                                    const wchar_t* comment, bool isConstant);
+    // The colour-array getters up to their result: four components per
+    // element of the member in comps, or false when the getter answers with
+    // its default (count and found are then set) (cfg_color.cpp).
+    template <class Result>
+    CORDANE_LOCAL bool colorComponents(const wchar_t* key, int& count, Result def, int defCount,
+                                       bool& found, const wchar_t* comment, bool isConstant,
+                                       std::vector<int>& comps);
+
     bool missing_ = false;
     json::object members_;
     std::vector<std::string> requestedKeys_;

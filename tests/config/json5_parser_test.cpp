@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -64,6 +65,16 @@ TEST(Json5Parser, ErrorMessagesGiveLineColumnExcerptAndCaret)
         {"\"\\01\"", "JSON5: [Invalid Char] Unexpected token '1'\nat line 1, column 4\n\"\\01\"\n   ^\n\n"},
         // A byte that starts no UTF-8 character is named as it stands.
         {"{\xFF:1}", "JSON5: [Invalid Char] Unexpected token '\xFF'\nat line 1, column 2\n{\xFF:1}\n ^\n\n"},
+        // Counting stays right after names, strings and comments that mix
+        // plain ASCII with wider characters, escapes or stars and slashes.
+        {"['\xC3\xA9\"x', #]", "JSON5: [Invalid Char] Unexpected token '#'\nat line 1, column 9\n['\xC3\xA9\"x', #]\n         ^\n\n"},
+        {"// \xC3\xA9 note\n  #", "JSON5: [Invalid Char] Unexpected token '#'\nat line 2, column 3\n  #\n  ^\n\n"},
+        {"/* a/ ** / b\n **/ #", "JSON5: [Invalid Char] Unexpected token '#'\nat line 2, column 6\n **/ #\n     ^\n\n"},
+        {"/* \xC3\xA9 */ #", "JSON5: [Invalid Char] Unexpected token '#'\nat line 1, column 9\n/* \xC3\xA9 */ #\n         ^\n\n"},
+        {"{a\xC3\xA9:1, #}", "JSON5: [Invalid Char] Unexpected token '#'\nat line 1, column 8\n{a\xC3\xA9:1, #}\n        ^\n\n"},
+        {"{a\\u0062c:1, #}", "JSON5: [Invalid Char] Unexpected token '#'\nat line 1, column 14\n{a\\u0062c:1, #}\n             ^\n\n"},
+        {"[\"ab\\tc\xC3\xA9\", #]", "JSON5: [Invalid Char] Unexpected token '#'\nat line 1, column 12\n[\"ab\\tc\xC3\xA9\", #]\n            ^\n\n"},
+        {"{\"k\xC3\xA9y\": 'v', #}", "JSON5: [Invalid Char] Unexpected token '#'\nat line 1, column 14\n{\"k\xC3\xA9y\": 'v', #}\n              ^\n\n"},
     };
     for (const auto& c : cases) {
         if (c.message.empty()) {
@@ -189,6 +200,14 @@ TEST(Json5Parser, MemberNames)
     EXPECT_EQ(names, expected);
     // The later of two equal names wins.
     EXPECT_EQ(root.asObject().at("a").payload(), "11.000000");
+    // Names and strings read straight from the text beside those that need
+    // their escapes undone.
+    const json::value mixed = parseOk("{a\xC3\xA9:'x\"y', 'k\\u00e9y':\"v\", b\\u0063: 1, \"q\\\\\": '\xE2\x80\xA8'}");
+    const std::vector<std::pair<std::string, std::string>> members = {
+        {"a\xC3\xA9", "x\\\"y"}, {"bc", "1.000000"}, {"k\xC3\xA9y", "v"}, {"q\\", "\xE2\x80\xA8"}};
+    std::vector<std::pair<std::string, std::string>> read;
+    for (const auto& m : mixed.asObject()) read.emplace_back(m.first, m.second.payload());
+    EXPECT_EQ(read, members);
     for (const char* bad : {"{a-b: 1}", "{\\u002d: 1}", "{a\\u002d: 1}", "{\\x41: 1}", "{-a: 1}"})
         parseError(bad);
 }
