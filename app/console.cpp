@@ -22,8 +22,12 @@ std::string consoleOutputName(const std::string& fileName)
 
 bool runConsoleFile(const ConsoleJob& job, PythonInterpreter& python)
 {
-    if (!orv::fileExists(job.fileName)) {
-        std::cerr << "Orvell: cannot read the input file: " << job.fileName << std::endl;
+    // Checked before any open: opening a FIFO without a writer blocks, and a
+    // device or FIFO would be read as some text and saved over the output.
+    if (!orv::isRegularFile(job.fileName)) {
+        std::cerr << (orv::pathExists(job.fileName) ? "Orvell: the input is not a regular file: "
+                                                    : "Orvell: cannot read the input file: ")
+                  << job.fileName << std::endl;
         return false;
     }
     {

@@ -19,16 +19,28 @@ std::string FillPlaceholders(const std::string& templ, const std::string& first,
     return orv::fillPlaceholders(templ, first, second);
 }
 
+namespace {
+// Holds only the last message's lines: kept open and rewritten in place, so a
+// message costs microseconds rather than a disk flush. Never destroyed, so
+// messages logged at exit still find it.
+orv::RewrittenTrace& debugTrace()
+{
+    static orv::RewrittenTrace* trace = new orv::RewrittenTrace;
+    return *trace;
+}
+} // namespace
+
 void LogMessage(std::string code, std::string first, std::string second)
 {
     orv::TraceWriter log(programLogPath, true);
-    orv::TraceWriter deb(orv::joinPath(logPath, "loggerDeb.txt"), false);
+    std::string deb;
 
     const std::wstring wcode = Utf8ToWString(code);
     const wchar_t* format = GetFormat(wcode.c_str());
     const std::string key = WStringToUtf8(format ? std::wstring(format) : std::wstring());
     const auto entry = messageTable.find(key);
-    deb << key << " " << (entry != messageTable.end() ? "1" : "0") << "\n";
+    deb += key;
+    deb += entry != messageTable.end() ? " 1\n" : " 0\n";
 
     std::string text;
     if (entry != messageTable.end()) {
@@ -43,8 +55,9 @@ void LogMessage(std::string code, std::string first, std::string second)
         text = WStringToUtf8(std::wstring(buffer));
         if (lastMessageCode)
             *lastMessageCode = code;
-        deb << text << " " << first << " " << second << " " << code << "\n";
+        deb += text + " " + first + " " + second + " " + code + "\n";
     }
+    debugTrace().rewrite(orv::joinPath(logPath, "loggerDeb.txt"), deb);
 
     std::string line = orv::timeOfDay() + " " + text;
     log << line << "\n";

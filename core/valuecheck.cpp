@@ -35,8 +35,11 @@ bool doubleCheck(std::string text)
     std::size_t used = 0;
     orv::parseDoublePrefix(text, &used);
     const bool ok = used > 0 && used == text.size();
-    orv::TraceWriter trace = openTrace("doubleCheck.txt", false);
-    trace << text << "\n" << (ok ? "1" : "0") << "\n";
+    // Holds only the last call: rewritten in place rather than reopened with
+    // truncation, which costs a disk flush per call.
+    static orv::RewrittenTrace* trace = new orv::RewrittenTrace;
+    trace->rewrite(orv::joinPath(orv::joinPath(defaultProjectPath, "logs"), "doubleCheck.txt"),
+                   text + (ok ? "\n1\n" : "\n0\n"));
     return ok;
 }
 

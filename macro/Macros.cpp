@@ -127,12 +127,14 @@ Macros::Macros()
 
 namespace {
 orv::TraceWriter* getMacroSession = nullptr;
+orv::TraceWriter* typeCheckSession = nullptr;
 }
 
 Macros::TraceSession::TraceSession()
 {
     if (!getMacroSession) {
         getMacroSession = new orv::TraceWriter(openTrace("GetMacro.txt"));
+        typeCheckSession = new orv::TraceWriter(openTrace("typeCheck.txt"));
         owner_ = true;
     }
 }
@@ -142,6 +144,8 @@ Macros::TraceSession::~TraceSession()
     if (owner_) {
         delete getMacroSession;
         getMacroSession = nullptr;
+        delete typeCheckSession;
+        typeCheckSession = nullptr;
     }
 }
 
@@ -209,7 +213,10 @@ std::string Macros::NameSearch(int32_t index)
 
 std::string Macros::typeCheck(const std::string& name)
 {
-    orv::TraceWriter trace = openTrace("typeCheck.txt");
+    orv::TraceWriter own;
+    if (!typeCheckSession)
+        own = openTrace("typeCheck.txt");
+    orv::TraceWriter& trace = typeCheckSession ? *typeCheckSession : own;
     auto it = macroTypes.find(name);
     if (it != macroTypes.end() && !it->second.empty()) {
         trace << name << " TYPE FOUND: " << it->second[0] << "\n";

@@ -39,8 +39,9 @@ public:
     std::vector<std::string> realSpec;
     std::vector<std::string> intSpec;
 
-    // While one lives, GetMacro traces into one open stream rather than
-    // opening its trace file per call (an expansion reads thousands).
+    // While one lives, GetMacro and typeCheck trace into one open stream each
+    // rather than opening their trace files per call (an expansion reads
+    // thousands).
     class TraceSession {
     public:
         TraceSession();

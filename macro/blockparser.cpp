@@ -204,6 +204,7 @@ void blockParseText(int file, std::string specChar, const std::string& text)
     if (file < 0)
         return;
     orv::TraceWriter trace(orv::joinPath(logPath, "blockParseText.txt"), false);
+    trace.setLimit(orv::kTraceLimit);
     trace << file << " " << specChar << "\n";
     std::vector<std::string>* label0 = nullptr;
     startParse(file, true, trace, label0);
@@ -328,6 +329,7 @@ void blockParseText(int file, std::string specChar, const std::string& text)
     }
 
     *FDcopy = *FD;
+    trace.liftLimit();
     trace.write("PARSING DONE");
     if (fileExt.empty())
         fileExt = "txt";
@@ -338,6 +340,7 @@ void blockParse(std::string path, int file, std::string specChar)
     if (file < 0)
         return;
     orv::TraceWriter trace(orv::joinPath(logPath, "blockParse.txt"), false);
+    trace.setLimit(orv::kTraceLimit);
     std::vector<std::string>* label0 = nullptr;
     startParse(file, false, trace, label0);
     const std::string& c = specChar;
@@ -454,5 +457,6 @@ void blockParse(std::string path, int file, std::string specChar)
     }
 
     *FDcopy = *FD;
+    trace.liftLimit();
     trace.write("PARSING DONE");
 }

@@ -294,6 +294,7 @@ bool includePass(const std::string& text, std::string& out, orv::TraceWriter& tr
 std::string UnFlagText(std::string text, int file)
 {
     orv::TraceWriter trace(orv::joinPath(logPath, "UnFlagText.txt"), true);
+    trace.setLimit(orv::kTraceLimit);
     trace << "\n\nNEW FILE" << "\n";
     Macros* store = nullptr;
     if (macrores && file >= 0 && static_cast<std::size_t>(file) < macrores->size())

@@ -42,6 +42,7 @@ bool isBlank(const std::string& line) { return line.find_first_not_of(" \t\r") =
 void orvOpen(std::string path, std::string specChar, std::string)
 {
     orv::TraceWriter trace(orv::joinPath(logPath, "orvOpen.txt"), false);
+    trace.setLimit(orv::kTraceLimit);
     trace.line("FILE PATH " + path);
     const int index = static_cast<int>(fileTable.size());
     auto resize = [&]() {
@@ -93,6 +94,7 @@ void orvOpen(std::string path, std::string specChar, std::string)
 std::string orvReload(int file)
 {
     orv::TraceWriter trace(orv::joinPath(logPath, "orvReload.txt"), false);
+    trace.setLimit(orv::kTraceLimit);
     trace.line("RELOADING FILE");
     trace.line(std::to_string(file));
     const std::string path = static_cast<std::size_t>(file) < openFilePaths.size() ? openFilePaths[file] : std::string();
@@ -123,6 +125,7 @@ std::string orvReload(int file)
 std::string orvUpdate(int file, std::string specChar, bool packet)
 {
     orv::TraceWriter trace(orv::joinPath(logPath, "orvUpdate.txt"), false);
+    trace.setLimit(orv::kTraceLimit);
     trace.line("FILE UPDATING");
     trace.line(std::to_string(file));
     bool programLine = false;

@@ -32,6 +32,7 @@ void macroText(FileEntry& entry, std::string path, std::string specChar)
 {
     entry = FileEntry();
     orv::TraceWriter trace(orv::joinPath(logPath, "macroText.txt"), false);
+    trace.setLimit(orv::kTraceLimit);
     std::string raw;
     // Paths are UTF-8 bytes here, so the second, wide-path try of a Windows
     // build would open the same name: one try is enough.

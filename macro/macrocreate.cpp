@@ -457,10 +457,13 @@ bool EnsureFileModule(int file)
 std::string MacroCreate(std::string text, int file, std::string mode, bool packet)
 {
     Creation c;
+    // Type and value traces through one writer each for the whole creation.
+    Macros::TraceSession traces;
     c.file = file;
     macroCount = 0;
     macroNameList.clear();
     c.trace.open(orv::joinPath(logPath, "MacroCreate.txt"), false);
+    c.trace.setLimit(orv::kTraceLimit);
     c.trace.line(text);
     macroLines.clear();
     mathLines.clear();

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,7 +22,7 @@ bool LineReader::open(const std::string& path)
 {
     close();
     failed_ = false;
-    file_ = std::fopen(path.c_str(), "rb");
+    file_ = std::fopen(path.c_str(), "rbe");
     return file_ != nullptr;
 }
 
@@ -71,7 +72,7 @@ bool readLines(const std::string& path, std::vector<std::string>& lines)
 bool readFile(const std::string& path, std::string& content)
 {
     content.clear();
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = std::fopen(path.c_str(), "rbe");
     if (!f)
         return false;
     char buf[1 << 16];
@@ -91,21 +92,79 @@ std::string readFirstLine(const std::string& path)
     return line;
 }
 
-bool writeFileAtomic(const std::string& linkOrPath, std::string_view content)
+namespace {
+
+// A leftover of a save killed before its rename: name + ".tmp" and the six
+// characters mkstemp adds. A live save holds a lock on its temporary file.
+void removeLeftoverTemps(const std::string& path)
 {
-    // A symbolic link stays a link: the file it points to is replaced.
+    const std::string folder = parentFolder(path);
+    const std::string prefix = fileName(path) + ".tmp";
+    for (const std::string& name : listFiles(folder.empty() ? "." : folder)) {
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::string leftover = folder.empty() ? name : joinPath(folder, name);
+        const int fd = ::open(leftover.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(leftover.c_str());
+        ::close(fd);
+    }
+}
+
+void syncFolderOf(const std::string& path)
+{
+    const std::string folder = parentFolder(path);
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool refuse(std::string* error, const std::string& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+} // namespace
+
+bool writeFileAtomic(const std::string& linkOrPath, std::string_view content, std::string* error)
+{
+    // Only a regular file or a missing one is replaced. A symbolic link stays
+    // a link: the regular file it leads to is replaced; a link that leads
+    // nowhere, or to anything else, is refused, as is a device, FIFO or folder.
     std::string path = linkOrPath;
     struct stat lst;
-    if (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
+    if (::lstat(path.c_str(), &lst) == 0) {
+        if (S_ISLNK(lst.st_mode)) {
+            struct stat target;
+            if (::stat(path.c_str(), &target) != 0)
+                return refuse(error, "symbolic link that leads to no file: " + path);
+            if (!S_ISREG(target.st_mode))
+                return refuse(error, "symbolic link to something that is not a regular file: " + path);
+            char* real = ::realpath(path.c_str(), nullptr);
+            if (!real)
+                return refuse(error, "cannot resolve the symbolic link: " + path);
             path = real;
             std::free(real);
+        } else if (!S_ISREG(lst.st_mode)) {
+            return refuse(error, "not a regular file: " + path);
         }
     }
+    removeLeftoverTemps(path);
+
     std::string tmp = path + ".tmpXXXXXX";
-    const int fd = ::mkstemp(tmp.data());
+    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return refuse(error, "cannot create a temporary file beside " + path);
+    // Held until the rename: a save of the same target in another process
+    // knows this file from a leftover.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     // Keep the permissions of the file being replaced.
     struct stat st;
     if (::stat(path.c_str(), &st) == 0)
@@ -128,13 +187,16 @@ bool writeFileAtomic(const std::string& linkOrPath, std::string_view content)
     }
     if (ok && ::fsync(fd) != 0)
         ok = false;
-    if (::close(fd) != 0)
-        ok = false;
     if (ok && ::rename(tmp.c_str(), path.c_str()) != 0)
         ok = false;
-    if (!ok)
+    ::close(fd);
+    if (!ok) {
         ::unlink(tmp.c_str());
-    return ok;
+        return refuse(error, "cannot write " + path);
+    }
+    // The rename itself reaches the disk only with its folder.
+    syncFolderOf(path);
+    return true;
 }
 
 } // namespace orv

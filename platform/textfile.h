@@ -47,7 +47,10 @@ bool readFile(const std::string& path, std::string& content);
 std::string readFirstLine(const std::string& path);
 
 // Writes content to a temporary file beside path, then renames it over path.
-// On failure the old file stays whole and false is returned.
-bool writeFileAtomic(const std::string& path, std::string_view content);
+// Only a regular file (or a symbolic link to one) or a missing file is
+// replaced; anything else is refused. On failure the old file stays whole, no
+// temporary file is left, false is returned and error (when given) says why.
+// A temporary file that a killed save of the same target left is removed.
+bool writeFileAtomic(const std::string& path, std::string_view content, std::string* error = nullptr);
 
 } // namespace orv

@@ -1,7 +1,11 @@
 // Buffered trace file writer.
 #include "platform/trace.h"
 
+#include <cerrno>
 #include <charconv>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace orv {
@@ -16,6 +20,14 @@ void writeNumber(TraceWriter& w, T v)
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     w.write(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
 }
+
+// Whether fd is the file that path names now.
+bool sameFile(int fd, const std::string& path)
+{
+    struct stat held, named;
+    return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
 } // namespace
 
 TraceWriter::TraceWriter(const std::string& path, bool append) { open(path, append); }
@@ -23,7 +35,9 @@ TraceWriter::TraceWriter(const std::string& path, bool append) { open(path, appe
 TraceWriter::~TraceWriter() { close(); }
 
 TraceWriter::TraceWriter(TraceWriter&& other) noexcept
-    : file_(std::exchange(other.file_, nullptr)), buffer_(std::move(other.buffer_))
+    : file_(std::exchange(other.file_, nullptr)), buffer_(std::move(other.buffer_)), path_(std::move(other.path_)),
+      limit_(std::exchange(other.limit_, 0)), written_(std::exchange(other.written_, 0)),
+      dropped_(std::exchange(other.dropped_, 0))
 {
 }
 
@@ -33,6 +47,10 @@ TraceWriter& TraceWriter::operator=(TraceWriter&& other) noexcept
         close();
         file_ = std::exchange(other.file_, nullptr);
         buffer_ = std::move(other.buffer_);
+        path_ = std::move(other.path_);
+        limit_ = std::exchange(other.limit_, 0);
+        written_ = std::exchange(other.written_, 0);
+        dropped_ = std::exchange(other.dropped_, 0);
     }
     return *this;
 }
@@ -40,8 +58,43 @@ TraceWriter& TraceWriter::operator=(TraceWriter&& other) noexcept
 bool TraceWriter::open(const std::string& path, bool append)
 {
     close();
-    file_ = std::fopen(path.c_str(), append ? "ab" : "wb");
+    path_ = path;
+    limit_ = written_ = dropped_ = 0;
+    file_ = std::fopen(path.c_str(), append ? "abe" : "wbe");
     return file_ != nullptr;
+}
+
+bool TraceWriter::reopenIfMoved()
+{
+    if (path_.empty() || (file_ && sameFile(::fileno(file_), path_)))
+        return false;
+    flush();
+    dropFile();
+    file_ = std::fopen(path_.c_str(), "abe");
+    return file_ != nullptr;
+}
+
+void TraceWriter::setLimit(std::size_t bytes)
+{
+    limit_ = bytes;
+    written_ = 0;
+}
+
+void TraceWriter::liftLimit()
+{
+    limit_ = 0;
+    if (dropped_ == 0)
+        return;
+    const std::size_t dropped = std::exchange(dropped_, 0);
+    *this << "\n... " << static_cast<unsigned long long>(dropped) << " bytes not traced\n";
+}
+
+void TraceWriter::dropFile()
+{
+    if (file_) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
 }
 
 void TraceWriter::flush()
@@ -57,15 +110,22 @@ void TraceWriter::close()
 {
     if (!file_)
         return;
+    liftLimit();
     flush();
-    std::fclose(file_);
-    file_ = nullptr;
+    dropFile();
 }
 
 void TraceWriter::write(std::string_view text)
 {
     if (!file_)
         return;
+    if (limit_ != 0) {
+        if (written_ >= limit_) {
+            dropped_ += text.size();
+            return;
+        }
+        written_ += text.size();
+    }
     buffer_.append(text.data(), text.size());
     if (buffer_.size() >= kFlushAt) {
         std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
@@ -92,6 +152,40 @@ TraceWriter& TraceWriter::operator<<(double v)
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
     write(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
     return *this;
+}
+
+RewrittenTrace::~RewrittenTrace() { close(); }
+
+void RewrittenTrace::close()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    path_.clear();
+}
+
+void RewrittenTrace::rewrite(const std::string& path, std::string_view text)
+{
+    if (fd_ < 0 || path != path_ || !sameFile(fd_, path)) {
+        close();
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd_ < 0)
+            return;
+        path_ = path;
+    }
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::pwrite(fd_, text.data() + done, text.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    // Cut after writing: the file never passes through empty.
+    if (::ftruncate(fd_, static_cast<off_t>(done)) != 0) {
+        // Diagnostics only: a file that cannot be cut keeps a longer tail.
+    }
 }
 
 } // namespace orv

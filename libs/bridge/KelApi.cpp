@@ -29,13 +29,16 @@ std::vector<Macros>* stores = &ownStores;
 int currentFile = 0;
 
 // One trace per method, open for the whole run rather than once per call.
-orv::TraceWriter& methodTrace(const char* name)
+// Each call's line reaches the file before the call returns: a trace exists
+// to explain a crash.
+void methodTrace(const char* name, const std::string& line)
 {
     static std::unordered_map<std::string, std::unique_ptr<orv::TraceWriter>> traces;
     auto& slot = traces[name];
     if (!slot)
         slot = std::make_unique<orv::TraceWriter>(std::string("logs/") + name, true);
-    return *slot;
+    slot->line(line);
+    slot->flush();
 }
 
 // UTF-8 of a str argument, or a TypeError naming what was expected.
@@ -145,8 +148,7 @@ PyObject* CKelApi::setMacro(PyObject*, PyObject* args)
             return nullptr;
         value = orv::formatF(d);
     }
-    orv::TraceWriter& t = methodTrace("setMacro.txt");
-    t.line(name + " " + type + " " + value);
+    methodTrace("setMacro.txt", name + " " + type + " " + value);
     store->AddLog(value, name);
     return PyLong_FromLong(0);
 }
@@ -174,7 +176,7 @@ PyObject* CKelApi::getMacro(PyObject*, PyObject* args)
                 value = e->second.values[static_cast<std::size_t>(e->second.current)];
         }
     }
-    methodTrace("getMacro.txt").line(name + " " + type + " " + value);
+    methodTrace("getMacro.txt", name + " " + type + " " + value);
 
     if (type == "real" || type == "int") {
         const char* begin = value.c_str();
@@ -209,7 +211,7 @@ PyObject* CKelApi::getMacroLimits(PyObject*, PyObject* args)
     std::string name;
     if (!textArg(nameObj, "getMacroLimits() name", name))
         return nullptr;
-    methodTrace("getMacroLim.txt").line(name);
+    methodTrace("getMacroLim.txt", name);
     // The store keeps no limits: no limit is known for any macro.
     return PyList_New(0);
 }
@@ -222,7 +224,7 @@ PyObject* CKelApi::sendError(PyObject*, PyObject* args)
     std::string text;
     if (!textArg(textObj, "sendError() text", text))
         return nullptr;
-    methodTrace("apiErr.txt").line(text);
+    methodTrace("apiErr.txt", text);
     LogMessage("AE001", text, "");
     return PyLong_FromLong(1);
 }
@@ -260,7 +262,7 @@ PyObject* CKelApi::append_line(PyObject*, PyObject* args)
         line += delim;
     }
     const std::string key = "label" + std::to_string(label);
-    methodTrace("append_line.txt").line(key + " " + line);
+    methodTrace("append_line.txt", key + " " + line);
     if (!blockTable)
         return PyLong_FromLong(0);
     auto file = blockTable->find(currentFile);

@@ -126,7 +126,8 @@ SourceLines& sourceLines()
 
 // The two files every trace line goes to stay open for the length of a run
 // (from init_debug_api to EndCall) instead of being opened per line; each
-// call flushes, so the host sees complete files at any break.
+// call flushes, so the host sees complete files at any break, and checks that
+// the path still names the file held.
 struct TraceStreams {
     std::string logPath;
     orv::TraceWriter log;
@@ -329,14 +330,19 @@ PyObject* Crandle::trace_debug_api(PyObject*, PyObject* args)
         return nullptr;
     return guarded([&]() -> PyObject* {
         TraceStreams& streams = traceStreams();
-        // A file that could not be opened (no "logs" folder yet) is tried again.
+        // A file that could not be opened (no "logs" folder yet), or that a
+        // host removed or rotated away, is opened again at its path.
         if (!streams.trace.isOpen())
             streams.trace.open(kTraceFile);
+        else
+            streams.trace.reopenIfMoved();
         const std::string s = numbered(timeStamp(), line, text);
         logTruePath = path;
         if (!streams.log.isOpen() || streams.logPath != path) {
             streams.log.open(path);
             streams.logPath = path;
+        } else {
+            streams.log.reopenIfMoved();
         }
         streams.log << s << '\n';
         streams.log.flush();

@@ -6,6 +6,8 @@
 #include "programfolder.h"
 
 #include <algorithm>
+#include <sys/stat.h>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -41,6 +43,10 @@ protected:
 
     int run(const std::vector<std::string>& args) { return program.run(args); }
     std::string launchFolder() { return program.launchFolder(); }
+    int runGuarded(const std::vector<std::string>& args, const std::string& before = "")
+    {
+        return program.runGuarded(args, before);
+    }
 };
 
 TEST_F(App, FirstStartAndConsoleModeOnACrlfFile)
@@ -135,6 +141,54 @@ TEST_F(App, MissingInputIsReportedAndWritesNothing)
         EXPECT_EQ(readAll(dir + "/stdout.txt").find("FILE SAVED"), std::string::npos);
         EXPECT_TRUE(fs::is_empty(dir + "/work"));
     }
+}
+
+// Console mode on bad input: pipes and devices are refused before any open
+// (a FIFO without a writer used to block forever; a device or a written FIFO
+// was saved as an empty output over an existing one), and a deck of 100,000
+// stray directives finishes with every message logged.
+TEST_F(App, BadInputFinishesWithTheRightExitCodes)
+{
+    fs::create_directories(dir + "/work");
+    const std::string work = dir + "/work/";
+    ASSERT_EQ(::mkfifo((work + "fifo.txt").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((work + "written.txt").c_str(), 0600), 0);
+    fs::create_symlink("/dev/null", work + "device.txt");
+    for (const char* out : {"fifoOrv.txt", "writtenOrv.txt", "deviceOrv.txt"})
+        writeAll(work + out, "kept\n");
+
+    struct Case { const char* input; const char* output; };
+    const Case refused[] = {{"fifo.txt", "fifoOrv.txt"}, {"written.txt", "writtenOrv.txt"},
+                            {"device.txt", "deviceOrv.txt"}};
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.input);
+        // A writer that keeps the FIFO open for a while.
+        const std::string writer = std::string(c.input) == "written.txt"
+            ? "(exec 3<>work/written.txt; echo data >&3; sleep 5) </dev/null >/dev/null 2>&1 & "
+            : "";
+        EXPECT_EQ(runGuarded({"-c", work + c.input}, writer), 1);
+        EXPECT_NE(readAll(dir + "/stderr.txt").find("not a regular file"), std::string::npos);
+        EXPECT_EQ(readAll(dir + "/stdout.txt").find("FILE SAVED"), std::string::npos);
+        EXPECT_EQ(readAll(work + c.output), "kept\n");
+    }
+
+    std::string deck = "@@orvell type=auto\n@@edit\na 1\n@@end\nline {a}\n";
+    for (int i = 0; i < 100000; ++i)
+        deck += "@if a == 1\n";
+    writeAll(work + "stray.txt", deck);
+    ASSERT_EQ(runGuarded({"-c", work + "stray.txt"}), 0) << readAll(dir + "/stderr.txt");
+    EXPECT_NE(readAll(dir + "/stdout.txt").find("FILE SAVED"), std::string::npos);
+    EXPECT_TRUE(readAll(work + "strayOrv.txt") == deck); // the text as opened, every line kept
+    const std::vector<std::string> log = lines(readAll(launchFolder() + "/program_log.txt"));
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& l) { return l.find("Incorrect") != std::string::npos; }),
+              100000);
+    // The launch folder holds bounded traces, not copies of the deck.
+    std::uintmax_t traced = 0;
+    for (const auto& e : fs::recursive_directory_iterator(launchFolder()))
+        if (e.is_regular_file() && e.path().filename() != "program_log.txt")
+            traced += e.file_size();
+    EXPECT_LT(traced, deck.size());
 }
 
 } // namespace

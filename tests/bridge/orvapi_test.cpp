@@ -208,3 +208,27 @@ TEST_F(OrvApi, InlineEvaluatorAnswersAsInlineEval)
 }
 
 } // namespace
+
+namespace {
+
+// Each method's trace line is on disk when the call returns (read back while
+// the process still runs, as after a crash), not in a buffer until exit.
+TEST_F(OrvApi, EveryCallsTraceReachesTheDiskBeforeItReturns)
+{
+    struct Case { const char* call; const char* file; const char* line; };
+    const Case cases[] = {
+        {"macroAPI.setMacro('h', 7.25)", "setMacro.txt", "h real 7.250000"},
+        {"macroAPI.getMacro('mode')", "getMacro.txt", "mode str exact"},
+        {"macroAPI.getMacroLimits('limitname')", "getMacroLim.txt", "limitname"},
+        {"macroAPI.sendError('flushed error')", "apiErr.txt", "flushed error"},
+        {"macroAPI.append_line(7, 'flushed')", "append_line.txt", "label7 flushed "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        ASSERT_EQ(runPython(c.call), "");
+        const std::string trace = testenv::readAll(testenv::programFolder() + "/logs/" + c.file);
+        EXPECT_NE(trace.find(std::string(c.line) + "\n"), std::string::npos) << trace;
+    }
+}
+
+} // namespace

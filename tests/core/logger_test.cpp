@@ -154,3 +154,21 @@ TEST_F(Logger, BuildEmptiesTheLogItStarts)
     EXPECT_EQ(orvtest::readBytes(tmp.file("program_log.txt")), "");
     EXPECT_EQ(messageList->size(), 1u);
 }
+
+// Per message the debug trace is rewritten in place, not reopened with a
+// truncation (each of those cost a disk flush); the program log keeps every line.
+TEST_F(Logger, ManyMessagesOpenTheDebugTraceOnce)
+{
+    buildMessageTable();
+    orvtest::OpenCounter counter(tmp.path(), "loggerDeb.txt");
+    const std::size_t before = messageList->size();
+    for (int i = 0; i < 2000; ++i)
+        LogMessage("SE001", "if" + std::to_string(i), "");
+    EXPECT_LE(counter.opens(), 1);
+    EXPECT_EQ(messageList->size(), before + 2000);
+    EXPECT_EQ(orvtest::readBytes(tmp.file("loggerDeb.txt")), "SE001 1\n");
+    std::vector<std::string> lines;
+    ASSERT_TRUE(orv::readLines(tmp.file("program_log.txt"), lines));
+    ASSERT_EQ(lines.size(), 2000u);
+    EXPECT_EQ(lines.back().substr(9), "Incorrect text font value. Values between 1 and 100 are supported");
+}

@@ -37,6 +37,14 @@ TEST_F(ValueCheck, DoubleCheck)
         EXPECT_EQ(doubleCheck(c.text), c.ok) << "'" << c.text << "'";
     // The trace holds only the last call.
     EXPECT_EQ(orvtest::readBytes(tmp.file("logs/doubleCheck.txt")), " \n0\n");
+
+    // Rewritten in place: many calls open the trace once (reopening it with a
+    // truncation per call cost a disk flush each).
+    orvtest::OpenCounter counter(tmp.file("logs"), "doubleCheck.txt");
+    for (int i = 0; i < 1000; ++i)
+        doubleCheck(std::to_string(i));
+    EXPECT_LE(counter.opens(), 1);
+    EXPECT_EQ(orvtest::readBytes(tmp.file("logs/doubleCheck.txt")), "999\n1\n");
 }
 
 TEST_F(ValueCheck, CustomRound)

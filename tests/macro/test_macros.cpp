@@ -6,6 +6,8 @@
 #include "macro/Macros.h"
 #include "macro/macroglobals.h"
 #include "macro/macroreg.h"
+#include "platform/textfile.h"
+#include "testutil.h"
 
 TEST_F(MacroTest, StoreReads)
 {
@@ -278,4 +280,26 @@ TEST_F(MacroTest, AddEnumKeepsTheFirstRecordAndCommentsReplace)
     Macros copy = m;
     EXPECT_EQ(copy.enums.size(), 1u);
     EXPECT_EQ(copy.comments.size(), 1u);
+}
+
+// An expansion or a creation checks the type of every word: within one
+// operation the trace is opened once, and keeps every line.
+TEST_F(MacroTest, TypeChecksOfAnOperationShareOneTraceWriter)
+{
+    Macros store;
+    store.macroTypes["n"] = {"int", "1.0", "0.0", "4", "2"};
+    orvtest::OpenCounter counter(dir, "typeCheck.txt");
+    {
+        Macros::TraceSession session;
+        for (int i = 0; i < 500; ++i) {
+            EXPECT_EQ(store.typeCheck("n"), "int");
+            EXPECT_EQ(store.typeCheck("x"), "real");
+        }
+    }
+    EXPECT_EQ(counter.opens(), 1);
+    std::vector<std::string> lines;
+    ASSERT_TRUE(orv::readLines(dir + "/typeCheck.txt", lines));
+    ASSERT_EQ(lines.size(), 1000u);
+    EXPECT_EQ(lines[0], "n TYPE FOUND: int");
+    EXPECT_EQ(lines[1], "x Default Type");
 }

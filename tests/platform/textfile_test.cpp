@@ -1,7 +1,12 @@
 // Line reading (CRLF reads like LF), whole reads and atomic writes.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/paths.h"
@@ -124,4 +129,69 @@ TEST(TextFile, FailedAtomicWriteLeavesTheOldFileWhole)
 TEST(TextFile, AtomicWriteIntoMissingFolderFails)
 {
     EXPECT_FALSE(orv::writeFileAtomic("/nonexistent-folder-orv/f.txt", "x"));
+}
+
+TEST(TextFile, AtomicWriteReplacesOnlyRegularOrMissingFiles)
+{
+    TempDir tmp;
+    const std::string target = tmp.file("out.txt");
+    struct Case { const char* name; void (*make)(const std::string& dir, const std::string& target); };
+    const Case cases[] = {
+        {"link to a device", [](const std::string&, const std::string& t) { ::symlink("/dev/null", t.c_str()); }},
+        {"dangling link", [](const std::string& d, const std::string& t) { ::symlink((d + "/none").c_str(), t.c_str()); }},
+        {"link loop", [](const std::string&, const std::string& t) { ::symlink(t.c_str(), t.c_str()); }},
+        {"link to a folder", [](const std::string& d, const std::string& t) { ::symlink(d.c_str(), t.c_str()); }},
+        {"fifo", [](const std::string&, const std::string& t) { ::mkfifo(t.c_str(), 0600); }},
+        {"folder", [](const std::string&, const std::string& t) { ::mkdir(t.c_str(), 0700); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make(tmp.path(), target);
+        struct stat before;
+        ASSERT_EQ(::lstat(target.c_str(), &before), 0);
+        std::string error;
+        EXPECT_FALSE(orv::writeFileAtomic(target, "text", &error));
+        EXPECT_NE(error.find(target), std::string::npos) << error;
+        struct stat after;
+        ASSERT_EQ(::lstat(target.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode); // still the link, FIFO or folder
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(orv::listFolder(tmp.path()).size(), 1u); // no temporary file left
+        orv::removeFolder(target);
+        ::unlink(target.c_str());
+    }
+}
+
+TEST(TextFile, ASaveKilledMidwayLeavesATempThatTheNextSaveRemoves)
+{
+    TempDir tmp;
+    const std::string path = tmp.file("big.txt");
+    orvtest::writeBytes(path, "old");
+    // A child killed by the file size signal in the middle of its write.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit lim;
+        ::getrlimit(RLIMIT_FSIZE, &lim);
+        lim.rlim_cur = 4096;
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        orv::writeFileAtomic(path, std::string(1 << 20, 'x'));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(orv::listFiles(tmp.path()).size(), 2u); // the old file and the leftover
+    EXPECT_EQ(orvtest::readBytes(path), "old");
+
+    // A temporary file that a live save holds (locked) is not a leftover.
+    const std::string live = path + ".tmpLIVE01";
+    orvtest::writeBytes(live, "");
+    const int held = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ASSERT_TRUE(orv::writeFileAtomic(path, "new"));
+    EXPECT_EQ(orvtest::readBytes(path), "new");
+    EXPECT_EQ(orv::listFiles(tmp.path()), (std::vector<std::string>{"big.txt", "big.txt.tmpLIVE01"}));
+    ::close(held);
 }

@@ -568,3 +568,38 @@ TEST_F(Crandle_, HostProgramRunsScriptsToTheirEnd)
 }
 
 } // namespace
+
+namespace {
+
+// A host that removes or rotates the script's log or "traceTG.txt" during a
+// run loses no later line: the next trace goes to a file at the same path.
+TEST_F(Crandle_, TraceFilesRemovedOrRotatedMidRunGetTheLaterLines)
+{
+    struct Case { const char* name; const char* file; bool rotate; };
+    const Case cases[] = {
+        {"log removed", "run.log", false},
+        {"log rotated", "run.log", true},
+        {"trace removed", "logs/traceTG.txt", false},
+        {"trace rotated", "logs/traceTG.txt", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(run("debugAPI.init_debug_api('run.log', 'begin')\n"
+                      "debugAPI.trace_debug_api(1, 'before', 'run.log')"),
+                  "");
+        if (c.rotate)
+            fs::rename(dir / c.file, dir / (std::string(c.file) + ".1"));
+        else
+            fs::remove(dir / c.file);
+        ASSERT_EQ(run("debugAPI.trace_debug_api(2, 'after', 'run.log')"), "");
+        EXPECT_NE(file(c.file).find("T (2) after\n"), std::string::npos) << file(c.file);
+        EXPECT_EQ(file(c.file).find("before"), std::string::npos);
+        Crandle::EndCall(0);
+        fs::remove(dir / "run.log");
+        fs::remove(dir / "run.log.1");
+        fs::remove(dir / "logs/traceTG.txt");
+        fs::remove(dir / "logs/traceTG.txt.1");
+    }
+}
+
+} // namespace

@@ -41,23 +41,38 @@ ProgramFolder::ProgramFolder()
 
 ProgramFolder::~ProgramFolder() { orv::removeFolder(dir_); }
 
-int ProgramFolder::run(const std::vector<std::string>& args) const
+namespace {
+int runShell(const std::string& dir, const std::string& script, const std::vector<std::string>& args)
 {
-    std::vector<std::string> shArgs{"-c", "exec \"$0\" \"$@\" >stdout.txt 2>stderr.txt", dir_ + "/Orvell"};
+    std::vector<std::string> shArgs{"-c", script, dir + "/Orvell"};
     shArgs.insert(shArgs.end(), args.begin(), args.end());
     orv::RunOptions options;
-    options.workDir = dir_;
+    options.workDir = dir;
     orv::RunResult r = orv::runProgram("/bin/sh", shArgs, options);
     EXPECT_TRUE(r.started) << r.error;
     return r.exitCode;
 }
+} // namespace
+
+int ProgramFolder::run(const std::vector<std::string>& args) const
+{
+    return runShell(dir_, "exec \"$0\" \"$@\" >stdout.txt 2>stderr.txt", args);
+}
+
+int ProgramFolder::runGuarded(const std::vector<std::string>& args, const std::string& before) const
+{
+    return runShell(dir_, before + "exec timeout 300 \"$0\" \"$@\" >stdout.txt 2>stderr.txt", args);
+}
 
 std::string ProgramFolder::launchFolder() const
 {
+    // Launch folders are named by their start time: the last one in name
+    // order is the newest.
+    std::string newest;
     for (const auto& e : orv::listFolder(root_ + "logs"))
         if (e.isFolder)
-            return root_ + "logs/" + e.name;
-    return std::string();
+            newest = root_ + "logs/" + e.name;
+    return newest;
 }
 
 } // namespace orvtest

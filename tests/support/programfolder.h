@@ -23,7 +23,10 @@ public:
     // Runs the program in its folder with stdout and stderr going to
     // "stdout.txt" and "stderr.txt" there; the exit code.
     int run(const std::vector<std::string>& args) const;
-    // The first launch folder below the root's "logs" ("" for none).
+    // As run, under a timeout so that a hang fails the test instead of
+    // stalling it; before: shell text run first (a background writer, say).
+    int runGuarded(const std::vector<std::string>& args, const std::string& before = "") const;
+    // The newest launch folder below the root's "logs" ("" for none).
     std::string launchFolder() const;
 
 private:

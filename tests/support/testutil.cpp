@@ -3,7 +3,9 @@
 
 #include <csignal>
 #include <cstdio>
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -53,6 +55,42 @@ FileSizeLimit::~FileSizeLimit()
     lim.rlim_cur = oldSoft_;
     ::setrlimit(RLIMIT_FSIZE, &lim);
     std::signal(SIGXFSZ, oldHandler_);
+}
+
+OpenCounter::OpenCounter(const std::string& folder, const std::string& name) : name_(name)
+{
+    fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd_ < 0 || ::inotify_add_watch(fd_, folder.c_str(), IN_OPEN) < 0)
+        throw std::runtime_error("inotify failed on " + folder);
+}
+
+OpenCounter::~OpenCounter() { ::close(fd_); }
+
+int OpenCounter::opens()
+{
+    alignas(inotify_event) char buf[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd_, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        for (ssize_t i = 0; i < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(buf + i);
+            if (e->len > 0 && name_ == e->name)
+                ++count_;
+            i += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        }
+    }
+    return count_;
+}
+
+std::string inheritedPaths()
+{
+    TempDir tmp;
+    const std::string out = tmp.file("fds.txt");
+    const std::string cmd = "for f in /proc/$$/fd/*; do readlink \"$f\"; done > '" + out + "'; exit 0";
+    if (std::system(cmd.c_str()) != 0)
+        throw std::runtime_error("cannot list inherited descriptors");
+    return readBytes(out);
 }
 
 void writeBytes(const std::string& path, const std::string& bytes)

@@ -36,6 +36,25 @@ private:
     void (*oldHandler_)(int) = nullptr;
 };
 
+// Counts the opens of one file of a folder (inotify), from construction on.
+class OpenCounter {
+public:
+    OpenCounter(const std::string& folder, const std::string& name);
+    ~OpenCounter();
+    OpenCounter(const OpenCounter&) = delete;
+    OpenCounter& operator=(const OpenCounter&) = delete;
+    int opens();
+
+private:
+    int fd_ = -1;
+    std::string name_;
+    int count_ = 0;
+};
+
+// The paths of the descriptors a child process inherits (a real /bin/sh
+// listing its own /proc/self/fd).
+std::string inheritedPaths();
+
 void writeBytes(const std::string& path, const std::string& bytes);
 std::string readBytes(const std::string& path);
 
