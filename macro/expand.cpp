@@ -262,13 +262,13 @@ std::string parserTextNormalize(std::string text, int file, bool withoutMarks, M
         orv::TraceWriter macroLog(orv::joinPath(programDir, "logs/MacroLog.txt"), true);
         orv::TraceWriter silent; // never opened: writes nothing
         std::vector<std::string> ws, ds;
-        std::string outLine;
+        std::string line, outLine;
         std::size_t lines = 0, expressions = 0, substitutions = 0;
         std::size_t start = 0;
         while (start < text.size()) {
             std::size_t nl = text.find('\n', start);
             std::size_t end = nl == npos ? text.size() : nl;
-            const std::string line = text.substr(start, end - start);
+            line.assign(text, start, end - start); // one buffer for every line
             start = nl == npos ? text.size() : nl + 1;
             ++lines;
             const bool traced = lines <= kTracedLines;
