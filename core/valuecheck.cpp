@@ -2,7 +2,10 @@
 // defaultProjectPath, not the launch log folder.
 #include "core/valuecheck.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "core/globals.h"
@@ -43,7 +46,16 @@ bool doubleCheck(std::string text)
     return ok;
 }
 
-double CustomRound(double x, double absErr, double relErr)
+namespace {
+
+// Where an error rounds: d decimals (negative: tens, hundreds, ...).
+struct Rounding {
+    double value = 0.0;
+    int places = 0;
+    bool kept = false; // no rounding: no error, or one finer than the double holds
+};
+
+Rounding roundByError(double x, double absErr, double relErr)
 {
     const double e = absErr + std::fabs(x * relErr);
     const std::string eText = orv::formatF(e);
@@ -51,22 +63,79 @@ double CustomRound(double x, double absErr, double relErr)
     const std::string intPart = eText.substr(0, dot);
     const std::string fracPart = dot == std::string::npos ? std::string() : eText.substr(dot + 1);
 
-    double result;
-    if (intPart == "0") {
-        std::size_t k = fracPart.find_first_not_of('0');
-        if (k == std::string::npos)
-            k = 0;
-        const double scale = std::pow(10.0, static_cast<double>(k + 1));
-        result = std::round(x * scale) / scale;
+    Rounding r;
+    r.value = x;
+    if (e == 0.0) {
+        // No error: nothing to round the value to.
+        r.kept = true;
+    } else if (intPart == "0") {
+        const std::size_t k = fracPart.find_first_not_of('0');
+        // An error too small for "%f" rounds at its own first significant
+        // digit, not at the first decimal.
+        if (k != std::string::npos) {
+            r.places = static_cast<int>(k) + 1;
+        } else {
+            int p = static_cast<int>(-std::floor(std::log10(e)));
+            if (e * std::pow(10.0, p) >= 10.0) // log10 a hair off at a power of ten
+                --p;
+            else if (e * std::pow(10.0, p) < 1.0)
+                ++p;
+            r.places = p;
+        }
     } else {
-        const double scale = std::pow(10.0, static_cast<double>(intPart.size()) - 1.0);
-        result = std::round(x / scale) * scale;
+        r.places = 1 - static_cast<int>(intPart.size());
     }
+    if (!r.kept) {
+        const double scale = std::pow(10.0, static_cast<double>(std::abs(r.places)));
+        if (r.places >= 0) {
+            const double y = x * scale;
+            // Beyond 2^52 a double has no fraction left to round away.
+            if (!std::isfinite(y) || std::fabs(y) >= 4503599627370496.0)
+                r.kept = true;
+            else
+                r.value = std::round(y) / scale;
+        } else {
+            r.value = std::round(x / scale) * scale;
+        }
+    }
+    if (r.value == 0.0)
+        r.value = 0.0; // never "-0"
+    openTrace("CustomRound.txt", true) << "VALUE: " << x << "\n" << e << "\n" << intPart << " " << fracPart << "\n"
+               << "RESULT " << r.value << "\n";
+    return r;
+}
 
-    orv::TraceWriter trace = openTrace("CustomRound.txt", true);
-    trace << "VALUE: " << x << "\n" << e << "\n" << intPart << " " << fracPart << "\n"
-          << "RESULT " << result << "\n";
-    return result;
+// Fixed-point text of a rounded value that keeps every digit it was rounded to.
+std::string roundedText(const Rounding& r)
+{
+    if (r.kept) {
+        const std::string six = orv::formatF(r.value);
+        double back = 0.0;
+        if (orv::parseDouble(six, back) && back == r.value)
+            return six;
+        char buf[400];
+        auto res = std::to_chars(buf, buf + sizeof buf, r.value, std::chars_format::fixed);
+        return res.ec == std::errc() ? std::string(buf, res.ptr) : six;
+    }
+    return orv::formatFixed(r.value, r.places > 6 ? r.places : 6);
+}
+
+// A zero result reads "0", whatever sign the text came with.
+void dropSignOfZero(std::string& s)
+{
+    if (s.empty() || s[0] != '-')
+        return;
+    std::size_t used = 0;
+    const double v = orv::parseDoublePrefix(s, &used);
+    if (used > 0 && v == 0.0)
+        s.erase(0, 1);
+}
+
+} // namespace
+
+double CustomRound(double x, double absErr, double relErr)
+{
+    return roundByError(x, absErr, relErr).value;
 }
 
 std::string StrRound(std::string value, double absErr, double relErr, int digits, std::string type)
@@ -93,7 +162,7 @@ std::string StrRound(std::string value, double absErr, double relErr, int digits
     if (std::fabs(x * relErr + absErr) == 0)
         s = charRound(value, digits, type);
     else
-        s = orv::formatF(CustomRound(x, absErr, relErr));
+        s = roundedText(roundByError(x, absErr, relErr));
     trace << "VALUE: " << value << "\n" << s << "\n";
 
     const std::size_t dot = s.find('.');
@@ -109,6 +178,7 @@ std::string StrRound(std::string value, double absErr, double relErr, int digits
         const std::size_t cut = last == dot + 1 ? dot : last;
         s.erase(cut, end - cut);
     }
+    dropSignOfZero(s);
     trace << "ROUND RESULT: " << s << "\n";
     return s;
 }
@@ -117,9 +187,9 @@ std::string StrRound(double value, double absErr, double relErr, std::string typ
 {
     orv::TraceWriter trace = openTrace("StrRound.txt", true);
     trace << "VALUE PRE: " << value << " " << absErr << " " << relErr << "\n";
-    const double r = CustomRound(value, absErr, relErr);
+    const Rounding r = roundByError(value, absErr, relErr);
     trace << "VALUE: " << value << "\n";
-    std::string s = orv::formatF(r);
+    std::string s = roundedText(r);
     trace << s << "\n";
 
     const std::string absText = orv::formatF(absErr);
@@ -141,9 +211,15 @@ std::string StrRound(double value, double absErr, double relErr, std::string typ
             // error's decimals, as the whole-number case does.
             keep = c - q < a ? q + a : c;
         }
+        // Whatever the error's text shows, no non-zero digit of the rounded
+        // value is cut (1.94 with the error 0.1 is 1.9, not 1).
+        const std::size_t lastDigit = s.find_last_not_of('0');
+        if (lastDigit != std::string::npos && lastDigit > q && keep < lastDigit + 1)
+            keep = lastDigit + 1;
         if (keep < s.size())
             s.resize(keep);
     }
+    dropSignOfZero(s);
     trace << s << "\n";
     return s;
 }
@@ -156,33 +232,76 @@ std::string charRound(std::string value, int digits, std::string type)
     if (static_cast<long long>(value.size()) < digits || value.empty() || digits < 1)
         return value;
 
-    const long long len = static_cast<long long>(value.size());
-    const std::size_t dotPos = value.find('.');
-    const long long p = dotPos == std::string::npos ? -1 : static_cast<long long>(dotPos);
-    const std::size_t firstPos = value.find_first_not_of('0');
-    long long c;
-    long long shift;
-    if (firstPos == std::string::npos) {
-        c = len - 1;
-        shift = 0;
-    } else {
-        c = static_cast<long long>(firstPos) + digits;
-        shift = p - c;
+    if (value.find_first_not_of('0') == std::string::npos) {
+        // All "0": one character fewer, no shift.
+        trace << value.size() << " " << value.size() - 1 << " " << std::numeric_limits<std::size_t>::max()
+              << " 0\n";
+        return value.substr(0, value.size() - 1);
     }
-    trace << len << " " << c << " "
-          << (dotPos == std::string::npos ? std::numeric_limits<std::size_t>::max() : dotPos) << " "
-          << shift << "\n";
 
-    auto clampLen = [&](long long n) { return static_cast<std::size_t>(n < 0 ? 0 : n > len ? len : n); };
-    const std::size_t withDot = clampLen(c + 1);
-    std::string kept = value.substr(0, withDot).find('.') != std::string::npos
-        ? value.substr(0, withDot)
-        : value.substr(0, clampLen(c));
-    if (shift > 0) {
-        if (type == "real")
-            kept += "e+" + orv::formatInt(shift);
+    // [sign] mantissa [exponent]; anything else ("inf", "0x1p3", "12a") is
+    // no decimal text to count digits in and stays as it is.
+    std::size_t i = value[0] == '-' || value[0] == '+' ? 1 : 0;
+    const std::size_t mantStart = i;
+    std::size_t dotPos = std::string::npos;
+    std::size_t digitsSeen = 0;
+    for (; i < value.size(); ++i) {
+        const char ch = value[i];
+        if (ch >= '0' && ch <= '9')
+            ++digitsSeen;
+        else if (ch == '.' && dotPos == std::string::npos)
+            dotPos = i;
         else
-            kept.append(static_cast<std::size_t>(shift), '0');
+            break;
     }
-    return kept;
+    const std::size_t mantEnd = i;
+    long long exponent = 0;
+    bool hasExponent = false;
+    if (i < value.size() && (value[i] == 'e' || value[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < value.size() && (value[j] == '-' || value[j] == '+'))
+            ++j;
+        const std::size_t expDigits = j;
+        while (j < value.size() && value[j] >= '0' && value[j] <= '9')
+            ++j;
+        if (j > expDigits && j == value.size()) {
+            hasExponent = true;
+            // Far beyond any double's range; only keeps the sum below from overflowing.
+            exponent = std::max(-1000000000LL, std::min(1000000000LL, std::strtoll(value.c_str() + i + 1, nullptr, 10)));
+            i = j;
+        }
+    }
+    if (digitsSeen == 0 || i != value.size() || mantEnd == mantStart)
+        return value;
+
+    // Significant digits count from the first non-zero digit; a text without
+    // a point has it after its last digit.
+    const std::size_t first = value.find_first_of("123456789", mantStart);
+    if (first == std::string::npos || first >= mantEnd)
+        return value; // a zero has no digit to cut
+    const std::size_t point = dotPos == std::string::npos ? mantEnd : dotPos;
+    std::size_t keep = first;
+    for (int counted = 0; keep < mantEnd && counted < digits; ++keep)
+        if (value[keep] != '.')
+            ++counted;
+    if (keep < mantEnd && value[keep] == '.')
+        ++keep; // the point right after the last kept digit stays, as it always did
+    const long long shift = keep < point ? static_cast<long long>(point - keep) : 0;
+    trace << value.size() << " " << keep << " "
+          << (dotPos == std::string::npos ? std::numeric_limits<std::size_t>::max() : dotPos) << " " << shift
+          << "\n";
+
+    std::string kept = value.substr(0, keep);
+    const std::string exponentText = value.substr(mantEnd);
+    if (shift > 0) {
+        if (type == "real") {
+            // The cut digits become a power of ten, joined with the text's own.
+            const long long total = hasExponent ? exponent + shift : shift;
+            kept += total < 0 ? "e-" : "e+";
+            kept += orv::formatInt(total < 0 ? -total : total);
+            return kept;
+        }
+        kept.append(static_cast<std::size_t>(shift), '0');
+    }
+    return kept + exponentText;
 }

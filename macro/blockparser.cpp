@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 #include "core/globals.h"
 #include "core/logger.h"
+#include "macro/filetable.h"
 #include "macro/header.h"
 #include "macro/macroglobals.h"
 #include "macro/macroreg.h"
@@ -20,7 +22,7 @@ namespace {
 // "\r" before the line end is dropped, so CRLF texts parse like LF texts.
 class TextLineReader {
 public:
-    explicit TextLineReader(const std::string& text) : text_(text) {}
+    explicit TextLineReader(const std::string& text) : text_(text), pos_(byteOrderMarkSize(text)) {}
     bool next(std::string& line)
     {
         if (pos_ >= text_.size())
@@ -37,7 +39,7 @@ public:
 
 private:
     const std::string& text_;
-    std::size_t pos_ = 0;
+    std::size_t pos_;
 };
 
 bool has(const std::string& text, const std::string& part)
@@ -65,6 +67,10 @@ public:
     {
         if (!reader_.next(line))
             return false;
+        if (first_) {
+            line.erase(0, byteOrderMarkSize(line));
+            first_ = false;
+        }
         // A last line without "\n" may still end in "\r".
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
@@ -73,7 +79,20 @@ public:
 
 private:
     orv::LineReader reader_;
+    bool first_ = true;
 };
+
+// The macro editor reads the copy of the file it works on, which is parsed
+// right before: only that entry is copied, so decks open beside it are not
+// duplicated again at every parse.
+void copyParsedBlocks(int file)
+{
+    for (auto it = FDcopy->begin(); it != FDcopy->end();)
+        it = FD->count(it->first) ? std::next(it) : FDcopy->erase(it);
+    auto parsed = FD->find(file);
+    if (parsed != FD->end())
+        (*FDcopy)[file] = parsed->second;
+}
 
 void startParse(int file, bool full, orv::TraceWriter& trace, std::vector<std::string>*& label0)
 {
@@ -328,7 +347,7 @@ void blockParseText(int file, std::string specChar, const std::string& text)
         blockOrder[file].push_back(name);
     }
 
-    *FDcopy = *FD;
+    copyParsedBlocks(file);
     trace.liftLimit();
     trace.write("PARSING DONE");
     if (fileExt.empty())
@@ -456,7 +475,7 @@ void blockParse(std::string path, int file, std::string specChar)
         blockOrder[file].push_back(name);
     }
 
-    *FDcopy = *FD;
+    copyParsedBlocks(file);
     trace.liftLimit();
     trace.write("PARSING DONE");
 }

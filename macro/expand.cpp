@@ -17,6 +17,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -160,13 +161,24 @@ std::string ResolveMacroWord(std::string& word, int file, Macros* store, orv::Tr
     }
     if (trace)
         trace->line("STRING: " + word);
+    if (macrores->empty())
+        return std::string();
+    // Most words name no macro: the map answers that before any number test.
+    auto v = store->values.find(word);
+    auto e = v == store->values.end() ? store->enums.find(word) : store->enums.end();
+    if (v == store->values.end() && e == store->enums.end()) {
+        if (trace)
+            trace->line("THERE");
+        return std::string();
+    }
+    // A number word ("inf", "1e3") is never a macro's name here.
     std::size_t used = 0;
     orv::parseDoublePrefix(word, &used);
-    if ((used == word.size() && !word.empty()) || macrores->empty())
+    if (used == word.size() && !word.empty())
         return std::string();
     if (trace)
         trace->line("CHECK " + word);
-    if (store->values.count(word)) {
+    if (v != store->values.end()) {
         if (trace)
             trace->line("THIS");
         std::string value = store->GetMacro(word, true);
@@ -179,7 +191,6 @@ std::string ResolveMacroWord(std::string& word, int file, Macros* store, orv::Tr
             trace->line("CONV: " + value);
         return value;
     }
-    auto e = store->enums.find(word);
     if (e != store->enums.end()) {
         if (trace)
             trace->line("ENUM " + word);
@@ -205,7 +216,7 @@ std::string GetLastMessage()
 std::string parserTextNormalize(std::string text, int file, bool withoutMarks, Macros* store)
 {
     const std::size_t before = messageList->size();
-    text = UnFlagText(text, file);
+    text = UnFlagText(std::move(text), file);
     if (messageList->size() != before)
         return std::string();
 
@@ -251,13 +262,13 @@ std::string parserTextNormalize(std::string text, int file, bool withoutMarks, M
         orv::TraceWriter macroLog(orv::joinPath(programDir, "logs/MacroLog.txt"), true);
         orv::TraceWriter silent; // never opened: writes nothing
         std::vector<std::string> ws, ds;
-        std::string outLine;
+        std::string line, outLine;
         std::size_t lines = 0, expressions = 0, substitutions = 0;
         std::size_t start = 0;
         while (start < text.size()) {
             std::size_t nl = text.find('\n', start);
             std::size_t end = nl == npos ? text.size() : nl;
-            const std::string line = text.substr(start, end - start);
+            line.assign(text, start, end - start); // one buffer for every line
             start = nl == npos ? text.size() : nl + 1;
             ++lines;
             const bool traced = lines <= kTracedLines;

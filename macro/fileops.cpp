@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/logger.h"
 #include "macro/blockparser.h"
+#include "macro/filetable.h"
 #include "macro/macrocreate.h"
 #include "macro/macroglobals.h"
 #include "platform/textfile.h"
@@ -11,6 +12,7 @@
 #include "platform/paths.h"
 
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -26,7 +28,7 @@ bool startsWithAt(const std::string& line)
 template <typename F>
 void forEachLine(const std::string& text, F f)
 {
-    std::size_t start = 0;
+    std::size_t start = byteOrderMarkSize(text);
     while (start < text.size()) {
         std::size_t nl = text.find('\n', start);
         std::size_t end = nl == npos ? text.size() : nl;
@@ -62,7 +64,11 @@ void orvOpen(std::string path, std::string specChar, std::string)
     if (specChar.empty()) {
         orv::LineReader reader(path);
         std::string line;
+        bool first = true;
         while (reader.isOpen() && reader.next(line)) {
+            if (first)
+                line.erase(0, byteOrderMarkSize(line));
+            first = false;
             if (isBlank(line))
                 continue;
             if (startsWithAt(line) && (line.find("orvell") != npos || line.find("ORVELL") != npos)) {
@@ -76,7 +82,7 @@ void orvOpen(std::string path, std::string specChar, std::string)
     macroText(entry, path, specChar);
     blockParse(path, index, specChar);
     trace.line("Parser finished " + std::to_string(fileTable.size()) + " " + std::to_string(macrores->size()));
-    fileTable.push_back(entry);
+    fileTable.push_back(std::move(entry)); // a deck's text is not held twice
     if (programLine) {
         trace.line("fileGot");
         trace.line("fileParsed");
@@ -117,7 +123,7 @@ std::string orvReload(int file)
     entry.path.clear();
     entry.specChar = specChar;
     if (static_cast<std::size_t>(file) < fileTable.size())
-        fileTable[static_cast<std::size_t>(file)] = entry;
+        fileTable[static_cast<std::size_t>(file)] = std::move(entry);
     trace.line("return");
     return "PE000";
 }
@@ -208,4 +214,8 @@ void ClearPreMacro(int file)
     jobTag3.clear();
     defaultProc = "NULL";
     fileExt.clear();
+    // Tolerances belong to the file that declares them: a file without an
+    // mtype line gets the defaults, not the last parsed file's.
+    itol = "1.0,0,4,2";
+    rtol = "0.0,0,4,2";
 }

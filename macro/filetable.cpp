@@ -21,6 +21,11 @@ bool readWholeFile(const std::string& path, std::string& out)
 
 } // namespace
 
+std::size_t byteOrderMarkSize(std::string_view text)
+{
+    return text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+}
+
 void addUntitledFile()
 {
     blockOrder.emplace_back();
@@ -41,7 +46,7 @@ void macroText(FileEntry& entry, std::string path, std::string specChar)
     trace << specChar << "orvell" << "\n";
     std::string& text = entry.text;
     text.reserve(raw.size() + 1);
-    std::size_t start = 0;
+    std::size_t start = byteOrderMarkSize(raw);
     while (start < raw.size()) {
         std::size_t nl = raw.find('\n', start);
         std::size_t end = nl == std::string::npos ? raw.size() : nl;

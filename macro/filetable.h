@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One open file.
@@ -11,6 +12,10 @@ struct FileEntry {
     std::string loadedText;
     std::string specChar = "@";
 };
+
+// 3 when text starts with the UTF-8 byte-order mark, else 0: an editor's
+// "UTF-8 with BOM" must not hide a file's first line.
+std::size_t byteOrderMarkSize(std::string_view text);
 
 void addUntitledFile();
 // Loads path into entry: every line followed by "\n", a "\r" before the line

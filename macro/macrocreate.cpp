@@ -55,6 +55,9 @@ std::string trimBlanks(const std::string& s)
 
 bool present(const std::string& part) { return part.size() > 2; }
 
+// A blank-only line (a hand-edited file's trailing line) declares nothing.
+bool blankLine(const std::string& s) { return s.find_first_not_of(" \t\r") == npos; }
+
 struct Creation {
     int file = 0;
     orv::TraceWriter trace;
@@ -216,7 +219,7 @@ std::string splitMathLine(const std::string& c, std::string& comment)
 
 void mathLine(Creation& c, std::string line, Macros& store)
 {
-    if (trimBlanks(line).empty())
+    if (blankLine(line))
         return; // an empty line sets nothing
     std::string comment;
     if (line.find('"') != npos) {
@@ -312,6 +315,8 @@ void scriptBlock(Creation& c, const std::vector<std::string>& S, int getterMode)
 bool typeBlock(Creation& c, const std::vector<std::string>& lines, Macros& store, bool prop)
 {
     for (std::string line : lines) {
+        if (blankLine(line))
+            continue;
         std::size_t q = line.find('"');
         if (q != npos)
             line.erase(q);
@@ -494,7 +499,7 @@ std::string MacroCreate(std::string text, int file, std::string mode, bool packe
 
     c.trace.line("MACROIN " + fileText);
     for (const std::string& line : block("edit"))
-        if (!valueLine(c, line, (*macrores)[static_cast<std::size_t>(file)]))
+        if (!blankLine(line) && !valueLine(c, line, (*macrores)[static_cast<std::size_t>(file)]))
             return "PE005";
 
     c.trace.line("MATH " + fileText);
@@ -504,6 +509,8 @@ std::string MacroCreate(std::string text, int file, std::string mode, bool packe
     std::vector<std::string> enums = block("enum");
     c.trace.line("ENUM IN " + std::to_string(enums.size()));
     for (std::size_t i = 0; i < enums.size(); ++i) {
+        if (blankLine(enums[i]))
+            continue;
         c.trace.line("I: " + std::to_string(i));
         MacroEnum record = enumCreate(enums[i]);
         std::string name = upToBlank(enums[i]);
@@ -527,6 +534,8 @@ std::string MacroCreate(std::string text, int file, std::string mode, bool packe
 
     c.trace.line("REFIN " + fileText);
     for (const std::string& ref : block("ref")) {
+        if (blankLine(ref))
+            continue;
         c.trace.line("REF LINE " + ref);
         std::string r = parserTextNormalize(ref, file, true, nullptr);
         c.trace.line("Normalized Line " + r);

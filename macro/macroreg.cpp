@@ -86,7 +86,10 @@ std::string macroRealText(double v)
     char buf[512];
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
     std::string text(buf, r.ptr);
-    if (v != 0.0 && !std::isnan(v) && (text == "0.000000" || text == "-0.000000")) {
+    // Six decimals that do not read back as the same number (1.26e-6 as
+    // 0.000001) give way to the shortest exact text.
+    double back = 0.0;
+    if (!std::isnan(v) && (!macroNumber(text, back) || back != v)) {
         r = std::to_chars(buf, buf + sizeof buf, v);
         text.assign(buf, r.ptr);
     }

@@ -147,6 +147,11 @@ PyObject* CKelApi::setMacro(PyObject*, PyObject* args)
         if (d == -1.0 && PyErr_Occurred())
             return nullptr;
         value = orv::formatF(d);
+        // Six decimals that read back as another number (a*5e-10 as
+        // 0.000000) would store that other number: the shortest exact text.
+        double back = 0.0;
+        if (!orv::parseDouble(value, back) || back != d)
+            value = orv::formatShortest(d);
     }
     methodTrace("setMacro.txt", name + " " + type + " " + value);
     store->AddLog(value, name);

@@ -231,4 +231,32 @@ TEST_F(OrvApi, EveryCallsTraceReachesTheDiskBeforeItReturns)
     }
 }
 
+
+TEST_F(OrvApi, SetMacroKeepsNumbersThatSixDecimalsLose)
+{
+    struct Case { const char* value; const char* name; const char* stored; };
+    const Case cases[] = {
+        {"2*5e-10", "h", "1e-09"},
+        {"1.26e-6", "h", "1.26e-06"},
+        {"-3e-7", "h", "-3e-07"},
+        {"1/3", "h", "0.3333333333333333"},
+        {"2.5e-7", "n", "2.5e-07"},
+        // Six decimals that read back unchanged stay as they were.
+        {"2.5", "h", "2.500000"},
+        {"0.1", "h", "0.100000"},
+        {"0", "h", "0.000000"},
+        {"2.1e11", "h", "210000000000.000000"},
+        {"3", "n", "3.000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        ASSERT_EQ(runPython(std::string("macroAPI.setMacro('") + c.name + "', " + c.value + ")"), "");
+        EXPECT_EQ((*macrores)[0].values[c.name], c.stored);
+        // A real reads back as the number the script sent.
+        if (std::string(c.name) == "h") {
+            EXPECT_EQ(evalPython(std::string("macroAPI.getMacro('h') == ") + c.value), "True");
+        }
+    }
+}
+
 } // namespace

@@ -525,3 +525,126 @@ TEST_F(PyMacro, ShippedExampleUpdatesAndExpandsCleanly)
 }
 
 } // namespace
+
+TEST_F(PyMacro, FilesWithoutAnMtypeLineGetTheDefaultTolerances)
+{
+    const std::string declaring =
+        "@@orvell\n@@mtype rtol=\xC2\xAB" "0.01,0,4,2\xC2\xBB itol=\xC2\xAB" "100,0,4,2\xC2\xBB\n"
+        "k int\n@@edit\nx 3.14159\nk 1234\n@@end\n";
+    struct Case { const char* name; const char* text; const char* words; const char* expanded; };
+    const Case cases[] = {
+        // Another file without an mtype block.
+        {"other.orv", "@@orvell\n@@edit\nx 3.14159\n@@end\n", "x\n", "3.14159\n"},
+        // Another file whose mtype line sets no tolerance.
+        {"bare.orv", "@@orvell\n@@mtype\nk int\n@@edit\nx 3.14159\nk 1234\n@@end\n", "x k\n", "3.14159 1234\n"},
+        // The declaring file itself once its mtype block is gone (k keeps
+        // the descriptor it was declared with).
+        {"", "@@orvell\n@@edit\nx 3.14159\n@@end\n", "x\n", "3.14159\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string status;
+        const int first = openText("declaring.orv", declaring, &status);
+        ASSERT_EQ(status, "PE000");
+        ASSERT_EQ(parserTextNormalize("x k\n", first, true), "3.14 1200\n");
+        int file = first;
+        if (*c.name) {
+            file = openText(c.name, c.text, &status);
+        } else {
+            setFileText(first, c.text);
+            status = orvUpdate(first, "", false);
+        }
+        ASSERT_EQ(status, "PE000");
+        EXPECT_EQ(parserTextNormalize(c.words, file, true), c.expanded);
+    }
+}
+
+TEST_F(PyMacro, ExpandedNumbersKeepTheirValueWithinTheirDigits)
+{
+    // Zero errors: values are cut to their significant digits, never shifted
+    // or robbed of an exponent.
+    const std::string text =
+        "@@orvell\n@@mtype\nsmall real 0 0 2 2\nbig real 0 0 4 2\nn int 0 0 4 2\nm int 0 0 4 2\n"
+        "neg real 0 0 1 1\n@@edit\nsmall 1.5e-5\nbig 2.1e11\nn 1234567\nm 1000000\nneg -1234.5\n"
+        "e 1.26e-6\na 2\n@@math\ntiny = a*5e-10\n@@end\n";
+    std::string status;
+    const std::size_t before = messageList->size();
+    const int file = openText("digits.orv", text, &status);
+    ASSERT_EQ(status, "PE000") << joined(newMessages(before));
+    struct Case { const char* in; const char* out; };
+    const Case cases[] = {
+        {"small\n", "0.000015\n"},
+        {"big\n", "210000e+6\n"},
+        {"n\n", "1234560\n"},
+        {"m\n", "1000000\n"},
+        {"neg\n", "-12e+2\n"},
+        {"e\n", "1.26e-06\n"},
+        {"tiny\n", "1e-09\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parserTextNormalize(c.in, file, true), c.out) << c.in;
+    EXPECT_EQ(testenv::evalPython("__import__('macroScript" + std::to_string(file) + "').tiny"), "1e-09");
+}
+
+TEST_F(PyMacro, BlankOnlyLinesOfMacroBlocksAreSkipped)
+{
+    struct Case { const char* block; const char* text; };
+    const Case cases[] = {
+        {"edit", "@@orvell\n@@edit\na 2\n   \n\t\n@@end\n"},
+        {"mtype", "@@orvell\n@@mtype\n \t \na real\n@@edit\na 2\n@@end\n"},
+        {"ptype", "@@orvell\n@@ptype\n  \np real\n@@edit\na 2\n@@end\n"},
+        {"enum", "@@orvell\n@@edit\na 2\n@@enum\n  \n@@end\n"},
+        {"ref", "@@orvell\n@@edit\na 2\n@@ref\n\t\np 1.5 0.1\n  \n@@end\n"},
+        {"math", "@@orvell\n@@edit\na 2\n@@math\n   \nb = a*2\n@@end\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        const std::size_t before = messageList->size();
+        std::string status;
+        const int file = openText(std::string("blank_") + c.block + ".orv", c.text, &status);
+        EXPECT_EQ(status, "PE000");
+        EXPECT_TRUE(newMessages(before).empty()) << joined(newMessages(before));
+        const Macros& m = (*macrores)[static_cast<std::size_t>(file)];
+        EXPECT_EQ(m.values.count("a"), 1u);
+        EXPECT_EQ(m.values.count(""), 0u);
+        EXPECT_EQ(m.enums.count(""), 0u);
+    }
+}
+
+TEST_F(PyMacro, AByteOrderMarkHidesNoProgramLine)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case { const char* name; std::string text; };
+    const Case cases[] = {
+        {"lf.orv", bom + "@@orvell\n@@edit\na 2\n@@end\nv a {a+1}\n"},
+        {"crlf.orv", bom + "@@orvell\r\n@@edit\r\na 2\r\n@@end\r\nv a {a+1}\r\n"},
+        {"blank.orv", bom + "\n@@orvell\n@@edit\na 2\n@@end\nv a {a+1}\n"},
+    };
+    const std::string dir = testenv::programFolder();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeAll(dir + "/" + c.name, c.text);
+        orvOpen(dir + "/" + c.name, "", "");
+        const int file = static_cast<int>(fileTable.size()) - 1;
+        // Read from disk: recognised, the mark gone from the text.
+        EXPECT_EQ(fileTable.back().specChar, "@");
+        EXPECT_EQ(getFileText(file).compare(0, 3, bom) == 0, false);
+        EXPECT_TRUE(CheckBlock(file, "edit"));
+        // Updated from a text that still holds the mark.
+        const std::size_t before = messageList->size();
+        setFileText(file, c.text);
+        CKelApi::SetCurrentFile(file);
+        EXPECT_EQ(orvUpdate(file, "", false), "PE000");
+        EXPECT_TRUE(newMessages(before).empty()) << joined(newMessages(before));
+        EXPECT_EQ((*macrores)[static_cast<std::size_t>(file)].values.count("a"), 1u);
+        const std::string out = parserTextNormalize(TextUnBlock(file), file, true);
+        EXPECT_NE(out.find("v 2 3\n"), std::string::npos) << out;
+        EXPECT_EQ(out.find("@@"), std::string::npos) << out;
+        // Reloading reads it the same way.
+        if (openFilePaths.size() < static_cast<std::size_t>(file) + 1)
+            openFilePaths.resize(static_cast<std::size_t>(file) + 1);
+        openFilePaths[static_cast<std::size_t>(file)] = dir + "/" + c.name;
+        EXPECT_EQ(orvReload(file), "PE000");
+        EXPECT_EQ(fileTable[static_cast<std::size_t>(file)].specChar, "@");
+    }
+}

@@ -55,8 +55,10 @@ TEST_F(ValueCheck, CustomRound)
         {1234.0, 15.0, 0, 1230.0},
         {1234.0, 12.5, 0, 1230.0},
         {1.23456, 0.0023, 0, 1.235},
-        {2.345, 0, 0, 2.3},          // no error: one decimal
-        {2.345, 0.0000004, 0, 2.3},  // below "%f" resolution: one decimal
+        {2.345, 0, 0, 2.345},        // no error: the value stays
+        {2.345, 0.0000004, 0, 2.345}, // below "%f" resolution: at its own first digit
+        {1.23456e-5, 1e-7, 0, 1.23e-5},
+        {-0.04, 0.1, 0, 0.0},
         {123.456, 0, 0.001, 123.5},  // e = 0.123456
         {100.0, 0, 0.01, 100.0},     // e = 1: units
         {-12.3456, 0.01, 0, -12.35}, // half away from zero
@@ -78,7 +80,7 @@ TEST_F(ValueCheck, StrRoundOfTexts)
         {"1234.5", 0, 0, 2, "real", "12e+2"},
         {"1234.5", 0, 0, 2, "int", "1200"},
         {"1234.0", 15.0, 0, 3, "real", "1230"},
-        {"0.00123", 0, 0, 2, "real", "0"},      // "0.00" loses its zeros
+        {"0.00123", 0, 0, 2, "real", "0.0012"}, // digits count from the first non-zero one
         {"2.71828", 0.01, 0, 3, "str", "2.71828"},
         {"anything", 0.01, 0, 3, "jstr", "anything"},
         // Only the decimals lose trailing zeros; an exponent keeps its digits.
@@ -123,8 +125,9 @@ TEST_F(ValueCheck, StrRoundOfDoubles)
         {2.0, 0.01, "int", "2"},
         {1234.0, 15.0, "real", "1230"},
         {3.12, 0.001, "real", "3.120"},   // fewer decimals than the error: padded to it
-        {3.25, 0.5, "real", "3"},         // one-digit error: a = 0 as well
+        {3.25, 0.5, "real", "3.3"},       // a = 0, but the rounded 3.3 keeps its digit
         {-3.1, 0.01, "real", "-3.10"},
+        {-0.04, 0.1, "real", "0"},        // never "-0"
     };
     for (const auto& c : cases)
         EXPECT_EQ(StrRound(c.value, c.absErr, 0.0, c.type), c.result) << c.value << " " << c.absErr;
@@ -140,17 +143,72 @@ TEST_F(ValueCheck, CharRound)
         {"1234.5", 2, "real", "12e+2"},
         {"1234.5", 2, "int", "1200"},
         {"3.14159", 3, "real", "3.14"},
-        {"0.00123", 2, "real", "0.00"},
-        {"543", 2, "real", "54"},
+        {"0.00123", 2, "real", "0.0012"},
+        {"543", 2, "real", "54e+1"},
+        {"543", 2, "int", "540"},
         {"12", 3, "real", "12"},
         {"", 0, "real", ""},
         {"000", 2, "int", "00"},
-        {"98765", 1, "int", "9"},         // no "." and so no shift
+        {"98765", 1, "int", "90000"},     // no ".": the point follows the last digit
         {"7.5", 0, "real", "7.5"},
         {"7.5", -5, "real", "7.5"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(charRound(c.value, c.digits, c.type), c.result) << c.value << " " << c.digits;
+}
+
+// Rounding never changes a number beyond the digits it keeps: digits count
+// from the first non-zero digit, an exponent stays, a tiny error rounds at its
+// own digit, a zero error keeps the value, and zero reads "0".
+TEST_F(ValueCheck, RoundingKeepsTheNumber)
+{
+    struct Case { const char* value; double absErr, relErr; int digits; const char* type; const char* result; };
+    const Case texts[] = {
+        {"0.000015", 0, 0, 4, "real", "0.000015"},
+        {"1.5e-05", 0, 0, 4, "real", "1.5e-05"},
+        {"1.23456789e-05", 0, 0, 6, "real", "1.23456e-05"},
+        {"1000000", 0, 0, 6, "int", "1000000"},
+        {"1234567", 0, 0, 6, "int", "1234560"},
+        {"1234567", 0, 0, 6, "real", "123456e+1"},
+        {"543", 0, 0, 2, "int", "540"},
+        {"123", 0, 0, 2, "int", "120"},
+        {"-1234.5", 0, 0, 2, "real", "-12e+2"},
+        {"-1234.5", 0, 0, 2, "int", "-1200"},
+        {"210000000000.000000", 0, 0, 6, "real", "210000e+6"},
+        {"1234.5e3", 0, 0, 2, "real", "12e+5"},
+        {"-0.000000", 0, 0, 6, "real", "0"},
+        {"-0.01", 0.1, 0, 6, "real", "0"},
+        {"0.0000152", 0, 0.01, 6, "real", "0.0000152"},  // error 1.5e-7: "%f" shows 0
+        {"1.5e-5", 1e-6, 0, 6, "real", "0.000015"},
+        {"inf", 0, 0, 2, "real", "inf"},
+        // Texts the old rule already got right stay byte for byte.
+        {"3.14159", 0, 0, 4, "real", "3.141"},
+        {"0.666666", 0, 0, 4, "real", "0.6666"},
+        {"123.456", 0.01, 0, 6, "real", "123.46"},
+        {"123.4", 0, 0, 2, "int", "120"},
+        {"1234.5", 0, 0, 2, "real", "12e+2"},
+        {"1234.5", 0, 0, 2, "int", "1200"},
+        {"2.71828", 0.01, 0, 3, "real", "2.72"},
+        {"1234.0", 15.0, 0, 3, "real", "1230"},
+    };
+    for (const auto& c : texts)
+        EXPECT_EQ(StrRound(c.value, c.absErr, c.relErr, c.digits, c.type), c.result)
+            << c.value << " " << c.absErr << " " << c.digits << " " << c.type;
+
+    struct Num { double value, absErr; const char* type; const char* result; };
+    const Num numbers[] = {
+        {1.94, 0.1, "real", "1.9"},       // a reference "1.94 0.1"
+        {1.94, 0.1, "int", "1.9"},
+        {1.25, 0.0, "real", "1.25"},      // no error: the value stays
+        {1.5e-8, 0.0, "real", "0.000000015"},
+        {1.26e-6, 1e-8, "real", "0.00000126"},
+        {3.1, 0.01, "real", "3.10"},
+        {3.0, 0.5, "real", "3"},
+        {1234.0, 15.0, "real", "1230"},
+    };
+    for (const auto& c : numbers)
+        EXPECT_EQ(StrRound(c.value, c.absErr, 0.0, c.type), c.result) << c.value << " " << c.absErr << " " << c.type;
+    EXPECT_TRUE(messageList->empty());
 }
 
 TEST_F(ValueCheck, MissingTraceFolderIsNoFailure)

@@ -163,7 +163,7 @@ TEST_F(MacroTest, AddLogChecksValuesByType)
     }
 }
 
-TEST(MacroRealText, NonzeroNeverPrintsAsZero)
+TEST(MacroRealText, TextReadsBackAsTheSameNumber)
 {
     for (double v : {1e-7, -2.5e-300, 4.9e-324, 5e-7, 6e-7, 123.25, 1e20}) {
         std::string t = macroRealText(v);
@@ -175,8 +175,21 @@ TEST(MacroRealText, NonzeroNeverPrintsAsZero)
         EXPECT_NE(back, 0.0) << t;
     }
     EXPECT_EQ(macroRealText(5e-7), "5e-07");
-    EXPECT_EQ(macroRealText(6e-7), "0.000001");
-    EXPECT_EQ(macroRealText(123.25), "123.250000");
+    // Six decimals that read back as another number give the exact text.
+    struct Case { double v; const char* text; };
+    const Case cases[] = {
+        {6e-7, "6e-07"},
+        {1.26e-6, "1.26e-06"},
+        {1.5e-9, "1.5e-09"},
+        {0.1234567, "0.1234567"},
+        {123.25, "123.250000"},
+        {2.5, "2.500000"},
+        {0.1, "0.100000"},
+        {1e20, "100000000000000000000.000000"},
+        {-0.0, "-0.000000"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(macroRealText(c.v), c.text) << c.v;
 }
 
 TEST_F(MacroTest, AddTypeLogCompletesDescriptors)
