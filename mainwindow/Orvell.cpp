@@ -670,11 +670,11 @@ void Orvell::onEnvironsCheck()
         orv::writeFileAtomic(warnFile, "0\n");
     };
     orv::LineReader reader(warnFile);
-    if (reader.isOpen()) {
-        std::string first;
-        reader.next(first);
+    std::string first;
+    const bool read = reader.isOpen() && (reader.next(first) || !reader.failed());
+    // A file that cannot be read (a folder in its place) counts as no file.
+    if (read)
         showEnvironsWarning = first == "1";
-    }
     if (warning.size() >= 2 && showEnvironsWarning)
         boxes->message(nullptr, BoxKind::Information, QStringLiteral("Orvell"), QString::fromStdString(warning),
                        {QStringLiteral("OK")}, QStringLiteral("Don't show this message again"), warnCheckLambda);

@@ -95,6 +95,22 @@ void BM_TextCursorPos(benchmark::State& state)
 }
 BENCHMARK(BM_TextCursorPos);
 
+// For comparison: the line number as a walk over every earlier block, the
+// cost the display had before it used the document's running sum.
+void BM_WalkEarlierBlocks(benchmark::State& state)
+{
+    Deck& d = deck();
+    const QTextBlock last = d.editor->document()->lastBlock();
+    for (auto _ : state) {
+        int lines = 1;
+        for (QTextBlock b = d.editor->document()->firstBlock(); b != last; b = b.next())
+            lines += b.lineCount();
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WalkEarlierBlocks);
+
 } // namespace
 
 int main(int argc, char** argv)

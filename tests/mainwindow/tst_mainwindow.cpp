@@ -665,6 +665,7 @@ private slots:
         QTest::newRow("warn 01") << false << true << true << QByteArray("01\n") << "";
         QTest::newRow("warn 1 blank") << false << true << true << QByteArray("1 \n") << "";
         QTest::newRow("warn empty") << false << true << true << QByteArray("") << "";
+        QTest::newRow("warn unreadable") << false << true << true << QByteArray("folder") << g + "\n";
         QTest::newRow("warn invalid utf-8") << false << true << true << QByteArray("\xff\xfe\n") << "";
     }
     void environment()
@@ -676,7 +677,9 @@ private slots:
         QFETCH(QString, lines);
         useLanguage("zz");
         useProbes(gmsh, python, plotting);
-        if (warn != "absent")
+        if (warn == "folder")
+            std::filesystem::create_directories(dir + "/configs/warn.txt");
+        else if (warn != "absent")
             writeFile(dir + "/configs/warn.txt", warn.toStdString());
         auto w = build();
         QStringList texts;
@@ -703,6 +706,40 @@ private slots:
         const auto dict = readDictionary(dir + "/LANG/ru.txt");
         QCOMPARE(text, QString::fromStdString(dict.at("msg_NoGmsh") + "\n" + dict.at("msg_NoMatPlot") + "\n"));
         useLanguage("en");
+    }
+
+    // The real probes on files laid out here; PATH holds only our folder.
+    void systemProbes()
+    {
+        QCOMPARE(environsFolder("/a/b/orvell"), std::string("/a/b/Environs"));
+        QCOMPARE(environsFolder("orvell"), std::string("orvell/Environs"));
+        const std::string environs = environsFolder(dir);
+        const std::string bin = tmp.path().toStdString() + "/bin";
+        std::filesystem::create_directories(bin);
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", QByteArray::fromStdString(bin));
+        const EnvironsProbes probes = EnvironsProbes::system();
+        const bool before = probes.gmsh(environs);
+        std::filesystem::create_directories(environs + "/gmsh");
+        writeFile(environs + "/gmsh/gmsh", "#!/bin/sh\n");
+        const bool notExecutable = probes.gmsh(environs);
+        ::chmod((environs + "/gmsh/gmsh").c_str(), 0755);
+        const bool inEnvirons = probes.gmsh(environs);
+        std::filesystem::remove_all(environs);
+        writeFile(bin + "/gmsh", "#!/bin/sh\n");
+        ::chmod((bin + "/gmsh").c_str(), 0755);
+        const bool onPath = probes.gmsh(environs);
+        qputenv("PATH", oldPath);
+        QVERIFY(!before);
+        QVERIFY(!notExecutable);
+        QVERIFY(inEnvirons);
+        QVERIFY(onPath);
+        std::filesystem::create_directories(environs + "/py38MatPlot/matplotlib");
+        writeFile(environs + "/py38MatPlot/matplotlib/pyplot.py", "");
+        QVERIFY(probes.plotting(environs));
+        std::filesystem::remove_all(environs);
+        // This machine's embedded interpreter has its standard library.
+        QVERIFY(probes.python());
     }
 
     void dontShowAgain()
