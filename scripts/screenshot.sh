@@ -33,6 +33,9 @@ INNER
 export prog work png
 geom=$(xvfb-run -a -s "-screen 0 1920x1080x24" bash "$work/inner.sh" | tail -1)
 echo "window: $geom"
+if grep -q "ERROR: AddressSanitizer\|runtime error:" "$work/stdout.txt"; then
+  echo "FAIL: sanitizer report"; cat "$work/stdout.txt"; exit 1
+fi
 size=${geom%%+*}
 if [ "$size" != "1344x756" ]; then
   echo "FAIL: window $size, expected 1344x756"; cat "$work/stdout.txt" || true; exit 1
