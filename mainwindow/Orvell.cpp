@@ -100,8 +100,8 @@ Orvell::Orvell(std::string startFile, QWidget* parent)
         startFailed = true;
     }
 
-    orv::makeFolder(programDir + "/logs");
-    orv::TraceWriter prty(programDir + "/logs/PRTY.txt", false);
+    orv::makeFolder(orv::joinPath(programDir, "logs"));
+    orv::TraceWriter prty(orv::joinPath(programDir, "logs/PRTY.txt"), false);
     prty.line("START");
 
     const int h = QFontMetrics(font()).height();
@@ -113,13 +113,13 @@ Orvell::Orvell(std::string startFile, QWidget* parent)
         // library's fatal-error box.
         if (!configAvailable)
             throw std::runtime_error("configuration unavailable");
-        const std::wstring path = Utf8ToWString(programDir + "/configs/UsrConfig.json");
+        const std::wstring path = Utf8ToWString(orv::joinPath(programDir, "configs/UsrConfig.json"));
         CfgParser cfg(path.c_str(), L"orvell", L"RU");
         prty.line("PARSER");
         bool found = false;
         JSON5Section* section = cfg.Section(L"LaunchParams", found, true, true, L"");
         bool f = false;
-        if (!orv::fileExists(programDir + "/styles/launch.txt")) {
+        if (!orv::fileExists(orv::joinPath(programDir, "styles/launch.txt"))) {
             textFontSize = 0;
             windowFontSize = 0;
         } else {
@@ -127,8 +127,8 @@ Orvell::Orvell(std::string startFile, QWidget* parent)
             windowFontSize = section->ParamInt(L"iWindowFontSize", 20, f, L"", false);
         }
         delete section;
-        orv::makeFolder(programDir + "/styles");
-        orv::TraceWriter marker(programDir + "/styles/launch.txt", false);
+        orv::makeFolder(orv::joinPath(programDir, "styles"));
+        orv::TraceWriter marker(orv::joinPath(programDir, "styles/launch.txt"), false);
         JSON5Section* styles = cfg.Section(L"HighlighterStyles", found, true, true, L"");
         styles->ParamString(L"sDefaultStyle", L"orvell_syntax.txt", f, L"", false);
         delete styles;
@@ -239,7 +239,7 @@ void Orvell::reportConfigFailure()
 void Orvell::SetupToolBar()
 {
     orv::TraceWriter trace(orv::joinPath(logPath, "SetupToolBar.txt"), false);
-    const std::string icons = programDir + "/styles/icons/";
+    const std::string icons = orv::joinPath(programDir, "styles/icons/");
     auto make = [&](QAction*& member, const char* name, QToolBar* bar, const char* icon, QAction* twin) {
         member = new QAction(QString::fromUtf8(name));
         const std::string path = icons + icon;
@@ -569,7 +569,7 @@ void Orvell::wireLastFile(const std::string& path)
 
 void Orvell::recentFiles()
 {
-    orv::LineReader reader(programDir + "/recentFiles.txt");
+    orv::LineReader reader(orv::joinPath(programDir, "recentFiles.txt"));
     if (!reader.isOpen())
         return;
     std::string last;
@@ -611,7 +611,7 @@ void Orvell::onRecentFiles(std::string newFile)
         addRecentEntry(path);
     }
     // Atomic: a failed write leaves the old list whole; menu and list change all the same.
-    orv::writeFileAtomic(programDir + "/recentFiles.txt", content);
+    orv::writeFileAtomic(orv::joinPath(programDir, "recentFiles.txt"), content);
     recentFilesList = std::move(list);
 }
 
@@ -661,12 +661,12 @@ void Orvell::onEnvironsCheck()
     }
     trace.line(warning);
 
-    const std::string warnFile = programDir + "/configs/warn.txt";
+    const std::string warnFile = orv::joinPath(programDir, "configs/warn.txt");
     warnCheckLambda = [this, warnFile](int state) {
         if (state != Qt::Checked)
             return;
         showEnvironsWarning = false;
-        orv::makeFolder(programDir + "/configs");
+        orv::makeFolder(orv::joinPath(programDir, "configs"));
         orv::writeFileAtomic(warnFile, "0\n");
     };
     orv::LineReader reader(warnFile);
@@ -691,9 +691,9 @@ void Orvell::openHelpDocument(const std::string& path)
     boxes->message(this, BoxKind::Warning, QStringLiteral("Error"), QString::fromStdString(messageList->back()));
 }
 
-void Orvell::onAPI() { openHelpDocument(programDir + "/Doc/API.pdf"); }
+void Orvell::onAPI() { openHelpDocument(orv::joinPath(programDir, "Doc/API.pdf")); }
 
-void Orvell::onDocumentation() { openHelpDocument(programDir + "/Doc/Documentation.pdf"); }
+void Orvell::onDocumentation() { openHelpDocument(orv::joinPath(programDir, "Doc/Documentation.pdf")); }
 
 void Orvell::onAbout()
 {

@@ -3,7 +3,6 @@
 
 #include "platform/paths.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,11 +11,7 @@
 
 namespace {
 
-bool regularFile(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
+bool regularFile(const std::string& path) { return orv::isRegularFile(path); }
 
 bool executable(const std::string& path) { return regularFile(path) && ::access(path.c_str(), X_OK) == 0; }
 
