@@ -13,6 +13,8 @@
 #include "macro/pyengine.h"
 #include "mainwindow/ConfigBox.h"
 #include "mainwindow/Orvell.h"
+#include "mainwindow/boxservice.h"
+#include "mainwindow/environs.h"
 #include "platform/paths.h"
 
 #include <cstdlib>
@@ -33,6 +35,12 @@ private slots:
         programLogPath = dir + "/logs/error_log.txt";
         buildMessageTable();
         setProgramLogPath(logPath + "/program_log.txt");
+        boxes = std::make_shared<ScriptedBoxService>();
+        BoxService::install(boxes);
+        EnvironsProbes& probes = EnvironsProbes::current();
+        probes.gmsh = [](const std::string&) { return true; };
+        probes.python = [] { return true; };
+        probes.plotting = [](const std::string&) { return true; };
     }
 
     void startFileOpensInATab()
@@ -54,7 +62,10 @@ private slots:
         const std::size_t before = messageList->size();
         Orvell window(dir + "/absent.orv", nullptr);
         QCOMPARE(window.tabs()->count(), 0);
-        QCOMPARE(messageList->size(), before + 1);
+        // The opening line and the failure, which a box shows.
+        QCOMPARE(messageList->size(), before + 2);
+        QCOMPARE(boxes->records.back().title, QStringLiteral("Error"));
+        QCOMPARE(boxes->records.back().text, QString::fromStdString(messageList->back()));
     }
 
     // The configuration library's fatal error comes up as a box of the
@@ -96,6 +107,7 @@ private slots:
 
 private:
     std::string dir;
+    std::shared_ptr<ScriptedBoxService> boxes;
 };
 
 QTEST_MAIN(WindowTest)

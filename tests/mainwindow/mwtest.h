@@ -1,0 +1,100 @@
+// Shared set-up of the main-window tests: a temporary program folder laid out
+// from the run-time tree, scripted boxes and replaceable environment probes.
+#pragma once
+
+#include "core/globals.h"
+#include "core/logger.h"
+#include "libs/localizer/Localizer.h"
+#include "mainwindow/boxservice.h"
+#include "mainwindow/environs.h"
+#include "platform/paths.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace mwtest {
+
+inline std::string runtimeDir()
+{
+    const char* dir = std::getenv("ORVELL_RUNTIME_DIR");
+    return dir ? dir : "";
+}
+
+// Copies the shipped folders the window reads into a fresh program folder
+// and points the process-wide folders at it.
+inline std::string layProgramFolder(const std::string& root)
+{
+    namespace fs = std::filesystem;
+    const std::string dir = root + "/orvell";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const char* sub : {"configs", "LANG", "syntax", "styles", "Doc", "Sample"}) {
+        std::error_code ec;
+        fs::copy(runtimeDir() + "/" + sub, dir + "/" + sub, fs::copy_options::recursive, ec);
+    }
+    fs::remove(dir + "/styles/launch.txt");
+    fs::create_directories(dir + "/logs/launch");
+    programDir = dir;
+    rootPath = dir + "/";
+    logPath = dir + "/logs/launch";
+    setProgramLogPath(logPath + "/program_log.txt");
+    return dir;
+}
+
+inline void writeFile(const std::string& path, const std::string& content)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+inline std::string readFile(const std::string& path)
+{
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::ReadOnly))
+        return "<absent>";
+    return f.readAll().toStdString();
+}
+
+// Everything present unless a probe is switched off.
+inline void useProbes(bool gmsh = true, bool python = true, bool plotting = true)
+{
+    EnvironsProbes& p = EnvironsProbes::current();
+    p.gmsh = [gmsh](const std::string&) { return gmsh; };
+    p.python = [python] { return python; };
+    p.plotting = [plotting](const std::string&) { return plotting; };
+}
+
+// The start-up flags a window reads, as start-up leaves them on a good machine.
+inline void resetFlags()
+{
+    configAvailable = true;
+    pythonAvailable = true;
+    matplotlibAvailable = true;
+    sizeScale = 1.0;
+}
+
+inline std::shared_ptr<ScriptedBoxService> scriptedBoxes()
+{
+    auto boxes = std::make_shared<ScriptedBoxService>();
+    BoxService::install(boxes);
+    return boxes;
+}
+
+inline int loadDictionary(const std::string& folder, const std::string& file)
+{
+    const std::wstring f(QString::fromStdString(folder).toStdWString());
+    const std::wstring n(QString::fromStdString(file).toStdWString());
+    return LoadDictionary(f.c_str(), n.c_str());
+}
+
+inline void useLanguage(const char* id) { UseLanguage(QString::fromUtf8(id).toStdWString().c_str()); }
+
+} // namespace mwtest
