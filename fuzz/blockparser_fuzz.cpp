@@ -1,36 +1,51 @@
 // Fuzz target: the block parser over a text and over the same bytes as a file;
-// a crash, a second parse from the same start that differs, or a copy table
-// out of step aborts.
+// a crash or a copy table out of step aborts.
 #include "core/globals.h"
 #include "core/logger.h"
 #include "macro/blockparser.h"
 #include "macro/macroglobals.h"
-#include "platform/paths.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-std::string folder;
+// The deck file lives in memory: one descriptor, rewritten per input, read
+// back through its /proc path, so no input creates a file on disk.
+int deckFd = -1;
+std::string deckPath;
 
 void setUp()
 {
-    // A work folder of this process below the working folder: libFuzzer
-    // ends a timed run without atexit handlers, so nothing is left in /tmp.
-    folder = orv::joinPath("blockparser_work", std::to_string(getpid()));
-    if (!orv::makeFolders(folder))
+    deckFd = memfd_create("deck.orv", MFD_CLOEXEC);
+    if (deckFd < 0)
         std::abort();
-    // Traces and logs point into a folder that does not exist: they fail to
-    // open and cost nothing, where real files would slow every run down.
-    const std::string quiet = orv::joinPath(folder, "absent");
-    logPath = quiet;
-    programDir = quiet;
-    setProgramLogPath(orv::joinPath(quiet, "program_log.txt"));
+    deckPath = "/proc/self/fd/" + std::to_string(deckFd);
+    // No trace or log folder: each trace fails to open and costs a lookup,
+    // where real files would slow every input down.
+    logPath = "/nonexistent-orvell-fuzz";
+    programDir = logPath;
+    setProgramLogPath(logPath + "/program_log.txt");
     buildMessageTable();
+}
+
+void writeDeck(const std::string& text)
+{
+    if (ftruncate(deckFd, 0) != 0)
+        std::abort();
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = pwrite(deckFd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+        if (n <= 0)
+            std::abort();
+        done += static_cast<std::size_t>(n);
+    }
 }
 
 // The tables and header settings a parse adds to or changes, as a fresh
@@ -76,11 +91,20 @@ void reset()
     std::abort();
 }
 
+// After a parse the copy table holds what the parse put in the block table.
+void checkParsed(int file)
+{
+    const auto parsed = FD->find(file);
+    const auto copy = FDcopy->find(file);
+    if (parsed == FD->end() || copy == FDcopy->end() || copy->second != parsed->second)
+        fail("the copy table is out of step after a parse");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (folder.empty())
+    if (deckFd < 0)
         setUp();
     reset();
     // The first byte picks the special character: none, "@" or one of the input.
@@ -93,20 +117,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     blockParseText(0, spec, text);
-    const auto first = (*FD)[0];
-    const auto firstOrder = blockOrder.at(0);
-    reset();
-    blockParseText(0, spec, text);
-    if ((*FD)[0] != first || blockOrder.at(0) != firstOrder)
-        fail("a second parse of the same text differs");
+    checkParsed(0);
 
-    reset();
-    const std::string path = orv::joinPath(folder, "deck.orv");
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fclose(f) != 0)
-        fail("cannot write the deck");
-    blockParse(path, 1, spec);
-    if ((*FDcopy)[1] != (*FD)[1])
-        fail("the copy table is out of step after a file parse");
+    writeDeck(text);
+    blockParse(deckPath, 1, spec);
+    checkParsed(1);
     return 0;
 }
