@@ -73,6 +73,8 @@ std::string recomputeModuleText(Macros& store, const std::vector<std::string>& f
 {
     std::string text = "import orvAPI as macroAPI\nimport math\nimport sys\n";
     std::string redo = "def mathRedo():\n";
+    // One open trace stream for all the lookups, not one open per macro.
+    Macros::TraceSession traces;
     // One walk over the value table, in name order.
     for (const auto& entry : store.values) {
         const std::string line = assignment(store, entry.first);

@@ -34,6 +34,18 @@ public:
     void InitializeProcessors();
     void InitializeViewers();
 
+    // Chart builder (chartbuilder.cpp): request is UTF-8; path is not used;
+    // sessionNum counts from 0 in the current tab's list. Ends with graphCreated().
+    void onGraphCreate(std::string request, std::string path = std::string(), int sessionNum = 0,
+                       bool show = true, bool multyRamp = false);
+    // Properties box (properties.cpp): number counts from 1 in the current tab's list.
+    void intShowProperties(std::string number);
+
+    // The window's tab whose file and sessions the builder and the box read.
+    virtual int currentTab() const { return 0; }
+    // Called at the end of every chart request; the window emits GraphCreated.
+    virtual void graphCreated() {}
+
     std::map<std::string, ProcInfo> processors;
     std::map<std::string, ViewerInfo> viewers;
     std::map<int, std::vector<SessionResult>> tabSessions;

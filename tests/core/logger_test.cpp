@@ -58,9 +58,13 @@ protected:
 
 } // namespace
 
-TEST_F(Logger, TableHas121CodesLaterAssignmentsWin)
+TEST_F(Logger, TableHas124CodesLaterAssignmentsWin)
 {
-    EXPECT_EQ(messageTable.size(), 121u);
+    // 121 inherited codes and the batch and chart refusals PF004 to PF006.
+    EXPECT_EQ(messageTable.size(), 124u);
+    EXPECT_EQ(messageTable["PF004"], "The batch plan gives no iteration");
+    EXPECT_EQ(messageTable["PF005"], "Invalid line in the batch plan : % s");
+    EXPECT_EQ(messageTable["PF006"], "Nothing to show for the request % s");
     for (const auto& [k, v] : messageTable)
         EXPECT_TRUE(isCode(k)) << k;
     EXPECT_EQ(messageTable.count("PE000"), 0u);

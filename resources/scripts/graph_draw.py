@@ -1,0 +1,88 @@
+# Draws the chart that "graph.txt" describes into temp/graph.png below the root.
+import os
+
+import matplotlib
+matplotlib.use("Agg")
+import matplotlib.pyplot as plt
+
+AXIS_CODES = ("10 0 0 ", "20 0 0 ", "40 0 0 ")
+
+
+def _numbers(line):
+    out = []
+    for word in line.split():
+        try:
+            out.append(float(word))
+        except ValueError:
+            return None
+    return out
+
+
+def _is_values(line):
+    # Values lines end with a blank after every value, or are empty.
+    return line == "" or (line.endswith(" ") and not line.startswith(AXIS_CODES))
+
+
+def read_graph(path):
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    if lines and lines[-1] == "":
+        lines.pop()
+    title = lines[0] if len(lines) > 0 else ""
+    name = lines[1] if len(lines) > 1 else ""
+    try:
+        series = int(lines[2]) if len(lines) > 2 else 0
+    except ValueError:
+        series = 0
+    pos = 3
+    axes = []
+    for _ in range(series + 1):
+        if pos >= len(lines):
+            break
+        header = lines[pos]
+        pos += 1
+        values = []
+        while pos < len(lines) and _is_values(lines[pos]) and pos + 1 < len(lines):
+            values.append(lines[pos])
+            pos += 1
+        description = lines[pos] if pos < len(lines) else ""
+        pos += 1
+        axes.append((header, values, description))
+    refs = []
+    while pos + 1 < len(lines):
+        if lines[pos].startswith("40 0 0 "):
+            refs.append((lines[pos][7:], lines[pos + 1]))
+        pos += 2
+    return title, name, axes, refs
+
+
+def make_picture(scripts, root):
+    title, name, axes, refs = read_graph(os.path.join(scripts, "graph.txt"))
+    fig, ax = plt.subplots(figsize=(8, 5), dpi=100)
+    xs = []
+    if axes:
+        for line in axes[0][1]:
+            xs = _numbers(line) or xs
+        ax.set_xlabel(axes[0][2])
+    for header, values, description in axes[1:]:
+        for line in values:
+            ys = _numbers(line)
+            if not ys:
+                continue
+            x = xs[:len(ys)] if len(xs) >= len(ys) else list(range(1, len(ys) + 1))
+            ax.plot(x, ys, marker="o", label=description or header)
+    for var, ref in refs:
+        try:
+            ax.axhline(float(ref), linestyle="--", color="grey", label="ref " + var)
+        except ValueError:
+            pass
+    if ax.get_legend_handles_labels()[0]:
+        ax.legend()
+    ax.set_title(title + ": " + name if name else title)
+    ax.grid(True)
+    out_dir = os.path.join(root, "temp")
+    os.makedirs(out_dir, exist_ok=True)
+    out = os.path.join(out_dir, "graph.png")
+    fig.savefig(out)
+    plt.close(fig)
+    return out

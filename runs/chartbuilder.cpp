@@ -1,0 +1,259 @@
+// The chart builder: "graph.txt" for the chart scripts, and their run.
+#include "core/globals.h"
+#include "core/logger.h"
+#include "macro/Macros.h"
+#include "macro/macroglobals.h"
+#include "macro/pyengine.h"
+#include "platform/numbers.h"
+#include "platform/paths.h"
+#include "platform/textfile.h"
+#include "platform/trace.h"
+#include "runs/batchplan.h"
+#include "runs/runstate.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+// The two built-in Cyrillic texts; the system code page is UTF-8 here.
+const char* const kParamTitle = "\xD0\x9F\xD0\xB0\xD1\x80\xD0\xB0\xD0\xBC\xD0\xB5\xD1\x82\xD1\x80\xD0\xB0";
+const char* const kValueUnit = "\xD0\x97\xD0\xBD\xD0\xB0\xD1\x87\xD0\xB5\xD0\xBD\xD0\xB8\xD0\xB5, \xD0\xB5\xD0\xB4";
+
+void removeQuietly(const std::string& path)
+{
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+}
+
+bool decimal(const std::string& text, long long& value)
+{
+    return !text.empty() && text.size() < 10 && text.find_first_not_of("0123456789") == std::string::npos &&
+           orv::parseInt(text, value);
+}
+
+std::string afterLastBlank(const std::string& header)
+{
+    const std::size_t blank = header.rfind(' ');
+    return blank == std::string::npos ? header : header.substr(blank + 1);
+}
+
+// One block of "graph.txt": header, values lines (none, one or several), description.
+struct Axis {
+    std::string header;
+    std::string description;
+};
+
+class GraphText {
+public:
+    GraphText(const SessionResult& session, int file) : session_(session), file_(file) {}
+
+    // The values lines of one axis variable.
+    void values(const std::string& var)
+    {
+        if (var == "Iteration") {
+            std::string line;
+            for (int k = 1; k <= iterations(); ++k)
+                line += std::to_string(k) + " ";
+            text += line + "\n";
+        } else if (var == "CalculationTime" || var == "SessionSize") {
+            std::string line;
+            for (double v : var == "CalculationTime" ? session_.calcTimes : session_.sessionSizes)
+                line += orv::formatF(v) + " ";
+            text += line + "\n";
+        } else if (var.find('.') != std::string::npos) {
+            const std::string group = var.substr(0, var.find('.'));
+            const std::string prop = var.substr(var.find('.') + 1);
+            // A batch record names more groups than it holds values for.
+            const std::size_t groups = std::min(session_.groupNames.size(), session_.propValues.size());
+            for (std::size_t g = 0; g < groups; ++g) {
+                if (session_.groupNames[g] != group)
+                    continue;
+                std::string line;
+                const auto it = session_.propValues[g].find(prop);
+                if (it != session_.propValues[g].end())
+                    for (const std::string& v : it->second)
+                        line += v + " ";
+                text += line + "\n";
+            }
+        } else if (Macros* m = store(); m && m->hasMacroValue(var)) {
+            batchValues(*m, var);
+        }
+    }
+
+    void line(const std::string& l) { text += l + "\n"; }
+
+    std::string text;
+
+private:
+    // The runs of the first group that holds properties.
+    int iterations() const
+    {
+        for (std::size_t g = 0; g < session_.propValues.size(); ++g)
+            if (!session_.propValues[g].empty())
+                return session_.GetGroupSize(static_cast<int>(g));
+        return 0;
+    }
+
+    Macros* store() const
+    {
+        if (!macrores || file_ < 0 || static_cast<std::size_t>(file_) >= macrores->size())
+            return nullptr;
+        return &(*macrores)[static_cast<std::size_t>(file_)];
+    }
+
+    // The values the batch ran with, from the same plan reader.
+    void batchValues(Macros& m, const std::string& var)
+    {
+        if (!planRead_) {
+            planRead_ = true;
+            if (!readBatchPlan(file_, plan_))
+                plan_ = BatchPlan();
+        }
+        std::string line;
+        const auto it = plan_.batchVars.find(var);
+        const std::string current = it == plan_.batchVars.end() ? m.GetMacro(var, false) : std::string();
+        for (int i = 0; i < plan_.iterations; ++i)
+            line += (it == plan_.batchVars.end() ? current : batchValue(it->second, i)) + " ";
+        text += line + "\n";
+    }
+
+    const SessionResult& session_;
+    int file_;
+    bool planRead_ = false;
+    BatchPlan plan_;
+};
+
+} // namespace
+
+void RunState::onGraphCreate(std::string request, std::string path, int sessionNum, bool show, bool multyRamp)
+{
+    (void)path;
+    orv::TraceWriter trace(orv::joinPath(logPath, "onGraphCreate.txt"), false);
+    trace << "REQUEST " << request << " SESSION " << sessionNum << " SHOW " << (show ? 1 : 0) << " MULTY "
+          << (multyRamp ? 1 : 0) << "\n";
+    const std::string scripts = orv::joinPath(programDir, "scripts");
+    const std::string graphPath = orv::joinPath(scripts, "graph.txt");
+    // A picture left by an earlier request must never pass for this one.
+    removeQuietly(orv::joinPath(rootPath, "temp/graph.png"));
+
+    const int tab = currentTab();
+    const auto refuse = [&](const std::string& why) {
+        trace << "REFUSED " << why << "\n";
+        removeQuietly(graphPath);
+        LogMessage("PF006", request, "");
+        showRunBox(RunBoxKind::Warning, "No Graphs", messageList->empty() ? std::string() : messageList->back());
+        graphCreated();
+    };
+
+    const auto tabIt = tabSessions.find(tab);
+    if (tabIt == tabSessions.end() || sessionNum < 0 || static_cast<std::size_t>(sessionNum) >= tabIt->second.size())
+        return refuse("no session " + std::to_string(sessionNum));
+    const SessionResult& session = tabIt->second[static_cast<std::size_t>(sessionNum)];
+
+    const std::size_t blank = request.find(' ');
+    const std::string rest = blank == std::string::npos ? std::string() : request.substr(blank + 1);
+    const std::size_t blank2 = rest.find(' ');
+    const std::string target = rest.substr(0, blank2);
+    const std::string tail = blank2 == std::string::npos ? std::string() : rest.substr(blank2 + 1);
+
+    GraphText out(session, tab);
+    std::vector<Axis> axes;
+    const bool isProp = request.find("chartProp") != std::string::npos;
+    const bool isRamp = !isProp && request.find("chartRamp") != std::string::npos;
+
+    if (isRamp) {
+        const std::size_t dot = target.find('.');
+        const std::string group = dot == std::string::npos ? target : target.substr(0, dot);
+        const std::string prop = dot == std::string::npos ? std::string() : target.substr(dot + 1);
+        long long j = -1;
+        const auto g = session.ramps.find(group);
+        const std::vector<RampInfo>* ramps = nullptr;
+        if (g != session.ramps.end()) {
+            const auto p = g->second.find(prop);
+            if (p != g->second.end())
+                ramps = &p->second;
+        }
+        if (!decimal(tail.substr(0, tail.find(' ')), j) || !ramps || static_cast<std::size_t>(j) >= ramps->size())
+            return refuse("no ramp " + target + " " + tail);
+        const auto numbers = [](const std::vector<double>& v) {
+            std::string line;
+            for (double d : v)
+                line += orv::formatC("%g", d) + " ";
+            return line;
+        };
+        const RampInfo& ramp = (*ramps)[static_cast<std::size_t>(j)];
+        out.line("Ramp");
+        out.line(prop);
+        // One series per ramp the property holds.
+        const std::size_t series = multyRamp ? ramps->size() : 1;
+        out.line(std::to_string(series));
+        out.line("10 0 0 RampX");
+        out.line(numbers(ramp.value2));
+        out.line("Ramp x Values");
+        if (!multyRamp) {
+            out.line("20 0 0 RampY");
+            out.line(numbers(ramp.value1));
+            out.line("Ramp y Values");
+        } else {
+            for (std::size_t k = 1; k <= series; ++k) {
+                out.line("20 0 0 RampY" + std::to_string(k));
+                out.line(numbers((*ramps)[k - 1].value1));
+                out.line("Ramp y Values Session " + std::to_string(k));
+            }
+        }
+    } else {
+        std::string title, name;
+        if (isProp) {
+            title = kParamTitle;
+            name = target;
+            axes = {{"10 0 0 Iteration", "Process Number"}, {"20 0 0 " + target, kValueUnit}};
+        } else {
+            const std::string word = request.substr(0, blank);
+            const std::string number = word.substr(std::min(word.find_first_not_of("chart"), word.size()));
+            long long n = -1;
+            if (!decimal(number, n))
+                return refuse("chart number " + word);
+            // The session's own declarations, as its chooser lists them.
+            const auto chart = session.charts.find(static_cast<int>(n));
+            if (chart == session.charts.end())
+                return refuse("undeclared chart " + number);
+            // Number and name as the session declared them.
+            const ChartInfo& info = chart->second;
+            title = info.num;
+            name = info.name;
+            for (std::size_t k = 0; k < info.axes.size(); ++k)
+                axes.push_back({info.axes[k], k < info.descriptions.size() ? info.descriptions[k] : std::string()});
+        }
+        out.line(title);
+        out.line(name);
+        out.line(std::to_string(axes.empty() ? 0 : axes.size() - 1));
+        for (const Axis& a : axes) {
+            out.line(a.header);
+            out.values(afterLastBlank(a.header));
+            out.line(a.description);
+        }
+        Macros* m = (macrores && tab >= 0 && static_cast<std::size_t>(tab) < macrores->size())
+                        ? &(*macrores)[static_cast<std::size_t>(tab)]
+                        : nullptr;
+        for (std::size_t k = 1; k < axes.size(); ++k) {
+            const std::string var = afterLastBlank(axes[k].header);
+            out.line("40 0 0 " + var);
+            out.line(m ? m->GetRef(var) : std::string("No ref"));
+        }
+    }
+
+    if (!orv::writeFileAtomic(graphPath, out.text)) {
+        trace << "GRAPH FILE NOT WRITTEN " << graphPath << "\n";
+        LogMessage("FE002", graphPath, "");
+        showRunBox(RunBoxKind::Warning, "No Graphs", messageList->back());
+        graphCreated();
+        return;
+    }
+    trace << out.text;
+    std::vector<std::string> argv = {scripts, rootPath};
+    PythonLaunch(show ? "graph_create_show" : "graph_create", "__name__", &argv);
+    trace << "DONE\n";
+    graphCreated();
+}

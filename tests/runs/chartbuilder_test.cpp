@@ -1,0 +1,209 @@
+// The chart builder: golden "graph.txt" files, refused requests, and real
+// runs of the shipped chart scripts in the embedded interpreter.
+#include <gtest/gtest.h>
+
+#include "charts_fixture.h"
+#include "core/logger.h"
+#include "macro/Macros.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+using testenv::readAll;
+
+namespace {
+
+std::string golden(const std::string& name)
+{
+    const char* root = std::getenv("ORVELL_TEST_DATA");
+    return readAll(std::string(root ? root : "tests/data") + "/runs/" + name);
+}
+
+// A batch record: group 0 holds nothing, two groups named mesh of which only
+// the first holds values, as a batch reader leaves it.
+SessionResult batchRecord(const std::map<int, ChartInfo>& charts)
+{
+    SessionResult s("/sessions/004", charts, "", "", "", "");
+    s.groupNames = {"Results", "mesh", "mesh"};
+    s.propValues.resize(2);
+    s.propValues[1]["nodes"] = {"10", "20", "30"};
+    s.propValues[1]["mass"] = {"1.5", "1.6", "1.7"};
+    s.calcTimes = {0.25, 1.5, 2};
+    s.sessionSizes = {4, 8.5, 12};
+    return s;
+}
+
+SessionResult rampRecord()
+{
+    SessionResult s("/sessions/005", {}, "", "", "", "");
+    s.groupNames = {"Results"};
+    s.propValues.resize(1);
+    s.propValues[0]["curve"] = {"a", "b"};
+    RampInfo r1, r2;
+    r1.value2 = {0, 0.5, 1};
+    r1.value1 = {1, 2.25, 1234567};
+    r2.value2 = {0, 0.5, 1};
+    r2.value1 = {3, 0.000012345, 5};
+    s.SetRamp("Results", "curve", r1);
+    s.SetRamp("Results", "curve", r2);
+    return s;
+}
+
+const char* const kFile = "@@orvell type=mono\n"
+                          "@@edit\n"
+                          "x 1\n"
+                          "t 1\n"
+                          "w 7\n"
+                          "@@list\n"
+                          "x 4 5\n"
+                          "@@loop\n"
+                          "t 1 0.5 2\n"
+                          "@@batch\n"
+                          "@@end\n";
+
+TEST_F(Charts, GoldenGraphFiles)
+{
+    const int file = open("charts.orv", kFile);
+    (*macrores)[file].refs["mesh.nodes"] = "25";
+    std::map<int, ChartInfo> charts;
+    charts[1] = ChartInfo("Times", {"10 0 0 CalculationTime", "20 0 0 mesh.mass", "20 0 0 SessionSize"},
+                          {"Time, s", "Mass", "Size, kB"}, "1");
+    charts[2] = ChartInfo("Macro axes", {"10 0 0 t", "20 0 0 x", "20 0 0 w", "20 0 0 nothing"},
+                          {"t", "x", "w", "none"}, "02");
+    // The current file declares another chart 1: the session's own holds.
+    chartMap.clear();
+    chartMap[1] = ChartInfo("Other", {"10 0 0 Iteration"}, {"It"}, "1");
+    runs.tabSessions[file] = {rampRecord(), batchRecord(charts)};
+
+    struct Case {
+        const char* golden;
+        std::string request;
+        int session;
+        bool multy;
+    };
+    const std::vector<Case> cases = {
+        {"graph_prop.txt", "chartProp mesh.nodes 0", 1, false},
+        {"graph_numbered.txt", "chart1 Times", 1, false},
+        {"graph_macro.txt", "2 Macro axes", 1, false},
+        {"graph_ramp.txt", "chartRamp Results.curve 1", 0, false},
+        {"graph_multyramp.txt", "chartRamp Results.curve 0", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        const std::size_t before = messageList->size();
+        const int created = runs.created;
+        runs.onGraphCreate(c.request, "", c.session, false, c.multy);
+        EXPECT_EQ(runs.created, created + 1);
+        EXPECT_EQ(readAll(programDir + "/scripts/graph.txt"), golden(c.golden));
+        // No chart script in this folder: PythonLaunch reports it, nothing more.
+        for (const std::string& m : testenv::newMessages(before))
+            EXPECT_EQ(m.find("PF006"), std::string::npos) << m;
+        EXPECT_TRUE(boxes.boxes.empty());
+    }
+}
+
+TEST_F(Charts, RequestsThatNameNothing)
+{
+    const int file = open("refused.orv", kFile);
+    std::map<int, ChartInfo> charts;
+    charts[3] = ChartInfo("Three", {"10 0 0 Iteration", "20 0 0 mesh.nodes"}, {"i", "n"}, "3");
+    chartMap.clear();
+    chartMap[7] = ChartInfo("Only in the file", {"10 0 0 Iteration", "20 0 0 mesh.nodes"}, {"i", "n"}, "7");
+    runs.tabSessions[file] = {rampRecord(), batchRecord(charts)};
+    struct Case {
+        const char* name;
+        std::string request;
+        int session;
+    };
+    const std::vector<Case> cases = {
+        {"undeclared number", "7 Only in the file", 1},
+        {"number not decimal", "chartx3 Three", 1},
+        {"number too large", "99999999999999999999 Big", 1},
+        {"no number", "", 1},
+        {"session past the list", "3 Three", 2},
+        {"negative session", "3 Three", -1},
+        {"ramp index not a number", "chartRamp Results.curve one", 0},
+        {"ramp index past the ramps", "chartRamp Results.curve 2", 0},
+        {"ramp of no property", "chartRamp Results.none 0", 0},
+        {"ramp without index", "chartRamp Results.curve", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testenv::writeAll(programDir + "/scripts/graph.txt", "old\n");
+        orv::makeFolders(rootPath + "/temp");
+        testenv::writeAll(rootPath + "/temp/graph.png", "stale");
+        boxes.boxes.clear();
+        const std::size_t before = messageList->size();
+        const int created = runs.created;
+        runs.onGraphCreate(c.request, "", c.session, false, false);
+        EXPECT_EQ(runs.created, created + 1);
+        EXPECT_FALSE(orv::pathExists(programDir + "/scripts/graph.txt"));
+        EXPECT_FALSE(orv::pathExists(rootPath + "/temp/graph.png"));
+        const std::vector<std::string> added = testenv::newMessages(before);
+        ASSERT_EQ(added.size(), 1u);
+        EXPECT_NE(added[0].find(FillPlaceholders(messageTable.at("PF006"), c.request, "")), std::string::npos)
+            << added[0];
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].title, "No Graphs");
+    }
+    // A tab without sessions.
+    runs.tabSessions.erase(file);
+    runs.onGraphCreate("chartProp mesh.nodes", "", 0, false, false);
+    EXPECT_EQ(boxes.boxes.size(), 2u);
+}
+
+TEST_F(Charts, ChartScriptsWriteThePicture)
+{
+    installScripts();
+    const int file = open("picture.orv", kFile);
+    std::map<int, ChartInfo> charts;
+    charts[1] = ChartInfo("Times", {"10 0 0 CalculationTime", "20 0 0 mesh.mass"}, {"Time, s", "Mass"}, "1");
+    runs.tabSessions[file] = {rampRecord(), batchRecord(charts)};
+    const std::string png = rootPath + "/temp/graph.png";
+    std::error_code ec;
+    std::filesystem::remove_all(rootPath + "/temp", ec);
+
+    const std::vector<std::pair<std::string, int>> requests = {
+        {"chartProp mesh.nodes", 1}, {"1 Times", 1}, {"chartRamp Results.curve 0", 0}};
+    for (const auto& [request, session] : requests) {
+        SCOPED_TRACE(request);
+        const std::size_t before = messageList->size();
+        runs.onGraphCreate(request, "", session, false, true);
+        const std::vector<std::string> added = testenv::newMessages(before);
+        EXPECT_TRUE(added.empty()) << added.front();
+        const std::string bytes = readAll(png);
+        ASSERT_GT(bytes.size(), 1000u);
+        EXPECT_EQ(bytes.substr(1, 3), "PNG");
+    }
+
+    // The showing script only writes the picture when there is no display.
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved = display ? display : "";
+    unsetenv("DISPLAY");
+    testenv::runPython("import os\nos.environ.pop('DISPLAY', None)\nos.environ.pop('WAYLAND_DISPLAY', None)\n");
+    std::filesystem::remove(png, ec);
+    const std::size_t before = messageList->size();
+    runs.onGraphCreate("chartProp mesh.nodes", "", 1, true, false);
+    EXPECT_TRUE(testenv::newMessages(before).empty());
+    EXPECT_EQ(readAll(png).substr(1, 3), "PNG");
+    if (display)
+        setenv("DISPLAY", saved.c_str(), 1);
+}
+
+TEST_F(Charts, AFailingScriptIsPE008AndStillAnswers)
+{
+    installScripts();
+    testenv::writeAll(programDir + "/scripts/graph_create.py", "raise RuntimeError('broken chart')\n");
+    const int file = open("failing.orv", kFile);
+    runs.tabSessions[file] = {batchRecord({})};
+    const std::size_t before = messageList->size();
+    const int created = runs.created;
+    runs.onGraphCreate("chartProp mesh.nodes", "", 0, false, false);
+    EXPECT_EQ(runs.created, created + 1);
+    const std::vector<std::string> added = testenv::newMessages(before);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_NE(added[0].find("broken chart"), std::string::npos) << added[0];
+    EXPECT_TRUE(orv::pathExists(programDir + "/scripts/graph.txt"));
+}
+
+} // namespace
