@@ -45,7 +45,7 @@ DelimSet delimiterSet(int file)
     return d;
 }
 
-std::size_t findDelim(const std::string& s, std::size_t from, const DelimSet& d)
+std::size_t findDelim(std::string_view s, std::size_t from, const DelimSet& d)
 {
     for (std::size_t i = from; i < s.size(); ++i)
         if (d(s[i]))
@@ -54,11 +54,12 @@ std::size_t findDelim(const std::string& s, std::size_t from, const DelimSet& d)
 }
 
 // Cuts line into words; delims has one entry more than words (D0 first).
-void cutLine(const std::string& line, const DelimSet& d, std::vector<std::string>& words,
-             std::vector<std::string>& delims)
+// Both are views into line: a large deck cuts each line without allocating.
+void cutLine(std::string_view line, const DelimSet& d, std::vector<std::string_view>& words,
+             std::vector<std::string_view>& delims)
 {
     words.clear();
-    delims.assign(1, std::string());
+    delims.assign(1, std::string_view());
     std::size_t at = 0; // start of the rest L
     std::size_t pos = findDelim(line, at, d);
     if (pos == npos) {
@@ -75,7 +76,7 @@ void cutLine(const std::string& line, const DelimSet& d, std::vector<std::string
             at = end;
         } else {
             std::size_t wordEnd = pos;
-            std::string_view cand(line.data() + at, pos - at);
+            std::string_view cand = line.substr(at, pos - at);
             if (cand.find(inlineSt) != npos && !inlineSt.empty() && !inlineEnd.empty()) {
                 std::size_t close = line.find(inlineEnd, at);
                 if (close != npos)
@@ -261,86 +262,110 @@ std::string parserTextNormalize(std::string text, int file, bool withoutMarks, M
         InlineEvaluator evaluator(module);
         orv::TraceWriter macroLog(orv::joinPath(programDir, "logs/MacroLog.txt"), true);
         orv::TraceWriter silent; // never opened: writes nothing
-        std::vector<std::string> ws, ds;
-        std::string line, outLine;
+        const bool markLines = liner && !withoutMarks;
+        std::vector<std::string_view> ws, ds;
+        std::string word, expr, outLine;
         std::size_t lines = 0, expressions = 0, substitutions = 0;
         std::size_t start = 0;
         while (start < text.size()) {
             std::size_t nl = text.find('\n', start);
             std::size_t end = nl == npos ? text.size() : nl;
-            line.assign(text, start, end - start); // one buffer for every line
+            const std::string_view line(text.data() + start, end - start);
             start = nl == npos ? text.size() : nl + 1;
             ++lines;
+            // Past the traced lines the per-line trace calls are skipped whole.
             const bool traced = lines <= kTracedLines;
-            orv::TraceWriter& lineTrace = traced ? trace : silent;
             if (lines == kTracedLines + 1)
                 trace.line("...");
-            lineTrace << "LINE " << line << "\n";
+            if (traced)
+                trace << "LINE " << line << "\n";
             if (line.empty()) {
                 result += '\n';
                 continue;
             }
             cutLine(line, delims, ws, ds);
-            lineTrace << "PARTS NUM: " << static_cast<unsigned long>(ws.size()) << "\n";
-            lineTrace.line("PARTS");
-            for (const std::string& w : ws)
-                lineTrace << "Part: " << w << "\n";
-            lineTrace << "DELIMS " << static_cast<unsigned long>(ds.size()) << "\n";
-            for (const std::string& d : ds)
-                lineTrace << "Delim: " << d << "\n";
-            lineTrace << "POS: " << static_cast<unsigned long>(ds[0].size()) << "\n";
+            if (traced) {
+                trace << "PARTS NUM: " << static_cast<unsigned long>(ws.size()) << "\n";
+                trace.line("PARTS");
+                for (std::string_view w : ws)
+                    trace << "Part: " << w << "\n";
+                trace << "DELIMS " << static_cast<unsigned long>(ds.size()) << "\n";
+                for (std::string_view d : ds)
+                    trace << "Delim: " << d << "\n";
+                trace << "POS: " << static_cast<unsigned long>(ds[0].size()) << "\n";
+            }
             result += ds[0];
+            // A marked line goes out after its marker, known only at the line's
+            // end; every other line is written straight into the result.
+            std::string& out = markLines ? outLine : result;
+            const std::size_t lineStart = markLines ? 0 : result.size();
             outLine.clear();
             bool replaced = false;
             for (std::size_t i = 0; i < ws.size(); ++i) {
-                std::string& w = ws[i];
+                const std::string_view w = ws[i];
                 std::size_t s = w.find(inlineSt);
                 std::size_t e = s == npos ? npos : w.find(inlineEnd, s + inlineSt.size());
                 if (!inlineSt.empty() && !inlineEnd.empty() && s != npos && e != npos) {
-                    lineTrace.line("INLINE Candidate");
-                    lineTrace << "POS " << static_cast<unsigned long>(s) << " " << static_cast<unsigned long>(e)
+                    if (traced) {
+                        trace.line("INLINE Candidate");
+                        trace << "POS " << static_cast<unsigned long>(s) << " " << static_cast<unsigned long>(e)
                               << "\n";
-                    const std::string expr = w.substr(s + inlineSt.size(), e - s - inlineSt.size());
+                    }
+                    expr.assign(w, s + inlineSt.size(), e - s - inlineSt.size());
                     std::string value = evaluator.eval(expr);
                     ++expressions;
                     if (value == "NULL")
-                        LogMessage("ME003", w, "");
-                    lineTrace << "Val " << value << "\n";
-                    outLine += value;
+                        LogMessage("ME003", std::string(w), "");
+                    if (traced)
+                        trace << "Val " << value << "\n";
+                    out += value;
                     replaced = true;
                 } else if (words) {
-                    std::string name = w;
-                    std::string value = ResolveMacroWord(w, file, words, traced ? &macroLog : &silent);
-                    if (w.empty()) {
-                        lineTrace << "Val " << value << "\n";
+                    word.assign(w);
+                    std::string value = ResolveMacroWord(word, file, words, traced ? &macroLog : &silent);
+                    if (word.empty()) {
+                        if (traced)
+                            trace << "Val " << value << "\n";
                         ++substitutions;
                         replaced = true;
+                        const std::string name(w);
                         std::string type = words->typeCheck(name);
                         if (type.find("str") != npos) {
-                            outLine += value;
+                            out += value;
                         } else {
                             auto d = words->macroTypes.find(name);
                             const std::vector<std::string>& desc =
                                 d != words->macroTypes.end() ? d->second
                                                              : (type == "real" ? words->realSpec : words->intSpec);
-                            outLine += StrRound(value, partNumber(desc, 1), partNumber(desc, 2),
-                                                digitCount(desc), type);
+                            out += StrRound(value, partNumber(desc, 1), partNumber(desc, 2),
+                                            digitCount(desc), type);
                         }
                     } else {
-                        lineTrace.line("Same");
-                        outLine += w;
+                        if (traced)
+                            trace.line("Same");
+                        out += w;
                     }
                 } else {
-                    lineTrace.line("Same");
-                    outLine += w;
+                    if (traced)
+                        trace.line("Same");
+                    out += w;
                 }
-                outLine += ds[i + 1];
-                lineTrace << outLine << "\n";
+                out += ds[i + 1];
+                if (traced)
+                    trace << std::string_view(out).substr(lineStart) << "\n";
             }
-            outLine += '\n';
-            lineTrace << "Line FINAL: " << outLine;
-            if (liner && replaced && !withoutMarks)
-                result += comm + marker + " " + line + "\n";
+            out += '\n';
+            if (traced)
+                trace << "Line FINAL: " << std::string_view(out).substr(lineStart);
+            if (!markLines)
+                continue;
+            if (replaced) {
+                result += comm;
+                result += marker;
+                result += ' ';
+                result += line;
+                result += '\n';
+            }
             result += outLine;
         }
         trace.line("LINES " + std::to_string(lines) + " INLINE " + std::to_string(expressions) + " MACRO " +
