@@ -43,10 +43,7 @@ void Orvell::onShowPropertiesLast()
         });
         connect(viewer, &PropertyViewer::CreateGraph, this,
                 [this](QString request, std::string path, int session, bool show, bool multy) {
-                    // The chart builder's slot, once it is there.
-                    QMetaObject::invokeMethod(this, "onGraphCreate", Qt::DirectConnection, Q_ARG(QString, request),
-                                              Q_ARG(std::string, path), Q_ARG(int, session), Q_ARG(bool, show),
-                                              Q_ARG(bool, multy));
+                    onGraphCreate(request.toStdString(), path, session, show, multy);
                 });
         connect(this, &Orvell::GraphCreated, viewer, &PropertyViewer::onGraphCreated);
         // The settings window's font and language signals join once that window exists.
@@ -81,5 +78,5 @@ void Orvell::onShowProperties()
     // Nothing chosen, nothing to show.
     if (chosen.isEmpty())
         return;
-    QMetaObject::invokeMethod(this, "intShowProperties", Qt::DirectConnection, Q_ARG(QString, chosen));
+    intShowProperties(chosen.toStdString());
 }
