@@ -789,8 +789,6 @@ void Orvell::onSettingsOpen() {}
 void Orvell::onNewFile() {}
 void Orvell::onCalculate(bool) {}
 void Orvell::onPacketCalculate(bool) {}
-void Orvell::onShowPropertiesLast() {}
-void Orvell::onShowProperties() {}
 void Orvell::onOpenFile() {}
 void Orvell::onShowDuplicate() {}
 void Orvell::onDuplicate() {}

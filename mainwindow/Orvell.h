@@ -5,6 +5,7 @@
 #include "mainwindow/boxservice.h"
 #include "mainwindow/ui_orvell.h"
 #include "platform/trace.h"
+#include "runs/runstate.h"
 
 #include <QMainWindow>
 #include <QMetaObject>
@@ -21,7 +22,9 @@ class QPlainTextEdit;
 class QTableWidget;
 class Settingswindow;
 
-class Orvell : public QMainWindow {
+// The run state's tab sessions are the window's; its own run members hide
+// the run state's namesakes until the runs move in.
+class Orvell : public QMainWindow, public RunState {
     Q_OBJECT
 
 public:

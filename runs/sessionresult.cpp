@@ -3,6 +3,10 @@
 
 #include "runs/runtrace.h"
 
+#include "core/globals.h"
+#include "platform/paths.h"
+#include "platform/trace.h"
+
 int32_t resultCounter = 0;
 
 SessionResult::SessionResult() : id(++resultCounter) {}
@@ -136,4 +140,21 @@ int SessionResult::GetGroupSize(int i) const
     if (group.empty())
         return 0;
     return static_cast<int>(group.begin()->second.size());
+}
+
+std::string SessionResult::GetComment(std::string name, int group) const
+{
+    orv::TraceWriter trace(orv::joinPath(logPath, "GetComment.txt"), true);
+    trace.line("");
+    trace.line(name + " " + std::to_string(group) + " " + currentLanguage);
+    if (group < 0 || static_cast<std::size_t>(group) >= propComments.size())
+        return std::string();
+    const auto& comments = propComments[static_cast<std::size_t>(group)];
+    auto it = comments.find(name);
+    if (it == comments.end())
+        return std::string();
+    auto text = it->second.find(currentLanguage);
+    if (text == it->second.end())
+        text = it->second.find("en");
+    return text == it->second.end() ? std::string() : text->second;
 }

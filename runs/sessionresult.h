@@ -54,6 +54,8 @@ public:
     std::string entryFieldAt(std::string key, int i) const;
     RampInfo GetRamp(std::string group, std::string name, int j) const;
     int GetGroupSize(int i) const;
+    // The comment of a property in the current language, else in "en", else empty.
+    std::string GetComment(std::string name, int group) const;
 
     int32_t id = 0;
     std::map<int, ChartInfo> charts;

@@ -1,0 +1,403 @@
+// The property viewer offscreen, on session records read by the real result
+// reader from session folders of a temporary program folder.
+#include "core/globals.h"
+#include "core/logger.h"
+#include "macro/Macros.h"
+#include "macro/macroglobals.h"
+#include "platform/paths.h"
+#include "runs/runstate.h"
+#include "testutil.h"
+#include "windows/propertytablemodel.h"
+#include "windows/propertyviewer.h"
+#include "windows/ui_propertyviewer.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cstdlib>
+#include <memory>
+
+Q_DECLARE_METATYPE(std::string)
+
+namespace {
+
+std::string dataText(const std::string& name)
+{
+    const char* root = std::getenv("ORVELL_TEST_DATA");
+    return orvtest::readBytes(std::string(root ? root : "tests/data") + "/windows/" + name);
+}
+
+} // namespace
+
+class TestPropertyViewer : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<orvtest::TempDir> tmp;
+    RunState runs;
+
+    // A session folder with the fixture as its result file, read into tab 0.
+    std::vector<SessionResult> readSessions(int count)
+    {
+        runs.tabSessions.clear();
+        for (int i = 1; i <= count; ++i) {
+            const std::string folder = tmp->path() + "/sessions.d/_IMG/00" + std::to_string(i);
+            tmp->write("sessions.d/_IMG/00" + std::to_string(i) + "/_property.txt", dataText("viewer_property.txt"));
+            runs.tabSessions[0].emplace_back(folder, chartMap, "", "", "", "");
+            runs.tabSessions[0].back().SetCalcTimes({1.23456});
+            runs.tabSessions[0].back().SetSessionSizes({12.5});
+            if (!runs.ReadResult(folder, 0))
+                qFatal("the reader refused the fixture");
+        }
+        return runs.tabSessions[0];
+    }
+
+    static QStringList rowTexts(PropertyTableModel* m, int row)
+    {
+        QStringList out;
+        for (int c = 0; c < m->columnCount(); ++c)
+            out << (m->hasCell(row, c) ? m->text(row, c) : QStringLiteral("<none>"));
+        return out;
+    }
+
+    void select(PropertyViewer& v, int row, int column)
+    {
+        QItemSelectionModel* s = v.ui->PropertyTable->selectionModel();
+        s->setCurrentIndex(v.model()->index(row, column), QItemSelectionModel::ClearAndSelect);
+    }
+
+private slots:
+    void init()
+    {
+        tmp = std::make_unique<orvtest::TempDir>();
+        orv::makeFolders(tmp->path() + "/logs");
+        orv::makeFolders(tmp->path() + "/temp");
+        logPath = tmp->path() + "/logs";
+        programDir = tmp->path();
+        rootPath = tmp->path() + "/";
+        setProgramLogPath(logPath + "/program_log.txt");
+        buildMessageTable();
+        macrores->clear();
+        macrores->resize(2);
+        FD->clear();
+        Macros& m = (*macrores)[0];
+        m.AddPTypeLog("f", "real");
+        m.AddRef("f", "2 0.01");
+        m.AddPTypeLog("g", "real");
+        m.AddRef("g", "2 0.01");
+        m.AddPTypeLog("z", "real");
+        m.AddRef("z", "0 0.01");
+        showProperties = true;
+        showVariables = showTime = showSize = false;
+        currentLanguage = "en";
+    }
+
+    void cells()
+    {
+        PropertyViewer v(nullptr, readSessions(1), 0);
+        PropertyTableModel* m = v.model();
+        QCOMPARE(v.ui->PropertyTable->objectName(), QStringLiteral("PropertyTable"));
+        QStringList headers;
+        for (int c = 0; c < m->columnCount(); ++c)
+            headers << m->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(headers, (QStringList{"Group", "Num", "Name", "Type", "Reference", "0", "1"}));
+        // Group header rows: a cell in column 2 only; an empty group keeps its header.
+        QCOMPARE(m->rowCount(), 2 + 5);
+        QCOMPARE(rowTexts(m, 0), (QStringList{"<none>", "<none>", "empty", "<none>", "<none>", "<none>", "<none>"}));
+        QCOMPARE(rowTexts(m, 1), (QStringList{"<none>", "<none>", "mesh", "<none>", "<none>", "<none>", "<none>"}));
+        QCOMPARE(rowTexts(m, 2), (QStringList{"2", "1", "f", "real", "2.00", "<none>", "1.500"}));
+        QCOMPARE(rowTexts(m, 5), (QStringList{"2", "4", "nodes", "int", "", "<none>", "120"}));
+        QCOMPARE(rowTexts(m, 6), (QStringList{"2", "5", "z", "real", "0.00", "<none>", "1.000"}));
+        QVERIFY(!(m->flags(m->index(2, 2)) & Qt::ItemIsEditable));
+    }
+
+    void toolTips_data()
+    {
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("quarter below") << "2" << "1.5" << "0.5 25%";
+        QTest::newRow("150 percent") << "2" << "5" << "-3 ";
+        QTest::newRow("zero reference") << "0" << "1" << "-1 ";
+        QTest::newRow("zero over zero") << "0" << "0" << "0 ";
+        QTest::newRow("value no number") << "2" << "abc" << "";
+        QTest::newRow("reference no number") << "x2" << "1" << "";
+    }
+    void toolTips()
+    {
+        QFETCH(QString, reference);
+        QFETCH(QString, value);
+        QFETCH(QString, tip);
+        QCOMPARE(PropertyTableModel::referenceTip(reference.toStdString(), value.toStdString()), tip);
+    }
+
+    void toolTipsOnTheTable()
+    {
+        PropertyViewer v(nullptr, readSessions(1), 0);
+        PropertyTableModel* m = v.model();
+        QCOMPARE(m->data(m->index(2, 6), Qt::ToolTipRole).toString(), QStringLiteral("0.5 25%"));
+        QCOMPARE(m->data(m->index(3, 6), Qt::ToolTipRole).toString(), QStringLiteral("-3 "));
+        QCOMPARE(m->data(m->index(6, 6), Qt::ToolTipRole).toString(), QStringLiteral("-1 "));
+        // No reference, no tip; names carry none either.
+        QVERIFY(!m->data(m->index(5, 6), Qt::ToolTipRole).isValid());
+        QVERIFY(!m->data(m->index(2, 2), Qt::ToolTipRole).isValid());
+    }
+
+    void layout_data()
+    {
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<QStringList>("names");
+        for (int f = 0; f < 16; ++f) {
+            QStringList names;
+            if (f & 1)
+                names << "empty" << "mesh" << "f" << "g" << "name" << "nodes" << "z";
+            if (f & 2)
+                names << "Variables" << "x" << "s";
+            if (f & 4)
+                names << "time";
+            if (f & 8)
+                names << "size";
+            QTest::newRow(qPrintable(QString::number(f))) << f << names;
+        }
+    }
+    void layout()
+    {
+        QFETCH(int, flags);
+        QFETCH(QStringList, names);
+        Macros& m = (*macrores)[0];
+        m.AddLog("0.123456", "x");
+        m.AddTypeLog("s", "str");
+        m.AddLog("text", "s");
+        (*FD)[0]["edit"] = {"", "x 0.123456", "s \"text\""};
+        showProperties = flags & 1;
+        showVariables = flags & 2;
+        showTime = flags & 4;
+        showSize = flags & 8;
+        // The opening and a rebuild lay out the same rows.
+        for (int pass = 0; pass < 2; ++pass) {
+            PropertyViewer v(nullptr, readSessions(2 - pass), 0);
+            if (pass == 1)
+                v.TableRebuild();
+            QStringList shown;
+            for (int r = 0; r < v.model()->rowCount(); ++r)
+                shown << v.model()->text(r, 2);
+            QCOMPARE(shown, names);
+            QCOMPARE(v.ui->propertyCheck->isChecked(), bool(flags & 1));
+            QCOMPARE(v.ui->variablesCheck->isChecked(), bool(flags & 2));
+            QCOMPARE(v.ui->timeCheck->isChecked(), bool(flags & 4));
+            QCOMPARE(v.ui->sizeCheck->isChecked(), bool(flags & 8));
+        }
+    }
+
+    void variables_data()
+    {
+        QTest::addColumn<QStringList>("list");
+        QTest::addColumn<QStringList>("loop");
+        QTest::addColumn<QStringList>("x");
+        QTest::addColumn<QStringList>("m");
+        QTest::addColumn<int>("badLines");
+        QTest::newRow("no batch") << QStringList{} << QStringList{} << QStringList{"0.12"} << QStringList{"a"} << 0;
+        QTest::newRow("loop") << QStringList{} << QStringList{"x 1 0.5 2"} << QStringList{"1"} << QStringList{"a"} << 0;
+        QTest::newRow("list enum") << QStringList{"m mat[2]"} << QStringList{} << QStringList{"0.12"}
+                                   << QStringList{"c"} << 0;
+        QTest::newRow("bad enum") << QStringList{"m mat[9]"} << QStringList{} << QStringList{"0.12"}
+                                  << QStringList{"mat[9]"} << 1;
+        QTest::newRow("bad loop") << QStringList{} << QStringList{"x 1 q 2"} << QStringList{"1"}
+                                  << QStringList{"a"} << 1;
+        QTest::newRow("huge loop") << QStringList{} << QStringList{"x 1 1 1000000000"} << QStringList{"1"}
+                                   << QStringList{"a"} << 0;
+    }
+    void variables()
+    {
+        QFETCH(QStringList, list);
+        QFETCH(QStringList, loop);
+        QFETCH(QStringList, x);
+        QFETCH(QStringList, m);
+        QFETCH(int, badLines);
+        Macros& store = (*macrores)[0];
+        store.AddTypeLog("x", "real 0.01 0 4");
+        store.AddLog("0.123456", "x");
+        store.AddTypeLog("m", "str");
+        store.AddLog("a", "m");
+        MacroEnum mat = enumCreate("mat a=«A» b=«B» c=«C»");
+        store.AddEnum("mat", mat);
+        (*FD)[0]["edit"] = {"", "x 0.123456", "m \"a\""};
+        std::vector<std::string> l{""}, p{""};
+        for (const QString& s : list)
+            l.push_back(s.toStdString());
+        for (const QString& s : loop)
+            p.push_back(s.toStdString());
+        (*FD)[0]["list"] = l;
+        (*FD)[0]["loop"] = p;
+        // Another file parsed last must not lend its names.
+        macroNameList = {"other"};
+        macroCount = 1;
+        showProperties = false;
+        showVariables = true;
+        const std::size_t before = messageList->size();
+        PropertyViewer v(nullptr, readSessions(1), 0);
+        PropertyTableModel* t = v.model();
+        QCOMPARE(t->rowCount(), 3);
+        QCOMPARE(rowTexts(t, 1).mid(0, 4), (QStringList{"3", "1", "x", "real"}));
+        QCOMPARE(rowTexts(t, 1).mid(6), x);
+        QCOMPARE(rowTexts(t, 2).mid(2, 2), (QStringList{"m", "str"}));
+        QCOMPARE(rowTexts(t, 2).mid(6), m);
+        QCOMPARE(int(messageList->size() - before), badLines);
+    }
+
+    void selectionAndRequests()
+    {
+        PropertyViewer v(nullptr, readSessions(2), 0);
+        QSignalSpy spy(&v, &PropertyViewer::CreateGraph);
+        select(v, 2, 2);  // f's name
+        QVERIFY(v.ui->infoButton->isEnabled());
+        QVERIFY(v.ui->graphButton->isEnabled());
+        QVERIFY(spy.isEmpty());
+        v.GraphInfo();
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("chartProp mesh.f"));
+        QCOMPARE(spy.at(0).at(2).toInt(), 1);
+        QCOMPARE(spy.at(0).at(3).toBool(), false);
+        QVERIFY(v.chartOpen());
+        QCOMPARE(v.ui->graphButton->text(), QStringLiteral("Close Graph"));
+        // The chart follows the selection to another real property.
+        select(v, 3, 6);
+        QCOMPARE(spy.size(), 2);
+        QCOMPARE(spy.at(1).at(0).toString(), QStringLiteral("chartProp mesh.g"));
+        // A str property closes it.
+        select(v, 4, 6);
+        QVERIFY(!v.chartOpen());
+        QVERIFY(!v.ui->graphButton->isEnabled());
+        QVERIFY(v.ui->infoButton->isEnabled());
+        QCOMPARE(v.ui->graphButton->text(), QStringLiteral("Property Graph"));
+        // Reference cell and header rows disable both.
+        select(v, 2, 4);
+        QVERIFY(!v.ui->infoButton->isEnabled());
+        QVERIFY(!v.ui->graphButton->isEnabled());
+        select(v, 1, 2);
+        QVERIFY(!v.ui->infoButton->isEnabled());
+        QCOMPARE(spy.size(), 2);
+    }
+
+    void chartOnlyForOwnRequest()
+    {
+        QImage image(40, 20, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(QString::fromStdString(rootPath + "temp/graph.png")));
+        PropertyViewer a(nullptr, readSessions(1), 0);
+        PropertyViewer b(nullptr, readSessions(1), 0);
+        QObject::connect(&a, &PropertyViewer::CreateGraph, &a, [&] { a.onGraphCreated(); b.onGraphCreated(); });
+        select(a, 2, 2);
+        select(b, 2, 2);
+        a.GraphInfo();
+        QVERIFY(!a.ui->label_2->isHidden());
+        QVERIFY(a.ui->label_2->pixmap() && !a.ui->label_2->pixmap()->isNull());
+        QVERIFY(b.ui->label_2->isHidden());
+        // Closing and reopening works whatever the button says.
+        a.GraphInfo();
+        QVERIFY(!a.chartOpen());
+        QVERIFY(a.ui->label_2->isHidden());
+    }
+
+    void rebuildResetsButtons()
+    {
+        PropertyViewer v(nullptr, readSessions(2), 0);
+        select(v, 2, 2);
+        v.GraphInfo();
+        v.ui->propertyCheck->setChecked(false);
+        QCOMPARE(v.model()->rowCount(), 0);
+        QVERIFY(!v.ui->infoButton->isEnabled());
+        QVERIFY(!v.ui->graphButton->isEnabled());
+        QVERIFY(!v.chartOpen());
+        v.PropertyInfo();  // nothing current: no box, no throw
+        v.GraphInfo();
+        QVERIFY(!v.chartOpen());
+    }
+
+    void emptySessionList()
+    {
+        PropertyViewer v(nullptr, {}, 0);
+        QCOMPARE(v.model()->rowCount(), 0);
+        QCOMPARE(v.ui->sessionBox->count(), 0);
+        v.GraphInfo();
+        v.PropertyInfo();
+        v.TableRebuild();
+    }
+
+    void info_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ru") << "ru" << 5 << "nodes число узлов";
+        QTest::newRow("en") << "en" << 5 << "nodes node count";
+        QTest::newRow("fr falls back to en") << "fr" << 5 << "nodes node count";
+        QTest::newRow("only de") << "en" << 2 << "f ";
+        QTest::newRow("none") << "en" << 3 << "g ";
+    }
+    void info()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, row);
+        QFETCH(QString, text);
+        currentLanguage = language.toStdString();
+        PropertyViewer v(nullptr, readSessions(1), 0);
+        QStringList boxes;
+        v.setInfoBox([&](const QString& title, const QString& t) { boxes << title << t; });
+        select(v, row, 2);
+        v.PropertyInfo();
+        QCOMPARE(boxes, (QStringList{"Property Info", text}));
+    }
+
+    // Under Xvfb (ORVELL_SCREENSHOT names the picture): the viewer with its
+    // variables and a chart, captured from the screen and checked not blank.
+    void screenshot()
+    {
+        const char* png = std::getenv("ORVELL_SCREENSHOT");
+        if (!png)
+            QSKIP("no screen to capture");
+        QImage chart(300, 200, QImage::Format_RGB32);
+        chart.fill(Qt::white);
+        for (int x = 20; x < 280; ++x)
+            chart.setPixel(x, 180 - (x * x) / 450, qRgb(0, 0, 200));
+        QVERIFY(chart.save(QString::fromStdString(rootPath + "temp/graph.png")));
+        showVariables = showTime = showSize = true;
+        PropertyViewer v(nullptr, readSessions(2), 0);
+        QObject::connect(&v, &PropertyViewer::CreateGraph, &v, [&] { v.onGraphCreated(); });
+        v.move(0, 0);
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        select(v, 2, 6);
+        v.GraphInfo();
+        QTest::qWait(800);
+        QProcess import;
+        import.start(QStringLiteral("import"), {"-window", "root", QString::fromUtf8(png)});
+        QVERIFY(import.waitForFinished(30000));
+        QImage shot(QString::fromUtf8(png));
+        QVERIFY(!shot.isNull());
+        QSet<QRgb> colours;
+        for (int y = 0; y < shot.height(); y += 7)
+            for (int x = 0; x < shot.width(); x += 7)
+                colours.insert(shot.pixel(x, y));
+        QVERIFY(colours.size() > 4);
+        QVERIFY(colours.contains(qRgb(0, 0, 200)) || colours.size() > 10);
+    }
+
+    void sessionsSwitch()
+    {
+        std::vector<SessionResult> list = readSessions(2);
+        list[0].propValues[1]["f"] = {"7", "8", "9", "10"};
+        PropertyViewer v(nullptr, list, 0);
+        QCOMPARE(v.model()->columnCount(), 7);
+        v.ui->sessionBox->setCurrentIndex(0);
+        // Every value gets its column: four runs, four value columns.
+        QCOMPARE(v.model()->columnCount(), 10);
+        QCOMPARE(rowTexts(v.model(), 2).mid(6), (QStringList{"7", "8", "9", "10"}));
+        QCOMPARE(rowTexts(v.model(), 3).mid(6), (QStringList{"5.000", "<none>", "<none>", "<none>"}));
+    }
+};
+
+QTEST_MAIN(TestPropertyViewer)
+#include "tst_propertyviewer.moc"

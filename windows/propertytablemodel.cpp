@@ -1,0 +1,242 @@
+// Cells of the property viewer's table, computed when the view asks.
+#include "windows/propertytablemodel.h"
+
+#include "core/valuecheck.h"
+#include "runs/sessionresult.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+const std::string kNoRef = "No ref";
+
+// The leading decimal number of text, as the C conversion reads it in the
+// "C" locale; false when the text does not start with one.
+bool leadingNumber(const std::string& text, double& out)
+{
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p != end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v'))
+        ++p;
+    if (p != end && *p == '+')
+        ++p;
+    auto result = std::from_chars(p, end, out);
+    return result.ec == std::errc();
+}
+
+// Zeros after the last nonzero decimal cut, and a bare point with them.
+std::string trimmed(std::string text)
+{
+    if (text.find('.') == std::string::npos)
+        return text;
+    while (!text.empty() && text.back() == '0')
+        text.pop_back();
+    if (!text.empty() && text.back() == '.')
+        text.pop_back();
+    return text;
+}
+
+} // namespace
+
+PropertyTableModel::PropertyTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void PropertyTableModel::setSource(const Groups* groups, const SessionResult* record,
+                                   const std::vector<std::vector<std::string>>* editVals, int valueCount)
+{
+    beginResetModel();
+    groups_ = groups;
+    record_ = record;
+    editVals_ = editVals;
+    valueCount_ = valueCount;
+    rows_.clear();
+    infoMaps_.clear();
+    textMaps_.clear();
+    if (groups_ && record_) {
+        for (std::size_t g = 0; g < groups_->size(); ++g) {
+            infoMaps_.push_back(g < record_->propInfo.size() ? &record_->propInfo[g] : nullptr);
+            textMaps_.push_back(g < record_->groupValues.size() ? &record_->groupValues[g] : nullptr);
+        }
+    }
+    endResetModel();
+}
+
+void PropertyTableModel::layout(bool properties, bool variables, bool time, bool size)
+{
+    beginResetModel();
+    rows_.clear();
+    if (properties && groups_) {
+        std::size_t total = groups_->size();
+        for (const auto& group : *groups_)
+            total += group.size();
+        rows_.reserve(total);
+        for (std::size_t g = 0; g < groups_->size(); ++g) {
+            rows_.push_back({Kind::GroupHeader, static_cast<int>(g), 0});
+            int position = 0;
+            for (const auto& entry : (*groups_)[g])
+                rows_.push_back({Kind::Property, static_cast<int>(g), ++position, &entry.first, &entry.second});
+        }
+    }
+    const int edits = editVals_ ? static_cast<int>(editVals_->size()) : 0;
+    if (variables) {
+        rows_.push_back({Kind::VariablesHeader, 0, 0});
+        for (int i = 0; i + 2 < edits; ++i)
+            rows_.push_back({Kind::EditRow, i, 0});
+    }
+    if (time && edits >= 2)
+        rows_.push_back({Kind::EditRow, edits - 2, 0});
+    if (size && edits >= 1)
+        rows_.push_back({Kind::EditRow, edits - 1, 0});
+    endResetModel();
+}
+
+int PropertyTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int PropertyTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : valueCount_ + 6;
+}
+
+int PropertyTableModel::groupCount() const
+{
+    return groups_ ? static_cast<int>(groups_->size()) : 0;
+}
+
+const std::vector<std::string>* PropertyTableModel::info(const Row& r) const
+{
+    const auto* map = infoMaps_[static_cast<std::size_t>(r.group)];
+    if (!map)
+        return nullptr;
+    auto it = map->find(*r.name);
+    return it == map->end() ? nullptr : &it->second;
+}
+
+bool PropertyTableModel::cell(int row, int column, std::string& out) const
+{
+    if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 || column >= valueCount_ + 6)
+        return false;
+    const Row& r = rows_[static_cast<std::size_t>(row)];
+    switch (r.kind) {
+    case Kind::GroupHeader:
+        if (column != 2)
+            return false;
+        out = record_ ? record_->GetGroupName(r.group) : std::string();
+        return true;
+    case Kind::VariablesHeader:
+        if (column != 2)
+            return false;
+        out = "Variables";
+        return true;
+    case Kind::EditRow: {
+        const auto& cells = (*editVals_)[static_cast<std::size_t>(r.group)];
+        if (column >= static_cast<int>(cells.size()))
+            return false;
+        out = cells[static_cast<std::size_t>(column)];
+        return true;
+    }
+    case Kind::Property:
+        break;
+    }
+    const std::vector<std::string>* description = nullptr;
+    switch (column) {
+    case 0: out = std::to_string(r.group + 1); return true;
+    case 1: out = std::to_string(r.position); return true;
+    case 2: out = *r.name; return true;
+    case 3:
+        description = info(r);
+        out = description && !description->empty() ? (*description)[0] : std::string();
+        return true;
+    case 4:
+        description = info(r);
+        out = description && description->size() > 3 && (*description)[3] != kNoRef ? (*description)[3]
+                                                                                    : std::string();
+        return true;
+    case 5: {
+        const auto* texts = textMaps_[static_cast<std::size_t>(r.group)];
+        if (!texts)
+            return false;
+        auto it = texts->find(*r.name);
+        if (it == texts->end())
+            return false;
+        out = it->second;
+        return true;
+    }
+    default: {
+        const std::size_t j = static_cast<std::size_t>(column - 6);
+        if (j >= r.values->size())
+            return false;
+        out = (*r.values)[j];
+        return true;
+    }
+    }
+}
+
+bool PropertyTableModel::hasCell(int row, int column) const
+{
+    std::string unused;
+    return cell(row, column, unused);
+}
+
+QString PropertyTableModel::text(int row, int column) const
+{
+    std::string out;
+    return cell(row, column, out) ? QString::fromStdString(out) : QString();
+}
+
+QString PropertyTableModel::referenceTip(const std::string& reference, const std::string& value)
+{
+    double r = 0, v = 0;
+    if (!leadingNumber(reference, r) || !leadingNumber(value, v))
+        return {};
+    std::string tip = trimmed(StrRound(r - v, 0.001, 0, "real")) + " ";
+    const double p = std::fabs((v - r) / r * 100);
+    if (p < 100)
+        tip += trimmed(StrRound(p, 0.001, 0, "real")) + "%";
+    return QString::fromStdString(tip);
+}
+
+QVariant PropertyTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    if (role == Qt::DisplayRole) {
+        std::string out;
+        if (!cell(index.row(), index.column(), out))
+            return {};
+        return QString::fromStdString(out);
+    }
+    if (role == Qt::ToolTipRole && index.column() >= 6 && index.row() < static_cast<int>(rows_.size())) {
+        const Row& r = rows_[static_cast<std::size_t>(index.row())];
+        if (r.kind != Kind::Property)
+            return {};
+        const std::size_t j = static_cast<std::size_t>(index.column() - 6);
+        const auto* description = info(r);
+        if (j >= r.values->size() || !description || description->size() < 4 || (*description)[3] == kNoRef)
+            return {};
+        QString tip = referenceTip((*description)[3], (*r.values)[j]);
+        return tip.isEmpty() ? QVariant() : QVariant(tip);
+    }
+    return {};
+}
+
+QVariant PropertyTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    static const char* const names[] = {"Group", "Num", "Name", "Type", "Reference"};
+    if (section < 5)
+        return QString::fromLatin1(names[section]);
+    return QString::number(section - 5);
+}
+
+Qt::ItemFlags PropertyTableModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+}

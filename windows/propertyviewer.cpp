@@ -1,0 +1,545 @@
+// The property viewer window: session choice, table layout, selection,
+// comments and chart requests.
+#include "windows/propertyviewer.h"
+
+#include "core/globals.h"
+#include "core/logger.h"
+#include "core/style.h"
+#include "core/valuecheck.h"
+#include "libs/localizer/Localizer.h"
+#include "macro/Macros.h"
+#include "macro/filetable.h"
+#include "macro/macroglobals.h"
+#include "platform/paths.h"
+#include "windows/propertytablemodel.h"
+#include "windows/ui_propertyviewer.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QItemSelectionModel>
+#include <QMessageBox>
+#include <QScreen>
+
+#include <algorithm>
+#include <charconv>
+#include <sstream>
+
+bool showProperties = true;
+bool showVariables = false;
+bool showTime = false;
+bool showSize = false;
+
+namespace {
+
+std::vector<std::string> words(const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> out;
+    std::string w;
+    while (in >> w)
+        out.push_back(w);
+    return out;
+}
+
+bool wholeNumber(const std::string& text, double& out)
+{
+    if (!doubleCheck(text))
+        return false;
+    auto r = std::from_chars(text.data(), text.data() + text.size(), out);
+    return r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+bool wholeInt(const std::string& text, long long& out)
+{
+    auto r = std::from_chars(text.data(), text.data() + text.size(), out);
+    return !text.empty() && r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+// "%f" without the locale.
+std::string sixDecimals(double v)
+{
+    char buffer[400];
+    auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 6);
+    return std::string(buffer, r.ptr);
+}
+
+QString localized(const char* key, const char* english)
+{
+    const std::wstring wkey = QString::fromLatin1(key).toStdWString();
+    const wchar_t* text = LANG(wkey.c_str());
+    if (text && *text)
+        return QString::fromWCharArray(text);
+    return QString::fromUtf8(english);
+}
+
+const char* const kCloseGraph = "Close Graph";
+
+} // namespace
+
+PropertyViewer::PropertyViewer(QWidget* parent, std::vector<SessionResult> list, int file)
+    : QWidget(parent), ui(new Ui_PropertyViewer), fileIndex(file)
+{
+    ui->setupUi(this);
+    setWindowTitle(QStringLiteral("Property and Variable Viewer"));
+    orv::TraceWriter trace(orv::joinPath(logPath, "showPropertiesLast.txt"), false);
+    selectionTrace.open(orv::joinPath(logPath, "PropertySelection.txt"), true);
+    selectionTrace.setLimit(orv::kTraceLimit);
+
+    ui->variablesCheck->setChecked(showVariables);
+    ui->timeCheck->setChecked(showTime);
+    ui->sizeCheck->setChecked(showSize);
+    ui->propertyCheck->setChecked(showProperties);
+
+    sessions = std::move(list);
+    for (const SessionResult& s : sessions)
+        ui->sessionBox->addItem(QString::fromStdString(s.pathCopy()));
+    ui->sessionBox->setCurrentIndex(ui->sessionBox->count() - 1);
+
+    tableModel = new PropertyTableModel(this);
+    ui->PropertyTable->setModel(tableModel);
+    ui->PropertyTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Rows keep one height: the view never measures each of them.
+    ui->PropertyTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    ui->PropertyTable->verticalHeader()->setDefaultSectionSize(ui->PropertyTable->fontMetrics().height() + 6);
+
+    connect(ui->PropertyTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &PropertyViewer::PropertySelection);
+    connect(ui->infoButton, &QPushButton::clicked, this, &PropertyViewer::PropertyInfo);
+    connect(ui->graphButton, &QPushButton::clicked, this, &PropertyViewer::GraphInfo);
+    connect(ui->sessionBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int index) { TableRebuild(index); });
+    connect(ui->variablesCheck, &QCheckBox::stateChanged, this, &PropertyViewer::onMacroCheckbox);
+    connect(ui->timeCheck, &QCheckBox::stateChanged, this, &PropertyViewer::onTimeCheckbox);
+    connect(ui->sizeCheck, &QCheckBox::stateChanged, this, &PropertyViewer::onSizeCheckbox);
+    connect(ui->propertyCheck, &QCheckBox::stateChanged, this, &PropertyViewer::onPropertyCheckbox);
+    connect(ui->multyCheck, &QCheckBox::stateChanged, this, &PropertyViewer::onMultyCheckChange);
+
+    if (!sessions.empty()) {
+        loadSession(static_cast<int>(sessions.size()) - 1);
+        shownIndex = static_cast<int>(sessions.size()) - 1;
+    }
+    EditValsBuild();
+    tableModel->setSource(&propGroups, &shownSession, &editVals, valueCount);
+    layoutTable();
+    // Only the fixed columns fit their contents: measuring value columns
+    // would read every row.
+    for (int c = 0; c < 6 && c < tableModel->columnCount(); ++c)
+        ui->PropertyTable->resizeColumnToContents(c);
+    trace << "sessions " << static_cast<int>(sessions.size()) << " groups " << static_cast<int>(propGroups.size())
+          << " properties " << propertyCount << " values " << valueCount << "\n";
+
+    onFontChange(textFontSize);
+    onWFontChange(windowFontSize);
+
+    QRect available(0, 0, 1024, 768);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        available = screen->availableGeometry();
+    const int width = static_cast<int>(available.width() * 0.5 * sizeScale);
+    int height = static_cast<int>(available.height() * 0.5 * sizeScale);
+    const int pixel = font().pixelSize();
+    if (pixel > 0)
+        height += static_cast<int>(std::min<long long>(static_cast<long long>(tableModel->rowCount()) * pixel,
+                                                       available.height()));
+    resize(std::min(width, available.width()), std::min(height, available.height()));
+
+    ui->PropertyTable->horizontalHeader()->setStretchLastSection(true);
+    ui->infoButton->setEnabled(false);
+    ui->graphButton->setEnabled(false);
+    ui->label_2->hide();
+    ui->multyCheck->hide();
+    ui->label_2->setMinimumSize(1, 1);
+    ui->label_2->setAlignment(Qt::AlignCenter);
+    ui->label_2->installEventFilter(this);
+
+    onLocale(QString::fromStdString(currentLanguage));
+}
+
+PropertyViewer::~PropertyViewer()
+{
+    delete ui;
+}
+
+void PropertyViewer::loadSession(int index)
+{
+    const SessionResult& record = sessions[static_cast<std::size_t>(index)];
+    propGroups = record.propValues;
+    shownSession = record;
+    propertyCount = 0;
+    int largest = -1;
+    for (const auto& group : propGroups) {
+        propertyCount += static_cast<int>(group.size());
+        // Every value of every property gets its column.
+        for (const auto& entry : group)
+            largest = std::max(largest, static_cast<int>(entry.second.size()));
+    }
+    if (largest >= 0)
+        valueCount = largest;
+}
+
+void PropertyViewer::EditValsBuild()
+{
+    orv::TraceWriter trace(orv::joinPath(logPath, "EditValsBuild.txt"), false);
+    trace.setLimit(orv::kTraceLimit);
+    editVals.clear();
+
+    Macros* store = nullptr;
+    if (macrores && fileIndex >= 0 && static_cast<std::size_t>(fileIndex) < macrores->size())
+        store = &(*macrores)[static_cast<std::size_t>(fileIndex)];
+
+    // The variables of this viewer's own file, in the order its edit block defines them.
+    std::vector<std::string> names;
+    if (store && fileIndex >= 0) {
+        for (const std::string& line : GetBlockData(fileIndex, "edit")) {
+            std::vector<std::string> w = words(line);
+            if (!w.empty() && store->hasMacroValue(w[0]) &&
+                std::find(names.begin(), names.end(), w[0]) == names.end())
+                names.push_back(w[0]);
+        }
+    }
+    variableCount = static_cast<int>(names.size());
+    const std::size_t wanted = static_cast<std::size_t>(std::max(valueCount, 0));
+
+    std::map<std::string, std::vector<std::string>> batch;
+    if (valueCount > 0 && fileIndex >= 0) {
+        for (const std::string& line : GetBlockData(fileIndex, "list")) {
+            std::vector<std::string> w = words(line);
+            if (w.size() < 2)
+                continue;
+            std::vector<std::string> list;
+            bool bad = false;
+            for (std::size_t k = 1; k < w.size() && list.size() < wanted; ++k) {
+                std::string value = w[k];
+                const std::size_t open = value.find('[');
+                if (open != std::string::npos) {
+                    const std::string enumName = value.substr(0, open);
+                    const std::size_t close = value.find(']', open);
+                    long long i = 0;
+                    const MacroEnum* record = store ? store->GetEnumRecord(enumName) : nullptr;
+                    const std::string indexText = value.substr(open + 1, close == std::string::npos
+                                                                              ? std::string::npos
+                                                                              : close - open - 1);
+                    if (record && wholeInt(indexText, i) && i >= 0 &&
+                        static_cast<std::size_t>(i) < record->values.size())
+                        value = record->valueAt(static_cast<int32_t>(i));
+                    else
+                        bad = true;
+                }
+                list.push_back(value);
+            }
+            if (bad)
+                LogMessage("ME002", w[0], line);
+            trace.line("list " + w[0] + " " + std::to_string(list.size()));
+            batch[w[0]] = list;
+        }
+        for (const std::string& line : GetBlockData(fileIndex, "loop")) {
+            std::vector<std::string> w = words(line);
+            if (w.size() < 2)
+                continue;
+            std::vector<std::string> list{w[1]};
+            double running = 0;
+            bool bad = !wholeNumber(w[1], running);
+            // The whole line is checked; values are made only as far as the columns go.
+            for (std::size_t k = 2; !bad && k < w.size(); ++k) {
+                double unused = 0;
+                long long count = 0;
+                bad = (k % 2 == 0) ? !wholeNumber(w[k], unused) : !wholeInt(w[k], count);
+            }
+            if (!bad && w.size() % 2 != 0)
+                bad = true;
+            for (std::size_t k = 2; !bad && k + 1 < w.size() && list.size() < wanted; k += 2) {
+                double step = 0;
+                long long count = 0;
+                wholeNumber(w[k], step);
+                wholeInt(w[k + 1], count);
+                // Only as many values as there are columns are made.
+                for (long long n = 0; n < count && list.size() < wanted; ++n) {
+                    running += step;
+                    list.push_back(sixDecimals(running));
+                }
+            }
+            if (bad)
+                LogMessage("ME002", w[0], line);
+            trace.line("loop " + w[0] + " " + std::to_string(list.size()));
+            batch[w[0]] = list;
+        }
+    }
+
+    const int groups = static_cast<int>(propGroups.size());
+    for (int i = 0; i < variableCount; ++i) {
+        const std::string& n = names[static_cast<std::size_t>(i)];
+        const std::string type = store->typeCheck(n);
+        std::vector<std::string> row{std::to_string(groups + 1), std::to_string(i + 1), n, type, "", ""};
+        auto it = batch.find(n);
+        if (it != batch.end() && !it->second.empty()) {
+            for (std::size_t j = 0; j < wanted; ++j)
+                row.push_back(j < it->second.size() ? it->second[j] : it->second.back());
+        } else {
+            std::string value = store->GetMacro(n, false);
+            if (type.find("str") == std::string::npos) {
+                const std::vector<std::string> d = store->GetMacroDescriptor(n);
+                double absErr = 0, relErr = 0, digits = 0;
+                if (d.size() >= 4 && wholeNumber(d[1], absErr) && wholeNumber(d[2], relErr) &&
+                    wholeNumber(d[3], digits))
+                    value = StrRound(value, absErr, relErr, static_cast<int>(digits), d[0]);
+            }
+            row.insert(row.end(), wanted, value);
+        }
+        editVals.push_back(std::move(row));
+    }
+    auto runRow = [&](const char* num, const char* name, const std::vector<double>& values) {
+        std::vector<std::string> row{std::to_string(groups + 2), num, name, " ", " ", " "};
+        for (double v : values)
+            row.push_back(StrRound(v, 0.001, 0, "real"));
+        editVals.push_back(std::move(row));
+    };
+    runRow("1", "time", shownSession.calcTimes);
+    runRow("2", "size", shownSession.sessionSizes);
+    trace.line("variables " + std::to_string(variableCount));
+}
+
+void PropertyViewer::layoutTable()
+{
+    // The check boxes show what the table shows.
+    const QSignalBlocker b1(ui->propertyCheck), b2(ui->variablesCheck), b3(ui->timeCheck), b4(ui->sizeCheck);
+    ui->propertyCheck->setChecked(showProperties);
+    ui->variablesCheck->setChecked(showVariables);
+    ui->timeCheck->setChecked(showTime);
+    ui->sizeCheck->setChecked(showSize);
+    tableModel->layout(showProperties, showVariables, showTime, showSize);
+}
+
+void PropertyViewer::TableRebuild(int)
+{
+    orv::TraceWriter trace(orv::joinPath(logPath, "TableRebuild.txt"), false);
+    const int current = ui->sessionBox->currentIndex();
+    if (current >= 0 && current != shownIndex && static_cast<std::size_t>(current) < sessions.size()) {
+        loadSession(current);
+        EditValsBuild();
+        shownIndex = current;
+    }
+    tableModel->setSource(&propGroups, &shownSession, &editVals, valueCount);
+    layoutTable();
+    ui->PropertyTable->horizontalHeader()->setStretchLastSection(true);
+    // The current cell may be gone: nothing stays enabled for it.
+    disableButtons();
+    trace << "session " << shownIndex << " rows " << tableModel->rowCount() << " columns "
+          << tableModel->columnCount() << "\n";
+}
+
+void PropertyViewer::disableButtons()
+{
+    ui->infoButton->setEnabled(false);
+    ui->graphButton->setEnabled(false);
+    ui->label_2->hide();
+    graphOpen = false;
+    awaitingGraph = false;
+    showGraphText();
+}
+
+void PropertyViewer::showGraphText()
+{
+    ui->graphButton->setText(graphOpen ? QString::fromLatin1(kCloseGraph)
+                                       : localized("pv_graphButton", "Property Graph"));
+}
+
+QString PropertyViewer::textAt(int row, int column) const { return tableModel->text(row, column); }
+bool PropertyViewer::cellAt(int row, int column) const { return tableModel->hasCell(row, column); }
+
+void PropertyViewer::PropertySelection(QItemSelection selected, QItemSelection)
+{
+    const QModelIndexList indexes = selected.indexes();
+    if (indexes.isEmpty()) {
+        selectionTrace.line("0");
+        disableButtons();
+        return;
+    }
+    const int r = indexes.first().row();
+    const int c = indexes.first().column();
+    selectionTrace << static_cast<int>(indexes.size()) << " " << (cellAt(r, c) ? "1 " : "0 ")
+                   << textAt(r, c).toStdString() << " " << c << "\n";
+    if (!cellAt(r, c) || !(c == 2 || c > 5) || !cellAt(r, 0)) {
+        disableButtons();
+        return;
+    }
+    bool ok = false;
+    const int group = textAt(r, 0).toInt(&ok);
+    if (ok && group > static_cast<int>(propGroups.size())) {
+        ui->infoButton->setEnabled(false);
+        return;
+    }
+    if (!cellAt(r, 3)) {
+        disableButtons();
+        return;
+    }
+    ui->infoButton->setEnabled(true);
+    const QString type = textAt(r, 3);
+    if (type == QLatin1String("ramp") || type == QLatin1String("real") || type == QLatin1String("int")) {
+        ui->graphButton->setEnabled(true);
+        ui->multyCheck->setVisible(type == QLatin1String("ramp"));
+        if (graphOpen)
+            requestChart();
+        return;
+    }
+    ui->graphButton->setEnabled(false);
+    ui->label_2->hide();
+    graphOpen = false;
+    awaitingGraph = false;
+    showGraphText();
+}
+
+void PropertyViewer::requestChart()
+{
+    const QModelIndex current = ui->PropertyTable->selectionModel()->currentIndex();
+    if (!current.isValid())
+        return;
+    const int row = current.row();
+    QString group;
+    for (int r = row; r >= 0; --r) {
+        if (!cellAt(r, 1)) {
+            group = textAt(r, 2);
+            break;
+        }
+    }
+    const QString name = textAt(row, 2);
+    QString request;
+    if (textAt(row, 3) == QLatin1String("ramp"))
+        request = QStringLiteral("chartRamp ") + group + "." + name + " " +
+                  QString::number(std::max(current.column() - 6, 0));
+    else
+        request = QStringLiteral("chartProp ") + group + "." + name;
+    // A stale picture is never shown as the answer to this request.
+    ui->label_2->clear();
+    picture = QPixmap();
+    awaitingGraph = true;
+    emit CreateGraph(request, std::string(), ui->sessionBox->currentIndex(), false, ui->multyCheck->isChecked());
+}
+
+void PropertyViewer::GraphInfo()
+{
+    if (!graphOpen) {
+        if (!ui->PropertyTable->selectionModel()->currentIndex().isValid())
+            return;
+        graphOpen = true;
+        showGraphText();
+        requestChart();
+        return;
+    }
+    ui->label_2->hide();
+    graphOpen = false;
+    awaitingGraph = false;
+    showGraphText();
+}
+
+void PropertyViewer::onGraphCreated()
+{
+    if (!awaitingGraph || !graphOpen)
+        return;
+    awaitingGraph = false;
+    QImage image;
+    image.load(QString::fromStdString(orv::joinPath(rootPath, "temp/graph.png")));
+    picture = image.isNull() ? QPixmap() : QPixmap::fromImage(image);
+    ui->label_2->show();
+    fitPicture();
+}
+
+void PropertyViewer::fitPicture()
+{
+    if (picture.isNull()) {
+        ui->label_2->clear();
+        return;
+    }
+    ui->label_2->setPixmap(picture.scaled(ui->label_2->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+bool PropertyViewer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->label_2 && event->type() == QEvent::Resize && !picture.isNull())
+        fitPicture();
+    return QWidget::eventFilter(watched, event);
+}
+
+void PropertyViewer::onMultyCheckChange()
+{
+    if (ui->graphButton->isEnabled() && graphOpen)
+        requestChart();
+}
+
+void PropertyViewer::PropertyInfo()
+{
+    const QModelIndex current = ui->PropertyTable->selectionModel()->currentIndex();
+    if (!current.isValid() || !cellAt(current.row(), current.column()))
+        return;
+    const QString t = textAt(current.row(), current.column());
+    bool ok = false;
+    const int group = textAt(current.row(), 0).toInt(&ok) - 1;
+    const std::string comment = ok ? shownSession.GetComment(t.toStdString(), group) : std::string();
+    const QString text = t + " " + QString::fromStdString(comment);
+    orv::TraceWriter trace(orv::joinPath(logPath, "PropertyInfo.txt"), false);
+    trace.line(text.toStdString());
+    if (infoBox)
+        infoBox(QStringLiteral("Property Info"), text);
+    else
+        QMessageBox::information(this, QStringLiteral("Property Info"), text);
+}
+
+void PropertyViewer::onPropertyCheckbox(int state)
+{
+    showProperties = state != Qt::Unchecked;
+    TableRebuild();
+}
+
+void PropertyViewer::onMacroCheckbox(int state)
+{
+    showVariables = state != Qt::Unchecked;
+    TableRebuild();
+    orv::TraceWriter trace(orv::joinPath(logPath, "ontablechange.txt"), false);
+    trace << variableCount << " " << propertyCount << "\n";
+    ui->PropertyTable->viewport()->update();
+}
+
+void PropertyViewer::onTimeCheckbox(int state)
+{
+    showTime = state != Qt::Unchecked;
+    TableRebuild();
+}
+
+void PropertyViewer::onSizeCheckbox(int state)
+{
+    showSize = state != Qt::Unchecked;
+    TableRebuild();
+}
+
+void PropertyViewer::onFontChange(int)
+{
+    if (textFontSize == 0)
+        textFontSize = defaultFontSize;
+    textStyleSize = textFontSize;
+    SetObjStyle(ui->PropertyTable, 1);
+}
+
+void PropertyViewer::onWFontChange(int)
+{
+    if (windowFontSize == 0)
+        windowFontSize = defaultFontSize;
+    widgetStyleSize = windowFontSize;
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->sessionLabel, ui->propertyLabel, ui->variablesCheck,
+                                                     ui->propertyCheck, ui->sizeCheck, ui->timeCheck,
+                                                     ui->infoButton, ui->graphButton, ui->multyCheck})
+        SetObjStyle(w, 0);
+}
+
+void PropertyViewer::onLocale(QString)
+{
+    setWindowTitle(localized("pv_Tittle", "Properties and Variables"));
+    showGraphText();
+    ui->infoButton->setText(localized("pv_infoButton", "Property Info"));
+    ui->multyCheck->setText(localized("pv_multyCheck", "Show All Sessions"));
+    ui->propertyCheck->setText(localized("pv_propertyCheck", "Show Properties"));
+    ui->sizeCheck->setText(localized("pv_sizeCheck", "Show Session Size"));
+    ui->timeCheck->setText(localized("pv_timeCheck", "Show Calculation Time"));
+    ui->variablesCheck->setText(localized("pv_variablesCheck", "Show Variables"));
+    ui->propertyLabel->setText(localized("pv_propertyLabel", "Properties"));
+    ui->sessionLabel->setText(localized("pv_sessionLabel", "Session"));
+}
