@@ -81,6 +81,7 @@ Orvell::Orvell(std::string startFile, QWidget* parent)
     : QMainWindow(parent), rootFolder(QString::fromStdString(rootPath)), boxes(BoxService::installed())
 {
     ui.setupUi(this);
+    setRunBoxService(this);
     ui.plainTextEdit->setReadOnly(true);
     procInfoLambda = [this] { onAddProcInfo(infoTable); };
     viewerInfoLambda = [this] { onAddViewerInfo(infoTable); };
@@ -768,8 +769,6 @@ void Orvell::onDynamicHighlight(bool checked)
 // ---------------------------------------------------------------- slots of later work
 // Declared and wired now; each gets its body with the feature it belongs to.
 
-void Orvell::InitializeViewers() {}
-void Orvell::InitializeProcessors() {}
 void Orvell::onFontChange(int) {}
 void Orvell::onWFontChange(int) {}
 void Orvell::onDynamicHighLightClick() {}
@@ -787,7 +786,6 @@ void Orvell::onImageViewer() {}
 void Orvell::onOpenExample() {}
 void Orvell::onSettingsOpen() {}
 void Orvell::onNewFile() {}
-void Orvell::onCalculate(bool) {}
 void Orvell::onPacketCalculate(bool) {}
 void Orvell::onOpenFile() {}
 void Orvell::onShowDuplicate() {}

@@ -22,9 +22,7 @@ class QPlainTextEdit;
 class QTableWidget;
 class Settingswindow;
 
-// The run state's tab sessions are the window's; its own run members hide
-// the run state's namesakes until the runs move in.
-class Orvell : public QMainWindow, public RunState {
+class Orvell : public QMainWindow, public RunState, public RunBoxService {
     Q_OBJECT
 
 public:
@@ -75,9 +73,6 @@ public:
 
     std::vector<std::string> recentFilesList;
     std::vector<std::string> lastCopies;
-    int sessionCounter = 0;
-    std::vector<double> calcTimes;
-    std::vector<double> sessionSizes;
     QTableWidget* infoTable = nullptr;
     QString rootFolder;
     bool showEnvironsWarning = true;
@@ -100,9 +95,8 @@ public:
     void connectEditActions(QPlainTextEdit* editor);
     // Shows the current editor's cursor line and column.
     void TextCursorPos();
-    // The registries of processors and viewers (read by the runs).
-    void InitializeViewers();
-    void InitializeProcessors();
+    // Run boxes go through the window's box service.
+    void runBox(RunBoxKind kind, const std::string& title, const std::string& text) override;
 
     // Opens path in a new tab; false when it cannot be read.
     bool openInNewTab(const std::string& path);
@@ -158,7 +152,18 @@ public slots:
     void onDynamicHighlight(bool checked = true);
     void reloadSymbols();
 
+protected:
+    void runStarted(const std::string& folder) override;
+    void runEnded() override;
+
 private:
+    // Runs the file of editor's tab through processor name (the tab's own
+    // header values, re-parsed); a coded message when the tab is gone.
+    void calculateTab(QPlainTextEdit* editor, const QString& name);
+    // Copies the editor's text into the file table and re-parses it; false
+    // (with one "Text Error" box per message) when the parse failed.
+    bool reparseTab(int tab);
+
     void recentSenderLambda();
     void recentActionLambda();
     // Builds the Recent Files entries and the last-file wiring from the list.

@@ -153,3 +153,16 @@ bool ScriptedBoxService::openDocument(const std::string& path)
     Answer answer;
     return next(answer) ? answer.opens : true;
 }
+
+void QtBoxService::showDialog(QWidget* dialog)
+{
+    dialog->show();
+}
+
+void ScriptedBoxService::showDialog(QWidget* dialog)
+{
+    const auto* input = qobject_cast<QInputDialog*>(dialog);
+    records.push_back({QStringLiteral("dialog"), dialog->windowTitle(), {},
+                       input ? input->comboBoxItems() : QStringList(), {}});
+    openDialog = dialog;
+}

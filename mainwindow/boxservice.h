@@ -2,16 +2,16 @@
 // test can answer them from a script instead of waiting for a user.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-class QWidget;
 
 enum class BoxKind { Warning, Information, Question };
 
@@ -36,6 +36,8 @@ public:
                                const QStringList& items) = 0;
     // Opens a document with the desktop's handler; false when nothing opens it.
     virtual bool openDocument(const std::string& path) = 0;
+    // Shows a modeless dialog and returns at once; the dialog owns its end.
+    virtual void showDialog(QWidget* dialog) = 0;
 
     // The short form the run code uses: one OK button.
     void show(BoxKind kind, const QString& title, const QString& text) { message(nullptr, kind, title, text); }
@@ -58,13 +60,14 @@ public:
     QString chooseItem(QWidget* parent, const QString& title, const QString& label,
                        const QStringList& items) override;
     bool openDocument(const std::string& path) override;
+    void showDialog(QWidget* dialog) override;
 };
 
 // Records every request and answers from a script; never shows anything.
 class ScriptedBoxService : public BoxService {
 public:
     struct Record {
-        QString what;     // "warning", "information", "question", "open", "save", "choose", "document"
+        QString what;     // "warning", "information", "question", "open", "save", "choose", "document", "dialog"
         QString title;
         QString text;     // the box text, the dialog's folder or label, the document's path
         QStringList buttons;  // box buttons, or the items of a list choice
@@ -88,8 +91,12 @@ public:
     QString chooseItem(QWidget* parent, const QString& title, const QString& label,
                        const QStringList& items) override;
     bool openDocument(const std::string& path) override;
+    // Records the dialog ("dialog", its title, a list dialog's items) and
+    // keeps it, unshown, for the test to answer.
+    void showDialog(QWidget* dialog) override;
 
     std::vector<Record> records;
+    QPointer<QWidget> openDialog;
     std::deque<Answer> script;
 
 private:

@@ -30,6 +30,25 @@ public:
     void CalculateTime(std::string folder);
     void GraphOut(std::string folder);
 
+    // A single run of file fileIndex through the processor name, or, with
+    // pack true, a batch iteration in the folder sPath whose data files
+    // fNames the caller wrote. True when a result was read.
+    bool Process(std::string name, int fileIndex, bool pack = false, std::string sPath = "",
+                 std::vector<std::string> fNames = {});
+    // One processor run in a folder the caller prepared; true when it left
+    // "_property.txt".
+    bool LaunchProcessor(std::string path, std::string procName, std::vector<std::string> fileNames,
+                         std::vector<std::string> procParams, int fileIndex);
+
+    // Input files of a single run. Each returns false when the run must stop
+    // (its messages and boxes given).
+    // Names and numbers of the file that become paths, checked before
+    // anything is written.
+    bool CheckRunNames(int fileIndex);
+    bool WriteDataFiles(int fileIndex, const std::string& folder, std::vector<std::string>& dataFiles);
+    bool ProcessorParams(int fileIndex, std::vector<std::string>& params);
+    void WriteDocFiles(int fileIndex, const std::string& folder);
+
     // Registries from the user configuration.
     void InitializeProcessors();
     void InitializeViewers();
@@ -53,7 +72,14 @@ public:
     std::vector<double> calcTimes;
     std::vector<double> sessionSizes;
 
+    // True while a processor runs.
+    bool runBusy() const { return busy_; }
+
 protected:
+    // Called when the processor of a run starts (folder) and when it ends;
+    // the window disables its run actions meanwhile.
+    virtual void runStarted(const std::string& folder) { (void)folder; }
+    virtual void runEnded() {}
     void showRunBox(RunBoxKind kind, const std::string& title, const std::string& text);
 
 private:
@@ -62,8 +88,17 @@ private:
     void dropLastRecord(int fileIndex);
 
     RunBoxService* boxService_ = nullptr;
+    bool busy_ = false;
 };
 
 // Size in kilobytes of the files in path and in its folders one level down;
 // -1/1024 when path does not exist.
 double FolderSize(std::string path);
+
+// The number of the next session folder: one more than the highest number
+// heading an entry of sessions ("007", "005-J1"), never below counter + 1.
+int nextSessionNumber(const std::string& sessions, int counter);
+// "001" to "099", then plain numbers.
+std::string sessionNumberText(int n);
+// Writes text to path (truncating); false when it cannot be written.
+bool writeRunFile(const std::string& path, const std::string& text);

@@ -62,8 +62,10 @@ private slots:
         const std::size_t before = messageList->size();
         Orvell window(dir + "/absent.orv", nullptr);
         QCOMPARE(window.tabs()->count(), 0);
-        // The opening line and the failure, which a box shows.
-        QCOMPARE(messageList->size(), before + 2);
+        // The opening line and the failure, which a box shows (the
+        // registries read at construction may report their own).
+        QVERIFY(messageList->size() >= before + 2);
+        QVERIFY(messageList->at(messageList->size() - 2).find("absent.orv") != std::string::npos);
         QCOMPARE(boxes->records.back().title, QStringLiteral("Error"));
         QCOMPARE(boxes->records.back().text, QString::fromStdString(messageList->back()));
     }

@@ -58,10 +58,12 @@ protected:
 
 } // namespace
 
-TEST_F(Logger, TableHas124CodesLaterAssignmentsWin)
+TEST_F(Logger, TableHas127CodesLaterAssignmentsWin)
 {
-    // 121 inherited codes and the batch and chart refusals PF004 to PF006.
-    EXPECT_EQ(messageTable.size(), 124u);
+    // 121 inherited codes, the batch and chart refusals PF004 to PF006 and
+    // the run refusals PE025 to PE027.
+    EXPECT_EQ(messageTable.size(), 127u);
+    EXPECT_EQ(messageTable["PE025"], "The name % s cannot be part of a file path");
     EXPECT_EQ(messageTable["PF004"], "The batch plan gives no iteration");
     EXPECT_EQ(messageTable["PF005"], "Invalid line in the batch plan : % s");
     EXPECT_EQ(messageTable["PF006"], "Nothing to show for the request % s");

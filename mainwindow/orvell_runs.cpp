@@ -1,0 +1,157 @@
+// Starting a single calculation from the window: the processor choice, the
+// run bound to its tab, and the window's state while a processor runs.
+#include "mainwindow/Orvell.h"
+
+#include "core/globals.h"
+#include "core/logger.h"
+#include "libs/bridge/KelApi.h"
+#include "libs/localizer/Localizer.h"
+#include "macro/fileops.h"
+#include "macro/filetable.h"
+#include "macro/macroglobals.h"
+#include "platform/paths.h"
+#include "platform/trace.h"
+
+#include <QInputDialog>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTabWidget>
+
+namespace {
+
+QString langOr(const wchar_t* key, const char* fallback)
+{
+    const wchar_t* text = LANG(key);
+    const QString s = text ? QString::fromWCharArray(text) : QString();
+    return s.isEmpty() ? QString::fromUtf8(fallback) : s;
+}
+
+} // namespace
+
+void Orvell::runBox(RunBoxKind kind, const std::string& title, const std::string& text)
+{
+    boxes->show(kind == RunBoxKind::Information ? BoxKind::Information : BoxKind::Warning,
+                QString::fromStdString(title), QString::fromStdString(text));
+}
+
+void Orvell::runStarted(const std::string& folder)
+{
+    // No second run and no closing of a tab while a processor runs.
+    for (QAction* a : {procF, packProcess, fOptimum, ui.actioncalcl, ui.actionPacket})
+        if (a)
+            a->setEnabled(false);
+    ui.tabWidget->setTabsClosable(false);
+    statusBar()->showMessage(QStringLiteral("Running session ") + QString::fromStdString(orv::fileName(folder)));
+}
+
+void Orvell::runEnded()
+{
+    for (QAction* a : {procF, packProcess, fOptimum, ui.actioncalcl, ui.actionPacket})
+        if (a)
+            a->setEnabled(true);
+    ui.tabWidget->setTabsClosable(true);
+    statusBar()->clearMessage();
+}
+
+bool Orvell::reparseTab(int tab)
+{
+    auto* editor = qobject_cast<QPlainTextEdit*>(ui.tabWidget->widget(tab));
+    if (!editor)
+        return false;
+    setFileText(tab, editor->toPlainText().toStdString());
+    const std::size_t before = messageList->size();
+    orvUpdate(tab, getFileSpecChar(tab), false);
+    if (messageList->size() > before) {
+        for (std::size_t i = before; i < messageList->size(); ++i)
+            boxes->show(BoxKind::Warning, QStringLiteral("Text Error"),
+                        QString::fromStdString(GetMessageAt(static_cast<int>(i))));
+        return false;
+    }
+    return true;
+}
+
+void Orvell::calculateTab(QPlainTextEdit* editor, const QString& name)
+{
+    const int tab = editor ? ui.tabWidget->indexOf(editor) : -1;
+    if (tab < 0) {
+        LogMessage("PE027", name.toStdString(), "");
+        return;
+    }
+    if (runBusy())
+        return;
+    // The header values are the run's tab's, whatever tab is current now.
+    if (!reparseTab(tab))
+        return;
+    reloadSymbols();
+    CKelApi::SetCurrentFile(tab);
+    Process(name.toStdString(), tab);
+}
+
+void Orvell::onCalculate(bool isDef)
+{
+    orv::TraceWriter trace(orv::joinPath(logPath, "onCalculate.txt"), false);
+    if (runBusy())
+        return;
+    const int tab = ui.tabWidget->currentIndex();
+    if (tab >= 0 && ui.tabWidget->tabText(tab) == QLatin1String("untitled.txt")) {
+        boxes->show(BoxKind::Warning, QStringLiteral("No File"), QStringLiteral("There is no valid file to Process"));
+        return;
+    }
+    if (tab < 0 || ui.tabWidget->count() == 0) {
+        const wchar_t* text = LANG(L"msg_NoFileOp");
+        const QString s = text ? QString::fromWCharArray(text) : QString();
+        if (!s.isEmpty())
+            boxes->show(BoxKind::Warning, QStringLiteral("No Files"), s);
+        else
+            boxes->show(BoxKind::Information, QStringLiteral("No Files"), QStringLiteral("There is no files oppended"));
+        return;
+    }
+    auto* editor = qobject_cast<QPlainTextEdit*>(ui.tabWidget->widget(tab));
+    trace.line("TAB " + std::to_string(tab));
+    if (!reparseTab(tab))
+        return;
+    reloadSymbols();
+    const std::string ext = fileExt;
+
+    if (!isDef) {
+        if (defaultProc == "NULL" && !procNames.empty())
+            defaultProc = procNames.front();
+        if (defaultProc != "NULL" && processors.count(defaultProc)) {
+            trace.line("DEFAULT " + defaultProc);
+            Process(defaultProc, tab);
+            return;
+        }
+    }
+
+    QStringList items;
+    for (const auto& [name, info] : processors)
+        if (info.fileDef == ext)
+            items << QString::fromStdString(name);
+    if (items.isEmpty()) {
+        boxes->show(BoxKind::Warning, QStringLiteral("Processor"),
+                    langOr(L"msg_NoProcessor", "There are no processors for this file"));
+        return;
+    }
+    for (const std::string& name : procNames)
+        items << QString::fromStdString(name);
+
+    auto* dialog = new QInputDialog(nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setOption(QInputDialog::UseListViewForComboBoxItems);
+    dialog->setComboBoxItems(items);
+    dialog->setWindowTitle(QStringLiteral("Chose processor"));
+    const QString family = font().family();
+    const bool fallback = windowFontSize == 0;
+    const QString n = QString::number(fallback ? defaultFontSize : windowFontSize);
+    QString sheet;
+    for (const char* widget : {"QLabel", "QLineEdit", "QPushButton"})
+        sheet += QString::fromLatin1(widget) + "{font - size: " + n + "px;font - weight:normal;font - family:" + family
+            + (fallback ? "}" : ";}");
+    dialog->setStyleSheet(sheet);
+    // The dialog belongs to the tab it was opened for.
+    QPointer<QPlainTextEdit> owner(editor);
+    connect(dialog, &QInputDialog::textValueSelected, this,
+            [this, owner](const QString& name) { calculateTab(owner.data(), name); });
+    boxes->showDialog(dialog);
+}

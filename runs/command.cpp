@@ -1,0 +1,205 @@
+// Processor command lines and the processor run.
+#include "runs/command.h"
+
+#include "core/globals.h"
+#include "core/logger.h"
+#include "macro/Macros.h"
+#include "macro/expand.h"
+#include "macro/filetable.h"
+#include "macro/macroglobals.h"
+#include "platform/localtime.h"
+#include "platform/paths.h"
+#include "platform/textfile.h"
+#include "platform/trace.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QProcess>
+
+#include <fstream>
+
+namespace {
+
+bool endsWith(const std::string& s, const char* tail)
+{
+    const std::string t(tail);
+    return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
+}
+
+bool isScript(const std::string& path) { return endsWith(path, ".bat") || endsWith(path, ".sh"); }
+
+std::string firstWord(const std::string& line) { return line.substr(0, line.find(' ')); }
+
+// The dynamic template expanded with the file's macros, or only with those
+// the mbat block lists. False when an mbat name has no macro (PE022 logged).
+bool expandTemplate(const std::string& templ, int tab, std::string& out)
+{
+    std::string text;
+    std::vector<std::string> lines;
+    if (orv::readLines(templ, lines))
+        for (const std::string& l : lines)
+            text += l + "\n";
+    if (CheckBlock(tab, "mbat")) {
+        if (!macrores || tab < 0 || static_cast<std::size_t>(tab) >= macrores->size())
+            return false;
+        Macros& own = (*macrores)[static_cast<std::size_t>(tab)];
+        Macros mbat;
+        for (const std::string& line : GetBlockData(tab, "mbat")) {
+            const std::string name = firstWord(line);
+            if (name.empty())
+                continue;
+            if (!own.hasMacroValue(name)) {
+                LogMessage("PE022", name, "");
+                return false;
+            }
+            mbat.AddLog(own.GetMacro(name, false), name);
+        }
+        out = parserTextNormalize(text, tab, true, &mbat);
+    } else {
+        out = parserTextNormalize(text, tab, true);
+    }
+    return true;
+}
+
+} // namespace
+
+bool safeName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos
+        && name.find('\0') == std::string::npos;
+}
+
+std::string processorLogPath(const std::string& folder)
+{
+    return orv::joinPath(logPath, "processor-" + orv::fileName(folder) + ".txt");
+}
+
+ProcessorCall buildProcessorCall(const ProcInfo& processor, const std::string& folder,
+                                 const std::vector<std::string>& dataFiles,
+                                 const std::vector<std::string>& params, int tab, bool packet)
+{
+    ProcessorCall call;
+    orv::TraceWriter trace(orv::joinPath(logPath, packet ? "commandPacket.txt" : "command.txt"), false);
+    const std::string fileName = packet ? processor.packetFileName : processor.calcFileName;
+    if (!safeName(fileName)) {
+        LogMessage("PE025", fileName, "");
+        trace.line("UNSAFE NAME " + fileName);
+        return call;
+    }
+    std::string program;
+    if (processor.calcFileType == "S") {
+        program = orv::joinPath(orv::joinPath(programDir, "processors/static"), fileName);
+        if (!orv::isRegularFile(program)) {
+            LogMessage("FE001", program, "");
+            trace.line("NO PROGRAM " + program);
+            return call;
+        }
+    } else {
+        const std::string templ = orv::joinPath(orv::joinPath(programDir, "processors/dynamic"), fileName);
+        if (!orv::isRegularFile(templ)) {
+            LogMessage("FE001", templ, "");
+            trace.line("NO TEMPLATE " + templ);
+            return call;
+        }
+        std::string text;
+        if (!expandTemplate(templ, tab, text)) {
+            trace.line("MBAT FAIL");
+            return call;
+        }
+        program = orv::joinPath(folder, "DynProcessor.bat");
+        std::ofstream out(program, std::ios::binary | std::ios::trunc);
+        out << text << "\n";
+        if (!out.flush()) {
+            LogMessage("FE002", program, "");
+            return call;
+        }
+    }
+
+    // The text a command interpreter would have run, kept for the user.
+    call.text = program + " " + folder + " ";
+    for (const std::string& d : dataFiles)
+        call.text += d + " ";
+    for (const std::string& p : params)
+        call.text += p + " ";
+    trace.line(call.text);
+
+    std::vector<std::string> args{folder};
+    args.insert(args.end(), dataFiles.begin(), dataFiles.end());
+    args.insert(args.end(), params.begin(), params.end());
+    if (isScript(program) || processor.calcFileType != "S") {
+        call.program = "/bin/sh";
+        call.args = {program};
+        call.args.insert(call.args.end(), args.begin(), args.end());
+    } else {
+        call.program = program;
+        call.args = std::move(args);
+    }
+    call.ready = true;
+    return call;
+}
+
+orv::RunResult runProcessorCall(const ProcessorCall& call, const std::string& outputLog)
+{
+    if (!QCoreApplication::instance()) {
+        orv::RunOptions options;
+        options.logPath = outputLog;
+        return orv::runProgram(call.program, call.args, options);
+    }
+    orv::RunResult result;
+    QProcess process;
+    process.setProgram(QString::fromStdString(call.program));
+    QStringList args;
+    for (const std::string& a : call.args)
+        args << QString::fromStdString(a);
+    process.setArguments(args);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setStandardOutputFile(QString::fromStdString(outputLog), QIODevice::Truncate);
+
+    QEventLoop loop;
+    bool done = false;
+    QObject::connect(&process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &loop, [&] {
+        done = true;
+        loop.quit();
+    });
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart) {
+            result.error = process.errorString().toStdString();
+            done = true;
+            loop.quit();
+        }
+    });
+    process.start();
+    if (!done)
+        loop.exec();
+    if (!result.error.empty())
+        return result;
+    result.started = true;
+    result.signaled = process.exitStatus() == QProcess::CrashExit;
+    result.exitCode = result.signaled ? 128 : process.exitCode();
+    return result;
+}
+
+orv::RunResult command(ProcInfo& processor, std::string folder, std::vector<std::string> dataFiles,
+                       std::vector<std::string> params, int tab)
+{
+    const ProcessorCall call = buildProcessorCall(processor, folder, dataFiles, params, tab, false);
+    if (!call.ready)
+        return {};
+    return runProcessorCall(call, processorLogPath(folder));
+}
+
+orv::RunResult commandPacket(ProcInfo& processor, std::string folder, std::vector<std::string> dataFiles,
+                             std::vector<std::string> params, int tab)
+{
+    orv::RunResult none;
+    if (processor.packetFileName == "NONE") {
+        none.started = true;
+        none.exitCode = 0;
+        return none;
+    }
+    const ProcessorCall call = buildProcessorCall(processor, folder, dataFiles, params, tab, true);
+    if (!call.ready)
+        return none;
+    return runProcessorCall(call, processorLogPath(folder));
+}

@@ -1,0 +1,221 @@
+// Input files of a single run: data files, "paramFile.txt", the processor's
+// parameter values and the doc files.
+#include "core/globals.h"
+#include "core/logger.h"
+#include "macro/Macros.h"
+#include "macro/expand.h"
+#include "macro/filetable.h"
+#include "macro/macroglobals.h"
+#include "platform/paths.h"
+#include "runs/command.h"
+#include "runs/runstate.h"
+
+#include <fstream>
+
+namespace {
+
+std::string lastMessage()
+{
+    return messageList && !messageList->empty() ? messageList->back() : std::string();
+}
+
+std::string firstWord(const std::string& line) { return line.substr(0, line.find(' ')); }
+
+// A block number: digits only, value at least 1.
+bool blockNumber(const std::string& text, int& value)
+{
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    value = std::stoi(text);
+    return value >= 1;
+}
+
+// "##1 inp" gives 1 and "inp".
+void splitHeader(const std::string& header, std::string& number, std::string& ext)
+{
+    const std::string rest = header.substr(2);
+    const std::size_t blank = rest.find(' ');
+    number = rest.substr(0, blank);
+    ext = blank == std::string::npos ? std::string() : rest.substr(blank + 1);
+}
+
+std::string tabFileName(int tab)
+{
+    const std::string path = tab >= 0 && static_cast<std::size_t>(tab) < openFilePaths.size()
+        ? openFilePaths[static_cast<std::size_t>(tab)] : std::string();
+    return path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+}
+
+std::string padded(const std::string& number, int width)
+{
+    const int value = std::stoi(number);
+    std::string out = number;
+    if (width >= 2 && value < 10)
+        out = "0" + out;
+    if (width >= 3 && value < 10)
+        out = "0" + out;
+    else if (width >= 3 && value < 100)
+        out = "0" + out;
+    return out;
+}
+
+std::string docFileName(const std::vector<std::string>& doc)
+{
+    std::string name = "_doc-" + padded(doc[0], 3);
+    if (doc.size() > 1 && !doc[1].empty())
+        name += "-" + doc[1];
+    return name + ".txt";
+}
+
+} // namespace
+
+bool writeRunFile(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out.flush());
+}
+
+bool RunState::CheckRunNames(int fileIndex)
+{
+    const auto refuse = [this](const char* code, const std::string& what) {
+        LogMessage(code, what, "");
+        showRunBox(RunBoxKind::Warning, "Processing Error", lastMessage());
+        return false;
+    };
+    if (!jobId.empty() && !safeName(jobId))
+        return refuse("PE025", jobId);
+    const std::string name = tabFileName(fileIndex);
+    if (!safeName(name))
+        return refuse("PE025", name);
+    if (CheckBlock(fileIndex, "datafile")) {
+        for (const std::string& element : GetBlockData(fileIndex, "datafile")) {
+            if (element.rfind("##", 0) != 0)
+                continue;
+            std::string number, ext;
+            splitHeader(element, number, ext);
+            int value = 0;
+            if (!blockNumber(number, value))
+                return refuse("PE026", number);
+            if (ext.find('/') != std::string::npos || ext.find('\0') != std::string::npos)
+                return refuse("PE025", ext);
+        }
+    }
+    for (const auto& [key, doc] : docBlocks) {
+        (void)key;
+        if (doc.size() < 3 || doc[2] != "1")
+            continue;
+        int value = 0;
+        if (!blockNumber(doc[0], value))
+            return refuse("PE026", doc[0]);
+        if (doc[1].find('/') != std::string::npos || doc[1].find('\0') != std::string::npos)
+            return refuse("PE025", doc[1]);
+    }
+    return true;
+}
+
+bool RunState::WriteDataFiles(int fileIndex, const std::string& folder, std::vector<std::string>& dataFiles)
+{
+    dataFiles.clear();
+    const std::string name = tabFileName(fileIndex);
+    std::string base = name.substr(0, name.find('.'));
+    const bool hasBlocks = CheckBlock(fileIndex, "datafile");
+    const auto report = [this](std::size_t before) {
+        for (std::size_t i = before; i < messageList->size(); ++i)
+            showRunBox(RunBoxKind::Warning, "Processing Error", GetMessageAt(static_cast<int>(i)));
+    };
+    if (outputMode == "mono" || (outputMode == "auto" && !hasBlocks)) {
+        const std::size_t before = messageList->size();
+        const std::string text = parserTextNormalize(TextUnBlock(fileIndex), fileIndex, true);
+        const std::string path = orv::joinPath(folder, name);
+        if (!writeRunFile(path, text)) {
+            LogMessage("FE002", path, "");
+            showRunBox(RunBoxKind::Warning, "Processing Error", lastMessage());
+            return false;
+        }
+        if (messageList->size() > before) {
+            report(before);
+            return false;
+        }
+        dataFiles.push_back(path);
+    } else if (outputMode == "multy" || outputMode == "auto") {
+        writeRunFile(orv::joinPath(folder, name), "");
+        const std::vector<std::string> block = GetBlockData(fileIndex, "datafile");
+        for (std::size_t i = 0; i < block.size(); ++i) {
+            if (block[i].rfind("##", 0) != 0)
+                continue;
+            std::string number, ext;
+            splitHeader(block[i], number, ext);
+            std::string text;
+            for (std::size_t j = i + 1; j < block.size() && block[j].rfind("##", 0) != 0; ++j)
+                text += block[j] + "\n";
+            const std::size_t before = messageList->size();
+            text = parserTextNormalize(text, fileIndex, false);
+            if (messageList->size() > before) {
+                report(before);
+                return false;
+            }
+            const int value = std::stoi(number);
+            const std::string path = orv::joinPath(folder, base + "-" + padded(number, 2) + "." + ext);
+            if (dataFiles.size() < static_cast<std::size_t>(value))
+                dataFiles.resize(static_cast<std::size_t>(value), "NULL");
+            dataFiles[static_cast<std::size_t>(value) - 1] = path;
+            if (!writeRunFile(path, text + "\n")) {
+                LogMessage("FE002", path, "");
+                showRunBox(RunBoxKind::Warning, "Processing Error", lastMessage());
+                return false;
+            }
+        }
+    }
+
+    std::string param;
+    if (CheckBlock(fileIndex, "prop"))
+        for (const std::string& line : GetBlockData(fileIndex, "prop"))
+            param += line + "\n";
+    if (CheckBlock(fileIndex, "mprop")) {
+        std::string mprop;
+        for (const std::string& line : GetBlockData(fileIndex, "mprop"))
+            mprop += line + "\n";
+        param += parserTextNormalize(mprop, fileIndex, false);
+    }
+    const std::string paramPath = orv::joinPath(folder, "paramFile.txt");
+    if (!writeRunFile(paramPath, param)) {
+        LogMessage("FE002", paramPath, "");
+        showRunBox(RunBoxKind::Warning, "Processing Error", lastMessage());
+        return false;
+    }
+    return true;
+}
+
+bool RunState::ProcessorParams(int fileIndex, std::vector<std::string>& params)
+{
+    params = {"-param"};
+    if (!CheckBlock(fileIndex, "param"))
+        return true;
+    Macros& store = (*macrores)[static_cast<std::size_t>(fileIndex)];
+    for (const std::string& line : GetBlockData(fileIndex, "param")) {
+        const std::string name = firstWord(line);
+        if (!store.hasMacroValue(name)) {
+            LogMessage("PE017", name, "");
+            showRunBox(RunBoxKind::Warning, "Processing error", lastMessage());
+            return false;
+        }
+        // Each value is one argument: the quotes a command interpreter
+        // needed around a text have no counterpart here.
+        params.push_back(store.GetMacro(name, false));
+    }
+    return true;
+}
+
+void RunState::WriteDocFiles(int fileIndex, const std::string& folder)
+{
+    for (const auto& [key, doc] : docBlocks) {
+        (void)key;
+        if (doc.size() < 3 || doc[2] != "1" || !CheckBlock(fileIndex, "doc_" + doc[0]))
+            continue;
+        std::string text;
+        for (const std::string& line : GetBlockData(fileIndex, "doc_" + doc[0]))
+            text += line + "\n";
+        writeRunFile(orv::joinPath(folder, docFileName(doc)), text);
+    }
+}

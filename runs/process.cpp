@@ -1,0 +1,220 @@
+// The single calculation run and the processor launch of a batch iteration.
+#include "core/globals.h"
+#include "core/logger.h"
+#include "libs/localizer/Localizer.h"
+#include "macro/macroglobals.h"
+#include "platform/localtime.h"
+#include "platform/paths.h"
+#include "platform/trace.h"
+#include "runs/command.h"
+#include "runs/runstate.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <fstream>
+
+namespace {
+
+std::string lastMessage()
+{
+    return messageList && !messageList->empty() ? messageList->back() : std::string();
+}
+
+std::string langText(const wchar_t* key, const char* fallback)
+{
+    const wchar_t* text = LANG(key);
+    const std::string s = text ? QString::fromWCharArray(text).toStdString() : std::string();
+    return s.empty() ? std::string(fallback) : s;
+}
+
+bool stamp(const std::string& path)
+{
+    return writeRunFile(path, orv::formatLocalTime("%H:%M:%S") + "\n");
+}
+
+void touch(const std::string& path)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+}
+
+// Marks the run busy for its length, whatever way it ends.
+struct BusyGuard {
+    bool& flag;
+    explicit BusyGuard(bool& f) : flag(f) { flag = true; }
+    ~BusyGuard() { flag = false; }
+};
+
+} // namespace
+
+std::string sessionNumberText(int n)
+{
+    std::string s = std::to_string(n);
+    while (n <= 99 && s.size() < 3)
+        s = "0" + s;
+    return s;
+}
+
+int nextSessionNumber(const std::string& sessions, int counter)
+{
+    int highest = counter;
+    for (const orv::FolderEntry& e : orv::listFolder(sessions)) {
+        const std::size_t digits = e.name.find_first_not_of("0123456789");
+        if (digits == 0 || (digits != std::string::npos && e.name[digits] != '-'))
+            continue;
+        const std::string number = e.name.substr(0, digits);
+        if (number.size() > 9)
+            continue;
+        highest = std::max(highest, std::stoi(number));
+    }
+    return highest + 1;
+}
+
+bool RunState::Process(std::string name, int fileIndex, bool pack, std::string sPath,
+                       std::vector<std::string> fNames)
+{
+    orv::TraceWriter trace(orv::joinPath(logPath, "ProcessMC.txt"), true);
+    trace.line("PROCESS " + name + " FILE " + std::to_string(fileIndex));
+    // Measurements of an earlier run never reach this one.
+    calcTimes.clear();
+    sessionSizes.clear();
+    if (!pack)
+        LogMessage("PM016", name, "");
+    const auto it = processors.find(name);
+    if (it == processors.end()) {
+        LogMessage("PE024", name, "");
+        showRunBox(RunBoxKind::Warning, "Process Error", lastMessage());
+        return false;
+    }
+    const auto fail = [this](const char* code, const std::string& what, const char* title) {
+        LogMessage(code, what, "");
+        showRunBox(RunBoxKind::Warning, title, lastMessage());
+        return false;
+    };
+
+    std::string folder;
+    if (pack) {
+        // A batch iteration runs in the folder its caller prepared.
+        folder = sPath;
+    } else {
+        if (!CheckRunNames(fileIndex))
+            return false;
+        if (!orv::folderExists(sessionPath) && !orv::makeFolders(sessionPath))
+            return fail("FE002", sessionPath, "Processing Error");
+        const int number = nextSessionNumber(sessionPath, sessionCounter);
+        sessionCounter = number - 1;
+        std::string folderName = sessionNumberText(number);
+        if (!jobId.empty())
+            folderName += "-" + jobId;
+        folder = orv::joinPath(sessionPath, folderName);
+        if (!orv::makeFolder(folder) || !orv::folderExists(folder))
+            return fail("FE002", folder, "Processing Error");
+        tabSessions[fileIndex].push_back(SessionResult(folder, chartMap, "", "", "", ""));
+    }
+    trace.line("FOLDER " + folder);
+    const std::string property = orv::joinPath(folder, "_property.txt");
+    if (orv::pathExists(property) && std::remove(property.c_str()) != 0)
+        return fail("FE002", property, "Processing Error");
+
+    std::vector<std::string> dataFiles = fNames;
+    if (!pack && !WriteDataFiles(fileIndex, folder, dataFiles))
+        return false;
+    stamp(orv::joinPath(folder, "_start.txt"));
+    onSessionStart(folder, -1, {}, fileIndex);
+    GraphOut(folder);
+    trace.close();
+
+    std::vector<std::string> params;
+    if (!ProcessorParams(fileIndex, params))
+        return false;
+    WriteDocFiles(fileIndex, folder);
+
+    const std::size_t before = messageList->size();
+    orv::RunResult result;
+    {
+        BusyGuard guard(busy_);
+        runStarted(folder);
+        result = command(it->second, folder, dataFiles, params, fileIndex);
+        runEnded();
+    }
+    if (messageList->size() > before) {
+        showRunBox(RunBoxKind::Warning, "Processing Error", lastMessage());
+        return false;
+    }
+    if (!result.started || result.signaled) {
+        LogMessage("PE018", "", "");
+        showRunBox(RunBoxKind::Warning, "Processing Error", lastMessage());
+        return false;
+    }
+    trace.open(orv::joinPath(logPath, "ProcessMC.txt"), true);
+    LogMessage("PM116", "", "");
+    stamp(orv::joinPath(folder, "_finish.txt"));
+    CalculateTime(folder);
+    sessionSizes.push_back(FolderSize(folder));
+    touch(orv::joinPath(folder, "cummulativeRes.txt"));
+    const bool read = ReadResult(folder, fileIndex);
+    onSessionFinish(folder, -1);
+    sessionCounter += 1;
+    if (!read) {
+        // The reader removed this run's record: its measurements go nowhere.
+        calcTimes.clear();
+        sessionSizes.clear();
+        showRunBox(RunBoxKind::Warning, "Task Failed", langText(L"msg_ProcessFail", "Processing failed"));
+        return false;
+    }
+    if (SessionResult* record = lastRecord(fileIndex)) {
+        record->SetCalcTimes(calcTimes);
+        record->SetSessionSizes(sessionSizes);
+    }
+    calcTimes.clear();
+    sessionSizes.clear();
+    showRunBox(RunBoxKind::Information, "Task Complete", langText(L"msg_ProcessDone", "Processing Done"));
+    return true;
+}
+
+bool RunState::LaunchProcessor(std::string path, std::string procName, std::vector<std::string> fileNames,
+                               std::vector<std::string> procParams, int fileIndex)
+{
+    orv::TraceWriter trace(orv::joinPath(logPath, "LaunchProcessors.txt"), true);
+    trace.line("LAUNCH " + procName + " IN " + path);
+    // An old result is never read as this run's.
+    const std::string property = orv::joinPath(path, "_property.txt");
+    if (orv::pathExists(property) && std::remove(property.c_str()) != 0) {
+        LogMessage("FE002", property, "");
+        showRunBox(RunBoxKind::Warning, "Processing error", lastMessage());
+        return false;
+    }
+    stamp(orv::joinPath(path, "_start.txt"));
+    const std::size_t before = messageList->size();
+    const auto it = processors.find(procName);
+    if (it == processors.end()) {
+        LogMessage("PE024", procName, "");
+        showRunBox(RunBoxKind::Warning, "Processing error", lastMessage());
+        return false;
+    }
+    orv::RunResult result;
+    {
+        BusyGuard guard(busy_);
+        runStarted(path);
+        result = command(it->second, path, fileNames, procParams, fileIndex);
+        runEnded();
+    }
+    if (messageList->size() > before) {
+        showRunBox(RunBoxKind::Warning, "Processing error", lastMessage());
+        return false;
+    }
+    if (!result.started || result.signaled) {
+        LogMessage("PE018", "", "");
+        showRunBox(RunBoxKind::Warning, "Processing error", lastMessage());
+        return false;
+    }
+    stamp(orv::joinPath(path, "_finish.txt"));
+    touch(orv::joinPath(path, "cummulativeRes.txt"));
+    if (orv::isRegularFile(property))
+        return true;
+    trace.line("ERROR NO FILE");
+    dropLastRecord(fileIndex);
+    LogMessage("PF001", "", "");
+    showRunBox(RunBoxKind::Warning, "Processing", lastMessage());
+    return false;
+}

@@ -1,0 +1,403 @@
+// Single runs and processor launches with real processes: a recording
+// program, the shipped example processors and CalculiX on the Sample beam.
+#include <gtest/gtest.h>
+
+#include "core/globals.h"
+#include "core/logger.h"
+#include "libs/bridge/KelApi.h"
+#include "macro/fileops.h"
+#include "macro/filetable.h"
+#include "macro/macroglobals.h"
+#include "platform/paths.h"
+#include "pyenv.h"
+#include "runs/command.h"
+#include "runs/runstate.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using testenv::readAll;
+using testenv::writeAll;
+
+namespace {
+
+std::string runtimeDir()
+{
+    const char* dir = std::getenv("ORVELL_RUNTIME_DIR");
+    return dir ? dir : "";
+}
+
+struct Box {
+    RunBoxKind kind;
+    std::string title, text;
+};
+
+// The boxes a run shows, in order.
+class RecordingBoxes : public RunBoxService {
+public:
+    void runBox(RunBoxKind kind, const std::string& title, const std::string& text) override
+    {
+        boxes.push_back({kind, title, text});
+    }
+    std::vector<std::string> titles() const
+    {
+        std::vector<std::string> t;
+        for (const Box& b : boxes)
+            t.push_back(b.title);
+        return t;
+    }
+    std::vector<Box> boxes;
+};
+
+// Every argument, NUL-terminated, into the run folder's "args.bin".
+const char* const kRecorder = "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$1/args.bin\"\n";
+
+std::vector<std::string> splitNul(const std::string& bytes)
+{
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == '\0') {
+            out.push_back(bytes.substr(start, i - start));
+            start = i + 1;
+        }
+    return out;
+}
+
+std::vector<std::string> entries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const orv::FolderEntry& e : orv::listFolder(folder))
+        names.push_back(e.name);
+    return names;
+}
+
+// Every path below root, for "nothing written outside" checks.
+std::vector<std::string> tree(const std::string& root)
+{
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        out.push_back(e.path().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+class ProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testenv::startPython();
+        program = testenv::programFolder();
+        ASSERT_EQ(chdir(program.c_str()), 0);
+        fs::remove_all(program + "/sessions");
+        fs::remove_all(program + "/processors");
+        fs::create_directories(program + "/processors/static");
+        fs::create_directories(program + "/processors/dynamic");
+        fs::create_directories(program + "/files");
+        for (const char* p : {"static/example.sh", "static/calculix.sh", "dynamic/example_dynamic.sh"})
+            fs::copy_file(runtimeDir() + "/processors/" + p, program + "/processors/" + p);
+        writeAll(program + "/processors/static/recorder.sh", kRecorder);
+        writeAll(program + "/processors/static/killed.sh", "#!/bin/sh\nkill -9 $$\n");
+        writeAll(program + "/processors/static/garbage.sh",
+                 "#!/bin/sh\nprintf '{\\n : {\\n}\\n' > \"$1/_property.txt\"\n");
+        sessionPath = program + "/sessions";
+        state.setRunBoxService(&boxes);
+        auto add = [this](const std::string& name, const std::string& file, const std::string& type) {
+            state.processors[name] = ProcInfo(1, name, "txt", file, "NONE", type, type, 0, 1, {"txt"}, false, "");
+        };
+        add("example", "example.sh", "S");
+        add("example_dynamic", "example_dynamic.sh", "D");
+        add("recorder", "recorder.sh", "S");
+        add("killed", "killed.sh", "S");
+        add("garbage", "garbage.sh", "S");
+        add("absent", "absent.sh", "S");
+        add("climber", "../../outside.sh", "S");
+        add("calculix", "calculix.sh", "S");
+    }
+
+    // Opens text as file name and creates its macros; the file index.
+    int open(const std::string& name, const std::string& text)
+    {
+        const std::string path = program + "/files/" + name;
+        writeAll(path, text);
+        orvOpen(path, "", "");
+        const int file = static_cast<int>(fileTable.size()) - 1;
+        if (openFilePaths.size() < fileTable.size())
+            openFilePaths.resize(fileTable.size());
+        openFilePaths[static_cast<std::size_t>(file)] = path;
+        setFileText(file, text);
+        CKelApi::SetCurrentFile(file);
+        const std::size_t before = messageList->size();
+        EXPECT_EQ(orvUpdate(file, "", false), "PE000");
+        EXPECT_TRUE(testenv::newMessages(before).empty());
+        return file;
+    }
+
+    std::string program;
+    RunState state;
+    RecordingBoxes boxes;
+};
+
+const char* const kMulty =
+    "@@orvell type=multy ext=txt\n"
+    "@@mtype\nx real\ns str\nt str\n"
+    "@@edit\nx 2.5\ns \"a b\"\nt \"plain\"\n"
+    "@@param\nx\ns\nt\n"
+    "@@datafile num=1 ext=txt\nfirst <x>\n"
+    "@@datafile num=3 ext=dat\nthird\n";
+
+TEST_F(ProcessTest, ArgumentsArriveOneEachWithoutAShell)
+{
+    const int file = open("args.orv", kMulty);
+    (*macrores)[file].changeMacros("t", "x\"; touch pwn");
+    state.Process("recorder", file);
+    const std::string folder = sessionPath + "/001";
+    const std::vector<std::string> args = splitNul(readAll(folder + "/args.bin"));
+    ASSERT_EQ(args.size(), 8u) << readAll(folder + "/args.bin");
+    EXPECT_EQ(args[0], folder);
+    EXPECT_EQ(args[1], folder + "/args-01.txt");
+    EXPECT_EQ(args[2], "NULL");
+    EXPECT_EQ(args[3], folder + "/args-03.dat");
+    EXPECT_EQ(args[4], "-param");
+    EXPECT_EQ(std::atof(args[5].c_str()), 2.5) << args[5];
+    EXPECT_EQ(args[6], "a b");
+    EXPECT_EQ(args[7], "x\"; touch pwn");
+    EXPECT_FALSE(orv::pathExists(program + "/pwn"));
+    EXPECT_FALSE(orv::pathExists(folder + "/pwn"));
+    // The command text still goes to the trace.
+    EXPECT_NE(readAll(logPath + "/command.txt").find("recorder.sh " + folder + " "), std::string::npos);
+    // No result: the reader's box, then "Task Failed".
+    EXPECT_EQ(boxes.titles(), (std::vector<std::string>{"Processing", "Task Failed"}));
+}
+
+TEST_F(ProcessTest, NumberingFollowsTheSessionsFolder)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> present;
+        int counter;
+        int expected;
+    };
+    const Case cases[] = {
+        {"nothing", {}, 0, 1},
+        {"001 to 008", {"001", "002", "003", "004", "005", "006", "007", "008"}, 0, 9},
+        {"099", {"099"}, 0, 100},
+        {"005-J1 and 007", {"005-J1", "007"}, 0, 8},
+        {"not numbers", {"abc", "12x", "-3"}, 0, 1},
+        {"counter ahead", {"002"}, 5, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(sessionPath);
+        fs::create_directories(sessionPath);
+        for (const std::string& p : c.present)
+            fs::create_directories(sessionPath + "/" + p);
+        EXPECT_EQ(nextSessionNumber(sessionPath, c.counter), c.expected);
+    }
+    EXPECT_EQ(sessionNumberText(9), "009");
+    EXPECT_EQ(sessionNumberText(99), "099");
+    EXPECT_EQ(sessionNumberText(1234), "1234");
+
+    // A folder an earlier launch left survives; a new launch numbers after it.
+    fs::remove_all(sessionPath);
+    fs::create_directories(sessionPath + "/001");
+    writeAll(sessionPath + "/001/kept.txt", "an earlier launch");
+    const int file = open("plain.orv", "@@orvell type=mono ext=txt\nhello\n");
+    jobId = "J1";
+    state.Process("example", file);
+    jobId.clear();
+    EXPECT_EQ(readAll(sessionPath + "/001/kept.txt"), "an earlier launch");
+    EXPECT_TRUE(orv::folderExists(sessionPath + "/002-J1"));
+    EXPECT_EQ(state.sessionCounter, 2);
+}
+
+TEST_F(ProcessTest, ExampleRunWritesItsFilesAndRecords)
+{
+    const int file = open("beam.txt",
+                          "@@orvell type=mono ext=txt\nbody\n@@mtype\nn int\n@@edit\nn 4\n@@param\nn\n"
+                          "@@prop\nrfiles\n@@doc num=5 tag=stress dofile=1\nsome notes\n"
+                          "@@doc num=6 tag=skip dofile=0\nnot written\n");
+    state.calcTimes = {99.0};  // stale, from no run of this tab
+    ASSERT_TRUE(state.Process("example", file));
+    const std::string folder = sessionPath + "/001";
+    EXPECT_EQ(entries(folder),
+              (std::vector<std::string>{"_REPORT", "_doc-005-stress.txt", "_finish.txt", "_path.txt",
+                                        "_property.txt", "_session.txt", "_start.txt", "beam.txt", "charts.json",
+                                        "cummulativeRes.txt", "paramFile.txt", "ref.txt"}));
+    EXPECT_EQ(readAll(folder + "/paramFile.txt"), "rfiles\n");
+    EXPECT_EQ(readAll(folder + "/_doc-005-stress.txt"), "some notes\n");
+    EXPECT_TRUE(orv::isRegularFile(folder + "/beam.txt"));
+    EXPECT_EQ(readAll(folder + "/beam.txt").find("not written"), std::string::npos);
+    EXPECT_NE(readAll(folder + "/_session.txt").find("SessionNumber : 0"), std::string::npos);
+    EXPECT_EQ(boxes.titles(), (std::vector<std::string>{"Task Complete"}));
+    ASSERT_EQ(state.tabSessions[file].size(), 1u);
+    const SessionResult& r = state.tabSessions[file][0];
+    EXPECT_EQ(r.groupNames.size(), 2u);
+    EXPECT_EQ(r.GetCalcTimes().size(), 1u);
+    EXPECT_EQ(r.GetSessionSizes().size(), 1u);
+    EXPECT_EQ(r.sessionFolder, folder);
+
+    ASSERT_TRUE(state.Process("example", file));
+    ASSERT_EQ(state.tabSessions[file].size(), 2u);
+    EXPECT_EQ(state.tabSessions[file][1].sessionFolder, sessionPath + "/002");
+    for (const SessionResult& s : state.tabSessions[file]) {
+        EXPECT_EQ(s.GetCalcTimes().size(), 1u);
+        EXPECT_EQ(s.GetSessionSizes().size(), 1u);
+    }
+    EXPECT_TRUE(state.calcTimes.empty());
+    EXPECT_NE(readAll(sessionPath + "/002/_session.txt").find("SessionNumber : 1"), std::string::npos);
+}
+
+TEST_F(ProcessTest, FailuresReportAndWriteNothingOutside)
+{
+    struct Case {
+        const char* name;
+        const char* processor;
+        const char* job;
+        const char* text;
+        std::vector<std::string> titles;
+        const char* code;  // a fragment of the last message
+        bool folderMade;
+    };
+    const char* const plain = "@@orvell type=mono ext=txt\nhello\n";
+    const Case cases[] = {
+        {"no result", "recorder", "", plain, {"Processing", "Task Failed"}, "_property.txt was not found", true},
+        {"unreadable result", "garbage", "", plain, {"Processing", "Task Failed"}, "Error while reading the result file", true},
+        {"missing program", "absent", "", plain, {"Processing Error"}, "Unable to open file", true},
+        {"program outside its folder", "climber", "", plain, {"Processing Error"}, "cannot be part of a file path", true},
+        {"killed by a signal", "killed", "", plain, {"Processing Error"}, "Error while running the handler command", true},
+        {"unconfigured", "nosuch", "", plain, {"Process Error"}, "is not configured", false},
+        {"hostile job id", "example", "../evil", plain, {"Processing Error"}, "cannot be part of a file path", false},
+        {"param without macro", "example", "", "@@orvell type=mono ext=txt\n@@mtype\nn int\n@@edit\nn 1\n@@param\nn\n",
+         {"Processing error"}, "has no macro value", true},
+        {"bad datafile number", "example", "", "@@orvell type=multy ext=txt\n@@datafile_1 ext=txt\nx\n",
+         {"Processing Error"}, "Incorrect block number", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(sessionPath);
+        boxes.boxes.clear();
+        const int file = open("fail.txt", c.text);
+        if (std::string(c.name) == "param without macro")
+            (*FD)[file]["param"].push_back("nosuch");
+        if (std::string(c.name) == "bad datafile number")
+            (*FD)[file]["datafile"] = {"##0 txt", "x"};
+        jobId = c.job;
+        state.sessionCounter = 0;
+        const std::vector<std::string> before = tree(program);
+        const std::size_t messages = messageList->size();
+        EXPECT_FALSE(state.Process(c.processor, file));
+        jobId.clear();
+        EXPECT_EQ(boxes.titles(), c.titles);
+        const std::vector<std::string> added = testenv::newMessages(messages);
+        ASSERT_FALSE(added.empty());
+        EXPECT_NE(added.back().find(c.code), std::string::npos) << added.back();
+        // Outside the sessions folder only the traces change.
+        for (const std::string& p : tree(program))
+            if (p.rfind(sessionPath, 0) != 0 && p.rfind(logPath, 0) != 0)
+                EXPECT_TRUE(std::find(before.begin(), before.end(), p) != before.end()) << p;
+        EXPECT_EQ(orv::folderExists(sessionPath + "/001"), c.folderMade);
+        EXPECT_FALSE(orv::pathExists(program + "/evil"));
+        // A failed run's measurements reach no record.
+        for (const SessionResult& s : state.tabSessions[file])
+            EXPECT_TRUE(s.GetCalcTimes().empty());
+    }
+}
+
+TEST_F(ProcessTest, DynamicTemplatesWithAndWithoutMbat)
+{
+    const char* const head = "@@orvell type=mono ext=txt\n@@mtype\ntitle str\ncount int\nlength real\n"
+                             "@@edit\ntitle \"Beam\"\ncount 4\nlength 2.5\n";
+    struct Case {
+        const char* name;
+        const char* mbat;
+        bool ok;
+    };
+    for (const Case& c : {Case{"no mbat", "", true}, Case{"mbat listing numbers", "@@mbat\ncount\nlength\n", true},
+                          Case{"mbat naming a missing macro", "@@mbat\nnosuch\n", false}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(sessionPath);
+        boxes.boxes.clear();
+        state.sessionCounter = 0;
+        const int file = open("dyn.txt", std::string(head) + c.mbat);
+        const std::size_t messages = messageList->size();
+        EXPECT_EQ(state.Process("example_dynamic", file), c.ok);
+        const std::string folder = sessionPath + "/001";
+        if (c.ok) {
+            EXPECT_TRUE(orv::isRegularFile(folder + "/_property.txt"));
+            EXPECT_EQ(boxes.titles(), (std::vector<std::string>{"Task Complete"}))
+                << (boxes.boxes.empty() ? "" : boxes.boxes[0].text);
+        } else {
+            EXPECT_FALSE(orv::pathExists(folder + "/DynProcessor.bat"));
+            EXPECT_FALSE(orv::pathExists(folder + "/_finish.txt"));
+            EXPECT_EQ(boxes.titles(), (std::vector<std::string>{"Processing Error"}));
+            const std::vector<std::string> added = testenv::newMessages(messages);
+            ASSERT_FALSE(added.empty());
+            EXPECT_NE(added.back().find("of the mbat block is not defined"), std::string::npos) << added.back();
+        }
+    }
+}
+
+TEST_F(ProcessTest, LaunchProcessorNeverReadsAStaleResult)
+{
+    const int file = open("launch.txt", "@@orvell type=mono ext=txt\nhello\n");
+    const std::string folder = program + "/sessions/run/001";
+    fs::create_directories(folder);
+    writeAll(folder + "/_property.txt", "{ stale }");
+    state.tabSessions[file].push_back(SessionResult(folder, {}, "", "", "", ""));
+    EXPECT_FALSE(state.LaunchProcessor(folder, "recorder", {"NULL"}, {"-param"}, file));
+    EXPECT_FALSE(orv::pathExists(folder + "/_property.txt"));
+    EXPECT_TRUE(state.tabSessions[file].empty());
+    EXPECT_EQ(boxes.titles(), (std::vector<std::string>{"Processing"}));
+    boxes.boxes.clear();
+    EXPECT_TRUE(state.LaunchProcessor(folder, "example", {"NULL"}, {"-param"}, file));
+    for (const char* f : {"_start.txt", "_finish.txt", "cummulativeRes.txt", "_property.txt"})
+        EXPECT_TRUE(orv::isRegularFile(folder + "/" + f)) << f;
+}
+
+TEST_F(ProcessTest, PackModeRunsInTheCallersFolder)
+{
+    const int file = open("pack.txt", "@@orvell type=mono ext=txt\nhello\n");
+    const std::string folder = program + "/sessions/batch/003";
+    fs::create_directories(folder);
+    writeAll(folder + "/pack.txt", "hello\n");
+    state.tabSessions[file].push_back(SessionResult(folder, {}, "", "", "", ""));
+    EXPECT_TRUE(state.Process("example", file, true, folder, {folder + "/pack.txt"}));
+    EXPECT_TRUE(orv::isRegularFile(folder + "/_property.txt"));
+    EXPECT_EQ(entries(sessionPath), (std::vector<std::string>{"batch"}));
+}
+
+TEST_F(ProcessTest, CalculixOnTheSampleMatchesBeamTheory)
+{
+    const std::string text = readAll(runtimeDir() + "/Sample/cantilever.orv");
+    ASSERT_FALSE(text.empty());
+    state.processors["calculix"].fileDef = "inp";
+    const int file = open("cantilever.orv", text);
+    const auto real = [file](const char* name) { return std::atof((*macrores)[file].GetMacro(name, false).c_str()); };
+    const double inertia = real("width") * std::pow(real("height"), 3) / 12;
+    const double theory = real("load") * std::pow(real("length"), 3) / (3 * real("young") * inertia);
+    ASSERT_TRUE(state.Process("calculix", file)) << readAll(sessionPath + "/001/ccx_output.txt");
+    ASSERT_EQ(state.tabSessions[file].size(), 1u);
+    const std::string result = readAll(sessionPath + "/001/_property.txt");
+    const std::size_t at = result.find("rTipDisplacement :");
+    ASSERT_NE(at, std::string::npos) << result;
+    const double tip = std::fabs(std::atof(result.c_str() + at + 18));
+    EXPECT_NEAR(tip, theory, 0.02 * theory);
+
+    // A broken deck: the processor writes no result.
+    boxes.boxes.clear();
+    const std::size_t before = state.tabSessions[file].size();
+    std::string broken = text;
+    broken.replace(broken.find("*STATIC"), 7, "*STATIK");
+    const int bad = open("cantilever.orv", broken);
+    state.processors["calculix"].fileDef = "inp";
+    EXPECT_FALSE(state.Process("calculix", bad));
+    EXPECT_EQ(boxes.titles(), (std::vector<std::string>{"Processing", "Task Failed"}));
+    EXPECT_EQ(state.tabSessions[bad].size(), bad == file ? before : 0u);
+}
+
+} // namespace
