@@ -221,6 +221,7 @@ Orvell::Orvell(std::string startFile, QWidget* parent)
 
 Orvell::~Orvell()
 {
+    releaseTabs();
     // The tool-bar actions have no parent.
     for (QAction* a : {openF, openExF, lastF, saveF, saveAs, newF, openSets, duplF, instDuplicate, cloneF, instClone,
                        showC, procF, packProcess, fOptimum, opProp, opGraph, opImage, opViewer, opReport, opDebW,
@@ -706,76 +707,13 @@ void Orvell::onAbout()
 
 // ---------------------------------------------------------------- tabs
 
-bool Orvell::openInNewTab(const std::string& path)
-{
-    if (!orv::fileExists(path)) {
-        LogMessage("FE001", path, "");
-        return false;
-    }
-    const int index = static_cast<int>(fileTable.size());
-    if (openFilePaths.size() < static_cast<std::size_t>(index) + 1)
-        openFilePaths.resize(static_cast<std::size_t>(index) + 1);
-    openFilePaths[static_cast<std::size_t>(index)] = path;
-    orvOpen(path, "", "");
-    auto* editor = new QPlainTextEdit(ui.tabWidget);
-    editor->setPlainText(QString::fromStdString(getFileText(index)));
-    connect(editor, &QPlainTextEdit::cursorPositionChanged, this, &Orvell::TextCursorPos);
-    const int tab = ui.tabWidget->addTab(editor, QFileInfo(QString::fromStdString(path)).fileName());
-    connectEditActions(editor);
-    ui.tabWidget->setCurrentIndex(tab);
-    CKelApi::SetCurrentFile(tab);
-    TextCursorPos();
-    return true;
-}
-
-void Orvell::onOpenFileStr(std::string filePath, bool changeTabs, bool clone)
-{
-    LogMessage("PM002", filePath, "");
-    if (!openInNewTab(filePath)) {
-        boxes->message(this, BoxKind::Warning, QStringLiteral("Error"), QString::fromStdString(messageList->back()));
-        return;
-    }
-    const int current = ui.tabWidget->currentIndex();
-    if (current >= 0) {
-        if (lastCopies.size() <= static_cast<std::size_t>(current))
-            lastCopies.resize(static_cast<std::size_t>(current) + 1);
-        lastCopies[static_cast<std::size_t>(current)] = filePath;
-    }
-}
-
-void Orvell::onTabChange(int index)
-{
-    if (index < 0)
-        return;
-    CKelApi::SetCurrentFile(index);
-    if (QPlainTextEdit* editor = qobject_cast<QPlainTextEdit*>(ui.tabWidget->widget(index)))
-        connectEditActions(editor);
-}
-
-void Orvell::onStaticHighlight(bool checked)
-{
-    staticHighlightOn = checked;
-    ui.actionStatic->setChecked(checked);
-    opStat->setChecked(checked);
-}
-
-void Orvell::onDynamicHighlight(bool checked)
-{
-    dynamicHighlightOn = checked;
-    ui.actionDynamic->setChecked(checked);
-    opDynam->setChecked(checked);
-}
-
 // ---------------------------------------------------------------- slots of later work
 // Declared and wired now; each gets its body with the feature it belongs to.
 
 void Orvell::onFontChange(int) {}
 void Orvell::onWFontChange(int) {}
 void Orvell::onDynamicHighLightClick() {}
-void Orvell::onRecentFile() {}
 void Orvell::SetUserConfig() {}
-void Orvell::CheckHighlighterFile() {}
-void Orvell::reloadSymbols() {}
 void Orvell::onViewersHelp() {}
 void Orvell::onProcHelp() {}
 void Orvell::onAddViewerInfo(QTableWidget*) {}
@@ -783,18 +721,12 @@ void Orvell::onAddProcInfo(QTableWidget*) {}
 void Orvell::onChoseViewers() {}
 void Orvell::onReportViewer() {}
 void Orvell::onImageViewer() {}
-void Orvell::onOpenExample() {}
 void Orvell::onSettingsOpen() {}
-void Orvell::onNewFile() {}
 void Orvell::onPacketCalculate(bool) {}
-void Orvell::onOpenFile() {}
 void Orvell::onShowDuplicate() {}
 void Orvell::onDuplicate() {}
 void Orvell::onClone() {}
 void Orvell::onCloneFile(bool) {}
 void Orvell::onDuplicateFile(bool) {}
-void Orvell::onSaveFile(int) {}
-void Orvell::onSaveFileAs(int) {}
-void Orvell::onTabClosure(int) {}
 void Orvell::onGraphChose() {}
 void Orvell::onRoundWind() {}

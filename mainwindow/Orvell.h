@@ -18,6 +18,7 @@
 #include <vector>
 
 class OrvHighlight;
+class QCloseEvent;
 class QPlainTextEdit;
 class QTableWidget;
 class Settingswindow;
@@ -98,9 +99,49 @@ public:
     // Run boxes go through the window's box service.
     void runBox(RunBoxKind kind, const std::string& title, const std::string& text) override;
 
-    // Opens path in a new tab; false when it cannot be read.
-    bool openInNewTab(const std::string& path);
     QTabWidget* tabs() const { return ui.tabWidget; }
+
+    // ---- files and tabs (orvell_files.cpp, orvell_highlight.cpp)
+    // Every tab keeps one id for its whole life; windows opened for a tab
+    // hold the id, not the index, so closing other tabs cannot retarget them.
+    int tabId(int index) const;   // -1 for a bad index
+    int tabIndex(int id) const;   // the tab's current index; -1 when closed
+    // A clone written from the tab with id sourceTabId: replaces that tab's
+    // file when it is safe, otherwise opens in a new tab (nothing deleted).
+    void openClone(std::string filePath, int sourceTabId, bool changeTabs = true);
+    // Saves tab index (-1: current); true when the text reached the disk.
+    bool saveTab(int index);
+    bool saveTabAs(int index);
+    // The tab's text differs from the text last read or written (or, for a
+    // new file, from its template).
+    bool hasUnsavedEdits(int index) const;
+    bool isNewTab(int index) const;
+    // Highlighting of the main window.
+    void InitHigh(QPlainTextEdit* editor, std::string name);
+    std::vector<std::string> GetStyleFiles(std::string ext);
+    static QString regexAdj(const QString& text);
+    void reloadSymbolsAt(int index);
+    // Drops key index of a tab-keyed map; keys above it move down one
+    // (the block table, the session records).
+    template <class Map>
+    static void rekeyAfterClose(Map& map, int index)
+    {
+        map.erase(index);
+        Map moved;
+        for (auto it = map.begin(); it != map.end();) {
+            if (it->first > index) {
+                moved[it->first - 1] = std::move(it->second);
+                it = map.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto& m : moved)
+            map[m.first] = std::move(m.second);
+    }
+    QString lastOpenFolder;
+    // Files larger than this are refused on opening.
+    static constexpr long long kMaxOpenBytes = 64LL * 1024 * 1024;
 
 signals:
     void GraphCreated();
@@ -151,6 +192,14 @@ public slots:
     void onStaticHighlight(bool checked = true);
     void onDynamicHighlight(bool checked = true);
     void reloadSymbols();
+    void rehighlightText();
+    void SetTemplate(QString name);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    // Drops closed tab index from per-tab state kept elsewhere (session
+    // records); keys above it move down one.
+    virtual void eraseTabState(int index);
 
 protected:
     void runStarted(const std::string& folder) override;
@@ -163,6 +212,30 @@ private:
     // Copies the editor's text into the file table and re-parses it; false
     // (with one "Text Error" box per message) when the parse failed.
     bool reparseTab(int tab);
+    // ---- files and tabs
+    struct TabInfo {
+        int id = 0;
+        bool isNew = false;          // a template tab until a successful Save As
+        std::string baseline;        // the text last read or written (template text when new)
+        long long diskSize = -1;     // the file as last read or written
+        long long diskTime = 0;
+        std::vector<std::string> cloneFiles;  // files a clone wrote into this tab
+    };
+    std::vector<TabInfo> tabInfo;
+    int nextTabId = 1;
+    // Opens path (already checked and read) in a new tab with text.
+    int addFileTab(const std::string& path, const std::string& title, const std::string& text, bool isNew,
+                   bool makeCurrent, const std::string& traceName);
+    // Reads path for opening: false (with a box shown) when it is refused.
+    bool readForOpening(const std::string& path, std::string& text);
+    void stampDisk(int index);
+    bool changedOnDisk(int index) const;
+    void showTextErrors(std::size_t from);
+    QPlainTextEdit* editorAt(int index) const;
+    // Removes tab index and its element of every per-file container; asks nothing.
+    void dropTab(int index);
+    // The window goes: its files leave the process-wide tables.
+    void releaseTabs();
 
     void recentSenderLambda();
     void recentActionLambda();

@@ -47,4 +47,12 @@ echo "colours: $colours"
 # Icons in the tool bars: the file group's blue in the band below the menu bar.
 blue=$(convert "$png" -crop 1344x28+0+24 +repage -fuzz 12% -fill black +opaque "#3b7dd8" -format "%[fx:mean>0.001?1:0]" info:)
 [ "$blue" = "1" ] || { echo "FAIL: no tool-bar icons"; exit 1; }
+# The example is coloured: at least three of the style's text colours in the editor.
+found=0
+for c in "#0000ff" "#7f007f" "#c00000" "#008b8b" "#006400" "#a0522d" "#808080"; do
+  hit=$(convert "$png" -crop 1344x560+0+150 +repage -fuzz 6% -fill black +opaque "$c" -format "%[max]" info:)
+  [ "${hit%%.*}" -gt 0 ] && found=$((found+1))
+done
+echo "style colours: $found"
+[ "$found" -ge 3 ] || { echo "FAIL: the editor is not coloured"; exit 1; }
 echo "screenshot: $png"

@@ -24,6 +24,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Opens path in a new tab of w; true when a tab was added.
+bool openTab(Orvell* w, const std::string& path)
+{
+    const int before = w->tabs()->count();
+    w->onOpenFileStr(path);
+    return w->tabs()->count() == before + 1;
+}
+
 // Counts the paint events a widget receives.
 class PaintCounter : public QObject {
 public:
@@ -89,7 +97,7 @@ private slots:
     void defaultProcessorRunsWithoutDialog()
     {
         auto w = build();
-        QVERIFY(w->openInNewTab(file("a.txt", "@@orvell type=mono ext=txt\nhello\n@@proc default=1\n1 example Example\n")));
+        QVERIFY(openTab(w.get(), file("a.txt", "@@orvell type=mono ext=txt\nhello\n@@proc default=1\n1 example Example\n")));
         w->onCalculate(false);
         QCOMPARE(seen(), QStringList{"information:Task Complete"});
         QCOMPARE(w->tabSessions[0].size(), std::size_t(1));
@@ -99,7 +107,7 @@ private slots:
     void dialogListsCandidatesThenProcNames()
     {
         auto w = build();
-        QVERIFY(w->openInNewTab(file("b.txt", "@@orvell type=mono ext=txt\nhello\n@@proc\n1 example Example\n")));
+        QVERIFY(openTab(w.get(), file("b.txt", "@@orvell type=mono ext=txt\nhello\n@@proc\n1 example Example\n")));
         w->onCalculate(true);
         QCOMPARE(seen(), QStringList{"dialog:Chose processor"});
         QCOMPARE(boxes->records[0].buttons, (QStringList{"example", "example_dynamic", "example"}));
@@ -116,7 +124,7 @@ private slots:
     void noMatchingProcessorGivesTheBox()
     {
         auto w = build();
-        QVERIFY(w->openInNewTab(file("c.txt", "@@orvell type=mono ext=zzz\nhello\n@@proc\n1 example Example\n")));
+        QVERIFY(openTab(w.get(), file("c.txt", "@@orvell type=mono ext=zzz\nhello\n@@proc\n1 example Example\n")));
         w->onCalculate(true);
         QCOMPARE(seen(), QStringList{"warning:Processor"});
         QCOMPARE(boxes->records[0].text, QStringLiteral("There are no processors for this file"));
@@ -125,10 +133,10 @@ private slots:
     void dialogBelongsToItsTab()
     {
         auto w = build();
-        QVERIFY(w->openInNewTab(file("first.txt", "@@orvell type=mono ext=txt\nfirst\n")));
+        QVERIFY(openTab(w.get(), file("first.txt", "@@orvell type=mono ext=txt\nfirst\n")));
         w->onCalculate(true);
         QPointer<QWidget> dialog = boxes->openDialog;
-        QVERIFY(w->openInNewTab(file("second.txt", "@@orvell type=mono ext=zzz\nsecond\n")));
+        QVERIFY(openTab(w.get(), file("second.txt", "@@orvell type=mono ext=zzz\nsecond\n")));
         QCOMPARE(w->tabs()->currentIndex(), 1);
         auto* input = qobject_cast<QInputDialog*>(dialog.data());
         input->setTextValue("example");
@@ -161,7 +169,7 @@ private slots:
         auto w = build();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        QVERIFY(w->openInNewTab(file("s.txt", "@@orvell type=mono ext=slp\nzz\n@@proc default=1\n1 sleeper Sleeper\n")));
+        QVERIFY(openTab(w.get(), file("s.txt", "@@orvell type=mono ext=slp\nzz\n@@proc default=1\n1 sleeper Sleeper\n")));
         PaintCounter counter;
         w->installEventFilter(&counter);
         bool sawDisabled = false;

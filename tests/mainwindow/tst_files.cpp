@@ -1,0 +1,756 @@
+// Files and tabs of the real main window: opening, templates, saving,
+// closing, clones, examples and the highlighting of each tab.
+#include "mwtest.h"
+
+#include "core/globals.h"
+#include "core/logger.h"
+#include "highlight/orvhighlight.h"
+#include "macro/filetable.h"
+#include "macro/macroglobals.h"
+#include "mainwindow/Orvell.h"
+
+#include <QCloseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+
+using namespace mwtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kDeck = "@@orvell type=auto ext=txt\n@@mtype\nlength real\n@@edit\nlength 2.5 \" beam length\n"
+                          "@@datafile_1 ext=inp\n** {length}\n@@end\ntail\n";
+
+QPlainTextEdit* editorOf(Orvell& w, int i) { return qobject_cast<QPlainTextEdit*>(w.tabs()->widget(i)); }
+
+std::string textOf(Orvell& w, int i) { return editorOf(w, i)->toPlainText().toStdString(); }
+
+void type(Orvell& w, int i, const QString& more)
+{
+    QPlainTextEdit* e = editorOf(w, i);
+    QTextCursor c = e->textCursor();
+    c.movePosition(QTextCursor::End);
+    c.insertText(more);
+}
+
+// Every per-file container, the highlighters and the ids follow the tabs.
+void checkAligned(Orvell& w)
+{
+    const std::size_t n = static_cast<std::size_t>(w.tabs()->count());
+    QCOMPARE(openFilePaths.size(), n);
+    QCOMPARE(fileTable.size(), n);
+    QCOMPARE(blockOrder.size(), n);
+    QCOMPARE(macrores->size(), n + 1);
+    QCOMPARE(infores.size(), n + 1);
+    QCOMPARE(w.highlighters.size(), n);
+    std::set<int> ids;
+    for (int i = 0; i < static_cast<int>(n); ++i) {
+        QVERIFY(w.highlighters[i] != nullptr);
+        QCOMPARE(w.highlighters[i]->document(), editorOf(w, i)->document());
+        QCOMPARE(w.tabIndex(w.tabId(i)), i);
+        ids.insert(w.tabId(i));
+    }
+    QCOMPARE(ids.size(), n);
+    for (const auto& kv : *FD)
+        QVERIFY(kv.first < static_cast<int>(n) || kv.second.empty());
+}
+
+} // namespace
+
+class FilesTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir tmp;
+    std::string dir;    // the program folder
+    std::string work;   // the user's folder, outside the program folder
+    std::shared_ptr<ScriptedBoxService> boxes;
+
+    std::unique_ptr<Orvell> build() { return std::make_unique<Orvell>(std::string(), nullptr); }
+
+    void answer(const QString& a) { boxes->script.push_back({a}); }
+
+    int count(const QString& what, const QString& title) const
+    {
+        int n = 0;
+        for (const auto& r : boxes->records)
+            if (r.what == what && r.title == title)
+                ++n;
+        return n;
+    }
+
+    std::string file(const std::string& name, const std::string& content)
+    {
+        const std::string p = work + "/" + name;
+        writeFile(p, content);
+        return p;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(tmp.isValid());
+        buildMessageTable();
+    }
+
+    void init()
+    {
+        dir = layProgramFolder(tmp.path().toStdString());
+        std::error_code ec;
+        fs::copy(runtimeDir() + "/templates", dir + "/templates", fs::copy_options::recursive, ec);
+        work = tmp.path().toStdString() + "/work";
+        fs::remove_all(work);
+        fs::create_directories(work);
+        resetFlags();
+        useProbes();
+        boxes = scriptedBoxes();
+        staticHighlightOn = true;
+        dynamicHighlightOn = false;
+        fileTable.clear();
+        openFilePaths.clear();
+        blockOrder.clear();
+        FD->clear();
+        macrores->clear();
+        macrores->resize(1);
+        infores.assign(1, "");
+        profres.assign(1, "");
+    }
+
+    // ------------------------------------------------------------ opening
+
+    void opening_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("deck") << "deck" << "" << true << QString::fromStdString(kDeck);
+        QTest::newRow("CRLF") << "crlf" << "" << true << "a\nb\n";
+        QTest::newRow("BOM") << "bom" << "" << true << "a\n";
+        QTest::newRow("empty") << "empty" << "" << true << "";
+        QTest::newRow("missing") << "missing" << "" << false << "";
+        QTest::newRow("folder") << "folder" << "" << false << "";
+        QTest::newRow("FIFO") << "fifo" << "" << false << "";
+        QTest::newRow("NUL") << "nul" << "" << false << "";
+        QTest::newRow("CP1251 yes") << "cp1251" << "Yes" << true << QString::fromUtf8("Привет\n");
+        QTest::newRow("CP1251 no") << "cp1251" << "No" << false << "";
+        QTest::newRow("64 MiB + 1") << "big" << "" << false << "";
+    }
+    void opening()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, answer);
+        QFETCH(bool, opens);
+        QFETCH(QString, shown);
+        std::string path = work + "/f.txt";
+        if (kind == "deck") writeFile(path, kDeck);
+        if (kind == "crlf") writeFile(path, "a\r\nb\r\n");
+        if (kind == "bom") writeFile(path, "\xEF\xBB\xBF" "a\n");
+        if (kind == "empty") writeFile(path, "");
+        if (kind == "folder") fs::create_directories(path);
+        if (kind == "fifo") QCOMPARE(::mkfifo(path.c_str(), 0600), 0);
+        if (kind == "nul") writeFile(path, std::string("a\0b\n", 4));
+        if (kind == "cp1251") writeFile(path, "\xCF\xF0\xE8\xE2\xE5\xF2\n");
+        if (kind == "big") {
+            writeFile(path, "");
+            fs::resize_file(path, Orvell::kMaxOpenBytes + 1);
+        }
+        if (!answer.isEmpty())
+            this->answer(answer);
+        auto w = build();
+        const std::size_t before = boxes->records.size();
+        w->onOpenFileStr(path);
+        QCOMPARE(w->tabs()->count(), opens ? 1 : 0);
+        checkAligned(*w);
+        if (opens) {
+            QCOMPARE(QString::fromStdString(textOf(*w, 0)), shown);
+            QVERIFY(!w->hasUnsavedEdits(0));
+            QCOMPARE(w->tabs()->tabText(0), QStringLiteral("f.txt"));
+        } else {
+            QVERIFY(boxes->records.size() > before);   // a box says why
+        }
+    }
+
+    // An opening that is not made current still serves its own tab.
+    void openingNotCurrent()
+    {
+        auto w = build();
+        w->onOpenFileStr(file("a.txt", "first\n"));
+        w->onOpenFileStr(file("b.txt", kDeck), false);
+        QCOMPARE(w->tabs()->count(), 2);
+        QCOMPARE(w->tabs()->currentIndex(), 0);
+        QCOMPARE(textOf(*w, 1), kDeck);
+        checkAligned(*w);
+    }
+
+    // ------------------------------------------------------------ templates
+
+    void templates_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("orvFull") << "orvFull - x" << "orvFull.txt";
+        QTest::newRow("orvPreProcess") << "orvPreProcess - x" << "orvPreProcess.txt";
+        QTest::newRow("orvPostProcess") << "orvPostProcess - x" << "orvPostProcess.txt";
+        QTest::newRow("no such word") << "orvFullX" << "";
+    }
+    void templates()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, fileName);
+        auto w = build();
+        const std::size_t messages = messageList->size();
+        answer(item);
+        w->onNewFile();
+        QCOMPARE(w->tabs()->count(), 1);
+        QCOMPARE(w->tabs()->tabText(0), QStringLiteral("untitled.txt"));
+        const std::string expected = fileName.isEmpty() ? "" : readFile(dir + "/templates/" + fileName.toStdString());
+        QCOMPARE(textOf(*w, 0), expected);
+        for (std::size_t k = messages; k < messageList->size(); ++k)
+            QVERIFY2((*messageList)[k].rfind("HE", 0) != 0 && (*messageList)[k].find("PE0") == std::string::npos,
+                     (*messageList)[k].c_str());
+        QCOMPARE(count("warning", "Text Error"), 0);
+        QCOMPARE(count("warning", "Highlight error"), 0);
+        QVERIFY(w->isNewTab(0));
+        QVERIFY(!w->hasUnsavedEdits(0));
+        QVERIFY(!fs::exists("temp/untitled.txt"));
+        if (!fileName.isEmpty()) {
+            // The console mode reads each shipped template cleanly.
+            const std::string copy = work + "/" + fileName.toStdString();
+            writeFile(copy, expected);
+            QProcess p;
+            p.setWorkingDirectory(QString::fromStdString(work));
+            p.start(QString::fromStdString(runtimeDir() + "/Orvell"), {"-c", QString::fromStdString(copy)});
+            QVERIFY(p.waitForFinished(60000));
+            QCOMPARE(p.exitCode(), 0);
+            const QString out = p.readAllStandardOutput() + p.readAllStandardError();
+            QVERIFY2(!out.contains("PE0") && !out.contains("HE0") && !out.contains("rror"), qPrintable(out));
+            QVERIFY(fs::exists(work + "/" + fileName.section('.', 0, 0).toStdString() + "Orv.txt"));
+        }
+        // Titles never repeat, whatever was closed in between.
+        answer(item);
+        w->onNewFile();
+        answer(item);
+        w->onNewFile();
+        w->onTabClosure(0);
+        answer(item);
+        w->onNewFile();
+        QSet<QString> titles;
+        for (int i = 0; i < w->tabs()->count(); ++i)
+            titles.insert(w->tabs()->tabText(i));
+        QCOMPARE(titles.size(), w->tabs()->count());
+        checkAligned(*w);
+    }
+
+    // A file named untitled.txt read from disk is ordinary.
+    void untitledFromDisk()
+    {
+        auto w = build();
+        w->onOpenFileStr(file("untitled.txt", "x\n"));
+        QVERIFY(!w->isNewTab(0));
+        type(*w, 0, "y");
+        QVERIFY(w->saveTab(0));
+        QCOMPARE(readFile(work + "/untitled.txt"), std::string("x\ny\n"));
+    }
+
+    // ------------------------------------------------------------ saving
+
+    void saving_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("in place, twice") << "inplace";
+        QTest::newRow("new tab, Save As") << "new";
+        QTest::newRow("new tab, Save As cancelled") << "newcancel";
+        QTest::newRow("FE005 example folder") << "fe005";
+        QTest::newRow("FE004 program folder") << "fe004";
+        QTest::newRow("-work sibling allowed") << "sibling";
+        QTest::newRow("folder replaced by a file") << "failwrite";
+        QTest::newRow("mode 0444") << "readonly";
+        QTest::newRow("changed on disk, No") << "changedNo";
+        QTest::newRow("changed on disk, Yes") << "changedYes";
+        QTest::newRow("tab not current") << "notcurrent";
+    }
+    void saving()
+    {
+        QFETCH(QString, kind);
+        auto w = build();
+        const std::string a = file("a.txt", "one\ntwo");
+        if (kind == "inplace") {
+            w->onOpenFileStr(a);
+            type(*w, 0, "\nthree");
+            w->onSaveFile(-1);
+            const std::string first = readFile(a);
+            QCOMPARE(first, std::string("one\ntwo\nthree\n"));
+            w->onTabClosure(0);
+            w->onOpenFileStr(a);
+            w->onSaveFile(-1);
+            w->onSaveFile(-1);
+            QCOMPARE(readFile(a), first);
+            QVERIFY(!w->hasUnsavedEdits(0));
+        } else if (kind == "new" || kind == "newcancel") {
+            answer("orvFull - x");
+            w->onNewFile();
+            type(*w, 0, "edit");
+            const std::string target = work + "/saved.txt";
+            w->lastOpenFolder = QString::fromStdString(work);
+            answer(kind == "new" ? QString::fromStdString(target) : QString());
+            w->onSaveFile(-1);
+            QCOMPARE(boxes->records.back().what, QStringLiteral("save"));
+            QCOMPARE(boxes->records.back().text, QString::fromStdString(work));
+            if (kind == "new") {
+                QCOMPARE(w->tabs()->tabText(0), QStringLiteral("saved.txt"));
+                QVERIFY(!w->isNewTab(0));
+                QCOMPARE(openFilePaths[0], target);
+                QVERIFY(readFile(target).find("edit") != std::string::npos);
+            } else {
+                QVERIFY(w->isNewTab(0));
+                QVERIFY(!fs::exists("temp/untitled.txt"));
+                QVERIFY(!fs::exists(dir + "/temp"));
+            }
+        } else if (kind == "fe005") {
+            const std::string s = dir + "/Sample/example.orv";
+            const std::string before = readFile(s);
+            w->onOpenFileStr(s);
+            type(*w, 0, "x");
+            w->onSaveFile(-1);
+            QVERIFY(messageList->back().find(s) != std::string::npos);
+            QCOMPARE(readFile(s), before);
+            // Save As elsewhere works, and later saves go there.
+            answer(QString::fromStdString(work + "/ex.orv"));
+            w->onSaveFileAs(-1);
+            QCOMPARE(openFilePaths[0], work + "/ex.orv");
+            QVERIFY(fs::exists(work + "/ex.orv"));
+        } else if (kind == "fe004" || kind == "sibling") {
+            w->onOpenFileStr(a);
+            const std::string target =
+                kind == "fe004" ? dir + "/configs/x.txt" : dir + "-work/x.txt";
+            fs::create_directories(fs::path(target).parent_path());
+            answer(QString::fromStdString(target));
+            w->onSaveFileAs(-1);
+            QCOMPARE(fs::exists(target), kind == "sibling");
+            QCOMPARE(openFilePaths[0], kind == "sibling" ? target : a);
+        } else if (kind == "failwrite") {
+            const std::string sub = work + "/sub";
+            fs::create_directories(sub);
+            const std::string p = sub + "/f.txt";
+            writeFile(p, "old\n");
+            w->onOpenFileStr(p);
+            fs::remove_all(sub);
+            writeFile(sub, "now a file");
+            type(*w, 0, "x");
+            w->onSaveFile(-1);
+            QVERIFY(messageList->back().find("FE002") != std::string::npos ||
+                    messageList->back().find(p) != std::string::npos);
+            QCOMPARE(count("warning", "Error"), 1);
+            QCOMPARE(readFile(sub), std::string("now a file"));
+        } else if (kind == "readonly") {
+            w->onOpenFileStr(a);
+            ::chmod(a.c_str(), 0444);
+            type(*w, 0, "x");
+            w->onSaveFile(-1);
+            QCOMPARE(readFile(a), std::string("one\ntwo"));
+            QCOMPARE(count("warning", "Error"), 1);
+            ::chmod(a.c_str(), 0644);
+        } else if (kind == "changedNo" || kind == "changedYes") {
+            w->onOpenFileStr(a);
+            QTest::qWait(20);
+            writeFile(a, "changed elsewhere, longer\n");
+            type(*w, 0, "x");
+            answer(kind == "changedNo" ? "No" : "Yes");
+            w->onSaveFile(-1);
+            QCOMPARE(readFile(a), kind == "changedNo" ? std::string("changed elsewhere, longer\n")
+                                                      : std::string("one\ntwox\n"));
+        } else if (kind == "notcurrent") {
+            const std::string b = file("b.txt", "bee\n");
+            w->onOpenFileStr(a);
+            w->onOpenFileStr(b);
+            type(*w, 0, "!");
+            type(*w, 1, "?");
+            QVERIFY(w->saveTab(0));
+            QCOMPARE(readFile(a), std::string("one\ntwo!\n"));
+            QCOMPARE(readFile(b), std::string("bee\n"));
+            QCOMPARE(w->tabs()->currentIndex(), 1);
+        }
+        checkAligned(*w);
+        QVERIFY(fs::directory_iterator(work) != fs::directory_iterator());
+        for (const auto& e : fs::directory_iterator(work))
+            QVERIFY2(e.path().filename().string().find(".tmp") == std::string::npos, e.path().c_str());
+    }
+
+    // ------------------------------------------------------------ closing
+
+    void closing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QString>("onDisk");
+        QTest::newRow("unchanged") << "plain" << "" << true << "one\n";
+        QTest::newRow("Yes") << "edit" << "Yes" << true << "one\nx\n";
+        QTest::newRow("No") << "edit" << "No" << true << "one\n";
+        QTest::newRow("Cancel") << "edit" << "Cancel" << false << "one\n";
+        QTest::newRow("after reload") << "reload" << "No" << true << "one\n";
+        QTest::newRow("new, untouched") << "new" << "" << true << "";
+        QTest::newRow("new, edited, Cancel") << "newedit" << "Cancel" << false << "";
+        QTest::newRow("Yes with a failing save") << "fail" << "Yes" << false << "one\n";
+    }
+    void closing()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, answer);
+        QFETCH(bool, closed);
+        QFETCH(QString, onDisk);
+        auto w = build();
+        const std::string a = file("a.txt", "one\n");
+        if (kind.startsWith("new")) {
+            this->answer("orvPreProcess - x");
+            w->onNewFile();
+        } else {
+            w->onOpenFileStr(a);
+        }
+        if (kind != "plain" && kind != "new")
+            type(*w, 0, "x");
+        if (kind == "reload")
+            w->reloadSymbols();   // the file table now holds the edits; the tab is still unsaved
+        if (kind == "fail")
+            ::chmod(a.c_str(), 0444);
+        QPointer<QPlainTextEdit> editor = editorOf(*w, 0);
+        const std::size_t before = boxes->records.size();
+        if (!answer.isEmpty())
+            this->answer(answer);
+        w->onTabClosure(0);
+        ::chmod(a.c_str(), 0644);
+        QCOMPARE(w->tabs()->count(), closed ? 0 : 1);
+        const bool asked = boxes->records.size() > before && boxes->records[before].title == "Unsaved changes";
+        QCOMPARE(asked, !answer.isEmpty());
+        if (!kind.startsWith("new"))
+            QCOMPARE(QString::fromStdString(readFile(a)), onDisk);
+        QCOMPARE(editor.isNull(), closed);
+        if (closed)
+            QVERIFY(!w->ui.actionDuplicate_File->isEnabled());
+        checkAligned(*w);
+    }
+
+    void closingFirstOfThree()
+    {
+        auto w = build();
+        w->onOpenFileStr(file("a.txt", kDeck));
+        w->onOpenFileStr(file("b.txt", kDeck + "b\n"));
+        w->onOpenFileStr(file("c.txt", kDeck + "c\n"));
+        const int idB = w->tabId(1), idC = w->tabId(2);
+        w->onTabClosure(0);
+        QCOMPARE(w->tabIndex(idB), 0);
+        QCOMPARE(w->tabIndex(idC), 1);
+        QCOMPARE(openFilePaths[0], work + "/b.txt");
+        QCOMPARE(openFilePaths[1], work + "/c.txt");
+        QCOMPARE(getFileText(1), kDeck + "c\n");
+        QVERIFY(FD->count(1));
+        QVERIFY(!FD->count(2) || FD->at(2).empty());
+        checkAligned(*w);
+        QCOMPARE(w->tabIndex(12345), -1);
+    }
+
+    void windowClose_data()
+    {
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("No, No") << QStringList{"No", "No"} << true;
+        QTest::newRow("No, Cancel") << QStringList{"No", "Cancel"} << false;
+        QTest::newRow("Yes, Yes") << QStringList{"Yes", "Yes"} << true;
+    }
+    void windowClose()
+    {
+        QFETCH(QStringList, answers);
+        QFETCH(bool, accepted);
+        auto w = build();
+        w->onOpenFileStr(file("a.txt", "a\n"));
+        w->onOpenFileStr(file("b.txt", "b\n"));
+        type(*w, 0, "1");
+        type(*w, 1, "2");
+        for (const auto& s : answers)
+            answer(s);
+        QCloseEvent ev;
+        QApplication::sendEvent(w.get(), &ev);
+        QCOMPARE(ev.isAccepted(), accepted);
+        QCOMPARE(count("question", "Unsaved changes"), 2);
+        if (answers.first() == "Yes")
+            QCOMPARE(readFile(work + "/a.txt"), std::string("a\n1\n"));
+    }
+
+    // ------------------------------------------------------------ clone
+
+    void clone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("sourceGone");
+        QTest::addColumn<int>("tabs");
+        QTest::newRow("new path replaces the source") << "plain" << true << 1;
+        QTest::newRow("same path") << "same" << false << 1;
+        QTest::newRow("second file of the same clone") << "second" << true << 1;
+        QTest::newRow("source inside the program folder") << "program" << false << 1;
+        QTest::newRow("source has unsaved edits") << "edited" << false << 2;
+        QTest::newRow("source tab closed") << "closed" << false << 2;
+        QTest::newRow("clone unreadable") << "missing" << false << 1;
+    }
+    void clone()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, sourceGone);
+        QFETCH(int, tabs);
+        auto w = build();
+        std::string src = file("src.txt", kDeck);
+        if (kind == "program") {
+            src = dir + "/src.txt";
+            writeFile(src, kDeck);
+        }
+        const std::string other = file("other.txt", "o\n");
+        w->onOpenFileStr(src);
+        const std::string cl = kind == "same" ? src : file("clone1.txt", kDeck + "c1\n");
+        if (kind == "edited")
+            type(*w, 0, "unsaved");
+        if (kind == "closed") {
+            w->onOpenFileStr(other);
+            const int id = w->tabId(0);
+            w->onTabClosure(0);
+            w->openClone(cl, id);
+        } else if (kind == "missing") {
+            w->onOpenFileStr(work + "/none.txt", true, true);
+        } else {
+            w->onOpenFileStr(cl, true, true);
+            if (kind == "second") {
+                const std::string cl2 = file("clone2.txt", kDeck + "c2\n");
+                w->onOpenFileStr(cl2, true, true);
+                QVERIFY(fs::exists(cl));
+                QCOMPARE(openFilePaths[0], cl2);
+            }
+        }
+        QCOMPARE(!fs::exists(src), sourceGone);
+        QCOMPARE(w->tabs()->count(), tabs);
+        if (kind == "plain") {
+            QCOMPARE(w->tabs()->tabText(0), QStringLiteral("clone1.txt"));
+            QCOMPARE(textOf(*w, 0), kDeck + "c1\n");
+            QCOMPARE(w->lastCopies[0], cl);
+        }
+        checkAligned(*w);
+    }
+
+    // ------------------------------------------------------------ example
+
+    void example_data()
+    {
+        QTest::addColumn<QString>("present");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("none there") << "none" << "" << true << true;
+        QTest::newRow("identical") << "same" << "" << true << true;
+        QTest::newRow("different, Yes") << "diff" << "Yes" << true << true;
+        QTest::newRow("different, No") << "diff" << "No" << false << false;
+    }
+    void example()
+    {
+        QFETCH(QString, present);
+        QFETCH(QString, answer);
+        QFETCH(bool, opens);
+        QFETCH(bool, replaced);
+        const std::string sample = dir + "/Sample/example.orv";
+        const std::string root = work + "/root";
+        fs::create_directories(root);
+        rootPath = root + "/";
+        const std::string copy = root + "/example.orv";
+        if (present == "same")
+            writeFile(copy, readFile(sample));
+        if (present == "diff")
+            writeFile(copy, "mine\n");
+        auto w = build();
+        this->answer(QString::fromStdString(sample));
+        if (!answer.isEmpty())
+            this->answer(answer);
+        w->onOpenExample();
+        QCOMPARE(w->tabs()->count(), opens ? 1 : 0);
+        QCOMPARE(readFile(copy) == readFile(sample), replaced);
+        QCOMPARE(count("question", "Open Example File"), present == "diff" ? 1 : 0);
+        if (opens)
+            QCOMPARE(openFilePaths[0], copy);
+        rootPath = dir + "/";
+    }
+
+    // ------------------------------------------------------------ random sequence
+
+    void randomSequence()
+    {
+        auto w = build();
+        std::mt19937 rng(20261214);
+        std::vector<std::string> files;
+        for (int k = 0; k < 4; ++k)
+            files.push_back(file("r" + std::to_string(k) + ".txt", kDeck + std::to_string(k) + "\n"));
+        int saved = 0;
+        for (int step = 0; step < 300; ++step) {
+            const int n = w->tabs()->count();
+            switch (rng() % 5) {
+            case 0:
+                w->onOpenFileStr(files[rng() % files.size()]);
+                break;
+            case 1:
+                answer("orvPostProcess - x");
+                w->onNewFile();
+                break;
+            case 2:
+                if (n > 0) {
+                    answer("No");
+                    w->onTabClosure(static_cast<int>(rng() % n));
+                    boxes->script.clear();
+                }
+                break;
+            case 3:
+                if (n > 0) {
+                    answer(QString::fromStdString(work + "/s" + std::to_string(saved++ % 3) + ".txt"));
+                    w->onSaveFileAs(static_cast<int>(rng() % n));
+                    boxes->script.clear();
+                }
+                break;
+            case 4:
+                if (n > 0) {
+                    const std::string c = file("c" + std::to_string(step) + ".txt", kDeck);
+                    w->openClone(c, w->tabId(static_cast<int>(rng() % n)));
+                }
+                break;
+            }
+            checkAligned(*w);
+            if (QTest::currentTestFailed())
+                QFAIL(qPrintable(QString("step %1").arg(step)));
+        }
+    }
+
+    // ------------------------------------------------------------ highlighting
+
+    void regexAdj_data()
+    {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("dot and minus") << "a.b-c" << "a\\.b\\-c";
+        QTest::newRow("braces stay") << "{x}" << "{x}";
+        QTest::newRow("all fourteen") << "*\\/()[].|?+^$-" << "\\*\\\\\\/\\(\\)\\[\\]\\.\\|\\?\\+\\^\\$\\-";
+        QTest::newRow("delimiters") << "|:" << "\\|:";
+    }
+    void regexAdj()
+    {
+        QFETCH(QString, in);
+        QFETCH(QString, out);
+        QCOMPARE(Orvell::regexAdj(in), out);
+    }
+
+    void styleFiles_data()
+    {
+        QTest::addColumn<QString>("config");
+        QTest::addColumn<QString>("ext");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("list for inp") << "{HighlighterStyles: {asinp: [\"a.txt\", \"b.txt\"]}}" << "inp"
+                                      << QStringList{"a.txt", "b.txt"};
+        QTest::newRow("no list") << "{HighlighterStyles: {}}" << "inp" << QStringList{"orvell_syntax.txt"};
+        QTest::newRow("empty list") << "{HighlighterStyles: {asinp: []}}" << "inp" << QStringList{"orvell_syntax.txt"};
+        QTest::newRow("broken configuration") << "{HighlighterStyles: [" << "inp" << QStringList{"orvell_syntax.txt"};
+    }
+    void styleFiles()
+    {
+        QFETCH(QString, config);
+        QFETCH(QString, ext);
+        QFETCH(QStringList, names);
+        auto w = build();
+        writeFile(dir + "/configs/UsrConfig.json", config.toStdString());
+        QStringList got;
+        for (const auto& n : w->GetStyleFiles(ext.toStdString()))
+            got << QString::fromStdString(n);
+        QCOMPARE(got, names);
+    }
+
+    void checkHighlighterFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("correct");
+        QTest::newRow("shipped style") << "shipped" << true;
+        QTest::newRow("folder") << "folder" << false;
+        QTest::newRow("unreadable") << "unreadable" << false;
+        QTest::newRow("cancelled") << "cancel" << true;
+    }
+    void checkHighlighterFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, correct);
+        auto w = build();
+        std::string p = dir + "/syntax/orvell_syntax.txt";
+        if (kind == "folder")
+            p = work;
+        if (kind == "unreadable") {
+            p = work + "/style.txt";
+            writeFile(p, readFile(dir + "/syntax/orvell_syntax.txt"));
+            ::chmod(p.c_str(), 0000);
+            if (::access(p.c_str(), R_OK) == 0)   // root reads it all the same
+                p = work + "/gone.txt";
+        }
+        answer(kind == "cancel" ? QString() : QString::fromStdString(p));
+        boxes->records.clear();
+        w->CheckHighlighterFile();
+        if (kind == "cancel") {
+            QCOMPARE(boxes->records.size(), std::size_t(1));
+            return;
+        }
+        QCOMPARE(boxes->records[0].text, QString::fromStdString(rootPath));   // starts in the root folder
+        const auto& r = boxes->records.back();
+        QCOMPARE(r.title, QStringLiteral("File Check"));
+        QCOMPARE(r.text.endsWith(" correct"), correct);
+    }
+
+    void staticSwitchColoursCurrentOnly()
+    {
+        auto w = build();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->onOpenFileStr(file("a.txt", kDeck));
+        w->onOpenFileStr(file("b.txt", kDeck));
+        QTest::qWait(50);
+        auto formats = [&](int i) { return editorOf(*w, i)->document()->firstBlock().layout()->formats().size(); };
+        QVERIFY(formats(0) > 0);
+        QVERIFY(formats(1) > 0);
+        w->onStaticHighlight(false);
+        QTest::qWait(50);
+        QCOMPARE(formats(1), 0);
+        QVERIFY(formats(0) > 0);   // not current: untouched until it is coloured again
+        QVERIFY(!w->ui.actionStatic->isChecked());
+        w->onStaticHighlight(true);
+        QTest::qWait(50);
+        QVERIFY(formats(1) > 0);
+    }
+
+    void brokenStyleFileReportedOnce()
+    {
+        auto w = build();
+        writeFile(dir + "/syntax/orvell_syntax.txt", "[styles]\nnot a style line at all\n[blocktypes]\n???\n");
+        const std::size_t before = messageList->size();
+        w->onOpenFileStr(file("a.txt", kDeck));
+        int he000 = 0;
+        for (std::size_t k = before; k < messageList->size(); ++k)
+            if ((*messageList)[k].find("Syntax highlighting errors") != std::string::npos)
+                ++he000;
+        QVERIFY(he000 <= 1);
+        QVERIFY(count("warning", "Highlight error") <= 1);
+        QCOMPARE(w->tabs()->count(), 1);
+        checkAligned(*w);
+    }
+
+    void cleanupTestCase() { BoxService::install(nullptr); }
+};
+
+QTEST_MAIN(FilesTest)
+#include "tst_files.moc"
