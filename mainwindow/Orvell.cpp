@@ -199,7 +199,6 @@ Orvell::Orvell(std::string startFile, QWidget* parent)
         procF->setEnabled(false);
         packProcess->setEnabled(false);
     }
-    // The settings window comes with its own issue; settingsWindow stays null.
 
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
@@ -215,6 +214,7 @@ Orvell::Orvell(std::string startFile, QWidget* parent)
     ui.menuDebug->setTitle(QString());
     ui.debButtons->hide();
     ui.menuDulication->removeAction(ui.actionOptimum);
+    createSettingsWindow();
     prty.line("DONE");
 }
 
@@ -785,7 +785,6 @@ void Orvell::onChoseViewers() {}
 void Orvell::onReportViewer() {}
 void Orvell::onImageViewer() {}
 void Orvell::onOpenExample() {}
-void Orvell::onSettingsOpen() {}
 void Orvell::onNewFile() {}
 void Orvell::onCalculate(bool) {}
 void Orvell::onPacketCalculate(bool) {}
@@ -801,4 +800,3 @@ void Orvell::onSaveFile(int) {}
 void Orvell::onSaveFileAs(int) {}
 void Orvell::onTabClosure(int) {}
 void Orvell::onGraphChose() {}
-void Orvell::onRoundWind() {}

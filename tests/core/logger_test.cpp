@@ -60,8 +60,9 @@ protected:
 
 TEST_F(Logger, TableHas124CodesLaterAssignmentsWin)
 {
-    // 121 inherited codes and the batch and chart refusals PF004 to PF006.
-    EXPECT_EQ(messageTable.size(), 124u);
+    // 121 inherited codes, the batch and chart refusals PF004 to PF006 and
+    // the settings window's SE006 and SE007.
+    EXPECT_EQ(messageTable.size(), 126u);
     EXPECT_EQ(messageTable["PF004"], "The batch plan gives no iteration");
     EXPECT_EQ(messageTable["PF005"], "Invalid line in the batch plan : % s");
     EXPECT_EQ(messageTable["PF006"], "Nothing to show for the request % s");
