@@ -208,10 +208,13 @@ Settingswindow::Settingswindow(QWidget* parent, int textFont, int windowFont, in
     connect(languageBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &Settingswindow::onLocaleChange);
 
     textFontValue = textFont;
-    textFontSize = textStyleSize = textFont ? textFont : defaultFontSize;
+    // The settings keep 0 (the default size); only the applied sizes resolve it.
+    textFontSize = textFont;
+    textStyleSize = textFont ? textFont : defaultFontSize;
     SetObjStyle(ui->listWidget, 1);
     windowFontValue = windowFont;
-    windowFontSize = widgetStyleSize = windowFont ? windowFont : defaultFontSize;
+    windowFontSize = windowFont;
+    widgetStyleSize = windowFont ? windowFont : defaultFontSize;
     SetObjStyle(ui->label, 0);
     SetObjStyle(ui->defaultButton, 0);
     SetObjStyle(propertyTable, 0);
