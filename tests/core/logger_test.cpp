@@ -58,7 +58,7 @@ protected:
 
 } // namespace
 
-TEST_F(Logger, TableHas124CodesLaterAssignmentsWin)
+TEST_F(Logger, TableHas126CodesLaterAssignmentsWin)
 {
     // 121 inherited codes, the batch and chart refusals PF004 to PF006 and
     // the settings window's SE006 and SE007.
