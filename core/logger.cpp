@@ -216,6 +216,8 @@ void buildMessageTable()
         {"SE004", "Incorrect session path. Check if the directory exist and don't have cyrillic symbols in path"},
         {"SE005", "Incorrect log path. Check if the directory exist and don't have cyrillic symbols in path"},
         {"SE003", "Incorrect size scale value. Values between 0.1 and 10 are supported"},
+        {"SE006", "Setting % s is not saved : its line is missing in % s"},
+        {"SE007", "Language % s is not available"},
     };
     for (const auto& [code, templ] : kTable)
         messageTable[code] = templ;

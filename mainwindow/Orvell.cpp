@@ -200,7 +200,6 @@ Orvell::Orvell(std::string startFile, QWidget* parent)
         procF->setEnabled(false);
         packProcess->setEnabled(false);
     }
-    // The settings window comes with its own issue; settingsWindow stays null.
 
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
@@ -216,6 +215,7 @@ Orvell::Orvell(std::string startFile, QWidget* parent)
     ui.menuDebug->setTitle(QString());
     ui.debButtons->hide();
     ui.menuDulication->removeAction(ui.actionOptimum);
+    createSettingsWindow();
     prty.line("DONE");
 }
 
@@ -721,7 +721,6 @@ void Orvell::onAddProcInfo(QTableWidget*) {}
 void Orvell::onChoseViewers() {}
 void Orvell::onReportViewer() {}
 void Orvell::onImageViewer() {}
-void Orvell::onSettingsOpen() {}
 void Orvell::onPacketCalculate(bool) {}
 void Orvell::onShowDuplicate() {}
 void Orvell::onDuplicate() {}
@@ -729,4 +728,3 @@ void Orvell::onClone() {}
 void Orvell::onCloneFile(bool) {}
 void Orvell::onDuplicateFile(bool) {}
 void Orvell::onGraphChose() {}
-void Orvell::onRoundWind() {}

@@ -243,6 +243,7 @@ private:
     void addRecentEntry(const std::string& path);
     void wireLastFile(const std::string& path);
     void openHelpDocument(const std::string& path);
+    void createSettingsWindow();
     void reportConfigFailure();
     // The cursor display and the edit actions follow this editor.
     QPlainTextEdit* currentEditor() const;

@@ -58,11 +58,11 @@ protected:
 
 } // namespace
 
-TEST_F(Logger, TableHas127CodesLaterAssignmentsWin)
+TEST_F(Logger, TableHas129CodesLaterAssignmentsWin)
 {
-    // 121 inherited codes, the batch and chart refusals PF004 to PF006 and
-    // the run refusals PE025 to PE027.
-    EXPECT_EQ(messageTable.size(), 127u);
+    // 121 inherited codes, the batch and chart refusals PF004 to PF006, the
+    // run refusals PE025 to PE027 and the settings window's SE006 and SE007.
+    EXPECT_EQ(messageTable.size(), 129u);
     EXPECT_EQ(messageTable["PE025"], "The name % s cannot be part of a file path");
     EXPECT_EQ(messageTable["PF004"], "The batch plan gives no iteration");
     EXPECT_EQ(messageTable["PF005"], "Invalid line in the batch plan : % s");

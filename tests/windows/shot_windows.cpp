@@ -1,0 +1,78 @@
+// Shows the settings and rounding windows on a real X server in one
+// language and captures the screen: shot_windows <language> <png>.
+#include "mwtest.h"
+
+#include "core/globals.h"
+#include "core/logger.h"
+#include "macro/pyengine.h"
+#include "windows/roundingwindow.h"
+#include "windows/settingswindow.h"
+#include "windows/ui_roundingwindow.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <clocale>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: shot_windows <language> <png>\n");
+        return 2;
+    }
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    const std::string language = argv[1];
+    const QString png = QString::fromLocal8Bit(argv[2]);
+    QTemporaryDir tmp;
+    const std::string dir = mwtest::layProgramFolder(tmp.path().toStdString());
+    defaultProjectPath = dir;
+    buildMessageTable();
+    mwtest::loadDictionary(dir + "/LANG", "en.txt");
+    mwtest::loadDictionary(dir + "/LANG", "ru.txt");
+    languageCodes = {{"English", "en"}, {"Русский", "ru"}};
+    currentLanguage = language;
+    mwtest::useLanguage(language.c_str());
+    sessionPath = dir + "/sessions";
+    defaultFontSize = 16;
+    pyInit();
+
+    Settingswindow settings(nullptr, 14, 13, 16, "En", [](QWidget*, const QString&, const QString&) {});
+    settings.move(40, 40);
+    settings.show();
+    RoundingWindow rounding(nullptr);
+    rounding.move(40, 560);
+    rounding.show();
+    rounding.ui->inputLine->setText(QStringLiteral("123.456"));
+    rounding.ui->absLine->setText(QStringLiteral("0.05"));
+    rounding.onAbsErrUpdate();
+    rounding.onResultUpdate();
+    if (!QTest::qWaitForWindowExposed(&settings) || !QTest::qWaitForWindowExposed(&rounding)) {
+        std::fprintf(stderr, "FAIL: windows not exposed\n");
+        return 1;
+    }
+    QTest::qWait(1500);
+    const int rc = QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), png});
+    if (rc != 0) {
+        std::fprintf(stderr, "FAIL: import gave %d\n", rc);
+        return 1;
+    }
+    const QImage image(png);
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            colours.insert(image.pixel(x, y));
+    std::printf("screenshot: %s, %d colours, result %s\n", argv[2], static_cast<int>(colours.size()),
+                rounding.ui->resLine->text().toUtf8().constData());
+    if (colours.size() <= 16 || rounding.ui->resLine->text() != QStringLiteral("123.46")) {
+        std::fprintf(stderr, "FAIL: blank screen or wrong result\n");
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,217 @@
+// The rounding window: formulas evaluated by the real embedded interpreter in
+// a temporary program folder, rounded and formatted.
+#include "mwtest.h"
+
+#include "core/globals.h"
+#include "core/logger.h"
+#include "macro/pyengine.h"
+#include "windows/roundingwindow.h"
+#include "windows/ui_roundingwindow.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace mwtest;
+
+class RoundingWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir tmp;
+    std::string dir;
+    std::unique_ptr<RoundingWindow> w;
+
+    void enter(QLineEdit* line, const QString& text)
+    {
+        line->setText(text);
+        QTest::keyClick(line, Qt::Key_Return);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(tmp.isValid());
+        buildMessageTable();
+        dir = layProgramFolder(tmp.path().toStdString());
+        defaultProjectPath = dir;
+        pyInit();
+        QVERIFY(pyStarted());
+    }
+
+    void init()
+    {
+        textFontSize = 12;
+        windowFontSize = 11;
+        defaultFontSize = 20;
+        currentLanguage = "en";
+        w = std::make_unique<RoundingWindow>(nullptr);
+    }
+
+    void form()
+    {
+        Ui_RoundingWindow& ui = *w->ui;
+        QCOMPARE(w->objectName(), QStringLiteral("RoundingWindow"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Rounding"));
+        QVERIFY(ui.realButton->isChecked() && ui.roundCheck->isChecked() && ui.stdButton->isChecked());
+        QCOMPARE(ui.lineEdit_3->text(), QStringLiteral("0.0"));
+        QCOMPARE(ui.lineEdit_2->text(), QStringLiteral("0"));
+        QCOMPARE(ui.lineEdit->text(), QStringLiteral("4"));
+        for (QLineEdit* e : {ui.lineEdit, ui.lineEdit_2, ui.lineEdit_3})
+            QVERIFY(e->isReadOnly());
+        QCOMPARE(ui.inputLine->styleSheet(), QStringLiteral(" font-size : 12px "));
+        QCOMPARE(ui.absErrLabel->styleSheet(), QStringLiteral(" font-size : 11px "));
+        QCOMPARE(ui.inputLabel->text(), QStringLiteral("Input"));
+        QCOMPARE(ui.relLabel->text(), QStringLiteral("Relative Error"));
+        QCOMPARE(ui.resLine->font().pointSize(), 15);
+    }
+
+    void results_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<bool>("isInt");
+        QTest::addColumn<bool>("round");
+        QTest::addColumn<bool>("exp");
+        QTest::addColumn<QString>("absErr");
+        QTest::addColumn<QString>("relErr");
+        QTest::addColumn<QString>("digits");
+        QTest::addColumn<QString>("shown");
+
+        QTest::newRow("pi cut to 4") << "math.pi" << false << true << false << "" << "" << "" << "3.141";
+        QTest::newRow("pi exp") << "math.pi" << false << true << true << "" << "" << "" << "3.141e+00";
+        QTest::newRow("2/3") << "2/3" << false << true << false << "" << "" << "" << "0.6666";
+        QTest::newRow("7/2 int off") << "7/2" << true << false << false << "" << "" << "" << "4.000000000000000";
+        QTest::newRow("abs 0.05") << "123.456" << false << true << false << "0.05" << "" << "" << "123.46";
+        QTest::newRow("abs 0.05 exp") << "123.456" << false << true << true << "0.05" << "" << "" << "1.2346e+02";
+        QTest::newRow("abs 25") << "123.456" << false << true << false << "25" << "" << "" << "120";
+        QTest::newRow("abs 25 exp") << "123.456" << false << true << true << "25" << "" << "" << "1.2e+02";
+        QTest::newRow("rel 0.01") << "123.456" << false << true << false << "" << "0.01" << "" << "123";
+        QTest::newRow("digits 2") << "1234.5" << false << true << false << "" << "" << "2" << "1200";
+        QTest::newRow("2**40 int") << "2**40" << true << true << false << "" << "" << "" << "1099511627776";
+        QTest::newRow("2**40 int exp") << "2**40" << true << true << true << "" << "" << "" << "1.099511627776e+12";
+        QTest::newRow("2**70 int off") << "2**70" << true << false << false << "" << "" << ""
+                                       << "1180591620717411303424.000000000000000";
+        QTest::newRow("float off") << "1/4" << false << false << false << "" << "" << "" << "0.250000000000000";
+        QTest::newRow("float off exp") << "1/4" << false << false << true << "" << "" << "" << "2.500000000000000e-01";
+        QTest::newRow("text result") << "'abc'" << false << false << false << "" << "" << "" << "abc";
+        QTest::newRow("list result") << "[1, 2]" << false << false << false << "" << "" << "" << "[1, 2]";
+        QTest::newRow("1,5 is no number") << "2" << false << true << false << "1,5" << "" << "" << "2";
+    }
+    void results()
+    {
+        QFETCH(QString, formula);
+        QFETCH(bool, isInt);
+        QFETCH(bool, round);
+        QFETCH(bool, exp);
+        QFETCH(QString, absErr);
+        QFETCH(QString, relErr);
+        QFETCH(QString, digits);
+        QFETCH(QString, shown);
+        Ui_RoundingWindow& ui = *w->ui;
+        ui.inputLine->setText(formula);
+        if (isInt)
+            ui.intButton->setChecked(true);
+        ui.roundCheck->setChecked(round);
+        if (exp)
+            ui.expButton->setChecked(true);
+        const std::size_t before = messageList->size();
+        enter(ui.absLine, absErr);
+        enter(ui.relLine, relErr);
+        enter(ui.charLine, digits);
+        enter(ui.inputLine, formula);
+        QCOMPARE(messageList->size(), before);
+        QCOMPARE(ui.resLine->text(), shown);
+        const QString script = QString::fromStdString(mwtest::readFile(dir + "/scripts/calculateScript.py"));
+        QVERIFY(script.startsWith("import sys\nimport math\ndef calculateLine():\n\treturn "));
+        QVERIFY(script.contains(formula));
+    }
+
+    void badParameterTakesTheDefault_data()
+    {
+        QTest::addColumn<bool>("isInt");
+        QTest::addColumn<QString>("applied");
+        QTest::newRow("float") << false << "0.0";
+        QTest::newRow("int") << true << "1.0";
+    }
+    void badParameterTakesTheDefault()
+    {
+        QFETCH(bool, isInt);
+        QFETCH(QString, applied);
+        w->ui->intButton->setChecked(isInt);
+        enter(w->ui->absLine, "0.5");
+        QCOMPARE(w->ui->lineEdit_3->text(), QStringLiteral("0.5"));
+        enter(w->ui->absLine, "abc");
+        QCOMPARE(w->ui->absLine->text(), QString());
+        QCOMPARE(w->ui->lineEdit_3->text(), applied);
+    }
+
+    void typeSwitchFillsEmptyRows()
+    {
+        enter(w->ui->relLine, "0.1");
+        w->ui->intButton->setChecked(true);
+        QCOMPARE(w->ui->lineEdit->text(), QStringLiteral("0"));
+        QCOMPARE(w->ui->lineEdit_2->text(), QStringLiteral("0.1"));
+        QCOMPARE(w->ui->lineEdit_3->text(), QStringLiteral("1.0"));
+        w->ui->realButton->setChecked(true);
+        QCOMPARE(w->ui->lineEdit->text(), QStringLiteral("4"));
+        QCOMPARE(w->ui->lineEdit_3->text(), QStringLiteral("0.0"));
+    }
+
+    void failedFormulaKeepsTheField_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::newRow("syntax error") << "1+";
+        QTest::newRow("unknown name") << "nosuchname";
+        QTest::newRow("text when rounding") << "'abc'";
+    }
+    void failedFormulaKeepsTheField()
+    {
+        QFETCH(QString, formula);
+        enter(w->ui->inputLine, "2/3");
+        QCOMPARE(w->ui->resLine->text(), QStringLiteral("0.6666"));
+        const std::size_t before = messageList->size();
+        enter(w->ui->inputLine, formula);
+        QCOMPARE(messageList->size(), before + 1);
+        QVERIFY(messageList->back().find("Error during operation") != std::string::npos);
+        QCOMPARE(w->ui->resLine->text(), QStringLiteral("0.6666"));
+        QVERIFY(!w->onCalculate());
+    }
+
+    // The script is rewritten per evaluation: two formulas within one second.
+    void eachEvaluationRunsItsOwnScript()
+    {
+        enter(w->ui->inputLine, "2/3");
+        QCOMPARE(w->ui->resLine->text(), QStringLiteral("0.6666"));
+        enter(w->ui->inputLine, "1/3");
+        QCOMPARE(w->ui->resLine->text(), QStringLiteral("0.3333"));
+        RoundingWindow other(nullptr);
+        enter(other.ui->inputLine, "5/3");
+        QCOMPARE(other.ui->resLine->text(), QStringLiteral("1.666"));
+        enter(w->ui->inputLine, "4/3");
+        QCOMPARE(w->ui->resLine->text(), QStringLiteral("1.333"));
+    }
+
+    void keysAndCopy()
+    {
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->ui->inputLine->setFocus();
+        QTest::keyClicks(w->ui->inputLine, "2/3");
+        QTest::keyClick(w->ui->inputLine, Qt::Key_Tab);
+        QCOMPARE(w->ui->resLine->text(), QStringLiteral("0.6666"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->ui->resLine));
+        QTest::keyClick(w->ui->resLine, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(w->ui->resLine, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("0.6666"));
+        w->ui->stdButton->setFocus();
+        QTest::keyClick(w->ui->stdButton, Qt::Key_Right);
+        QVERIFY(w->ui->expButton->isChecked());
+        QCOMPARE(w->ui->resLine->text(), QStringLiteral("6.666e-01"));
+    }
+
+    void cleanupTestCase() { w.reset(); }
+};
+
+QTEST_MAIN(RoundingWindowTest)
+#include "tst_roundingwindow.moc"
