@@ -768,8 +768,6 @@ void Orvell::onDynamicHighlight(bool checked)
 // ---------------------------------------------------------------- slots of later work
 // Declared and wired now; each gets its body with the feature it belongs to.
 
-void Orvell::InitializeViewers() {}
-void Orvell::InitializeProcessors() {}
 void Orvell::onFontChange(int) {}
 void Orvell::onWFontChange(int) {}
 void Orvell::onDynamicHighLightClick() {}
@@ -777,13 +775,6 @@ void Orvell::onRecentFile() {}
 void Orvell::SetUserConfig() {}
 void Orvell::CheckHighlighterFile() {}
 void Orvell::reloadSymbols() {}
-void Orvell::onViewersHelp() {}
-void Orvell::onProcHelp() {}
-void Orvell::onAddViewerInfo(QTableWidget*) {}
-void Orvell::onAddProcInfo(QTableWidget*) {}
-void Orvell::onChoseViewers() {}
-void Orvell::onReportViewer() {}
-void Orvell::onImageViewer() {}
 void Orvell::onOpenExample() {}
 void Orvell::onSettingsOpen() {}
 void Orvell::onNewFile() {}
@@ -800,5 +791,4 @@ void Orvell::onDuplicateFile(bool) {}
 void Orvell::onSaveFile(int) {}
 void Orvell::onSaveFileAs(int) {}
 void Orvell::onTabClosure(int) {}
-void Orvell::onGraphChose() {}
 void Orvell::onRoundWind() {}

@@ -5,6 +5,7 @@
 #include "mainwindow/boxservice.h"
 #include "mainwindow/ui_orvell.h"
 #include "platform/trace.h"
+#include "runs/runstate.h"
 
 #include <QMainWindow>
 #include <QMetaObject>
@@ -21,7 +22,7 @@ class QPlainTextEdit;
 class QTableWidget;
 class Settingswindow;
 
-class Orvell : public QMainWindow {
+class Orvell : public QMainWindow, public RunState {
     Q_OBJECT
 
 public:
@@ -72,9 +73,6 @@ public:
 
     std::vector<std::string> recentFilesList;
     std::vector<std::string> lastCopies;
-    int sessionCounter = 0;
-    std::vector<double> calcTimes;
-    std::vector<double> sessionSizes;
     QTableWidget* infoTable = nullptr;
     QString rootFolder;
     bool showEnvironsWarning = true;
@@ -97,9 +95,6 @@ public:
     void connectEditActions(QPlainTextEdit* editor);
     // Shows the current editor's cursor line and column.
     void TextCursorPos();
-    // The registries of processors and viewers (read by the runs).
-    void InitializeViewers();
-    void InitializeProcessors();
 
     // Opens path in a new tab; false when it cannot be read.
     bool openInNewTab(const std::string& path);
