@@ -714,17 +714,9 @@ void Orvell::onFontChange(int) {}
 void Orvell::onWFontChange(int) {}
 void Orvell::onDynamicHighLightClick() {}
 void Orvell::SetUserConfig() {}
-void Orvell::onViewersHelp() {}
-void Orvell::onProcHelp() {}
-void Orvell::onAddViewerInfo(QTableWidget*) {}
-void Orvell::onAddProcInfo(QTableWidget*) {}
-void Orvell::onChoseViewers() {}
-void Orvell::onReportViewer() {}
-void Orvell::onImageViewer() {}
 void Orvell::onPacketCalculate(bool) {}
 void Orvell::onShowDuplicate() {}
 void Orvell::onDuplicate() {}
 void Orvell::onClone() {}
 void Orvell::onCloneFile(bool) {}
 void Orvell::onDuplicateFile(bool) {}
-void Orvell::onGraphChose() {}

@@ -32,6 +32,9 @@ private slots:
         logPath = dir + "/launch";
         orv::makeFolders(logPath);
         orv::makeFolders(dir + "/logs");
+        // A program folder has its configuration: the window reads its registries.
+        orv::makeFolders(dir + "/configs");
+        std::ofstream(dir + "/configs/UsrConfig.json") << "{\n\tViewers : {\n\t},\n\tProcessors : {\n\t},\n}\n";
         programLogPath = dir + "/logs/error_log.txt";
         buildMessageTable();
         setProgramLogPath(logPath + "/program_log.txt");

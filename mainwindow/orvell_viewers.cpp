@@ -1,0 +1,256 @@
+// The main window's openers of the result viewers and the processor and
+// viewer information dialogs.
+#include "mainwindow/Orvell.h"
+
+#include "core/globals.h"
+#include "libs/localizer/Localizer.h"
+#include "platform/paths.h"
+#include "platform/trace.h"
+#include "windows/graphchose.h"
+#include "windows/imageviewer.h"
+#include "windows/reportviewer.h"
+#include "windows/viewerchoice.h"
+
+#if __has_include("windows/settingswindow.h")
+#include "windows/settingswindow.h"
+#define ORVELL_SETTINGS_WINDOW 1
+#endif
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString dictionaryText(const wchar_t* key)
+{
+    const wchar_t* text = LANG(key);
+    return text ? QString::fromWCharArray(text) : QString();
+}
+
+// The sender of the font and language changes; none until the settings
+// window is built.
+QObject* settingsSender(Settingswindow* window)
+{
+#ifdef ORVELL_SETTINGS_WINDOW
+    return window;
+#else
+    (void)window;
+    return nullptr;
+#endif
+}
+
+// A size setting of 0 stands for the window's own font, never a 0pt font.
+QString windowSheet()
+{
+    return QStringLiteral(" font-size: ") + QString::number(windowFontSize ? windowFontSize : defaultFontSize) +
+           QStringLiteral("pt");
+}
+
+} // namespace
+
+// The boxes and document opener the viewers borrow from this window.
+static ViewerBoxes viewerBoxes(Orvell* window)
+{
+    ViewerBoxes b;
+    std::shared_ptr<BoxService> service = window->boxes;
+    b.warn = [service, window](const QString& title, const QString& text) {
+        service->message(window, BoxKind::Warning, title, text);
+    };
+    b.openDocument = [service](const std::string& path) { return service->openDocument(path); };
+    return b;
+}
+
+void Orvell::onGraphChose()
+{
+    const int tab = ui.tabWidget->currentIndex();
+    const auto found = tabSessions.find(tab);
+    if (found == tabSessions.end()) {
+        QString text = dictionaryText(L"msg_NoSession");
+        if (text.isEmpty())
+            text = QStringLiteral("There is no graphs to show");
+        boxes->message(this, BoxKind::Warning, QStringLiteral("No Graphs"), text);
+        return;
+    }
+    auto* chooser = new graphchose(nullptr, found->second);
+    // The chart builder's slot comes with the runs; by name, so either side builds alone.
+    connect(chooser, SIGNAL(GraphPlot(QString, std::string, int, bool)), this,
+            SLOT(onGraphCreate(QString, std::string, int, bool)));
+    if (QObject* settings = settingsSender(settingsWindow))
+        connect(settings, SIGNAL(LocaleChanged(QString)), chooser, SLOT(onLocale(QString)));
+    chooser->setWindowFlag(Qt::Window);
+    chooser->show();
+}
+
+void Orvell::onChoseViewers()
+{
+    if (tabSessions.empty()) {
+        QString text = dictionaryText(L"msg_NoSession");
+        if (text.isEmpty())
+            text = QStringLiteral("There is no sessions to open");
+        boxes->message(this, BoxKind::Warning, QStringLiteral("Viewer Choice"), text);
+        return;
+    }
+    const int tab = ui.tabWidget->currentIndex();
+    const std::vector<SessionResult> none;
+    const std::vector<SessionResult>& list = tab >= 0 ? tabSessions[tab] : none;
+    auto* chooser = new viewerChoice(viewers, list, sessionPath, viewerBoxes(this), nullptr);
+    chooser->setWindowFlag(Qt::Window);
+    chooser->setStyleSheet(windowSheet());
+    if (QObject* settings = settingsSender(settingsWindow)) {
+        connect(settings, SIGNAL(FontChanged(int)), chooser, SLOT(onFontChange(int)));
+        connect(settings, SIGNAL(WFontChanged(int)), chooser, SLOT(onWFontChange(int)));
+    }
+    chooser->show();
+}
+
+void Orvell::onImageViewer()
+{
+    if (tabSessions.empty()) {
+        QString text = dictionaryText(L"msg_NoSession");
+        if (text.isEmpty())
+            text = QStringLiteral("There is no sessions to open");
+        boxes->message(this, BoxKind::Warning, QStringLiteral("Viewer Choice"), text);
+        return;
+    }
+    const int tab = ui.tabWidget->currentIndex();
+    std::vector<SessionResult> list = tab >= 0 ? tabSessions[tab] : std::vector<SessionResult>();
+    auto* viewer = new ImageViewer(this, sessionPath, tab, std::move(list));
+    viewer->setWindowFlag(Qt::Window);
+    viewer->setStyleSheet(windowSheet());
+    if (QObject* settings = settingsSender(settingsWindow)) {
+        connect(settings, SIGNAL(FontChanged(int)), viewer, SLOT(onFontChange(int)));
+        connect(settings, SIGNAL(WFontChanged(int)), viewer, SLOT(onWFontChange(int)));
+        connect(settings, SIGNAL(LocaleChanged(QString)), viewer, SLOT(onLocale(QString)));
+    }
+    viewer->show();
+}
+
+void Orvell::onReportViewer()
+{
+    if (tabSessions.empty()) {
+        QString text = dictionaryText(L"msg_NoSession");
+        if (text.isEmpty())
+            text = QStringLiteral("There is no sessions to open report from");
+        boxes->message(this, BoxKind::Warning, QStringLiteral("Report Choice"), text);
+        return;
+    }
+    const int tab = ui.tabWidget->currentIndex();
+    std::vector<SessionResult> list = tab >= 0 ? tabSessions[tab] : std::vector<SessionResult>();
+    auto* viewer = new ReportViewer(std::move(list), viewerBoxes(this), nullptr);
+    viewer->setWindowFlag(Qt::Window);
+    viewer->setStyleSheet(windowSheet());
+    if (QObject* settings = settingsSender(settingsWindow)) {
+        connect(settings, SIGNAL(FontChanged(int)), viewer, SLOT(onFontChange(int)));
+        connect(settings, SIGNAL(WFontChanged(int)), viewer, SLOT(onWFontChange(int)));
+        connect(settings, SIGNAL(LocaleChanged(QString)), viewer, SLOT(onLocale(QString)));
+    }
+    viewer->show();
+}
+
+// ---------------------------------------------------------------- information dialogs
+
+namespace {
+
+// One dialog of names and descriptions; Info calls info with its own table.
+QDialog* infoDialog(const QString& title, const std::vector<std::pair<std::string, std::string>>& rows,
+                    const QString& sheet, QTableWidget*& table, std::function<void(QTableWidget*)> info)
+{
+    auto* dialog = new QDialog(nullptr);
+    dialog->setWindowFlags(dialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    table = new QTableWidget(static_cast<int>(rows.size()), 2, dialog);
+    auto* h = new QHBoxLayout();
+    h->addWidget(table);
+    auto* v = new QVBoxLayout();
+    v->addLayout(h);
+    auto* button = new QPushButton(QStringLiteral("Info"), dialog);
+    v->addWidget(button);
+    table->setHorizontalHeaderItem(0, new QTableWidgetItem(QStringLiteral("Name")));
+    table->setHorizontalHeaderItem(1, new QTableWidgetItem(QStringLiteral("Description")));
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        table->setItem(static_cast<int>(r), 0, new QTableWidgetItem(QString::fromStdString(rows[r].first)));
+        table->setItem(static_cast<int>(r), 1, new QTableWidgetItem(QString::fromStdString(rows[r].second)));
+    }
+    table->resizeColumnsToContents();
+    QTableWidget* own = table;
+    QObject::connect(button, &QPushButton::clicked, dialog, [own, info] { info(own); });
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->horizontalHeader()->setStretchLastSection(true);
+    dialog->setStyleSheet(sheet);
+    dialog->setLayout(v);
+    dialog->setWindowFlag(Qt::Window);
+    dialog->setSizeGripEnabled(true);
+    dialog->setWindowTitle(title);
+    viewers::fitToScreen(dialog, 0.3, 0.4);
+    dialog->show();
+    return dialog;
+}
+
+// The name in column 0 of the first selected cell's row; empty without one.
+std::string selectedName(QTableWidget* table)
+{
+    if (!table || !table->selectionModel())
+        return std::string();
+    const QModelIndexList selected = table->selectionModel()->selectedIndexes();
+    if (selected.isEmpty())
+        return std::string();
+    const QTableWidgetItem* item = table->item(selected.front().row(), 0);
+    return item ? item->text().toStdString() : std::string();
+}
+
+} // namespace
+
+void Orvell::onProcHelp()
+{
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (const auto& [name, info] : processors)
+        rows.emplace_back(name, info.commentary);
+    infoDialog(QStringLiteral("Processors"), rows, windowSheet(), infoTable,
+               [this](QTableWidget* t) { onAddProcInfo(t); });
+}
+
+void Orvell::onViewersHelp()
+{
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (const auto& [name, info] : viewers)
+        rows.emplace_back(name, info.description);
+    const int size = windowFontSize ? windowFontSize : defaultFontSize;
+    infoDialog(QStringLiteral("Viewers"), rows,
+               QStringLiteral(" font-size: ") + QString::number(size) + QStringLiteral("px"), infoTable,
+               [this](QTableWidget* t) { onAddViewerInfo(t); });
+}
+
+void Orvell::onAddProcInfo(QTableWidget* table)
+{
+    const std::string name = selectedName(table);
+    if (name.empty())
+        return;
+    orv::TraceWriter(orv::joinPath(logPath, "AddProcInfo.txt"), false).line(name);
+    const auto found = processors.find(name);
+    if (found == processors.end())
+        return;
+    const ProcInfo& p = found->second;
+    std::string text = "Calculation File Type: " + p.calcFileType + "\nCalculation File Name: " + p.calcFileName +
+                       "\nPacket File Type: " + p.packetFileType + "\nPacket File Name: " + p.packetFileName +
+                       "\nMinimal number of Files: " + std::to_string(p.minFiles) +
+                       "\nMaximum number of Files: " + std::to_string(p.maxFiles);
+    for (const std::string& ext : p.fileExts)
+        text += "\n" + ext;
+    boxes->message(this, BoxKind::Information, QString::fromStdString(name), QString::fromStdString(text));
+}
+
+void Orvell::onAddViewerInfo(QTableWidget* table)
+{
+    const std::string name = selectedName(table);
+    if (name.empty())
+        return;
+    const auto found = viewers.find(name);
+    if (found == viewers.end())
+        return;
+    const ViewerInfo& v = found->second;
+    const std::string text = "Viewer File Type: " + v.type + "\nViewer File Name: " + v.fileName;
+    boxes->message(this, BoxKind::Information, QString::fromStdString(name), QString::fromStdString(text));
+}

@@ -1,0 +1,639 @@
+// The result viewers and the main window's openers on real session folders:
+// a single session with pictures, a batch folder, reports with awkward names,
+// a sessions folder whose path holds "." and "_IMG", real viewer scripts.
+#include "mwtest.h"
+
+#include "core/globals.h"
+#include "core/logger.h"
+#include "mainwindow/Orvell.h"
+#include "windows/graphchose.h"
+#include "windows/imageviewer.h"
+#include "windows/reportviewer.h"
+#include "windows/viewerchoice.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QImage>
+#include <QLabel>
+#include <QListView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStringListModel>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+#include <filesystem>
+
+using namespace mwtest;
+namespace fs = std::filesystem;
+
+// Catches the URLs the desktop would be asked to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+namespace {
+
+void picture(const std::string& path, int w, int h, Qt::GlobalColor c)
+{
+    fs::create_directories(fs::path(path).parent_path());
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(c);
+    QVERIFY(img.save(QString::fromStdString(path)));
+}
+
+void touch(const std::string& path, const std::string& content = "x")
+{
+    fs::create_directories(fs::path(path).parent_path());
+    writeFile(path, content);
+}
+
+QStringList items(QComboBox* box)
+{
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
+    return out;
+}
+
+QStringList items(QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+SessionResult session(const std::string& folder) { return SessionResult(folder, {}, "", "", "", ""); }
+
+} // namespace
+
+class ViewersTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir tmp;
+    std::string dir;
+    std::string sessions;  // a sessions folder whose path holds "." and "_IMG"
+    std::shared_ptr<ScriptedBoxService> boxes;
+
+    // 004: single session, pictures; 005: batch run folder; 006: reports.
+    void laySessions()
+    {
+        sessions = dir + "/runs.old_IMG/sessions";
+        fs::remove_all(dir + "/runs.old_IMG");
+        touch(sessions + "/004/beam.frd");
+        touch(sessions + "/004/beam.dat");
+        touch(sessions + "/004/_start.txt");
+        picture(sessions + "/004/_IMG/b.png", 40, 30, Qt::blue);
+        picture(sessions + "/004/_IMG/a.png", 20, 10, Qt::red);
+        touch(sessions + "/005/01/beam.dat");
+        touch(sessions + "/005/02/beam.frd");
+        touch(sessions + "/005/cummulativeRes.txt");
+        touch(sessions + "/005/NOEXT");
+        picture(sessions + "/005/02/_IMG/c.png", 12, 12, Qt::green);
+        touch(sessions + "/005/_REPORT/sum.pdf");
+        touch(sessions + "/006/_REPORT/summary.pdf");
+        touch(sessions + "/006/_REPORT/table.csv");
+        touch(sessions + "/006/_REPORT/data.tar.gz");
+        touch(sessions + "/006/_REPORT/my report;rm -f x$(id).pdf");
+        fs::create_directories(sessions + "/006/_REPORT/old");
+    }
+
+    ViewerBoxes recorded()
+    {
+        ViewerBoxes b;
+        auto service = boxes;
+        b.warn = [service](const QString& t, const QString& x) { service->BoxService::show(BoxKind::Warning, t, x); };
+        b.openDocument = [service](const std::string& p) { return service->openDocument(p); };
+        return b;
+    }
+
+    // A viewer script that writes its arguments and working folder.
+    void viewerScript(const std::string& path, const std::string& out)
+    {
+        touch(path, "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } >> '" + out + "'\n");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(tmp.isValid());
+        buildMessageTable();
+    }
+
+    void init()
+    {
+        dir = layProgramFolder(tmp.path().toStdString());
+        resetFlags();
+        useProbes();
+        boxes = scriptedBoxes();
+        laySessions();
+        currentLanguage = "en";
+        // A dictionary without entries: every window falls back to English.
+        touch(dir + "/dicts/xx.txt", "xx Empty\n");
+        loadDictionary(dir + "/dicts", "xx.txt");
+        useLanguage("xx");
+    }
+
+    // ------------------------------------------------------------ viewer chooser
+
+    void chooserLists_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<bool>("packet");
+        QTest::addColumn<QStringList>("results");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("single") << QStringList{"004"} << false << QStringList{} << QStringList{"fold er", "listing"};
+        QTest::newRow("batch") << QStringList{"005"} << true << QStringList{"01", "02"} << QStringList{"listing"};
+        QTest::newRow("reports only") << QStringList{"006"} << false << QStringList{} << QStringList{};
+        QTest::newRow("missing") << QStringList{"404"} << false << QStringList{} << QStringList{};
+        QTest::newRow("none") << QStringList{} << false << QStringList{} << QStringList{};
+    }
+    void chooserLists()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(bool, packet);
+        QFETCH(QStringList, results);
+        QFETCH(QStringList, listed);
+        std::vector<SessionResult> list;
+        for (const QString& n : names)
+            list.push_back(session(sessions + "/" + n.toStdString()));
+        std::map<std::string, ViewerInfo> viewers = {
+            {"fold er", ViewerInfo("fold er", "Folder", "S", "v.sh", {"frd"})},
+            {"listing", ViewerInfo("listing", "List", "D", "l.sh", {"dat"})},
+            {"upper", ViewerInfo("upper", "Upper", "S", "u.sh", {"DAT"})},
+        };
+        viewerChoice w(viewers, list, sessions, recorded());
+        QCOMPARE(w.packet(), packet);
+        QCOMPARE(items(w.resultBox), results);
+        QCOMPARE(w.resultBox->isHidden(), !packet);
+        QVERIFY(!w.packetLabel->isHidden());
+        QStringList got;
+        for (const std::string& n : w.listedViewers())
+            got << QString::fromStdString(n);
+        QCOMPARE(got, listed);
+        // The item shows name, " - " and description.
+        if (!listed.isEmpty())
+            QCOMPARE(w.viewerBox->model()->index(0, 0).data().toString(),
+                     listed.front() + " - " + (listed.front() == "listing" ? "List" : "Folder"));
+        // OK with nothing selected starts nothing and asks nothing.
+        w.LaunchViewer();
+        QVERIFY(boxes->records.empty());
+        QCOMPARE(w.windowTitle(), QStringLiteral("Viewers"));
+    }
+
+    void chooserFollowsSessionAndResult()
+    {
+        std::vector<SessionResult> list{session(sessions + "/005"), session(sessions + "/004")};
+        std::map<std::string, ViewerInfo> viewers = {{"f", ViewerInfo("f", "F", "S", "v.sh", {"frd"})}};
+        viewerChoice w(viewers, list, sessions, recorded());
+        QCOMPARE(w.chosenFolder(), sessions + "/005/01");
+        QVERIFY(w.listedViewers().empty());
+        w.resultBox->setCurrentIndex(1);
+        QCOMPARE(w.chosenFolder(), sessions + "/005/02");
+        QCOMPARE(w.listedViewers().size(), std::size_t(1));
+        w.sessionBox->setCurrentIndex(1);
+        QVERIFY(w.resultBox->isHidden());
+        QCOMPARE(w.chosenFolder(), sessions + "/004");
+        QCOMPARE(w.listedViewers().size(), std::size_t(1));
+    }
+
+    void chooserRunsStaticAndDynamicViewers()
+    {
+        const std::string out = dir + "/argv.txt";
+        viewerScript(dir + "/viewers/static/show me.sh", out);
+        viewerScript(dir + "/viewers/dynamic/view.sh", out);
+        std::map<std::string, ViewerInfo> viewers = {
+            {"static one", ViewerInfo("static one", "S", "S", "show me.sh", {"frd"})},
+            {"dyn", ViewerInfo("dyn", "D", "default", "view.sh", {"frd"})},
+        };
+        std::vector<SessionResult> list{session(sessions + "/005")};
+        viewerChoice w(viewers, list, sessions, recorded());
+        w.resultBox->setCurrentIndex(1);
+        QCOMPARE(w.listedViewers(), (std::vector<std::string>{"dyn", "static one"}));
+        const std::string target = sessions + "/005/02";
+
+        w.viewerBox->setCurrentIndex(w.viewerBox->model()->index(1, 0));
+        w.LaunchViewer();
+        QCOMPARE(QString::fromStdString(readFile(out)), QString::fromStdString(dir + "/viewers/static\n[" + target + "]\n"));
+        const std::string command = readFile(dir + "/logs/launch/viewerCommand.txt");
+        QVERIFY2(command.find("FINAL COMMAND: '" + dir + "/viewers/static/show me.sh' '" + target +
+                              "'  && exit") != std::string::npos,
+                 command.c_str());
+
+        // Dynamic: copied into the folder and run from there, twice.
+        fs::remove(out);
+        w.viewerBox->setCurrentIndex(w.viewerBox->model()->index(0, 0));
+        w.LaunchViewer();
+        w.LaunchViewer();
+        QCOMPARE(readFile(out), target + "\n[" + target + "]\n" + target + "\n[" + target + "]\n");
+        QVERIFY(fs::exists(target + "/view.sh"));
+        QVERIFY(boxes->records.empty());
+
+        // A different file of that name is never replaced, and nothing runs.
+        fs::remove(out);
+        writeFile(target + "/view.sh", "echo mine\n");
+        w.LaunchViewer();
+        QCOMPARE(readFile(target + "/view.sh"), std::string("echo mine\n"));
+        QCOMPARE(readFile(out), std::string("<absent>"));
+        QCOMPARE(boxes->records.size(), std::size_t(1));
+        QCOMPARE(boxes->records[0].what, QStringLiteral("warning"));
+
+        // A static viewer that is not there is reported.
+        fs::remove(dir + "/viewers/static/show me.sh");
+        w.viewerBox->setCurrentIndex(w.viewerBox->model()->index(1, 0));
+        w.LaunchViewer();
+        QCOMPARE(boxes->records.size(), std::size_t(2));
+    }
+
+    void chooserKeepsTheWindowAliveWhileAViewerRuns()
+    {
+        const std::string marker = dir + "/ticked";
+        touch(dir + "/viewers/static/slow.sh", "#!/bin/sh\nsleep 1\n");
+        std::map<std::string, ViewerInfo> viewers = {{"slow", ViewerInfo("slow", "S", "S", "slow.sh", {"frd"})}};
+        std::vector<SessionResult> list{session(sessions + "/004")};
+        viewerChoice w(viewers, list, sessions, recorded());
+        w.viewerBox->setCurrentIndex(w.viewerBox->model()->index(0, 0));
+        int ticks = 0;
+        bool disabled = false;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, [&] {
+            ++ticks;
+            disabled = disabled || !w.okButton->isEnabled();
+        });
+        timer.start(50);
+        w.LaunchViewer();
+        QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+        QVERIFY(disabled);
+        QVERIFY(w.okButton->isEnabled());
+    }
+
+    // ------------------------------------------------------------ shipped viewers
+
+    void shippedViewersHandFoldersToTheDesktop()
+    {
+        // A stand-in desktop opener records what it is asked to open.
+        const std::string bin = dir + "/bin";
+        const std::string opened = dir + "/opened.txt";
+        touch(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened + "'\n");
+        fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", QByteArray::fromStdString(bin) + ":" + oldPath);
+        fs::copy(runtimeDir() + "/viewers", dir + "/viewers", fs::copy_options::recursive);
+        RunState state;
+        state.InitializeViewers();
+        qputenv("PATH", oldPath);
+        QCOMPARE(state.viewers.size(), std::size_t(2));
+        std::vector<SessionResult> list{session(sessions + "/004")};
+        qputenv("PATH", QByteArray::fromStdString(bin) + ":" + oldPath);
+        viewerChoice w(state.viewers, list, sessions, recorded());
+        QCOMPARE(w.listedViewers(), (std::vector<std::string>{"folder", "listing"}));
+        for (int row : {0, 1}) {
+            w.viewerBox->setCurrentIndex(w.viewerBox->model()->index(row, 0));
+            w.LaunchViewer();
+        }
+        qputenv("PATH", oldPath);
+        QCOMPARE(readFile(opened), sessions + "/004\n" + sessions + "/004/_listing.txt\n");
+        const std::string listing = readFile(sessions + "/004/_listing.txt");
+        QVERIFY2(listing.find("beam.frd") != std::string::npos, listing.c_str());
+        QVERIFY(boxes->records.empty());
+    }
+
+    // ------------------------------------------------------------ image viewer
+
+    void imageViewerSingleSession()
+    {
+        std::vector<SessionResult> list{session(sessions + "/005"), session(sessions + "/004")};
+        ImageViewer w(nullptr, sessions, 3, list);
+        QCOMPARE(w.sessionBox->currentText(), QStringLiteral("004"));
+        QVERIFY(!w.packet());
+        QVERIFY(w.resultBox->isHidden());
+        QVERIFY(w.resultLabel->isHidden());
+        QCOMPARE(items(w.imageBox), (QStringList{"a.png", "b.png"}));
+        QCOMPARE(w.picturePath(), sessions + "/004/_IMG/a.png");
+        QCOMPARE(w.label->pixmap()->size(), QSize(20, 10));
+        w.imageBox->setCurrentIndex(1);
+        QCOMPARE(w.label->pixmap()->size(), QSize(40, 30));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Image Viewer"));
+
+        // The batch session: its results, the pictures of the chosen one.
+        w.sessionBox->setCurrentIndex(0);
+        QVERIFY(w.packet());
+        QVERIFY(!w.resultBox->isHidden());
+        QCOMPARE(items(w.resultBox), (QStringList{"01", "02"}));
+        QCOMPARE(w.imageBox->count(), 0);
+        QCOMPARE(w.label->pixmap()->size(), QSize(40, 30));  // kept
+        w.resultBox->setCurrentIndex(1);
+        QCOMPARE(items(w.imageBox), QStringList{"c.png"});
+        QCOMPARE(w.label->pixmap()->size(), QSize(12, 12));
+    }
+
+    void imageViewerEmptyOrMissing_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("none") << QStringList{};
+        QTest::newRow("missing") << QStringList{"404"};
+        QTest::newRow("reports only") << QStringList{"006"};
+    }
+    void imageViewerEmptyOrMissing()
+    {
+        QFETCH(QStringList, names);
+        std::vector<SessionResult> list;
+        for (const QString& n : names)
+            list.push_back(session(sessions + "/" + n.toStdString()));
+        ImageViewer w(nullptr, sessions, 0, list);
+        QCOMPARE(w.imageBox->count(), 0);
+        QCOMPARE(w.resultBox->count(), 0);
+        QVERIFY(!w.packet());
+        QVERIFY(!w.label->pixmap() || w.label->pixmap()->isNull());
+    }
+
+    // ------------------------------------------------------------ report viewer
+
+    void reportViewer()
+    {
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        std::vector<SessionResult> list{session(sessions + "/004"), session(sessions + "/006")};
+        ViewerBoxes real;  // the platform's opener
+        ReportViewer w(list, real);
+        QCOMPARE(w.sessionBox->currentText(), QStringLiteral("006"));
+        QCOMPARE(w.reportTable->rowCount(), 4);
+        QStringList rows;
+        for (int r = 0; r < 4; ++r)
+            rows << w.reportTable->item(r, 0)->text() + "|" + w.reportTable->item(r, 1)->text();
+        QCOMPARE(rows, (QStringList{"tar.gz|data", "pdf|my report;rm -f x$(id)", "pdf|summary", "csv|table"}));
+        QVERIFY(w.reportTable->editTriggers() == QAbstractItemView::NoEditTriggers);
+
+        // Nothing selected: nothing opens.
+        w.viewSelectedReport();
+        QVERIFY(catcher.urls.isEmpty());
+        // The row of the first selected cell, by its listed name.
+        w.reportTable->setCurrentCell(1, 1);
+        w.viewButton->click();
+        QCOMPARE(catcher.urls.size(), 1);
+        QCOMPARE(catcher.urls[0], QUrl::fromLocalFile(QString::fromStdString(sessions + "/006/_REPORT/my report;rm -f x$(id).pdf")));
+        w.reportTable->setCurrentCell(0, 0);
+        w.viewSelectedReport();
+        QCOMPARE(catcher.urls[1].toLocalFile().toStdString(), sessions + "/006/_REPORT/data.tar.gz");
+
+        // Later setting changes do not move the listed files.
+        sessionPath = dir + "/elsewhere";
+        w.viewSelectedReport();
+        QCOMPARE(catcher.urls[2].toLocalFile().toStdString(), sessions + "/006/_REPORT/data.tar.gz");
+
+        w.sessionBox->setCurrentIndex(0);
+        QCOMPARE(w.reportTable->rowCount(), 0);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    }
+
+    void reportViewerWithoutSessionsOrOpener()
+    {
+        ReportViewer empty({}, recorded());
+        QCOMPARE(empty.sessionBox->count(), 0);
+        QCOMPARE(empty.reportTable->rowCount(), 0);
+        QCOMPARE(empty.reportTable->columnCount(), 0);
+        empty.viewSelectedReport();
+        QVERIFY(boxes->records.empty());
+
+        // A report nothing on the desktop opens is reported.
+        boxes->script.push_back({QString(), false, false});
+        ReportViewer w({session(sessions + "/006")}, recorded());
+        w.reportTable->setCurrentCell(3, 0);
+        w.viewSelectedReport();
+        QCOMPARE(boxes->records.size(), std::size_t(2));
+        QCOMPARE(boxes->records[0].what, QStringLiteral("document"));
+        QCOMPARE(boxes->records[0].text.toStdString(), sessions + "/006/_REPORT/table.csv");
+        QCOMPARE(boxes->records[1].what, QStringLiteral("warning"));
+    }
+
+    // ------------------------------------------------------------ chart chooser
+
+    void chartChooser()
+    {
+        SessionResult first = session(sessions + "/004");
+        first.charts[2] = ChartInfo("Stress", {}, {}, "2");
+        first.charts[1] = ChartInfo("Mesh", {}, {}, "1");
+        first.groupNames = {"Disp", "Force"};
+        first.propValues = {{{"uy", {"1"}}, {"ux", {"2"}}}, {{"fx", {"3"}}}};
+        SessionResult second = session(sessions + "/005");
+        second.charts[7] = ChartInfo("Only", {}, {}, "7");
+        second.propValues = {{{"nameless", {"1"}}}};
+
+        graphchose w(nullptr, {first, second});
+        QSignalSpy spy(&w, &graphchose::GraphPlot);
+        QCOMPARE(items(w.sessionBox), (QStringList{QString::fromStdString(sessions + "/004"),
+                                                   QString::fromStdString(sessions + "/005")}));
+        QCOMPARE(items(w.graphList), (QStringList{"1 Mesh", "2 Stress"}));
+        QCOMPARE(items(w.propList), (QStringList{"Disp.ux", "Disp.uy", "Force.fx"}));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Chose Graphic"));
+        QVERIFY(w.propList->isHidden());
+
+        w.plotGraph->click();
+        QCOMPARE(spy.count(), 0);
+        w.graphList->setCurrentRow(1);
+        w.plotGraph->click();
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy[0][0].toString(), QStringLiteral("2 Stress"));
+        QCOMPARE(spy[0][2].toInt(), 0);
+        QCOMPARE(spy[0][3].toBool(), true);
+
+        w.propertyButton->click();
+        QVERIFY(!w.propList->isHidden());
+        QVERIFY(w.graphList->isHidden());
+        w.propList->setCurrentRow(2);
+        w.plotProp->click();
+        QCOMPARE(spy[1][0].toString(), QStringLiteral("chartProp Force.fx"));
+        w.numberedButton->click();
+        QVERIFY(w.propList->isHidden());
+        QVERIFY(!w.graphList->isHidden());
+
+        // The lists follow the chosen session.
+        w.sessionBox->setCurrentIndex(1);
+        QCOMPARE(items(w.graphList), QStringList{"7 Only"});
+        QCOMPARE(w.propList->count(), 0);
+        w.graphList->setCurrentRow(0);
+        w.plotGraph->click();
+        QCOMPARE(spy[2][0].toString(), QStringLiteral("7 Only"));
+        QCOMPARE(spy[2][2].toInt(), 1);
+
+        graphchose empty(nullptr, {});
+        QSignalSpy none(&empty, &graphchose::GraphPlot);
+        empty.plotGraph->click();
+        empty.plotProp->click();
+        QCOMPARE(none.count(), 0);
+    }
+
+    // ------------------------------------------------------------ openers
+
+    void noSessionBoxes_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("english");
+        QTest::newRow("report") << "report" << "Report Choice" << "There is no sessions to open report from";
+        QTest::newRow("image") << "image" << "Viewer Choice" << "There is no sessions to open";
+        QTest::newRow("viewers") << "viewers" << "Viewer Choice" << "There is no sessions to open";
+        QTest::newRow("graph") << "graph" << "No Graphs" << "There is no graphs to show";
+    }
+    void noSessionBoxes()
+    {
+        QFETCH(QString, opener);
+        QFETCH(QString, title);
+        QFETCH(QString, english);
+        Orvell w("");
+        boxes->records.clear();
+        auto open = [&] {
+            if (opener == "report") w.onReportViewer();
+            else if (opener == "image") w.onImageViewer();
+            else if (opener == "viewers") w.onChoseViewers();
+            else w.onGraphChose();
+        };
+        const int before = QApplication::topLevelWidgets().size();
+        open();
+        QCOMPARE(QApplication::topLevelWidgets().size(), before);
+        QCOMPARE(boxes->records.size(), std::size_t(1));
+        QCOMPARE(boxes->records[0].what, QStringLiteral("warning"));
+        QCOMPARE(boxes->records[0].title, title);
+        QCOMPARE(boxes->records[0].text, english);
+
+        // With the dictionary's text.
+        loadDictionary(dir + "/LANG", "ru.txt");
+        useLanguage("ru");
+        boxes->records.clear();
+        open();
+        QCOMPARE(boxes->records[0].what, QStringLiteral("warning"));
+        QCOMPARE(boxes->records[0].text, QStringLiteral("Нет сеансов для открытия"));
+        useLanguage("xx");
+    }
+
+    void openersOnAnotherTabsSessions()
+    {
+        Orvell w("");
+        w.tabSessions[3].push_back(session(sessions + "/004"));
+        boxes->records.clear();
+        auto viewerWindows = [] {
+            int n = 0;
+            for (QWidget* t : QApplication::topLevelWidgets())
+                n += qobject_cast<ImageViewer*>(t) || qobject_cast<ReportViewer*>(t) || qobject_cast<viewerChoice*>(t);
+            return n;
+        };
+        const int before = viewerWindows();
+        w.onImageViewer();
+        w.onReportViewer();
+        w.onChoseViewers();
+        QVERIFY(boxes->records.empty());
+        QCOMPARE(viewerWindows(), before + 3);
+        // No tab is current: nothing was added under a tab index.
+        QCOMPARE(w.tabSessions.size(), std::size_t(1));
+        // The chart chooser needs an entry for the current tab.
+        w.onGraphChose();
+        QCOMPARE(boxes->records.size(), std::size_t(1));
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (qobject_cast<ImageViewer*>(t) || qobject_cast<ReportViewer*>(t) || qobject_cast<viewerChoice*>(t)) {
+                QVERIFY(t->isWindow());
+                QCOMPARE(t->styleSheet(), QStringLiteral(" font-size: ") +
+                                              QString::number(windowFontSize ? windowFontSize : defaultFontSize) + "pt");
+            }
+    }
+
+    void infoDialogs()
+    {
+        Orvell w("");
+        w.processors.clear();
+        w.processors["b"] = ProcInfo(1, "b", "inp", "ccx.sh", "NONE", "S", "S", 1, 2, {"inp", "msh"}, false, "B proc");
+        w.processors["B"] = ProcInfo(2, "B", "txt", "x.sh", "NONE", "S", "D", 0, 1, {"txt"}, false, "upper");
+        w.onProcHelp();
+        QTableWidget* first = w.infoTable;
+        QVERIFY(first);
+        QCOMPARE(first->rowCount(), 2);
+        QCOMPARE(first->item(0, 0)->text(), QStringLiteral("B"));
+        QCOMPARE(first->item(1, 1)->text(), QStringLiteral("B proc"));
+        QCOMPARE(first->horizontalHeaderItem(1)->text(), QStringLiteral("Description"));
+        QVERIFY(first->editTriggers() == QAbstractItemView::NoEditTriggers);
+        auto* dialog = qobject_cast<QDialog*>(first->window());
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Processors"));
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(dialog->size(), QSize(int(area.width() * 0.3), int(area.height() * 0.4)));
+
+        w.onViewersHelp();
+        QVERIFY(w.infoTable != first);
+        boxes->records.clear();
+        auto* info = dialog->findChild<QPushButton*>();
+        info->click();  // nothing selected
+        QVERIFY(boxes->records.empty());
+        first->setCurrentCell(1, 1);
+        info->click();
+        QCOMPARE(boxes->records.size(), std::size_t(1));
+        QCOMPARE(boxes->records[0].what, QStringLiteral("information"));
+        QCOMPARE(boxes->records[0].title, QStringLiteral("b"));
+        QVERIFY(boxes->records[0].text.startsWith("Calculation File Type: S\nCalculation File Name: ccx.sh\n"));
+        QVERIFY(boxes->records[0].text.contains("Maximum number of Files: 2"));
+        delete dialog;
+        delete w.infoTable->window();
+
+        // A size scale that would pass the screen stays on it.
+        sizeScale = 5.0;
+        w.onViewersHelp();
+        QCOMPARE(w.infoTable->window()->size(), area.size());
+        delete w.infoTable->window();
+    }
+
+    // Under a real X server (xvfb-run): each window on the fixtures, kept as
+    // a picture of the screen.
+    void screenshots()
+    {
+        const QByteArray out = qgetenv("ORVELL_SHOT_DIR");
+        if (out.isEmpty())
+            QSKIP("no picture folder");
+        fs::create_directories(out.toStdString());
+        std::map<std::string, ViewerInfo> viewers = {
+            {"folder", ViewerInfo("folder", "CalculiX results folder", "S", "open_folder.sh", {"frd"})},
+            {"listing", ViewerInfo("listing", "Listing of the output files", "D", "list_results.sh", {"dat"})}};
+        SessionResult charts = session(sessions + "/004");
+        charts.charts[1] = ChartInfo("Mesh", {}, {}, "1");
+        charts.charts[2] = ChartInfo("Stress", {}, {}, "2");
+        std::vector<QWidget*> windows;
+        picture(sessions + "/004/_IMG/a.png", 300, 200, Qt::darkCyan);
+        windows.push_back(new ImageViewer(nullptr, sessions, 0, {session(sessions + "/004")}));
+        windows.push_back(new ReportViewer({session(sessions + "/006")}, recorded()));
+        windows.push_back(new viewerChoice(viewers, {session(sessions + "/004")}, sessions, recorded()));
+        windows.push_back(new graphchose(nullptr, {charts}));
+        const char* names[] = {"imageviewer", "reportviewer", "viewerchoice", "graphchose"};
+        for (std::size_t i = 0; i < windows.size(); ++i) {
+            QWidget* w = windows[i];
+            w->resize(640, 480);
+            w->move(0, 0);
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            QTest::qWait(300);
+            const QImage img = QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 640, 480).toImage();
+            const QString file = QString::fromUtf8(out) + "/" + names[i] + ".png";
+            QVERIFY(img.save(file));
+            QSet<QRgb> colours;
+            for (int y = 0; y < img.height(); y += 3)
+                for (int x = 0; x < img.width(); x += 3)
+                    colours.insert(img.pixel(x, y));
+            QVERIFY2(colours.size() > 16, qPrintable(file));
+            if (i == 0)  // the picture itself is on screen
+                QVERIFY(colours.contains(QColor(Qt::darkCyan).rgb()));
+            delete w;
+        }
+    }
+
+    void cleanupTestCase() { BoxService::install(nullptr); }
+};
+
+QTEST_MAIN(ViewersTest)
+#include "tst_viewers.moc"
