@@ -792,11 +792,6 @@ void Orvell::onPacketCalculate(bool) {}
 void Orvell::onShowPropertiesLast() {}
 void Orvell::onShowProperties() {}
 void Orvell::onOpenFile() {}
-void Orvell::onShowDuplicate() {}
-void Orvell::onDuplicate() {}
-void Orvell::onClone() {}
-void Orvell::onCloneFile(bool) {}
-void Orvell::onDuplicateFile(bool) {}
 void Orvell::onSaveFile(int) {}
 void Orvell::onSaveFileAs(int) {}
 void Orvell::onTabClosure(int) {}

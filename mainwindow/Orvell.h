@@ -20,6 +20,7 @@ class OrvHighlight;
 class QPlainTextEdit;
 class QTableWidget;
 class Settingswindow;
+class MacroWindow;
 
 class Orvell : public QMainWindow {
     Q_OBJECT
@@ -79,6 +80,8 @@ public:
     QString rootFolder;
     bool showEnvironsWarning = true;
     Settingswindow* settingsWindow = nullptr;
+    // The macro editor built last (tests and the screenshot script look at it).
+    MacroWindow* lastEditor = nullptr;
     std::vector<OrvHighlight*> highlighters;
     std::string defaultStyleFile = "orvell_syntax.txt";
 
@@ -165,6 +168,10 @@ private:
     void reportConfigFailure();
     // The cursor display and the edit actions follow this editor.
     QPlainTextEdit* currentEditor() const;
+    // Clone and duplicate: the file stored, parsed and saved first, then the
+    // macro editor built for it.
+    bool prepareCopy(orv::TraceWriter& trace, bool withMessages);
+    void makeCopy(bool clone);
 
     std::vector<QMetaObject::Connection> editConnections;
     std::vector<QMetaObject::Connection> lastFileConnections;
