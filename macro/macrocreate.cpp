@@ -217,6 +217,15 @@ std::string splitMathLine(const std::string& c, std::string& comment)
     return c.substr(0, cut);
 }
 
+// The assigned name of a formula, blanks trimmed; empty without "=".
+std::string formulaName(const std::string& line)
+{
+    const std::size_t eq = line.find('=');
+    if (eq == npos)
+        return std::string();
+    return upToBlank(trimBlanks(line.substr(0, eq)));
+}
+
 void mathLine(Creation& c, std::string line, Macros& store)
 {
     if (blankLine(line))
@@ -228,9 +237,10 @@ void mathLine(Creation& c, std::string line, Macros& store)
     }
     grow(mathLines, c.file);
     std::string& math = mathLines[static_cast<std::size_t>(c.file)];
+    const std::string name = formulaName(line);
     math += line + "\n";
-    std::string name = line.substr(0, line.find('='));
-    name = name.substr(0, name.find(' '));
+    if (name.empty())
+        return; // nothing assigned, nothing to store
     store.AddCommLog(name, comment);
     math += "macroAPI.setMacro('" + name + "'," + name + ")\n";
     c.mathGetters += name + "=macroAPI.getMacro('" + name + "')\n";
@@ -445,6 +455,20 @@ std::string scriptStep(Creation& c, bool packet)
 }
 
 } // namespace
+
+std::string FormulaModuleLines(std::string line)
+{
+    if (blankLine(line))
+        return std::string();
+    std::string comment;
+    if (line.find('"') != npos)
+        line = splitMathLine(line, comment);
+    const std::string name = formulaName(line);
+    std::string out = line + "\n";
+    if (!name.empty())
+        out += "macroAPI.setMacro('" + name + "'," + name + ")\n";
+    return out;
+}
 
 std::string macroModuleName(int file) { return "macroScript" + std::to_string(file); }
 

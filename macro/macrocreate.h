@@ -8,6 +8,11 @@
 // failure is logged). Malformed value lines throw std::out_of_range.
 std::string MacroCreate(std::string text, int file, std::string mode, bool packet);
 
+// The lines one formula of the "math" block gives in a generated module:
+// the formula without its comment and, when it assigns a name, the call
+// that stores the result. Empty for a blank line.
+std::string FormulaModuleLines(std::string line);
+
 // Name and path of the generated module of a file.
 std::string macroModuleName(int file);
 std::string macroModulePath(int file);

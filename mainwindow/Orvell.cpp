@@ -715,8 +715,3 @@ void Orvell::onWFontChange(int) {}
 void Orvell::onDynamicHighLightClick() {}
 void Orvell::SetUserConfig() {}
 void Orvell::onPacketCalculate(bool) {}
-void Orvell::onShowDuplicate() {}
-void Orvell::onDuplicate() {}
-void Orvell::onClone() {}
-void Orvell::onCloneFile(bool) {}
-void Orvell::onDuplicateFile(bool) {}

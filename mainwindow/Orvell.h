@@ -22,6 +22,7 @@ class QCloseEvent;
 class QPlainTextEdit;
 class QTableWidget;
 class Settingswindow;
+class MacroWindow;
 
 class Orvell : public QMainWindow, public RunState, public RunBoxService {
     Q_OBJECT
@@ -78,6 +79,8 @@ public:
     QString rootFolder;
     bool showEnvironsWarning = true;
     Settingswindow* settingsWindow = nullptr;
+    // The macro editor built last (tests and the screenshot script look at it).
+    MacroWindow* lastEditor = nullptr;
     std::vector<OrvHighlight*> highlighters;
     std::string defaultStyleFile = "orvell_syntax.txt";
 
@@ -247,6 +250,10 @@ private:
     void reportConfigFailure();
     // The cursor display and the edit actions follow this editor.
     QPlainTextEdit* currentEditor() const;
+    // Clone and duplicate: the file stored, parsed and saved first, then the
+    // macro editor built for it.
+    bool prepareCopy(orv::TraceWriter& trace, bool withMessages);
+    void makeCopy(bool clone);
 
     std::vector<QMetaObject::Connection> editConnections;
     std::vector<QMetaObject::Connection> lastFileConnections;

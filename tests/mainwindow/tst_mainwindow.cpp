@@ -273,6 +273,23 @@ private slots:
         QCOMPARE(w->opReload->toolTip(), QStringLiteral("Reload Syntax highlight"));
     }
 
+    // No tab: each copy action shows one "No Files" box and builds no editor.
+    void copyWithoutFiles()
+    {
+        auto w = build();
+        w->onCloneFile();
+        w->onDuplicateFile();
+        w->onShowDuplicate();
+        QCOMPARE(boxes->records.size(), std::size_t(3));
+        QCOMPARE(boxes->records[0].what, QStringLiteral("information"));
+        QCOMPARE(boxes->records[0].title, QStringLiteral("No Files"));
+        QCOMPARE(boxes->records[0].text, QStringLiteral("There is no files oppended"));
+        QCOMPARE(boxes->records[1].title, QStringLiteral("No Files"));
+        QCOMPARE(boxes->records[2].title, QStringLiteral("Show"));
+        QCOMPARE(boxes->records[2].text, QStringLiteral("There is no file to show"));
+        QVERIFY(!w->lastEditor);
+    }
+
     void shippedDictionariesHoldEveryKey_data()
     {
         QTest::addColumn<QString>("file");

@@ -1,0 +1,149 @@
+// Clone and duplicate of the current file through the macro editor, and the
+// opener of a tab's last copy.
+#include "mainwindow/Orvell.h"
+
+#include "core/globals.h"
+#include "core/logger.h"
+#include "libs/localizer/Localizer.h"
+#include "macro/fileops.h"
+#include "macro/filetable.h"
+#include "macro/macroglobals.h"
+#include "platform/trace.h"
+#include "windows/macrowindow.h"
+
+#include <QPlainTextEdit>
+#include <QTabWidget>
+
+namespace {
+
+QString dictText(const wchar_t* key)
+{
+    const wchar_t* text = LANG(key);
+    return text ? QString::fromWCharArray(text) : QString();
+}
+
+} // namespace
+
+// True when a tab is open; otherwise the "No Files" box.
+static bool haveFile(Orvell* w, BoxService& boxes)
+{
+    if (w->tabs()->count() > 0)
+        return true;
+    const QString text = dictText(L"msg_NoFileOp");
+    if (!text.isEmpty())
+        boxes.message(w, BoxKind::Warning, QStringLiteral("No Files"), text);
+    else
+        boxes.message(w, BoxKind::Information, QStringLiteral("No Files"), QStringLiteral("There is no files oppended"));
+    return false;
+}
+
+// Stores the editor text, parses it again and saves it; false after parse
+// errors (one "Text Error" box each) or a save that did not happen.
+bool Orvell::prepareCopy(orv::TraceWriter& trace, bool withMessages)
+{
+    const int index = tabs()->currentIndex();
+    QPlainTextEdit* editor = currentEditor();
+    setFileText(index, editor ? editor->toPlainText().toStdString() : std::string());
+    if (withMessages)
+        LogMessage("PM020", tabs()->tabText(index).toStdString(), "");
+    const std::size_t before = messageList->size();
+    trace.line(std::to_string(before));
+    orvUpdate(index, "", false);
+    if (messageList->size() > before) {
+        trace.line("UPDATE ERROR");
+        const std::vector<std::string> added(messageList->begin() + static_cast<long>(before), messageList->end());
+        for (const std::string& line : added) {
+            trace.line(line);
+            boxes->message(this, BoxKind::Warning, QStringLiteral("Text Error"), QString::fromStdString(line));
+        }
+        return false;
+    }
+    if (withMessages)
+        LogMessage("PM120", "", "");
+    onSaveFile(-1);
+    // A cancelled or failed save leaves the tab modified or without a file.
+    editor = currentEditor();
+    const std::size_t i = static_cast<std::size_t>(tabs()->currentIndex());
+    if ((editor && editor->document()->isModified()) || i >= openFilePaths.size() || openFilePaths[i].empty())
+        return false;
+    return true;
+}
+
+void Orvell::makeCopy(bool clone)
+{
+    if (!haveFile(this, *boxes))
+        return;
+    const QString who = sender() ? sender()->objectName() : QString();
+    const bool atOnce = clone ? (who == "actionClone" || who == "instClone")
+                              : (who == "actionDuplicate" || who == "instDuplicate");
+    orv::TraceWriter trace(macroTracePath(clone ? "preClone.txt" : "preDuplicate.txt"), true);
+    trace.line(who.toStdString());
+    trace.line(std::string("START: ") + (atOnce ? "0" : "1"));
+    if (!prepareCopy(trace, true))
+        return;
+    reloadSymbols();
+    const int index = tabs()->currentIndex();
+    trace.line("STANDART TEXT\n" + getFileText(index));
+    const std::string macroText = TextUnBlock(index);
+    trace.line("MACRO TEXT\n" + macroText);
+
+    MacroWindow::setBoxes([svc = boxes](QWidget* parent, int kind, const QString& title, const QString& text,
+                                        const QStringList& buttons) {
+        const BoxKind k = kind == 2 ? BoxKind::Question : kind == 1 ? BoxKind::Information : BoxKind::Warning;
+        return svc->message(parent, k, title, text, buttons);
+    });
+    auto* editor = new MacroWindow(index, "Orvell", macroText, clone, this);
+    editor->setWindowFlag(Qt::Window);
+    editor->setStyleSheet(QStringLiteral(" font-size: ") + QString::number(windowFontSize) + QStringLiteral("pt"));
+    connect(editor, &MacroWindow::FileCreated, this, &Orvell::onOpenFileStr);
+    connect(editor, &MacroWindow::ProcessDefault, this, &Orvell::onCalculate);
+    connect(editor, &MacroWindow::ProcessList, this, &Orvell::onCalculate);
+    lastEditor = editor;
+    if (atOnce) {
+        LogMessage(clone ? "PM014" : "PM011", "", "");
+        editor->onStartTextButton();
+    } else {
+        LogMessage(clone ? "PM013" : "PM010", "", "");
+        editor->show();
+    }
+}
+
+void Orvell::onCloneFile(bool) { makeCopy(true); }
+void Orvell::onDuplicateFile(bool) { makeCopy(false); }
+
+void Orvell::onClone()
+{
+    if (!haveFile(this, *boxes))
+        return;
+    orv::TraceWriter trace(macroTracePath("instClone.txt"), false);
+    prepareCopy(trace, true);
+}
+
+void Orvell::onDuplicate()
+{
+    if (!haveFile(this, *boxes))
+        return;
+    orv::TraceWriter trace(macroTracePath("instDuplicate.txt"), false);
+    prepareCopy(trace, false);
+}
+
+void Orvell::onShowDuplicate()
+{
+    const int index = tabs()->currentIndex();
+    if (index >= 0 && static_cast<std::size_t>(index) < lastCopies.size() &&
+        !lastCopies[static_cast<std::size_t>(index)].empty()) {
+        const std::string path = lastCopies[static_cast<std::size_t>(index)];
+        for (int i = static_cast<int>(openFilePaths.size()) - 1; i >= 0; --i)
+            if (openFilePaths[static_cast<std::size_t>(i)] == path && i < tabs()->count()) {
+                tabs()->setCurrentIndex(i);
+                return;
+            }
+        onOpenFileStr(path, true, false);
+        return;
+    }
+    const QString text = dictText(L"msg_NoFile");
+    if (!text.isEmpty())
+        boxes->message(this, BoxKind::Warning, QStringLiteral("Show"), text);
+    else
+        boxes->message(this, BoxKind::Information, QStringLiteral("Show"), QStringLiteral("There is no file to show"));
+}

@@ -1,0 +1,283 @@
+// The macro editor on small files: its table, texts, name proposals, value
+// checks, file checks and the copies it writes.
+#include "windows/macrowindow.h"
+#include "windows/ui_macrowindow.h"
+
+#include "core/globals.h"
+#include "core/logger.h"
+#include "libs/bridge/KelApi.h"
+#include "macro/fileops.h"
+#include "macro/filetable.h"
+#include "macro/macroglobals.h"
+#include "platform/paths.h"
+#include "pyenv.h"
+#include "testutil.h"
+
+#include <QComboBox>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QtTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(std::string)
+
+namespace {
+
+const char* kBeam =
+    "@@orvell type=auto ext=txt\n"
+    "@@mtype\n"
+    "L real 0.001 0.0\n"
+    "n int\n"
+    "title str\n"
+    "@@edit\n"
+    "L 2.5 \" length, m\n"
+    "n 4 \" count\n"
+    "title \"Beam\" \" job title\n"
+    "@@math\n"
+    "step = L/n \" element length\n"
+    "@@enum\n"
+    "material steel=\xC2\xABSteel\xC2\xBB alu=\xC2\xAB" "Aluminium\xC2\xBB\n"
+    "@@func2\n"
+    "def edit_info():\n"
+    "    return 'L is ' + str(macroAPI.getMacro('L'))\n"
+    "def edit_proof():\n"
+    "    if L > 100:\n"
+    "        return 'NULL'\n"
+    "    return ''\n"
+    "@@end\n"
+    "Beam {title}: L n step {step}\n";
+
+const char* kMulty =
+    "@@orvell type=auto ext=txt\n"
+    "@@mtype\n"
+    "L real 0.001 0.0\n"
+    "@@edit\n"
+    "L 2.5 \" length\n"
+    "@@datafile_1 ext=inp\n"
+    "one L\n"
+    "@@datafile_2 ext=dat\n"
+    "two {L*2}\n"
+    "@@datafile_3 ext=msh\n"
+    "three L\n"
+    "@@end\n"
+    "text L\n";
+
+struct Boxes {
+    QStringList seen;
+    QString answer = "No";
+};
+
+} // namespace
+
+class TestMacroWindow : public QObject {
+    Q_OBJECT
+    std::unique_ptr<orvtest::TempDir> dir;
+    Boxes boxes;
+
+    int open(const std::string& name, const std::string& text)
+    {
+        const std::string path = dir->file(name);
+        testenv::writeAll(path, text);
+        orvOpen(path, "", "");
+        const int file = static_cast<int>(fileTable.size()) - 1;
+        setFileText(file, text);
+        CKelApi::SetCurrentFile(file);
+        orvUpdate(file, "", false);
+        openFilePaths.resize(static_cast<std::size_t>(file) + 1);
+        openFilePaths[static_cast<std::size_t>(file)] = path;
+        return file;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<std::string>("std::string");
+        testenv::startPython();
+        pythonAvailable = true;
+        configAvailable = false;
+        MacroWindow::setBoxes([this](QWidget*, int, const QString& title, const QString& text, const QStringList& b) {
+            boxes.seen << title + ": " + text;
+            return b.contains(boxes.answer) ? boxes.answer : b.first();
+        });
+    }
+    void init()
+    {
+        dir = std::make_unique<orvtest::TempDir>();
+        boxes.seen.clear();
+    }
+
+    void tableRows()
+    {
+        const int file = open("beam.txt", kBeam);
+        MacroWindow w(file, "Orvell", TextUnBlock(file), false);
+        QCOMPARE(w.table->rowCount(), 4); // L, n, title, step; then material
+        QCOMPARE(w.table->item(0, 0)->text(), QString("L"));
+        QCOMPARE(w.table->item(0, 0)->toolTip(), QString("real"));
+        QVERIFY(w.table->item(0, 1)->toolTip().startsWith("Tolerance: 0.001"));
+        QVERIFY(w.table->item(2, 1)->toolTip().isEmpty());
+        QCOMPARE(w.table->item(0, 2)->text().trimmed(), QString("length, m"));
+        QVERIFY(!(w.table->item(0, 0)->flags() & Qt::ItemIsEditable));
+        auto* combo = qobject_cast<QComboBox*>(w.table->cellWidget(3, 1));
+        QVERIFY(combo);
+        QCOMPARE(combo->objectName(), QString("material"));
+        QCOMPARE(combo->count(), 2);
+        QCOMPARE(combo->itemText(0), QString("steel"));
+        combo->setCurrentIndex(1);
+        QCOMPARE(combo->itemText(1), QString("alu"));
+        QCOMPARE((*macrores)[file].GetEnumRecord("material")->current, 1);
+        QVERIFY2(boxes.seen.isEmpty(), qPrintable(boxes.seen.join("|")));
+        QCOMPARE(w.ui->plainTextEdit_2->toPlainText(), QString("L is 2.5"));
+    }
+
+    void textsWithoutDictionary()
+    {
+        const int file = open("beam.txt", kBeam);
+        MacroWindow c(file, "Orvell", TextUnBlock(file), true);
+        QCOMPARE(c.windowTitle(), QString("Macro Clone Redactor"));
+        QCOMPARE(c.ui->startButton->text(), QString("Clone"));
+        QCOMPARE(c.ui->lineEdit->text(), QString("beam-clon"));
+        MacroWindow d(file, "Orvell", TextUnBlock(file), false);
+        QCOMPARE(d.windowTitle(), QString("Macro Duplication Redactor"));
+        QCOMPARE(d.ui->startButton->text(), QString("Duplicate"));
+        QCOMPARE(d.ui->modelLabel->text(), QString("Model Name"));
+        QCOMPARE(d.ui->edit_infoLabel->text(), QString("edit_info() message:"));
+    }
+
+    void nameProposals_data()
+    {
+        QTest::addColumn<int>("present");
+        QTest::addColumn<QString>("proposal");
+        QTest::newRow("none") << 0 << "beam-param01";
+        QTest::newRow("four") << 4 << "beam-param05";
+        QTest::newRow("nine") << 9 << "beam-param10";
+    }
+    void nameProposals()
+    {
+        QFETCH(int, present);
+        QFETCH(QString, proposal);
+        for (int n = 1; n <= present; ++n)
+            testenv::writeAll(dir->file("beam-param" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".txt"), "x");
+        const int file = open("beam.txt", kBeam);
+        MacroWindow w(file, "Orvell", TextUnBlock(file), false);
+        QCOMPARE(w.ui->lineEdit->text(), proposal);
+    }
+
+    void typedValues_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("cell");
+        // An empty stored text: the value in force stays.
+        QTest::newRow("product") << 0 << "2*3" << "6" << "6";
+        QTest::newRow("unknown word") << 0 << "nosuchname" << "" << "2.5";
+        QTest::newRow("itself") << 0 << "L*2" << "" << "2.5";
+        QTest::newRow("other macro") << 1 << "int(L*4)" << "10" << "10";
+        QTest::newRow("quote in str") << 2 << "it's" << "it's" << "it's";
+        QTest::newRow("refused by edit_proof") << 0 << "200" << "" << "2.5";
+    }
+    void typedValues()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(QString, cell);
+        const int file = open("beam.txt", kBeam);
+        MacroWindow w(file, "Orvell", TextUnBlock(file), false);
+        const std::string name = w.table->item(row, 0)->text().toStdString();
+        const std::string inForce = (*macrores)[file].GetMacro(name, false);
+        if (stored.isEmpty())
+            stored = QString::fromStdString(inForce);
+        w.table->item(row, 1)->setText(typed);
+        QCOMPARE(QString::fromStdString((*macrores)[file].GetMacro(name, false)), stored);
+        QCOMPARE(w.table->item(row, 1)->text(), cell);
+        QCOMPARE(QString::fromStdString(w.currentValues[name]), stored);
+    }
+
+    void checkSeesTypedValue()
+    {
+        const int file = open("beam.txt", kBeam);
+        MacroWindow w(file, "Orvell", TextUnBlock(file), false);
+        w.table->item(0, 1)->setText("7");
+        QCOMPARE(w.ui->plainTextEdit_2->toPlainText(), QString("L is 7.0"));
+        QCOMPARE(QString::fromStdString(w.editInfoText), QString("L is 7.0"));
+    }
+
+    void duplicateMono()
+    {
+        const int file = open("beam.txt", kBeam);
+        MacroWindow w(file, "Orvell", TextUnBlock(file), false);
+        w.table->item(0, 1)->setText("10");
+        QSignalSpy spy(&w, &MacroWindow::FileCreated);
+        QVERIFY(w.onStartTextButton());
+        QCOMPARE(spy.count(), 1);
+        const std::string out = dir->file("beam-param01.txt");
+        QCOMPARE(QString::fromStdString(spy.at(0).at(0).value<std::string>()), QString::fromStdString(out));
+        QCOMPARE(QString::fromStdString(testenv::readAll(out)), QString("Beam Beam: 10 4 2.5 2.5\n\n"));
+        QCOMPARE(w.ui->lineEdit->text(), QString("beam-param02"));
+    }
+
+    void threeInstantDuplicates()
+    {
+        const int file = open("beam.txt", kBeam);
+        for (int i = 1; i <= 3; ++i) {
+            MacroWindow w(file, "Orvell", TextUnBlock(file), false);
+            QVERIFY(w.onStartTextButton());
+        }
+        for (const char* n : {"beam-param01.txt", "beam-param02.txt", "beam-param03.txt"})
+            QVERIFY2(orv::fileExists(dir->file(n)), n);
+    }
+
+    void multyAllFiles()
+    {
+        const int file = open("m.txt", kMulty);
+        MacroWindow w(file, "Orvell", TextUnBlock(file), true);
+        QSignalSpy spy(&w, &MacroWindow::FileCreated);
+        QVERIFY(w.onStartTextButton());
+        QCOMPARE(QString::fromStdString(w.outputMode), QString("multy"));
+        QCOMPARE(spy.count(), 3);
+        const char* names[] = {"m-1-clon.inp", "m-2-clon.dat", "m-3-clon.msh"};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(QString::fromStdString(spy.at(i).at(0).value<std::string>()), QString::fromStdString(dir->file(names[i])));
+            QCOMPARE(spy.at(i).at(2).toBool(), true);
+        }
+        QCOMPARE(QString::fromStdString(testenv::readAll(dir->file("m-2-clon.dat"))), QString("two 5.0\n\n"));
+    }
+
+    void existingOutputWritesNothing()
+    {
+        const int file = open("beam.txt", kBeam);
+        MacroWindow w(file, "Orvell", TextUnBlock(file), true);
+        testenv::writeAll(dir->file("beam-clon.txt"), "mine");
+        QSignalSpy spy(&w, &MacroWindow::FileCreated);
+        QVERIFY(!w.onStartTextButton());
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(QString::fromStdString(testenv::readAll(dir->file("beam-clon.txt"))), QString("mine"));
+        QCOMPARE(boxes.seen.size(), 1);
+    }
+
+    void refusedNames()
+    {
+        const int file = open("beam.txt", kBeam);
+        MacroWindow w(file, "Orvell", TextUnBlock(file), false);
+        QSignalSpy spy(&w, &MacroWindow::FileCreated);
+        for (const char* bad : {"", "sub/x"}) {
+            w.ui->lineEdit->setText(bad);
+            QVERIFY(!w.onStartTextButton());
+        }
+        QCOMPARE(spy.count(), 0);
+    }
+
+    void closedTabRefuses()
+    {
+        const int file = open("beam.txt", kBeam);
+        MacroWindow w(file, "Orvell", TextUnBlock(file), false);
+        openFilePaths[static_cast<std::size_t>(file)] = dir->file("other.txt");
+        QVERIFY(!w.onStartTextButton());
+        QVERIFY(!orv::fileExists(dir->file("beam-param01.txt")));
+    }
+};
+
+QTEST_MAIN(TestMacroWindow)
+#include "tst_macrowindow.moc"

@@ -1,0 +1,207 @@
+// The macro editor's checks: a typed value, then the whole file through its
+// own edit_info() and edit_proof().
+#include "windows/macrowindow.h"
+
+#include "windows/macropy.h"
+#include "windows/ui_macrowindow.h"
+
+#include "core/globals.h"
+#include "core/logger.h"
+#include "core/valuecheck.h"
+#include "libs/bridge/KelApi.h"
+#include "macro/filetable.h"
+#include "macro/macrocreate.h"
+#include "macro/macroglobals.h"
+#include "macro/pyengine.h"
+#include "platform/paths.h"
+#include "platform/textfile.h"
+#include "platform/trace.h"
+
+#include <QComboBox>
+#include <QTableWidget>
+
+namespace {
+
+const char* kNoProof = "There is no edit_proof script in model";
+const char* kNoInfo = "There is no edit_info script in model";
+
+std::string scriptsPath(const std::string& name) { return orv::joinPath(orv::joinPath(programDir, "scripts"), name); }
+
+std::string element(const std::vector<std::string>& v, int i)
+{
+    return i >= 0 && static_cast<std::size_t>(i) < v.size() ? v[static_cast<std::size_t>(i)] : std::string();
+}
+
+std::string lastMessage() { return messageList->empty() ? std::string() : messageList->back(); }
+
+} // namespace
+
+void MacroWindow::onCellChange(int row, int column)
+{
+    if (settingCell_ || column != 1 || row < 0 || static_cast<std::size_t>(row) >= names_.size())
+        return;
+    QTableWidgetItem* item = table->item(row, column);
+    if (!item)
+        return;
+    const std::string name = names_[static_cast<std::size_t>(row)];
+    const std::string typed = item->text().toStdString();
+    orv::TraceWriter trace(macroTracePath("onCellChange.txt"), true);
+    trace.line("name " + name + " typed " + typed);
+    CKelApi::SetCurrentFile(fileIndex);
+    Macros& s = store();
+    const bool isStr = s.typeCheck(name).find("str") != std::string::npos;
+    const std::string inForce = currentValues.count(name) ? currentValues[name] : s.GetMacro(name, false);
+
+    // The module: every value of the store, the typed value as change_val(),
+    // the file's own checks. override: the edited name's module-level value.
+    auto writeModule = [&](const std::string* override) {
+        std::string text = "import orvAPI as macroAPI\nimport math\nimport sys\n\n";
+        for (const auto& kv : s.values) {
+            const std::string& v = override && kv.first == name ? *override : kv.second;
+            if (s.typeCheck(kv.first).find("str") != std::string::npos)
+                text += kv.first + "=str(" + orv::PyLiteral(v) + ")\n";
+            else
+                text += kv.first + "=" + v + "\n";
+        }
+        text += "def change_val():\n";
+        text += "    " + name + (isStr ? "=str(" + orv::PyLiteral(typed) + ")" : "=" + typed) + "\n";
+        text += "    return str(" + name + ")\n";
+        text += element(profres, fileIndex) + "\n";
+        text += element(infores, fileIndex) + "\n";
+        return orv::writeFileAtomic(scriptsPath("macroCheck.py"), text);
+    };
+    auto refuse = [&](const std::string& why) {
+        trace.line("refused " + why);
+        setCell(row, displayValue(name, inForce));
+        ui->plainTextEdit->setPlainText(QString::fromStdString(why));
+    };
+
+    std::string error, result;
+    if (!writeModule(nullptr) || !macroed::runModule("macroCheck", error) ||
+        !macroed::callText("macroCheck", "change_val", result, error) || result == "NULL") {
+        refuse(error.empty() ? std::string("NULL") : error);
+        return;
+    }
+    trace.line("result " + result);
+
+    // The checks judge the typed value: in the module by name, in the store
+    // through macroAPI.getMacro.
+    const bool hadValue = s.hasMacroValue(name);
+    const std::string before = s.GetMacro(name, false);
+    if (hadValue)
+        s.changeMacros(name, result);
+    std::string proof = kNoProof, info = kNoInfo;
+    bool ok = writeModule(&result) && macroed::runModule("macroCheck", error);
+    if (ok && element(profres, fileIndex).size() >= 4)
+        ok = macroed::callText("macroCheck", "edit_proof", proof, error) && proof != "NULL";
+    if (ok && element(infores, fileIndex).size() >= 4)
+        ok = macroed::callText("macroCheck", "edit_info", info, error) && info != "NULL";
+    if (!ok) {
+        if (hadValue)
+            s.changeMacros(name, before);
+        refuse(error.empty() ? "NULL" : error);
+        return;
+    }
+
+    editInfoText = element(infores, fileIndex).size() >= 4 ? info : std::string();
+    const std::string stored = s.GetMacro(name, false);
+    const std::string type = s.typeCheck(name);
+    if ((type == "real" || type == "int") && !doubleCheck(stored))
+        LogMessage("ME002", name, stored);
+    else
+        currentValues[name] = stored;
+    setCell(row, displayValue(name, stored));
+    ui->plainTextEdit->setPlainText(QString::fromStdString(proof));
+    ui->plainTextEdit_2->setPlainText(QString::fromStdString(info));
+    trace.line("accepted " + stored);
+}
+
+bool MacroWindow::onCheckButton()
+{
+    orv::TraceWriter trace(macroTracePath("checkMacro.txt"), false);
+    CKelApi::SetCurrentFile(fileIndex);
+    Macros& s = store();
+    const std::string info = element(infores, fileIndex);
+    const std::string proof = element(profres, fileIndex);
+
+    std::string edit = std::string(mode == "Dunvale" ? "import modelAPI as macroAPI\n" : "import orvAPI as macroAPI\n") +
+                       "import math\n\n";
+    for (const char* block : {"func", "func2", "func3"})
+        if (CheckBlock(fileIndex, block))
+            for (const std::string& line : GetBlockData(fileIndex, block))
+                edit += line + "\n";
+    edit += info + "\n" + proof + "\n";
+    std::string module = "import orvAPI as macroAPI\nimport math\nimport sys\n";
+
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        const std::string& name = names_[i];
+        const std::string value = currentValues[name];
+        s.changeMacros(name, value);
+        const std::string line = assignment(name, value) + "\n";
+        trace.line(std::to_string(i) + " " + name + " " + value);
+        module += line;
+        edit += line;
+    }
+    for (std::size_t k = 0; k < enumNames_.size(); ++k) {
+        auto* combo = qobject_cast<QComboBox*>(table->cellWidget(static_cast<int>(names_.size() + k), 1));
+        // An enum's value is a word of its list: always a text.
+        const std::string line =
+            enumNames_[k] + "= str(" + orv::PyLiteral(combo ? combo->currentText().toStdString() : std::string()) + ")\n";
+        module += line;
+        edit += line;
+    }
+    const std::string funcs = element(macroScriptFuncs, fileIndex);
+    if (funcs.size() > 2)
+        module += funcs;
+    if (CheckBlock(fileIndex, "math"))
+        for (const std::string& line : GetBlockData(fileIndex, "math")) {
+            const std::string lines = FormulaModuleLines(line);
+            trace.line("formula " + lines);
+            module += lines;
+            edit += lines;
+        }
+
+    auto fail = [&](const char* code, const char* title, const std::string& text) {
+        ui->plainTextEdit->setPlainText(QString::fromStdString(text));
+        ui->plainTextEdit_2->clear();
+        LogMessage(code, text, "");
+        box(0, title, QString::fromStdString(lastMessage()));
+        return false;
+    };
+    std::string error;
+    if (!orv::writeFileAtomic(macroModulePath(fileIndex), module) ||
+        !orv::writeFileAtomic(scriptsPath("edit_script.py"), edit))
+        return fail("PE005", "Text Error", "the check scripts cannot be written");
+    if (!macroed::runModule(macroModuleName(fileIndex), error))
+        return fail("PE005", "Text Error", error);
+    trace.line("module run");
+    if (!macroed::runModule("edit_script", error)) {
+        pyErrorText += error;
+        return fail("PE008", "Text Error", pyErrorText);
+    }
+    trace.line("edit_script run");
+    std::string infoText, proofText;
+    if (!info.empty()) {
+        if (!macroed::callText("edit_script", "edit_info", infoText, error)) {
+            pyErrorText += error;
+            return fail("PE008", "Text Error", pyErrorText);
+        }
+        editInfoText = infoText;
+        ui->plainTextEdit_2->setPlainText(QString::fromStdString(infoText));
+        trace.line("info " + infoText);
+    } else {
+        editInfoText.clear();
+    }
+    if (proof.empty())
+        return true;
+    if (!macroed::callText("edit_script", "edit_proof", proofText, error)) {
+        pyErrorText += error;
+        return fail("PE009", "Text Error", pyErrorText);
+    }
+    ui->plainTextEdit->setPlainText(QString::fromStdString(proofText));
+    if (proofText.size() < 3)
+        return true;
+    LogMessage("PE010", proofText, "");
+    box(0, "Proof Error", QString::fromStdString(lastMessage()));
+    return false;
+}

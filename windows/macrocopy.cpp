@@ -1,0 +1,293 @@
+// The macro editor's copies: the expanded clone or duplicate beside its
+// source, and the data file of the model-building host.
+#include "windows/macrowindow.h"
+
+#include "windows/ui_macrowindow.h"
+
+#include "platform/cp1251.h"
+#include "core/globals.h"
+#include "core/logger.h"
+#include "macro/expand.h"
+#include "macro/filetable.h"
+#include "macro/macroglobals.h"
+#include "platform/paths.h"
+#include "platform/textfile.h"
+#include "platform/trace.h"
+
+#include <QSplitter>
+#include <QTableWidget>
+
+#include <cstdlib>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace {
+
+struct Output {
+    std::string path;
+    std::string text;
+};
+
+bool safePart(const std::string& s) { return s.find('/') == std::string::npos && s.find("..") == std::string::npos; }
+
+std::string folderOf(const std::string& path)
+{
+    std::size_t s = path.rfind('/');
+    return s == std::string::npos ? std::string(".") : path.substr(0, s);
+}
+
+std::string extensionOf(const std::string& path)
+{
+    std::size_t s = path.rfind('/');
+    std::size_t d = path.rfind('.');
+    if (d == std::string::npos || (s != std::string::npos && d < s))
+        return std::string();
+    return path.substr(d);
+}
+
+long long fileSize(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
+
+} // namespace
+
+bool MacroWindow::onStartTextButton()
+{
+    orv::TraceWriter trace(macroTracePath("onStartTextButton.txt"), false);
+    trace.line("source " + sourcePath_ + " modes " + ::outputMode + " " + outputMode);
+    if (!fileStillOpen()) {
+        box(0, "Processing Error", "The file of this editor is no longer open");
+        return false;
+    }
+    // The copy's formulas and inline expressions see the values shown.
+    if (pythonAvailable && !onCheckButton())
+        return false;
+    const std::string name = ui->lineEdit->text().toStdString();
+    if (name.empty() || name.find('/') != std::string::npos) {
+        box(0, "Processing Error", QString::fromStdString("The name \"" + name + "\" cannot name a file"));
+        return false;
+    }
+    const std::string marker = clone ? "-clon" : "-param";
+    const std::size_t m = name.find(marker);
+    const std::string base = m == std::string::npos ? name : name.substr(0, m);
+    const std::string suffix = m == std::string::npos ? std::string() : name.substr(m);
+    const std::string folder = folderOf(sourcePath_);
+
+    if (outputMode == "auto")
+        outputMode = CheckBlock(fileIndex, "datafile") ? "multy" : "mono";
+    if (outputMode != "mono" && outputMode != "multy") {
+        box(0, "Processing Error", QString::fromStdString("Unknown output mode " + outputMode));
+        return false;
+    }
+
+    const std::string marker0 = CheckBlock(fileIndex, "comm") && !GetBlockData(fileIndex, "comm").empty()
+                                    ? GetBlockData(fileIndex, "comm").front()
+                                    : std::string("//");
+    const bool header = CheckBlock(fileIndex, "header");
+    const bool footer = CheckBlock(fileIndex, "footer");
+    auto infoBlock = [&](const std::string& mk) {
+        std::ostringstream o;
+        const std::string p = mk + " ";
+        o << p << "=================\n";
+        o << p << __DATE__ << " " << __TIME__ << "\n";
+        o << p << "Orvell ver." << 0.211 << "\n";
+        o << p << "File name: " << sourcePath_ << "\n";
+        const long long size = fileSize(sourcePath_);
+        o << p << "File size: " << (size < 0 ? std::string("unknown") : std::to_string(size)) << " B\n";
+        o << p << "Macro variables: \n";
+        o << p << "-----------------\n";
+        for (const std::string& n : names_)
+            o << p << n << " " << store().GetMacro(n, false) << " " << store().GetMacroComment(n) << "\n";
+        o << p << "-----------------\n";
+        o << p << "edit_info() results:\n";
+        std::istringstream lines(editInfoText);
+        std::string l;
+        while (std::getline(lines, l))
+            o << p << l << "\n";
+        o << p << "=================\n";
+        return o.str();
+    };
+
+    // Every output is expanded before the first is written.
+    std::vector<Output> outputs;
+    auto expand = [&](const std::string& text, std::string& out) {
+        const std::size_t before = messageList->size();
+        out = parserTextNormalize(text, fileIndex, false);
+        if (messageList->size() == before)
+            return true;
+        for (std::size_t i = before; i < messageList->size(); ++i)
+            box(0, "Processing Error", QString::fromStdString((*messageList)[i]));
+        trace.line("expansion failed");
+        return false;
+    };
+    if (outputMode == "mono") {
+        std::string expanded;
+        if (!expand(fileText, expanded))
+            return false;
+        Output o{orv::joinPath(folder, name + extensionOf(sourcePath_)), std::string()};
+        o.text = (header ? infoBlock(marker0) : std::string()) + expanded + "\n" + (footer ? infoBlock(marker0) : std::string());
+        outputs.push_back(o);
+    } else {
+        std::string number, ext, text;
+        std::vector<std::pair<std::string, std::pair<std::string, std::string>>> blocks;
+        for (const std::string& line : GetBlockData(fileIndex, "datafile")) {
+            if (line.compare(0, 2, "##") == 0) {
+                std::string rest = line.substr(2);
+                std::size_t b = rest.find(' ');
+                std::string num = b == std::string::npos ? rest : rest.substr(0, b);
+                std::string e = b == std::string::npos ? rest : rest.substr(b + 1);
+                e.erase(e.find_last_not_of(" \t\r\n") + 1);
+                blocks.push_back({num, {e, std::string()}});
+            } else if (!blocks.empty()) {
+                blocks.back().second.second += line + "\n";
+            }
+        }
+        for (const auto& blk : blocks) {
+            const std::string& num = blk.first;
+            const std::string& e = blk.second.first;
+            trace.line("##" + num + " " + e);
+            if (!safePart(num) || !safePart(e)) {
+                box(0, "Processing Error", QString::fromStdString("The data file name part \"" + e + "\" is not a plain name"));
+                return false;
+            }
+            std::string expanded;
+            if (!expand(blk.second.second, expanded))
+                return false;
+            std::string mk = marker0;
+            const long n = std::strtol(num.c_str(), nullptr, 10);
+            if (n >= 1 && static_cast<std::size_t>(n) <= rowComments_.size() && rowComments_[static_cast<std::size_t>(n - 1)] != "NULL")
+                mk = rowComments_[static_cast<std::size_t>(n - 1)];
+            Output o{orv::joinPath(folder, base + "-" + num + suffix + "." + e), std::string()};
+            o.text = (header ? infoBlock(mk) : std::string()) + expanded + "\n" + (footer ? infoBlock(marker0) : std::string());
+            outputs.push_back(o);
+        }
+    }
+
+    // No output is an open tab's file; none replaces a file unasked.
+    for (const Output& o : outputs) {
+        for (const std::string& open : openFilePaths)
+            if (open == o.path) {
+                box(0, "Processing Error", QString::fromStdString("The file " + o.path + " is open in a tab"));
+                return false;
+            }
+        if (orv::fileExists(o.path) || orv::isRegularFile(o.path)) {
+            if (!isVisible()) {
+                box(0, "Processing Error", QString::fromStdString("The file " + o.path + " exists already"));
+                return false;
+            }
+            if (box(2, "Processing Error", QString::fromStdString("The file " + o.path + " exists already. Replace it?"),
+                    {"Yes", "No"}) != "Yes")
+                return false;
+        }
+    }
+    for (const Output& o : outputs) {
+        std::string error;
+        if (!orv::writeFileAtomic(o.path, o.text, &error)) {
+            trace.line("creation failed " + o.path);
+            LogMessage("PE020", o.path, "");
+            box(0, "Processing Error", QString::fromStdString(messageList->empty() ? o.path : messageList->back()));
+            return false;
+        }
+        trace.line("file created " + o.path);
+    }
+    for (const Output& o : outputs) {
+        trace.line("signal sent " + o.path);
+        emit FileCreated(o.path, true, clone);
+    }
+
+    const std::size_t p = name.find("-param");
+    if (p != std::string::npos) {
+        const std::string digits = name.substr(p + 6, 2);
+        std::size_t k = 0;
+        while (k < digits.size() && digits[k] >= '0' && digits[k] <= '9')
+            ++k;
+        const int n = k ? std::atoi(digits.substr(0, k).c_str()) + 1 : 1;
+        ui->lineEdit->setText(QString::fromStdString(name.substr(0, p + 6) + (n < 10 ? "0" : "") + std::to_string(n)));
+        trace.line("name changed");
+    }
+    closeRed();
+    delete splitterState;
+    splitterState = new QByteArray(ui->splitter->saveState());
+    close();
+    LogMessage(clone ? "PM114" : "PM111", "", "");
+    return true;
+}
+
+bool MacroWindow::onStartButton()
+{
+    if (!onCheckButton()) {
+        pyErrorText.clear();
+        return false;
+    }
+    orv::TraceWriter trace(macroTracePath("doubleStart.txt"), false);
+    const std::string folder = folderOf(sourcePath_);
+    if (!safePart(blockTag)) {
+        box(0, "Processing Error", "The block tag is not a plain name");
+        return false;
+    }
+    auto codes = [&](const std::string& value) {
+        std::string out;
+        for (unsigned char c : value)
+            out += " " + std::to_string(static_cast<int>(static_cast<signed char>(c)));
+        return out;
+    };
+    auto tail = [](const std::string& line) {
+        std::size_t q = line.find('"');
+        return q == std::string::npos ? std::string() : line.substr(q + 1);
+    };
+    auto unquoted = [&](const std::string& line) {
+        std::size_t q = line.find('"');
+        return q == std::string::npos ? line : line.substr(0, q) + tail(line);
+    };
+    auto listing = [&](const std::vector<std::string>& lines) {
+        std::string out;
+        for (int r = 0; r < table->rowCount(); ++r) {
+            const std::string n = table->item(r, 0) ? table->item(r, 0)->text().toStdString() : std::string();
+            out += n + codes(store().GetMacro(n, false)) +
+                   (static_cast<std::size_t>(r) < lines.size() ? tail(lines[static_cast<std::size_t>(r)]) : std::string()) + "\n";
+        }
+        return out;
+    };
+    std::string docLine = orv::utf8ToCp1251("Был создан дубль ") + std::to_string(duplicateNumber) + orv::utf8ToCp1251(" с параметрами: ");
+    std::string data = "@_datatype-ROVAR-305\n\n";
+    std::map<int, std::map<std::string, std::vector<std::string>>> sorted;
+    for (const auto& f : *FDcopy)
+        for (const auto& b : f.second)
+            sorted[f.first][b.first] = b.second;
+    bool ok = true;
+    for (const auto& f : sorted) {
+        trace.line("TaskID " + std::to_string(f.first));
+        for (const auto& b : f.second) {
+            trace.line("Block name " + b.first);
+            const std::string head = "@" + blockTag + "-#" + std::to_string(f.first) + "=" + b.first + "\n";
+            std::string plain;
+            for (const std::string& l : b.second)
+                plain += unquoted(l) + "\n";
+            if (b.first == "M-MACRO") {
+                data += head + listing(b.second);
+            } else if (b.first == "A-DOC") {
+                const std::string doc = plain + "\n" + docLine + "\n" + listing(b.second);
+                const std::string docPath =
+                    orv::joinPath(folder, blockTag + "-#" + std::to_string(f.first) + "=A-DOC-0-$T.txt");
+                if (!orv::writeFileAtomic(docPath, doc)) {
+                    LogMessage("PE020", docPath, "");
+                    ok = false;
+                }
+                data += head + doc + head + plain;
+            } else {
+                data += head + plain;
+            }
+            data += "\n";
+        }
+    }
+    const std::string path = orv::joinPath(folder, ui->lineEdit->text().toStdString() + ".txt");
+    if (!orv::writeFileAtomic(path, data)) {
+        LogMessage("PE020", path, "");
+        ok = false;
+    }
+    if (!ok)
+        box(0, "Processing Error", QString::fromStdString(messageList->empty() ? path : messageList->back()));
+    return true;
+}

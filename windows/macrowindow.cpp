@@ -1,0 +1,441 @@
+// The macro editor window: table, value checks, file checks and the copies.
+#include "windows/macrowindow.h"
+
+#include "windows/macropy.h"
+#include "windows/ui_macrowindow.h"
+
+#include "core/globals.h"
+#include "core/logger.h"
+#include "core/style.h"
+#include "core/valuecheck.h"
+#include "libs/bridge/KelApi.h"
+#include "libs/config/cfg_parser.h"
+#include "libs/config/json5_section.h"
+#include "libs/localizer/Localizer.h"
+#include "macro/expand.h"
+#include "macro/filetable.h"
+#include "macro/macrocreate.h"
+#include "macro/macroglobals.h"
+#include "macro/pyengine.h"
+#include "platform/paths.h"
+#include "platform/textfile.h"
+#include "platform/trace.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTableWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+
+QByteArray* splitterState = nullptr;
+
+namespace {
+
+MacroWindow::BoxFn& boxHook()
+{
+    static MacroWindow::BoxFn fn;
+    return fn;
+}
+
+QString lang(const wchar_t* key)
+{
+    const wchar_t* text = LANG(key);
+    return text ? QString::fromWCharArray(text) : QString();
+}
+
+QString langOr(const wchar_t* key, const char* fallback)
+{
+    QString t = lang(key);
+    return t.isEmpty() ? QString::fromUtf8(fallback) : t;
+}
+
+double number(const std::string& s, double def)
+{
+    if (s.empty())
+        return def;
+    char* end = nullptr;
+    double v = std::strtod(s.c_str(), &end);
+    return end && *end == '\0' && std::isfinite(v) ? v : def;
+}
+
+std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+std::string folderOf(const std::string& path)
+{
+    std::size_t s = path.rfind('/');
+    return s == std::string::npos ? std::string(".") : path.substr(0, s);
+}
+
+std::string extensionOf(const std::string& path)
+{
+    std::size_t s = path.rfind('/');
+    std::size_t d = path.rfind('.');
+    if (d == std::string::npos || (s != std::string::npos && d < s))
+        return std::string();
+    return path.substr(d);
+}
+
+struct DataFile {
+    std::string number;
+    std::string ext;
+    std::string text;
+};
+
+std::vector<DataFile> dataFiles(int file)
+{
+    std::vector<DataFile> out;
+    for (const std::string& line : GetBlockData(file, "datafile")) {
+        if (line.compare(0, 2, "##") == 0) {
+            DataFile d;
+            std::string rest = line.substr(2);
+            std::size_t b = rest.find(' ');
+            if (b == std::string::npos) {
+                d.number = d.ext = rest;
+            } else {
+                d.number = rest.substr(0, b);
+                d.ext = rest.substr(b + 1);
+                d.ext.erase(d.ext.find_last_not_of(" \t\r\n") + 1);
+            }
+            out.push_back(d);
+        } else if (!out.empty()) {
+            out.back().text += line + "\n";
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void MacroWindow::setBoxes(BoxFn fn) { boxHook() = std::move(fn); }
+
+QString MacroWindow::box(int kind, const QString& title, const QString& text, const QStringList& buttons)
+{
+    if (boxHook())
+        return boxHook()(this, kind, title, text, buttons);
+    std::fprintf(stderr, "%s: %s\n", title.toUtf8().constData(), text.toUtf8().constData());
+    return buttons.isEmpty() ? QString() : buttons.first();
+}
+
+Macros& MacroWindow::store()
+{
+    if (macrores->size() <= static_cast<std::size_t>(fileIndex))
+        macrores->resize(static_cast<std::size_t>(fileIndex) + 1);
+    return (*macrores)[static_cast<std::size_t>(fileIndex)];
+}
+
+bool MacroWindow::fileStillOpen() const
+{
+    return fileIndex >= 0 && static_cast<std::size_t>(fileIndex) < openFilePaths.size() &&
+           openFilePaths[static_cast<std::size_t>(fileIndex)] == sourcePath_;
+}
+
+std::string MacroWindow::assignment(const std::string& name, const std::string& value)
+{
+    if (store().typeCheck(name).find("str") != std::string::npos)
+        return name + "= str(" + orv::PyLiteral(value) + ")";
+    return name + "=" + value;
+}
+
+std::string MacroWindow::displayValue(const std::string& name, const std::string& value)
+{
+    const std::vector<std::string> d = store().GetMacroDescriptor(name);
+    if (d.size() < 4)
+        return value;
+    // A descriptor part that is no number shows the value as it is.
+    const double a = number(d[1], NAN), r = number(d[2], NAN), g = number(d[3], NAN);
+    if (std::isnan(a) || std::isnan(r) || std::isnan(g))
+        return value;
+    return StrRound(value, a, r, static_cast<int>(g), d[0]);
+}
+
+void MacroWindow::setCell(int row, const std::string& text)
+{
+    QTableWidgetItem* item = table->item(row, 1);
+    if (!item)
+        return;
+    settingCell_ = true;
+    item->setText(QString::fromStdString(text));
+    settingCell_ = false;
+}
+
+std::string MacroWindow::proposeName() const
+{
+    const std::string folder = folderOf(sourcePath_);
+    std::string file = sourcePath_.substr(sourcePath_.rfind('/') == std::string::npos ? 0 : sourcePath_.rfind('/') + 1);
+    const std::string base = file.substr(0, file.find('.'));
+    if (clone)
+        return base + "-clon";
+    // Free for every file the copy writes, not only the single one.
+    const std::vector<DataFile> data = dataFiles(fileIndex);
+    const std::string ext = extensionOf(sourcePath_);
+    for (int n = 1; n < 10000; ++n) {
+        const std::string nn = "-param" + twoDigits(n);
+        bool taken = orv::fileExists(orv::joinPath(folder, base + nn + ext)) ||
+                     orv::fileExists(orv::joinPath(folder, base + nn + ".txt"));
+        for (const DataFile& d : data)
+            taken = taken || orv::fileExists(orv::joinPath(folder, base + "-" + d.number + nn + "." + d.ext));
+        if (!taken)
+            return base + nn;
+    }
+    return base + "-param01";
+}
+
+MacroWindow::MacroWindow(int file, std::string mode_, std::string fileText_, bool clone_, QWidget* parent)
+    : QWidget(parent)
+{
+    outputMode = ::outputMode;
+    mode = std::move(mode_);
+    fileIndex = file;
+    fileText = std::move(fileText_);
+    clone = clone_;
+    if (file >= 0 && static_cast<std::size_t>(file) < openFilePaths.size())
+        sourcePath_ = openFilePaths[static_cast<std::size_t>(file)];
+
+    orv::TraceWriter trace(macroTracePath("macWinOrv.txt"), false);
+    trace.line("file " + std::to_string(file) + " mode " + mode + " clone " + (clone ? "1" : "0"));
+
+    ui = new Ui_MacroWindow;
+    ui->setupUi(this);
+    setWindowTitle(clone ? "Clone" : "Duplicate");
+    ui->lineEdit->setText(QString::fromStdString(proposeName()));
+
+    connect(ui->pushButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(ui->checkButton, &QPushButton::clicked, this, &MacroWindow::onCheckButton);
+    if (mode == "Dunvale")
+        connect(ui->startButton, &QPushButton::clicked, this, &MacroWindow::onStartButton);
+    else
+        connect(ui->startButton, &QPushButton::clicked, this, &MacroWindow::onStartTextButton);
+    connect(ui->processButton, &QPushButton::clicked, this, &MacroWindow::onProcessDefault);
+    connect(ui->processPButton, &QPushButton::clicked, this, &MacroWindow::onProcessList);
+
+    // The editor keeps its own copy of the file's names and markers: a file
+    // parsed later must not change what this one writes.
+    const std::vector<std::string> all = GetMacroNameList();
+    const std::size_t count = std::min<std::size_t>(all.size(), static_cast<std::size_t>(std::max(macroCount, 0)));
+    names_.assign(all.begin(), all.begin() + static_cast<long>(count));
+    rowComments_ = rowComments;
+    for (const auto& e : store().enums)
+        enumNames_.push_back(e.first);
+
+    table = new QTableWidget(static_cast<int>(names_.size() + enumNames_.size()), 3, this);
+    table->setObjectName("table");
+    trace.line("rows " + std::to_string(names_.size()) + " enums " + std::to_string(enumNames_.size()));
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        const std::string& name = names_[i];
+        const int row = static_cast<int>(i);
+        auto* n = new QTableWidgetItem(QString::fromStdString(name));
+        n->setFlags(Qt::ItemIsEnabled);
+        n->setToolTip(QString::fromStdString(store().typeCheck(name)));
+        table->setItem(row, 0, n);
+        const std::string value = store().GetMacro(name, false);
+        currentValues[name] = value;
+        const std::vector<std::string> d = store().GetMacroDescriptor(name);
+        auto* v = new QTableWidgetItem(QString::fromStdString(displayValue(name, value)));
+        if (!pythonAvailable)
+            v->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable); // nothing would check or store an edit
+        if (!d.empty() && (d[0] == "real" || d[0] == "int") && d.size() >= 5)
+            v->setToolTip(QString::fromStdString("Tolerance: " + d[1] + " " + d[2] + " " + d[3] + " " + d[4]));
+        table->setItem(row, 1, v);
+        auto* c = new QTableWidgetItem(QString::fromStdString(store().GetMacroComment(name)));
+        c->setFlags(Qt::ItemIsEnabled);
+        table->setItem(row, 2, c);
+        std::string desc;
+        for (const std::string& part : d)
+            desc += " " + part;
+        trace.line(name + desc);
+    }
+    for (std::size_t k = 0; k < enumNames_.size(); ++k) {
+        const int row = static_cast<int>(names_.size() + k);
+        const MacroEnum* e = store().GetEnumRecord(enumNames_[k]);
+        auto* n = new QTableWidgetItem(QString::fromStdString(enumNames_[k]));
+        n->setFlags(Qt::ItemIsEnabled);
+        table->setItem(row, 0, n);
+        auto* combo = new QComboBox;
+        combo->setObjectName(QString::fromStdString(enumNames_[k]));
+        connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), this, &MacroWindow::onComboBoxChange);
+        if (e)
+            for (std::size_t i = 0; i < e->values.size(); ++i)
+                combo->addItem(QString::fromStdString(i < e->texts.size() ? e->texts[i] : e->values[i]));
+        table->setCellWidget(row, 1, combo);
+        connect(combo, qOverload<int>(&QComboBox::highlighted), this, &MacroWindow::onComboBoxHighligted);
+        auto* c = new QTableWidgetItem(QString::fromStdString(e ? e->auxText : std::string()));
+        c->setFlags(Qt::ItemIsEnabled);
+        table->setItem(row, 2, c);
+    }
+
+    table->setHorizontalHeaderItem(0, new QTableWidgetItem(lang(L"nm")));
+    table->setHorizontalHeaderItem(1, new QTableWidgetItem(lang(L"vl")));
+    table->setHorizontalHeaderItem(2, new QTableWidgetItem(lang(L"cm")));
+    table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                           QAbstractItemView::AnyKeyPressed);
+    ui->verticalLayout_3->addWidget(table, 1);
+    if (pythonAvailable)
+        connect(table, &QTableWidget::cellChanged, this, &MacroWindow::onCellChange);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    table->update();
+
+    applySizes();
+    if (splitterState)
+        ui->splitter->restoreState(*splitterState);
+    if (pythonAvailable)
+        onCheckButton();
+    ui->startButton->setText(clone ? "Clone" : "Duplicate");
+    if (!pythonAvailable) {
+        ui->checkButton->setEnabled(false);
+        ui->processButton->setEnabled(false);
+        ui->processPButton->setEnabled(false);
+    }
+    onFontChange(textFontSize);
+    onWFontChange(windowFontSize);
+
+    QSize avail(1024, 768);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        avail = screen->availableGeometry().size();
+    resize(static_cast<int>(std::lround(avail.width() * 0.4 * sizeScale)),
+           static_cast<int>(std::lround(avail.height() * 0.4 * sizeScale)));
+    const int w = table->columnWidth(0) + table->columnWidth(1) + table->columnWidth(2);
+    const int h = table->rowCount() > 0 ? table->rowHeight(0) * table->rowCount() + height() : height();
+    // Never larger than the screen it is shown on.
+    resize(std::min(w, avail.width()), std::min(h, avail.height()));
+    trace.line("size " + std::to_string(width()) + " " + std::to_string(height()));
+
+    onLocale(QString::fromStdString(currentLanguage));
+    if (!pythonAvailable) {
+        ui->processButton->setEnabled(false);
+        ui->processPButton->setEnabled(false);
+    }
+}
+
+MacroWindow::~MacroWindow() { delete ui; }
+
+void MacroWindow::applySizes()
+{
+    const std::string path = orv::joinPath(orv::joinPath(programDir, "configs"), "UsrConfigTest3.json");
+    if (!configAvailable || !orv::fileExists(path))
+        return;
+    // A parser per window, freed with it: the sizes are read once.
+    std::unique_ptr<CfgParser> parser;
+    try {
+        const std::wstring wpath = QString::fromStdString(path).toStdWString();
+        parser = std::make_unique<CfgParser>(wpath.c_str(), L"orvell", L"RU");
+    } catch (...) {
+        return; // an unreadable size file is no size file
+    }
+    bool found = false;
+    std::unique_ptr<JSON5Section> sec(parser->Section(L"MacroEditParams", found, true, true, L""));
+    if (!sec || !found)
+        return;
+    auto get = [&](const wchar_t* key, double def, bool& f) { return sec->ParamDouble(key, def, f, L"", false); };
+    bool fh = false, fw = false;
+    const double wh = get(L"rWindowHeight", 0, fh);
+    const double ww = get(L"rWindowWidth", 0, fw);
+    if (fh || fw)
+        resize(fw ? static_cast<int>(ww) : width(), fh ? static_cast<int>(wh) : height());
+    bool f = false;
+    double v = get(L"rTableSize", 0, f);
+    if (f)
+        table->resize(table->width(), static_cast<int>(v));
+    v = get(L"rInfoSize", 0, f);
+    if (f)
+        ui->plainTextEdit_2->resize(ui->plainTextEdit->width(), static_cast<int>(v));
+    v = get(L"rProofSize", 0, f);
+    if (f)
+        ui->plainTextEdit->resize(ui->plainTextEdit_2->width(), static_cast<int>(v));
+    const wchar_t* cols[] = {L"rNameSize", L"rTypeSize", L"rValueSize", L"rAbAccSize", L"rRelAccSize", L"rCommentSize"};
+    for (int c = 0; c < 6; ++c) {
+        v = get(cols[c], c, f);
+        // A missing key keeps the form's width.
+        if (f && c < 3)
+            table->setColumnWidth(c, static_cast<int>(v));
+    }
+    table->update();
+    ui->plainTextEdit->update();
+    ui->plainTextEdit_2->update();
+}
+
+void MacroWindow::onLocale(QString)
+{
+    if (clone) {
+        setWindowTitle(langOr(L"mw_TittleClone", "Macro Clone Redactor"));
+        ui->startButton->setText(langOr(L"mw_startClone", "Clone"));
+    } else {
+        setWindowTitle(langOr(L"mw_TittleDuplicate", "Macro Duplication Redactor"));
+        ui->startButton->setText(langOr(L"mw_startDuplicate", "Duplicate"));
+    }
+    ui->modelLabel->setText(langOr(L"mw_modelLabel", "Model Name"));
+    ui->checkButton->setText(langOr(L"mw_checkButton", "Check Values"));
+    ui->processButton->setText(langOr(L"mw_processButton", "Process"));
+    ui->processPButton->setText(langOr(L"mw_processPButton", "Process+"));
+    ui->pushButton->setText(langOr(L"mw_cancelButton", "Cancel"));
+    ui->edit_proofLabel->setText(langOr(L"mw_edit_proofLabel", "edit_proof() message:"));
+    ui->edit_infoLabel->setText(langOr(L"mw_edit_infoLabel", "edit_info() message:"));
+    ui->macroLabel->setText(langOr(L"mw_macroLabel", "Macro"));
+}
+
+void MacroWindow::onFontChange(int size)
+{
+    textFontSize = size == 0 ? defaultFontSize : size;
+    textStyleSize = textFontSize;
+    SetObjStyle(ui->lineEdit, 1);
+    SetObjStyle(ui->plainTextEdit, 1);
+    SetObjStyle(ui->plainTextEdit_2, 1);
+    SetObjStyle(table, 1);
+    for (int r = 0; r < table->rowCount(); ++r)
+        table->setRowHeight(r, textStyleSize);
+}
+
+void MacroWindow::onWFontChange(int size)
+{
+    windowFontSize = size == 0 ? defaultFontSize : size;
+    widgetStyleSize = windowFontSize;
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->modelLabel, ui->macroLabel, ui->edit_infoLabel,
+                                                      ui->edit_proofLabel, ui->checkButton, ui->processButton,
+                                                      ui->processPButton, ui->pushButton, ui->startButton})
+        SetObjStyle(w, 0);
+}
+
+void MacroWindow::onComboBoxChange(int index)
+{
+    QObject* s = sender();
+    if (!s)
+        return;
+    orv::TraceWriter trace(macroTracePath("onComboBoxChange.txt"), true);
+    trace.line(std::to_string(index) + " " + s->objectName().toStdString());
+    MacroEnum* e = store().GetEnumRecord(s->objectName().toStdString());
+    auto* combo = qobject_cast<QComboBox*>(s);
+    if (!e || !combo || index < 0 || static_cast<std::size_t>(index) >= e->values.size())
+        return;
+    combo->setItemText(index, QString::fromStdString(e->values[static_cast<std::size_t>(index)]));
+    e->current = index;
+}
+
+void MacroWindow::onComboBoxHighligted(int index)
+{
+    auto* combo = qobject_cast<QComboBox*>(sender());
+    if (!combo)
+        return;
+    orv::TraceWriter trace(macroTracePath("onComboBoxHigh.txt"), true);
+    trace.line(std::to_string(index) + " " + combo->objectName().toStdString() + " " +
+               combo->itemText(index).toStdString());
+    const MacroEnum* e = store().GetEnumRecord(combo->objectName().toStdString());
+    if (!e || index < 0 || static_cast<std::size_t>(index) >= e->texts.size())
+        return;
+    const QString text = QString::fromStdString(e->texts[static_cast<std::size_t>(index)]);
+    if (combo->itemText(index) != text)
+        combo->setItemText(index, text);
+}
+
+void MacroWindow::onProcessDefault() { emit ProcessDefault(false); }
+void MacroWindow::onProcessList() { emit ProcessList(true); }
+void MacroWindow::closeRed() {}

@@ -1,0 +1,85 @@
+// The macro editor: a file's macro values checked by the file's own Python,
+// then written out as a clone or a duplicate of the file.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+class QTableWidget;
+class QByteArray;
+class Macros;
+class Ui_MacroWindow;
+
+// The state of the splitter, carried from one editor to the next.
+extern QByteArray* splitterState;
+
+class MacroWindow : public QWidget {
+    Q_OBJECT
+public:
+    MacroWindow(int file, std::string mode, std::string fileText, bool clone, QWidget* parent = nullptr);
+    ~MacroWindow() override;
+
+    // Every box goes through this (the main window hands its box service
+    // over); kind 0 warning, 1 information, 2 question. Gives the button
+    // pressed. Without one, boxes go to stderr and take their first button.
+    using BoxFn = std::function<QString(QWidget*, int kind, const QString& title, const QString& text,
+                                        const QStringList& buttons)>;
+    static void setBoxes(BoxFn fn);
+
+    Ui_MacroWindow* ui = nullptr;
+    QTableWidget* table = nullptr;
+    int fileIndex = 0;
+    std::string fileText;
+    std::string mode = "Dunvale";
+    std::string pyErrorText;
+    std::string editInfoText;
+    std::string outputMode = "auto";
+    bool clone = false;
+    std::map<std::string, std::string> currentValues;
+    int duplicateNumber = 1;
+
+    // The file this editor works on, as it was when the editor was built.
+    const std::string& sourcePath() const { return sourcePath_; }
+    // Whether the editor's file is still open in its tab.
+    bool fileStillOpen() const;
+
+signals:
+    void FileCreated(std::string, bool, bool);
+    void ProcessDefault(bool);
+    void ProcessList(bool);
+
+public slots:
+    void onFontChange(int size);
+    void onWFontChange(int size);
+    void onLocale(QString);
+    void onComboBoxHighligted(int index);
+    void onComboBoxChange(int index);
+    bool onCheckButton();
+    bool onStartButton();
+    bool onStartTextButton();
+    void onCellChange(int row, int column);
+    void closeRed();
+    void onProcessDefault();
+    void onProcessList();
+
+private:
+    Macros& store();
+    QString box(int kind, const QString& title, const QString& text, const QStringList& buttons = {"OK"});
+    std::string assignment(const std::string& name, const std::string& value);
+    std::string displayValue(const std::string& name, const std::string& value);
+    void setCell(int row, const std::string& text);
+    void applySizes();
+    std::string proposeName() const;
+
+    std::string sourcePath_;
+    std::vector<std::string> names_;       // the editor's macro rows
+    std::vector<std::string> rowComments_; // per data file comment markers
+    std::vector<std::string> enumNames_;
+    bool settingCell_ = false;
+};
