@@ -130,13 +130,13 @@ void expectResultLayout(const std::string& path, const std::string& group,
     const std::vector<std::string> lines = linesOf(readAll(path));
     for (const std::string& name : properties) {
         std::size_t i = 0;
-        while (i < lines.size() && lines[i].find("\t\t\t" + name + " : {") != 0)
+        while (i < lines.size() && lines[i].find("\t\t\t" + name + ": {") != 0)
             ++i;
         ASSERT_LT(i + 4, lines.size()) << name;
-        EXPECT_NE(lines[i + 1].find("vartype : "), std::string::npos) << name;
-        EXPECT_NE(lines[i + 2].find("value : "), std::string::npos) << name;
-        EXPECT_NE(lines[i + 3].find("tolerance : "), std::string::npos) << name;
-        EXPECT_NE(lines[i + 4].find("comment : {"), std::string::npos) << name;
+        EXPECT_NE(lines[i + 1].find("vartype: "), std::string::npos) << name;
+        EXPECT_NE(lines[i + 2].find("value: "), std::string::npos) << name;
+        EXPECT_NE(lines[i + 3].find("tolerance: "), std::string::npos) << name;
+        EXPECT_NE(lines[i + 4].find("comment: {"), std::string::npos) << name;
     }
 }
 

@@ -237,6 +237,13 @@ TEST_F(ProcessTest, ExampleRunWritesItsFilesAndRecords)
     ASSERT_EQ(state.tabSessions[file].size(), 1u);
     const SessionResult& r = state.tabSessions[file][0];
     EXPECT_EQ(r.groupNames.size(), 2u);
+    // The processor's properties reach the record, under names without blanks.
+    bool paramSum = false;
+    for (const auto& group : r.propValues)
+        paramSum = paramSum || group.count("paramSum") > 0;
+    EXPECT_TRUE(paramSum);
+    for (const std::string& name : r.groupNames)
+        EXPECT_EQ(name.find(' '), std::string::npos) << name;
     EXPECT_EQ(r.GetCalcTimes().size(), 1u);
     EXPECT_EQ(r.GetSessionSizes().size(), 1u);
     EXPECT_EQ(r.sessionFolder, folder);
@@ -382,10 +389,15 @@ TEST_F(ProcessTest, CalculixOnTheSampleMatchesBeamTheory)
     const double theory = real("load") * std::pow(real("length"), 3) / (3 * real("young") * inertia);
     ASSERT_TRUE(state.Process("calculix", file)) << readAll(sessionPath + "/001/ccx_output.txt");
     ASSERT_EQ(state.tabSessions[file].size(), 1u);
-    const std::string result = readAll(sessionPath + "/001/_property.txt");
-    const std::size_t at = result.find("rTipDisplacement :");
-    ASSERT_NE(at, std::string::npos) << result;
-    const double tip = std::fabs(std::atof(result.c_str() + at + 18));
+    // The tip deflection as the record holds it.
+    std::string tipText;
+    for (const auto& group : state.tabSessions[file][0].propValues) {
+        const auto it = group.find("tipDisplacement");
+        if (it != group.end() && !it->second.empty())
+            tipText = it->second[0];
+    }
+    ASSERT_FALSE(tipText.empty()) << readAll(sessionPath + "/001/_property.txt");
+    const double tip = std::fabs(std::atof(tipText.c_str()));
     EXPECT_NEAR(tip, theory, 0.02 * theory);
 
     // A broken deck: the processor writes no result.

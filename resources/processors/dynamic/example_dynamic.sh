@@ -51,15 +51,15 @@ orv_text=$dyn_text orv_int=$dyn_int orv_real=$dyn_real awk 'BEGIN {
     dyn_n = ENVIRON["orv_int"]; if (dyn_n !~ /^[-+]?[0-9]+$/) dyn_n = 0
     dyn_r = ENVIRON["orv_real"]; if (dyn_r !~ dyn_num) dyn_r = 0
     dyn_o = "\173"; dyn_e = "\175"
-    printf "%s\n\tTemplate : %s\n\t\tProperties : %s\n", dyn_o, dyn_o, dyn_o
-    printf "\t\t\ttitle : %s\n\t\t\t\tvartype : \"str\",\n\t\t\t\tvalue : \"%s\",\n", dyn_o, dyn_t
-    printf "\t\t\t\ttolerance : 0,\n\t\t\t\tcomment : %s\n\t\t\t\t\ten : \"Text macro\",\n\t\t\t\t%s,\n\t\t\t%s,\n", dyn_o, dyn_e, dyn_e
-    printf "\t\t\tcount : %s\n\t\t\t\tvartype : \"int\",\n\t\t\t\tvalue : %s,\n", dyn_o, dyn_n
-    printf "\t\t\t\ttolerance : 1,\n\t\t\t\tcomment : %s\n\t\t\t\t\ten : \"Integer macro\",\n\t\t\t\t%s,\n\t\t\t%s,\n", dyn_o, dyn_e, dyn_e
-    printf "\t\t\tlength : %s\n\t\t\t\tvartype : \"real\",\n\t\t\t\tvalue : %s,\n", dyn_o, dyn_r
-    printf "\t\t\t\ttolerance : 0.000001,\n\t\t\t\tcomment : %s\n\t\t\t\t\ten : \"Real macro\",\n\t\t\t\t%s,\n\t\t\t%s,\n", dyn_o, dyn_e, dyn_e
+    printf "%s\n\tTemplate: %s\n\t\tProperties: %s\n", dyn_o, dyn_o, dyn_o
+    printf "\t\t\ttitle: %s\n\t\t\t\tvartype: \"str\",\n\t\t\t\tvalue: \"%s\",\n", dyn_o, dyn_t
+    printf "\t\t\t\ttolerance: 0,\n\t\t\t\tcomment: %s\n\t\t\t\t\ten: \"Text macro\",\n\t\t\t\t%s,\n\t\t\t%s,\n", dyn_o, dyn_e, dyn_e
+    printf "\t\t\tcount: %s\n\t\t\t\tvartype: \"int\",\n\t\t\t\tvalue: %s,\n", dyn_o, dyn_n
+    printf "\t\t\t\ttolerance: 1,\n\t\t\t\tcomment: %s\n\t\t\t\t\ten: \"Integer macro\",\n\t\t\t\t%s,\n\t\t\t%s,\n", dyn_o, dyn_e, dyn_e
+    printf "\t\t\tlength: %s\n\t\t\t\tvartype: \"real\",\n\t\t\t\tvalue: %s,\n", dyn_o, dyn_r
+    printf "\t\t\t\ttolerance: 0.000001,\n\t\t\t\tcomment: %s\n\t\t\t\t\ten: \"Real macro\",\n\t\t\t\t%s,\n\t\t\t%s,\n", dyn_o, dyn_e, dyn_e
     printf "\t\t%s,\n\t%s,\n", dyn_e, dyn_e
-    printf "\tResults : %s\n\t\tsTitle : \"%s\",\n\t\tiCount : %s,\n\t\trLength : %s,\n\t%s,\n%s\n", dyn_o, dyn_t, dyn_n, dyn_r, dyn_e, dyn_e
+    printf "\tResults: %s\n\t\tsTitle: \"%s\",\n\t\tiCount: %s,\n\t\trLength: %s,\n\t%s,\n%s\n", dyn_o, dyn_t, dyn_n, dyn_r, dyn_e, dyn_e
 }' > "$dyn_tmp" || exit 2
 mv -f "$dyn_tmp" "$dyn_folder/_property.txt" || exit 2
 exit 0

@@ -126,51 +126,51 @@ misesTol=$(awk -v v="$mises" 'BEGIN { v = v < 0 ? -v : v; if (v == 0) print "0.0
 tmp=_property.txt.part
 cat > "$tmp" <<EOF || fail "cannot write the result"
 {
-	CalculiX : {
-		Properties : {
-			maxMises : {
-				vartype : "real",
-				value : $mises,
-				tolerance : $misesTol,
-				comment : {
-					en : "Highest von Mises stress at the integration points",
+	CalculiX: {
+		Properties: {
+			maxMises: {
+				vartype: "real",
+				value: $mises,
+				tolerance: $misesTol,
+				comment: {
+					en: "Highest von Mises stress at the integration points",
 				},
 			},
-			nodes : {
-				vartype : "int",
-				value : $nodes,
-				tolerance : 1,
-				comment : {
-					en : "Nodes listed in the .dat file",
+			nodes: {
+				vartype: "int",
+				value: $nodes,
+				tolerance: 1,
+				comment: {
+					en: "Nodes listed in the .dat file",
 				},
 			},
-			tipDisplacement : {
-				vartype : "real",
-				value : $tip,
-				tolerance : $tipTol,
-				comment : {
-					en : "Mean displacement U$component of node set $nodeSet",
+			tipDisplacement: {
+				vartype: "real",
+				value: $tip,
+				tolerance: $tipTol,
+				comment: {
+					en: "Mean displacement U$component of node set $nodeSet",
 				},
 			},
 		},
-		Quantities : {
-			displacement : {
-				symbol : "U$component",
-				uname : "$unit",
-				usymbol : "$unit",
-				name : {
-					en : "Displacement",
+		Quantities: {
+			displacement: {
+				symbol: "U$component",
+				uname: "$unit",
+				usymbol: "$unit",
+				name: {
+					en: "Displacement",
 				},
 			},
 		},
 	},
-	Results : {
-		rTipDisplacement : $tip,
-		rMaxMises : $mises,
-		iNodes : $nodes,
-		sNodeSet : "$nodeSet",
-		iNumberOfStrings : $datLines,
-		iMaximumStringLen : $datLongest,
+	Results: {
+		rTipDisplacement: $tip,
+		rMaxMises: $mises,
+		iNodes: $nodes,
+		sNodeSet: "$nodeSet",
+		iNumberOfStrings: $datLines,
+		iMaximumStringLen: $datLongest,
 	},
 }
 EOF

@@ -87,61 +87,61 @@ params=$(jsonText "$text")
 tmp=$folder/_property.txt.part
 cat > "$tmp" <<EOF || exit 2
 {
-	Example : {
-		Properties : {
-			files : {
-				vartype : "int",
-				value : $files,
-				tolerance : 1,
-				comment : {
-					en : "Data files found",
+	Example: {
+		Properties: {
+			files: {
+				vartype: "int",
+				value: $files,
+				tolerance: 1,
+				comment: {
+					en: "Data files found",
 				},
 			},
-			lines : {
-				vartype : "int",
-				value : $lines,
-				tolerance : 1,
-				comment : {
-					en : "Lines of the data files",
+			lines: {
+				vartype: "int",
+				value: $lines,
+				tolerance: 1,
+				comment: {
+					en: "Lines of the data files",
 				},
 			},
-			paramSum : {
-				vartype : "real",
-				value : $sum,
-				tolerance : 0.000001,
-				comment : {
-					en : "Sum of the numeric parameters",
+			paramSum: {
+				vartype: "real",
+				value: $sum,
+				tolerance: 0.000001,
+				comment: {
+					en: "Sum of the numeric parameters",
 				},
 			},
-			params : {
-				vartype : "str",
-				value : "$params",
-				tolerance : 0,
-				comment : {
-					en : "Parameter values",
+			params: {
+				vartype: "str",
+				value: "$params",
+				tolerance: 0,
+				comment: {
+					en: "Parameter values",
 				},
 			},
 		},
-		Quantities : {
-			sum : {
-				symbol : "S",
-				uname : "dimensionless",
-				usymbol : "1",
-				name : {
-					en : "Sum of the numeric parameters",
+		Quantities: {
+			sum: {
+				symbol: "S",
+				uname: "dimensionless",
+				usymbol: "1",
+				name: {
+					en: "Sum of the numeric parameters",
 				},
 			},
 		},
 	},
-	Results : {
-		iFiles : $files,
-		iMissingFiles : $missing,
-		iLines : $lines,
-		iParams : $count,
-		rParamSum : $sum,
-		sParams : "$params",
-		iNumberOfStrings : $lines,
-		iMaximumStringLen : $longest,
+	Results: {
+		iFiles: $files,
+		iMissingFiles: $missing,
+		iLines: $lines,
+		iParams: $count,
+		rParamSum: $sum,
+		sParams: "$params",
+		iNumberOfStrings: $lines,
+		iMaximumStringLen: $longest,
 	},
 }
 EOF
