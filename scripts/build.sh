@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kind=${1:-plain}; shift || true
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 case "$kind" in
   plain) dir=build; opts=() ;;
   asan)  dir=build-asan; opts=(-DORVELL_SANITIZE=ON -DORVELL_BENCH=OFF) ;;
