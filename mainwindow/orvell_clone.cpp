@@ -95,9 +95,25 @@ void Orvell::makeCopy(bool clone)
     auto* editor = new MacroWindow(index, "Orvell", macroText, clone, this);
     editor->setWindowFlag(Qt::Window);
     editor->setStyleSheet(QStringLiteral(" font-size: ") + QString::number(windowFontSize) + QStringLiteral("pt"));
-    connect(editor, &MacroWindow::FileCreated, this, &Orvell::onOpenFileStr);
-    connect(editor, &MacroWindow::ProcessDefault, this, &Orvell::onCalculate);
-    connect(editor, &MacroWindow::ProcessList, this, &Orvell::onCalculate);
+    // A clone replaces the editor's own tab (by its id), whichever tab is
+    // current when the copy is written.
+    const int sourceId = tabId(index);
+    connect(editor, &MacroWindow::FileCreated, this, [this, sourceId](std::string path, bool changeTabs, bool isClone) {
+        if (isClone)
+            openClone(path, sourceId, changeTabs);
+        else
+            onOpenFileStr(path, changeTabs, false);
+    });
+    // Process runs the editor's file, not whatever tab is current.
+    auto calculate = [this, sourceId](bool isDef) {
+        const int i = tabIndex(sourceId);
+        if (i < 0)
+            return;
+        tabs()->setCurrentIndex(i);
+        onCalculate(isDef);
+    };
+    connect(editor, &MacroWindow::ProcessDefault, this, calculate);
+    connect(editor, &MacroWindow::ProcessList, this, calculate);
     lastEditor = editor;
     if (atOnce) {
         LogMessage(clone ? "PM014" : "PM011", "", "");

@@ -1,6 +1,7 @@
 // The macro editor's copies: the expanded clone or duplicate beside its
 // source, and the data file of the model-building host.
 #include "windows/macrowindow.h"
+#include "windows/macronames.h"
 
 #include "windows/ui_macrowindow.h"
 
@@ -30,6 +31,18 @@ struct Output {
 
 bool safePart(const std::string& s) { return s.find('/') == std::string::npos && s.find("..") == std::string::npos; }
 
+long long fileSize(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
+
+std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+} // namespace
+
+namespace macroed {
+
 std::string folderOf(const std::string& path)
 {
     std::size_t s = path.rfind('/');
@@ -45,13 +58,67 @@ std::string extensionOf(const std::string& path)
     return path.substr(d);
 }
 
-long long fileSize(const std::string& path)
+std::vector<DataFile> dataFiles(int file)
 {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+    std::vector<DataFile> out;
+    for (const std::string& line : GetBlockData(file, "datafile")) {
+        if (line.compare(0, 2, "##") == 0) {
+            DataFile d;
+            std::string rest = line.substr(2);
+            std::size_t b = rest.find(' ');
+            if (b == std::string::npos) {
+                d.number = d.ext = rest;
+            } else {
+                d.number = rest.substr(0, b);
+                d.ext = rest.substr(b + 1);
+                d.ext.erase(d.ext.find_last_not_of(" \t\r\n") + 1);
+            }
+            out.push_back(d);
+        } else if (!out.empty()) {
+            out.back().text += line + "\n";
+        }
+    }
+    return out;
 }
 
-} // namespace
+std::vector<std::string> copyPaths(const std::string& source, const std::string& name, bool clone, bool multy,
+                                   const std::vector<DataFile>& data)
+{
+    const std::string folder = folderOf(source);
+    if (!multy)
+        return {orv::joinPath(folder, name + extensionOf(source))};
+    const std::size_t m = name.find(clone ? "-clon" : "-param");
+    const std::string base = m == std::string::npos ? name : name.substr(0, m);
+    const std::string suffix = m == std::string::npos ? std::string() : name.substr(m);
+    std::vector<std::string> out;
+    for (const DataFile& d : data)
+        out.push_back(orv::joinPath(folder, base + "-" + d.number + suffix + "." + d.ext));
+    return out;
+}
+
+std::string proposeCopyName(const std::string& source, bool clone, bool multy, const std::vector<DataFile>& data)
+{
+    const std::size_t slash = source.rfind('/');
+    const std::string file = source.substr(slash == std::string::npos ? 0 : slash + 1);
+    const std::string base = file.substr(0, file.find('.'));
+    if (clone)
+        return base + "-clon";
+    for (int n = 1; n < 10000; ++n) {
+        const std::string name = base + "-param" + twoDigits(n);
+        // The ".txt" name stays reserved as before, whatever the mode.
+        bool taken = orv::fileExists(orv::joinPath(folderOf(source), name + ".txt"));
+        for (const std::string& p : copyPaths(source, name, false, multy, data))
+            taken = taken || orv::fileExists(p);
+        if (!taken)
+            return name;
+    }
+    return base + "-param01";
+}
+
+} // namespace macroed
+
+using macroed::extensionOf;
+using macroed::folderOf;
 
 bool MacroWindow::onStartTextButton()
 {
@@ -69,11 +136,6 @@ bool MacroWindow::onStartTextButton()
         box(0, "Processing Error", QString::fromStdString("The name \"" + name + "\" cannot name a file"));
         return false;
     }
-    const std::string marker = clone ? "-clon" : "-param";
-    const std::size_t m = name.find(marker);
-    const std::string base = m == std::string::npos ? name : name.substr(0, m);
-    const std::string suffix = m == std::string::npos ? std::string() : name.substr(m);
-    const std::string folder = folderOf(sourcePath_);
 
     if (outputMode == "auto")
         outputMode = CheckBlock(fileIndex, "datafile") ? "multy" : "mono";
@@ -122,44 +184,32 @@ bool MacroWindow::onStartTextButton()
         trace.line("expansion failed");
         return false;
     };
+    const std::vector<macroed::DataFile> data = outputMode == "multy" ? macroed::dataFiles(fileIndex)
+                                                                       : std::vector<macroed::DataFile>();
+    const std::vector<std::string> paths = macroed::copyPaths(sourcePath_, name, clone, outputMode == "multy", data);
     if (outputMode == "mono") {
         std::string expanded;
         if (!expand(fileText, expanded))
             return false;
-        Output o{orv::joinPath(folder, name + extensionOf(sourcePath_)), std::string()};
+        Output o{paths.front(), std::string()};
         o.text = (header ? infoBlock(marker0) : std::string()) + expanded + "\n" + (footer ? infoBlock(marker0) : std::string());
         outputs.push_back(o);
     } else {
-        std::string number, ext, text;
-        std::vector<std::pair<std::string, std::pair<std::string, std::string>>> blocks;
-        for (const std::string& line : GetBlockData(fileIndex, "datafile")) {
-            if (line.compare(0, 2, "##") == 0) {
-                std::string rest = line.substr(2);
-                std::size_t b = rest.find(' ');
-                std::string num = b == std::string::npos ? rest : rest.substr(0, b);
-                std::string e = b == std::string::npos ? rest : rest.substr(b + 1);
-                e.erase(e.find_last_not_of(" \t\r\n") + 1);
-                blocks.push_back({num, {e, std::string()}});
-            } else if (!blocks.empty()) {
-                blocks.back().second.second += line + "\n";
-            }
-        }
-        for (const auto& blk : blocks) {
-            const std::string& num = blk.first;
-            const std::string& e = blk.second.first;
-            trace.line("##" + num + " " + e);
-            if (!safePart(num) || !safePart(e)) {
-                box(0, "Processing Error", QString::fromStdString("The data file name part \"" + e + "\" is not a plain name"));
+        for (std::size_t k = 0; k < data.size(); ++k) {
+            const macroed::DataFile& d = data[k];
+            trace.line("##" + d.number + " " + d.ext);
+            if (!safePart(d.number) || !safePart(d.ext)) {
+                box(0, "Processing Error", QString::fromStdString("The data file name part \"" + d.ext + "\" is not a plain name"));
                 return false;
             }
             std::string expanded;
-            if (!expand(blk.second.second, expanded))
+            if (!expand(d.text, expanded))
                 return false;
             std::string mk = marker0;
-            const long n = std::strtol(num.c_str(), nullptr, 10);
+            const long n = std::strtol(d.number.c_str(), nullptr, 10);
             if (n >= 1 && static_cast<std::size_t>(n) <= rowComments_.size() && rowComments_[static_cast<std::size_t>(n - 1)] != "NULL")
                 mk = rowComments_[static_cast<std::size_t>(n - 1)];
-            Output o{orv::joinPath(folder, base + "-" + num + suffix + "." + e), std::string()};
+            Output o{paths[k], std::string()};
             o.text = (header ? infoBlock(mk) : std::string()) + expanded + "\n" + (footer ? infoBlock(marker0) : std::string());
             outputs.push_back(o);
         }
@@ -223,6 +273,11 @@ bool MacroWindow::onStartButton()
     }
     orv::TraceWriter trace(macroTracePath("doubleStart.txt"), false);
     const std::string folder = folderOf(sourcePath_);
+    const std::string name = ui->lineEdit->text().toStdString();
+    if (name.empty() || name.find('/') != std::string::npos) {
+        box(0, "Processing Error", QString::fromStdString("The name \"" + name + "\" cannot name a file"));
+        return false;
+    }
     if (!safePart(blockTag)) {
         box(0, "Processing Error", "The block tag is not a plain name");
         return false;
@@ -282,7 +337,7 @@ bool MacroWindow::onStartButton()
             data += "\n";
         }
     }
-    const std::string path = orv::joinPath(folder, ui->lineEdit->text().toStdString() + ".txt");
+    const std::string path = orv::joinPath(folder, name + ".txt");
     if (!orv::writeFileAtomic(path, data)) {
         LogMessage("PE020", path, "");
         ok = false;

@@ -1,6 +1,7 @@
 // The macro editor window: table, value checks, file checks and the copies.
 #include "windows/macrowindow.h"
 
+#include "windows/macronames.h"
 #include "windows/macropy.h"
 #include "windows/ui_macrowindow.h"
 
@@ -65,52 +66,6 @@ double number(const std::string& s, double def)
     return end && *end == '\0' && std::isfinite(v) ? v : def;
 }
 
-std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
-
-std::string folderOf(const std::string& path)
-{
-    std::size_t s = path.rfind('/');
-    return s == std::string::npos ? std::string(".") : path.substr(0, s);
-}
-
-std::string extensionOf(const std::string& path)
-{
-    std::size_t s = path.rfind('/');
-    std::size_t d = path.rfind('.');
-    if (d == std::string::npos || (s != std::string::npos && d < s))
-        return std::string();
-    return path.substr(d);
-}
-
-struct DataFile {
-    std::string number;
-    std::string ext;
-    std::string text;
-};
-
-std::vector<DataFile> dataFiles(int file)
-{
-    std::vector<DataFile> out;
-    for (const std::string& line : GetBlockData(file, "datafile")) {
-        if (line.compare(0, 2, "##") == 0) {
-            DataFile d;
-            std::string rest = line.substr(2);
-            std::size_t b = rest.find(' ');
-            if (b == std::string::npos) {
-                d.number = d.ext = rest;
-            } else {
-                d.number = rest.substr(0, b);
-                d.ext = rest.substr(b + 1);
-                d.ext.erase(d.ext.find_last_not_of(" \t\r\n") + 1);
-            }
-            out.push_back(d);
-        } else if (!out.empty()) {
-            out.back().text += line + "\n";
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 void MacroWindow::setBoxes(BoxFn fn) { boxHook() = std::move(fn); }
@@ -167,24 +122,9 @@ void MacroWindow::setCell(int row, const std::string& text)
 
 std::string MacroWindow::proposeName() const
 {
-    const std::string folder = folderOf(sourcePath_);
-    std::string file = sourcePath_.substr(sourcePath_.rfind('/') == std::string::npos ? 0 : sourcePath_.rfind('/') + 1);
-    const std::string base = file.substr(0, file.find('.'));
-    if (clone)
-        return base + "-clon";
     // Free for every file the copy writes, not only the single one.
-    const std::vector<DataFile> data = dataFiles(fileIndex);
-    const std::string ext = extensionOf(sourcePath_);
-    for (int n = 1; n < 10000; ++n) {
-        const std::string nn = "-param" + twoDigits(n);
-        bool taken = orv::fileExists(orv::joinPath(folder, base + nn + ext)) ||
-                     orv::fileExists(orv::joinPath(folder, base + nn + ".txt"));
-        for (const DataFile& d : data)
-            taken = taken || orv::fileExists(orv::joinPath(folder, base + "-" + d.number + nn + "." + d.ext));
-        if (!taken)
-            return base + nn;
-    }
-    return base + "-param01";
+    const bool multy = outputMode == "multy" || (outputMode == "auto" && CheckBlock(fileIndex, "datafile"));
+    return macroed::proposeCopyName(sourcePath_, clone, multy, macroed::dataFiles(fileIndex));
 }
 
 MacroWindow::MacroWindow(int file, std::string mode_, std::string fileText_, bool clone_, QWidget* parent)
@@ -436,6 +376,21 @@ void MacroWindow::onComboBoxHighligted(int index)
         combo->setItemText(index, text);
 }
 
-void MacroWindow::onProcessDefault() { emit ProcessDefault(false); }
-void MacroWindow::onProcessList() { emit ProcessList(true); }
+void MacroWindow::onProcessDefault()
+{
+    if (!fileStillOpen()) {
+        box(0, "Processing Error", "The file of this editor is no longer open");
+        return;
+    }
+    emit ProcessDefault(false);
+}
+
+void MacroWindow::onProcessList()
+{
+    if (!fileStillOpen()) {
+        box(0, "Processing Error", "The file of this editor is no longer open");
+        return;
+    }
+    emit ProcessList(true);
+}
 void MacroWindow::closeRed() {}

@@ -8,6 +8,7 @@
 #include "libs/bridge/KelApi.h"
 #include "macro/fileops.h"
 #include "macro/filetable.h"
+#include "macro/macrocreate.h"
 #include "macro/macroglobals.h"
 #include "platform/paths.h"
 #include "pyenv.h"
@@ -18,6 +19,9 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include <QRegularExpression>
+
+#include <cstdlib>
 #include <memory>
 
 Q_DECLARE_METATYPE(std::string)
@@ -62,6 +66,31 @@ const char* kMulty =
     "three L\n"
     "@@end\n"
     "text L\n";
+
+
+// Golden files: tests/data/macroed/<name>; ORVELL_UPDATE_GOLDEN=1 rewrites them.
+std::string dataDir()
+{
+    const char* d = std::getenv("ORVELL_TEST_DATA");
+    return std::string(d ? d : "tests/data") + "/macroed/";
+}
+
+// The temporary folder and the build stamp differ from run to run.
+QString normalised(std::string text, const std::string& folder)
+{
+    for (std::size_t p; (p = text.find(folder)) != std::string::npos;)
+        text.replace(p, folder.size(), "@DIR@");
+    return QString::fromStdString(text).replace(
+        QRegularExpression("[A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}"), "@BUILD@");
+}
+
+void compareGolden(const QString& actual, const std::string& golden)
+{
+    const std::string path = dataDir() + golden;
+    if (std::getenv("ORVELL_UPDATE_GOLDEN"))
+        testenv::writeAll(path, actual.toStdString());
+    QCOMPARE(actual, QString::fromStdString(testenv::readAll(path)));
+}
 
 struct Boxes {
     QStringList seen;
@@ -161,6 +190,30 @@ private slots:
         const int file = open("beam.txt", kBeam);
         MacroWindow w(file, "Orvell", TextUnBlock(file), false);
         QCOMPARE(w.ui->lineEdit->text(), proposal);
+    }
+
+    // A multy duplicate's name is free for each of its data files too.
+    void multyNameProposals_data()
+    {
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QString>("proposal");
+        QTest::newRow("none") << QStringList{} << "m-param01";
+        QTest::newRow("second data file taken") << QStringList{"m-2-param01.dat"} << "m-param02";
+        QTest::newRow("single-file name taken") << QStringList{"m-param01.txt", "m-3-param02.msh"} << "m-param03";
+        QTest::newRow("other extension is free") << QStringList{"m-2-param01.inp"} << "m-param01";
+    }
+    void multyNameProposals()
+    {
+        QFETCH(QStringList, present);
+        QFETCH(QString, proposal);
+        for (const QString& f : present)
+            testenv::writeAll(dir->file(f.toStdString()), "x");
+        const int file = open("m.txt", kMulty);
+        MacroWindow w(file, "Orvell", TextUnBlock(file), false);
+        QCOMPARE(w.ui->lineEdit->text(), proposal);
+        QVERIFY(w.onStartTextButton());
+        for (const QString& f : present)
+            QCOMPARE(QString::fromStdString(testenv::readAll(dir->file(f.toStdString()))), QString("x"));
     }
 
     void typedValues_data()
@@ -267,6 +320,77 @@ private slots:
             QVERIFY(!w.onStartTextButton());
         }
         QCOMPARE(spy.count(), 0);
+    }
+
+    // The scripts and the copies of a file with header, footer and its own
+    // comment markers, against golden files; the copies in block order.
+    void goldenFiles_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<bool>("isClone");
+        QTest::addColumn<QStringList>("outputs");
+        QTest::newRow("mono, edited without Check") << "beam" << false << QStringList{"beam-param01.txt"};
+        QTest::newRow("multy clone") << "multy" << true << QStringList{"multy-1-clon.inp", "multy-2-clon.dat", "multy-3-clon.msh"};
+    }
+    void goldenFiles()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(bool, isClone);
+        QFETCH(QStringList, outputs);
+        const std::string name = fixture.toStdString();
+        const int file = open(name + ".txt", testenv::readAll(dataDir() + name + ".orv"));
+        MacroWindow w(file, "Orvell", TextUnBlock(file), isClone);
+        const std::string scripts = programDir + "/scripts/";
+        compareGolden(normalised(testenv::readAll(scripts + "edit_script.py"), dir->path()), name + ".edit_script.py");
+        compareGolden(normalised(testenv::readAll(macroModulePath(file)), dir->path()), name + ".macroScript.py");
+        if (name == "beam") {
+            // A quote and a backslash typed into a str value.
+            w.table->item(2, 1)->setText("it's \"x\"\\");
+            compareGolden(normalised(testenv::readAll(scripts + "macroCheck.py"), dir->path()), name + ".macroCheck.py");
+            w.table->item(0, 1)->setText("10");
+            QCOMPARE(w.table->item(0, 1)->text(), QString("10"));
+        }
+        QSignalSpy spy(&w, &MacroWindow::FileCreated);
+        QVERIFY(w.onStartTextButton());
+        QCOMPARE(spy.count(), outputs.size());
+        for (int i = 0; i < outputs.size(); ++i) {
+            const std::string out = dir->file(outputs[i].toStdString());
+            QCOMPARE(QString::fromStdString(spy.at(i).at(0).value<std::string>()), QString::fromStdString(out));
+            compareGolden(normalised(testenv::readAll(out), dir->path()), name + "." + outputs[i].toStdString());
+        }
+        QVERIFY2(boxes.seen.isEmpty(), qPrintable(boxes.seen.join("|")));
+    }
+
+    // The model host's data file and documentation file, byte for byte:
+    // value codes as signed bytes, the documentation line in CP1251.
+    void modelModeBytes()
+    {
+        const int file = open("beam.txt", testenv::readAll(dataDir() + "beam.orv"));
+        testenv::writeAll(programDir + "/scripts/modelAPI.py", "from orvAPI import *\n");
+        (*macrores)[file].changeMacros("title", "\xD0\x91\xD0\xB0\xD0\xBB\xD0\xBA\xD0\xB0");
+        MacroWindow w(file, "Dunvale", TextUnBlock(file), false);
+        w.ui->lineEdit->setText("model");
+        const BlockTable saved = *FDcopy;
+        const std::string savedTag = blockTag;
+        FDcopy->clear();
+        (*FDcopy)[0]["M-MACRO"] = {"L \"length\"", "n", "title \"name\""};
+        (*FDcopy)[0]["A-DOC"] = {"Doc \"first\" line", "second"};
+        (*FDcopy)[0]["X-PLAIN"] = {"plain \"quoted\" text"};
+        (*FDcopy)[1]["M-MACRO"] = {};
+        blockTag = "TEST";
+        const bool ok = w.onStartButton();
+        *FDcopy = saved;
+        blockTag = savedTag;
+        QVERIFY(ok);
+        const std::pair<const char*, const char*> files[] = {{"model.txt", "model.data.bin"},
+                                                             {"TEST-#0=A-DOC-0-$T.txt", "model.doc.bin"}};
+        for (const auto& f : files) {
+            const std::string bytes = testenv::readAll(dir->file(f.first));
+            const std::string golden = dataDir() + f.second;
+            if (std::getenv("ORVELL_UPDATE_GOLDEN"))
+                testenv::writeAll(golden, bytes);
+            QCOMPARE(QByteArray::fromStdString(bytes).toHex(' '), QByteArray::fromStdString(testenv::readAll(golden)).toHex(' '));
+        }
     }
 
     void closedTabRefuses()

@@ -1,0 +1,9 @@
+import orvAPI as macroAPI
+import math
+import sys
+L=2.500000
+n=4
+title= str('Beam')
+material= str('steel')
+step = L/n 
+macroAPI.setMacro('step',step)

@@ -1,0 +1,6 @@
+import orvAPI as macroAPI
+import math
+
+
+
+L=2.500000

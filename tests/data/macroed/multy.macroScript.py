@@ -1,0 +1,4 @@
+import orvAPI as macroAPI
+import math
+import sys
+L=2.500000

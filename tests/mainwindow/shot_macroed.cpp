@@ -1,0 +1,110 @@
+// Shows the duplicate editor of the shipped example on a real X server and
+// captures the screen: shot_macroed <language> <png>. Fails on a blank
+// picture or a button of the row that is not on screen.
+#include "mwtest.h"
+
+#include "core/globals.h"
+#include "core/logger.h"
+#include "mainwindow/Orvell.h"
+#include "pyenv.h"
+#include "windows/macrowindow.h"
+#include "windows/ui_macrowindow.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QSet>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <clocale>
+#include <cstdio>
+#include <filesystem>
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: shot_macroed <language> <png>\n");
+        return 2;
+    }
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    const std::string language = argv[1];
+    const QString png = QString::fromLocal8Bit(argv[2]);
+    testenv::startPython();
+    QTemporaryDir tmp;
+    const std::string dir = mwtest::layProgramFolder(tmp.path().toStdString());
+    std::filesystem::create_directories(dir + "/scripts");
+    buildMessageTable();
+    mwtest::resetFlags();
+    mwtest::useProbes();
+    auto boxes = mwtest::scriptedBoxes();
+    mwtest::loadDictionary(dir + "/LANG", "en.txt");
+    mwtest::loadDictionary(dir + "/LANG", "ru.txt");
+    currentLanguage = language;
+    mwtest::useLanguage(language.c_str());
+
+    // The example as the user opens it: a copy outside the program folder.
+    const std::string work = tmp.path().toStdString() + "/work";
+    std::filesystem::create_directories(work);
+    std::filesystem::copy_file(dir + "/Sample/example.orv", work + "/example.orv");
+    Orvell w(std::string(), nullptr);
+    w.onOpenFileStr(work + "/example.orv");
+    w.move(0, 0);
+    w.show();
+    w.ui.actionDuplicate_File->trigger();
+    MacroWindow* ed = w.lastEditor;
+    if (!ed || !ed->isVisible()) {
+        std::fprintf(stderr, "FAIL: no editor shown\n");
+        for (const auto& r : boxes->records)
+            std::fprintf(stderr, "  box %s: %s\n", qPrintable(r.title), qPrintable(r.text));
+        return 1;
+    }
+    ed->move(120, 80);
+    ed->raise();
+    ed->activateWindow();
+    if (!QTest::qWaitForWindowExposed(ed)) {
+        std::fprintf(stderr, "FAIL: editor not exposed\n");
+        return 1;
+    }
+    QTest::qWait(1500);
+    const int rc = QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), png});
+    if (rc != 0) {
+        std::fprintf(stderr, "FAIL: import gave %d\n", rc);
+        return 1;
+    }
+    const QImage image(png);
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            colours.insert(image.pixel(x, y));
+    std::printf("screenshot: %s, %d colours, editor %dx%d at %d,%d, %d rows, name %s\n", argv[2],
+                static_cast<int>(colours.size()), ed->width(), ed->height(), ed->x(), ed->y(), ed->table->rowCount(),
+                qPrintable(ed->ui->lineEdit->text()));
+    bool ok = colours.size() > 16 && ed->table->rowCount() > 0;
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    // Each button of the row on screen, with its text drawn (more than one
+    // colour inside it).
+    for (QPushButton* b : {ed->ui->pushButton, ed->ui->checkButton, ed->ui->startButton, ed->ui->processButton,
+                           ed->ui->processPButton}) {
+        const QRect r(b->mapToGlobal(QPoint(0, 0)), b->size());
+        QSet<QRgb> inside;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (image.rect().contains(x, y))
+                    inside.insert(image.pixel(x, y));
+        const bool seen = b->isVisible() && screen.contains(r) && r.width() > 10 && inside.size() > 2;
+        std::printf("  button %s \"%s\" %dx%d+%d+%d: %s\n", qPrintable(b->objectName()), qPrintable(b->text()),
+                    r.width(), r.height(), r.x(), r.y(), seen ? "visible" : "NOT VISIBLE");
+        ok = ok && seen;
+    }
+    if (!ok) {
+        std::fprintf(stderr, "FAIL: blank screen or a button off screen\n");
+        return 1;
+    }
+    return 0;
+}

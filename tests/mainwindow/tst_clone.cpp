@@ -1,0 +1,334 @@
+// Clone and duplicate through the real main window and its macro editor,
+// offscreen, with the real embedded Python and files in a temporary folder.
+#include "mwtest.h"
+
+#include "core/globals.h"
+#include "core/logger.h"
+#include "macro/macroglobals.h"
+#include "mainwindow/Orvell.h"
+#include "pyenv.h"
+#include "windows/macrowindow.h"
+#include "windows/ui_macrowindow.h"
+
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <filesystem>
+
+using namespace mwtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kBeam = "@@orvell type=auto ext=txt\n"
+                          "@@mtype\n"
+                          "L real 0.001 0.0\n"
+                          "@@edit\n"
+                          "L 2.5 \" length, m\n"
+                          "@@end\n"
+                          "beam {L*2}\n";
+
+const std::string kMulty = "@@orvell type=auto ext=txt\n"
+                           "@@mtype\n"
+                           "L real 0.001 0.0\n"
+                           "@@edit\n"
+                           "L 2.5 \" length\n"
+                           "@@datafile_1 ext=inp\n"
+                           "one L\n"
+                           "@@datafile_2 ext=dat\n"
+                           "two {L*2}\n"
+                           "@@datafile_3 ext=msh\n"
+                           "three L\n"
+                           "@@end\n";
+
+QPlainTextEdit* editorOf(Orvell& w, int i) { return qobject_cast<QPlainTextEdit*>(w.tabs()->widget(i)); }
+
+} // namespace
+
+class CloneTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir tmp;
+    std::string dir;
+    std::string work;
+    std::shared_ptr<ScriptedBoxService> boxes;
+
+    std::unique_ptr<Orvell> build() { return std::make_unique<Orvell>(std::string(), nullptr); }
+
+    std::string file(const std::string& name, const std::string& content)
+    {
+        const std::string p = work + "/" + name;
+        writeFile(p, content);
+        return p;
+    }
+
+    QStringList seen() const
+    {
+        QStringList out;
+        for (const auto& r : boxes->records)
+            out << r.what + ":" + r.title;
+        return out;
+    }
+
+    // The progress codes logged since size, in order.
+    QStringList codesSince(std::size_t size) const
+    {
+        QStringList out;
+        for (const std::string& line : testenv::newMessages(size)) {
+            const QString l = QString::fromStdString(line);
+            static const std::pair<const char*, const char*> texts[] = {
+                {"PM020", "Copying file"},
+                {"PM120", "Highlight symbols reloaded"},
+                {"PM013", "File cloning editor opened"},
+                {"PM014", "Started cloning file"},
+                {"PM010", "File duplication editor opened"},
+                {"PM011", "Duplication of file"},
+                {"PM114", "File cloning completed"},
+                {"PM111", "File duplication completed"}};
+            for (const auto& t : texts)
+                if (l.contains(QLatin1String(t.second)))
+                    out << t.first;
+        }
+        return out;
+    }
+
+    QAction* action(Orvell& w, const QString& name)
+    {
+        const std::map<QString, QAction*> all = {
+            {"actionClone", w.ui.actionClone},       {"instClone", w.instClone},
+            {"actionClone_File", w.ui.actionClone_File}, {"cloneF", w.cloneF},
+            {"actionDuplicate", w.ui.actionDuplicate},   {"instDuplicate", w.instDuplicate},
+            {"actionDuplicate_File", w.ui.actionDuplicate_File}, {"duplF", w.duplF}};
+        auto it = all.find(name);
+        return it == all.end() ? nullptr : it->second;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(tmp.isValid());
+        qRegisterMetaType<std::string>("std::string");
+        testenv::startPython();
+        buildMessageTable();
+    }
+
+    void init()
+    {
+        dir = layProgramFolder(tmp.path().toStdString());
+        fs::create_directories(dir + "/scripts");
+        work = tmp.path().toStdString() + "/work";
+        fs::remove_all(work);
+        fs::create_directories(work);
+        resetFlags();
+        useProbes();
+        boxes = scriptedBoxes();
+    }
+
+    // Each action by its sender: the instant ones write at once and show
+    // nothing; the others show the editor and write nothing yet.
+    void actions_data()
+    {
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<int>("tabs");
+        QTest::newRow("actionClone") << "actionClone" << false << "beam-clon.txt"
+                                     << QStringList{"PM020", "PM120", "PM014", "PM114"} << 1;
+        QTest::newRow("instClone") << "instClone" << false << "beam-clon.txt"
+                                   << QStringList{"PM020", "PM120", "PM014", "PM114"} << 1;
+        QTest::newRow("actionClone_File") << "actionClone_File" << true << "" << QStringList{"PM020", "PM120", "PM013"} << 1;
+        QTest::newRow("cloneF") << "cloneF" << true << "" << QStringList{"PM020", "PM120", "PM013"} << 1;
+        QTest::newRow("actionDuplicate") << "actionDuplicate" << false << "beam-param01.txt"
+                                         << QStringList{"PM020", "PM120", "PM011", "PM111"} << 2;
+        QTest::newRow("instDuplicate") << "instDuplicate" << false << "beam-param01.txt"
+                                       << QStringList{"PM020", "PM120", "PM011", "PM111"} << 2;
+        QTest::newRow("actionDuplicate_File") << "actionDuplicate_File" << true << ""
+                                              << QStringList{"PM020", "PM120", "PM010"} << 1;
+    }
+    void actions()
+    {
+        QFETCH(QString, sender);
+        QFETCH(bool, shown);
+        QFETCH(QString, written);
+        QFETCH(QStringList, codes);
+        QFETCH(int, tabs);
+        auto w = build();
+        const std::string src = file("beam.txt", kBeam);
+        w->onOpenFileStr(src);
+        QAction* a = action(*w, sender);
+        QVERIFY(a);
+        const std::size_t before = messageList->size();
+        a->trigger();
+        QVERIFY(w->lastEditor);
+        QCOMPARE(w->lastEditor->isVisible(), shown);
+        // In this order; reloading the symbols logs PM020 and PM120 again.
+        const QStringList logged = codesSince(before);
+        int at = 0;
+        for (const QString& c : logged)
+            if (at < codes.size() && c == codes[at])
+                ++at;
+        QVERIFY2(at == codes.size(), qPrintable(logged.join(" ")));
+        QCOMPARE(logged.count(codes[2]), 1);
+        QCOMPARE(w->tabs()->count(), tabs);
+        QCOMPARE(seen(), QStringList());
+        if (written.isEmpty()) {
+            QVERIFY(fs::exists(src));
+            QCOMPARE(std::distance(fs::directory_iterator(work), fs::directory_iterator()), 1L);
+            return;
+        }
+        const std::string out = work + "/" + written.toStdString();
+        QCOMPARE(readFile(out), std::string("beam 5.0\n\n"));
+        const int shows = sender.contains("Clone") ? 0 : 1;
+        QCOMPARE(openFilePaths[static_cast<std::size_t>(shows)], out);
+        QVERIFY(editorOf(*w, shows)->toPlainText().startsWith("beam 5.0"));
+        // A clone replaces its source; a duplicate leaves it.
+        QCOMPARE(fs::exists(src), !sender.contains("Clone"));
+    }
+
+    // Parse errors stop the action before an editor exists: one box each.
+    void parseErrors()
+    {
+        auto w = build();
+        const std::string text = "@@orvell type=auto ext=txt\n@@edit\na 1\n@@end\nz\n";
+        const std::string src = file("bad.txt", text);
+        w->onOpenFileStr(src);
+        editorOf(*w, 0)->setPlainText(QString::fromStdString("@@orvell type=auto ext=txt\n@@format info=7\n@@edit\na abc\n@@end\nz\n"));
+        boxes->records.clear();
+        action(*w, "actionClone")->trigger();
+        QCOMPARE(seen(), QStringList({"warning:Text Error", "warning:Text Error"}));
+        QVERIFY(!w->lastEditor);
+        QCOMPARE(readFile(src), text);
+        QCOMPARE(std::distance(fs::directory_iterator(work), fs::directory_iterator()), 1L);
+    }
+
+    // A clone replaces the editor's own tab, even when another tab is
+    // current when the copy is written, and deletes only that source.
+    void cloneReplacesItsOwnTab()
+    {
+        auto w = build();
+        const std::string src = file("beam.txt", kBeam);
+        const std::string other = file("other.txt", "other\n");
+        w->onOpenFileStr(src);
+        w->onOpenFileStr(other);
+        w->tabs()->setCurrentIndex(0);
+        action(*w, "actionClone_File")->trigger();
+        MacroWindow* ed = w->lastEditor;
+        QVERIFY(ed && ed->isVisible());
+        w->tabs()->setCurrentIndex(1);
+        QVERIFY(ed->onStartTextButton());
+        QCOMPARE(openFilePaths[0], work + "/beam-clon.txt");
+        QCOMPARE(openFilePaths[1], other);
+        QVERIFY(!fs::exists(src));
+        QVERIFY(fs::exists(other));
+        QCOMPARE(w->tabs()->count(), 2);
+        QVERIFY(!ed->isVisible());
+    }
+
+    // Every data file of a clone stays: the source goes once, the earlier
+    // data files are files of the same clone.
+    void cloneKeepsEveryDataFile()
+    {
+        auto w = build();
+        const std::string src = file("m.txt", kMulty);
+        w->onOpenFileStr(src);
+        action(*w, "instClone")->trigger();
+        QVERIFY(!fs::exists(src));
+        for (const char* n : {"m-1-clon.inp", "m-2-clon.dat", "m-3-clon.msh"})
+            QVERIFY2(fs::exists(work + "/" + n), n);
+        QCOMPARE(readFile(work + "/m-2-clon.dat"), std::string("two 5.0\n\n"));
+        QCOMPARE(w->tabs()->count(), 1);
+        QCOMPARE(openFilePaths[0], work + "/m-3-clon.msh");
+    }
+
+    // Unsaved edits made after the editor opened: the clone goes to a new tab
+    // and the source stays.
+    void cloneOfEditedTabKeepsSource()
+    {
+        auto w = build();
+        const std::string src = file("beam.txt", kBeam);
+        w->onOpenFileStr(src);
+        action(*w, "actionClone_File")->trigger();
+        MacroWindow* ed = w->lastEditor;
+        QVERIFY(ed);
+        editorOf(*w, 0)->appendPlainText("more");
+        QVERIFY(ed->onStartTextButton());
+        QVERIFY(fs::exists(src));
+        QCOMPARE(w->tabs()->count(), 2);
+        QCOMPARE(openFilePaths[0], src);
+        QCOMPARE(openFilePaths[1], work + "/beam-clon.txt");
+    }
+
+    // An editor whose tab was closed writes nothing and starts no run.
+    void editorOfClosedTab()
+    {
+        auto w = build();
+        const std::string src = file("beam.txt", kBeam);
+        w->onOpenFileStr(src);
+        action(*w, "actionDuplicate_File")->trigger();
+        MacroWindow* ed = w->lastEditor;
+        QVERIFY(ed);
+        w->onTabClosure(0);
+        QCOMPARE(w->tabs()->count(), 0);
+        boxes->records.clear();
+        QSignalSpy runs(ed, &MacroWindow::ProcessDefault);
+        QVERIFY(!ed->onStartTextButton());
+        ed->ui->processButton->click();
+        ed->ui->processPButton->click();
+        QCOMPARE(runs.count(), 0);
+        QCOMPARE(seen(), QStringList({"warning:Processing Error", "warning:Processing Error", "warning:Processing Error"}));
+        QCOMPARE(std::distance(fs::directory_iterator(work), fs::directory_iterator()), 1L);
+        QCOMPARE(w->tabs()->count(), 0);
+    }
+
+    // Process+ runs the editor's file: its tab becomes current and the
+    // processor choice is offered for it.
+    void processRunsTheEditorsFile()
+    {
+        auto w = build();
+        const std::string src = file("beam.txt", kBeam);
+        const std::string other = file("other.txt", "other\n");
+        w->onOpenFileStr(src);
+        action(*w, "actionDuplicate_File")->trigger();
+        MacroWindow* ed = w->lastEditor;
+        QVERIFY(ed);
+        w->onOpenFileStr(other);
+        QCOMPARE(w->tabs()->currentIndex(), 1);
+        boxes->records.clear();
+        ed->ui->processPButton->click();
+        QCOMPARE(w->tabs()->currentIndex(), 0);
+    }
+
+    // The last copy of a tab: made current when open, opened when closed,
+    // a "Show" box without one.
+    void showDuplicate()
+    {
+        auto w = build();
+        const std::string src = file("beam.txt", kBeam);
+        w->onOpenFileStr(src);
+        w->onOpenFileStr(file("other.txt", "other\n"));
+        boxes->records.clear();
+        w->onShowDuplicate();
+        QCOMPARE(seen(), QStringList({"information:Show"}));
+        w->tabs()->setCurrentIndex(0);
+        action(*w, "actionDuplicate")->trigger();
+        QCOMPARE(w->tabs()->count(), 3);
+        w->tabs()->setCurrentIndex(0);
+        w->onShowDuplicate();
+        QCOMPARE(w->tabs()->currentIndex(), 2);
+        QCOMPARE(w->tabs()->count(), 3);
+        w->onTabClosure(2);
+        w->tabs()->setCurrentIndex(0);
+        w->onShowDuplicate();
+        QCOMPARE(w->tabs()->count(), 3);
+        QCOMPARE(openFilePaths[2], work + "/beam-param01.txt");
+        QCOMPARE(w->tabs()->currentIndex(), 2);
+        QCOMPARE(seen(), QStringList({"information:Show"}));
+    }
+};
+
+QTEST_MAIN(CloneTest)
+#include "tst_clone.moc"
