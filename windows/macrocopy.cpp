@@ -18,6 +18,7 @@
 #include <QSplitter>
 #include <QTableWidget>
 
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <sys/stat.h>
@@ -232,15 +233,32 @@ bool MacroWindow::onStartTextButton()
                 return false;
         }
     }
+    // Every output is staged beside its target first, so a copy that cannot
+    // be written leaves no part of itself behind.
+    std::vector<std::string> staged;
+    auto unstage = [&] {
+        for (const std::string& t : staged)
+            std::remove(t.c_str());
+    };
+    auto failed = [&](const std::string& path) {
+        unstage();
+        trace.line("creation failed " + path);
+        LogMessage("PE020", path, "");
+        box(0, "Processing Error", QString::fromStdString(messageList->empty() ? path : messageList->back()));
+        return false;
+    };
     for (const Output& o : outputs) {
-        std::string error;
-        if (!orv::writeFileAtomic(o.path, o.text, &error)) {
-            trace.line("creation failed " + o.path);
-            LogMessage("PE020", o.path, "");
-            box(0, "Processing Error", QString::fromStdString(messageList->empty() ? o.path : messageList->back()));
-            return false;
+        const std::string part = o.path + ".orvpart";
+        if (!orv::writeFileAtomic(part, o.text)) {
+            std::remove(part.c_str());
+            return failed(o.path);
         }
-        trace.line("file created " + o.path);
+        staged.push_back(part);
+    }
+    for (std::size_t k = 0; k < outputs.size(); ++k) {
+        if (std::rename(staged[k].c_str(), outputs[k].path.c_str()) != 0)
+            return failed(outputs[k].path);
+        trace.line("file created " + outputs[k].path);
     }
     for (const Output& o : outputs) {
         trace.line("signal sent " + o.path);

@@ -11,10 +11,13 @@
 #include "macro/macrocreate.h"
 #include "macro/macroglobals.h"
 #include "platform/paths.h"
+#include "libs/localizer/Localizer.h"
 #include "pyenv.h"
 #include "testutil.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QtTest>
@@ -22,6 +25,7 @@
 #include <QRegularExpression>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 Q_DECLARE_METATYPE(std::string)
@@ -391,6 +395,195 @@ private slots:
                 testenv::writeAll(golden, bytes);
             QCOMPARE(QByteArray::fromStdString(bytes).toHex(' '), QByteArray::fromStdString(testenv::readAll(golden)).toHex(' '));
         }
+    }
+
+    // The window's sizes from the size file: the three column widths make
+    // the width; a missing key keeps the form's width; an unreadable file is
+    // no file; the screen bounds the window.
+    void sizes_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<int>("width");
+        QTest::newRow("620") << "rWindowWidth : 5000, rNameSize : 120, rTypeSize : 200, rValueSize : 300," << 620;
+        QTest::newRow("missing keys") << "rWindowHeight : 300," << -1;
+        QTest::newRow("unreadable") << "@@@ not json" << -1;
+        QTest::newRow("wider than the screen") << "rNameSize : 5000, rTypeSize : 200, rValueSize : 300," << -2;
+    }
+    void sizes()
+    {
+        QFETCH(QString, section);
+        QFETCH(int, width);
+        const std::string sizeFile = programDir + "/configs/UsrConfigTest3.json";
+        std::filesystem::create_directories(programDir + "/configs");
+        testenv::writeAll(sizeFile, section.startsWith("@") ? section.toStdString()
+                                                            : "{\n MacroEditParams : {\n " + section.toStdString() + "\n },\n}\n");
+        configAvailable = true;
+        const int file = open("beam.txt", kBeam);
+        MacroWindow w(file, "Orvell", TextUnBlock(file), false);
+        configAvailable = false;
+        std::filesystem::remove(sizeFile);
+        const int columns = w.table->columnWidth(0) + w.table->columnWidth(1) + w.table->columnWidth(2);
+        const int screen = QGuiApplication::primaryScreen()->availableGeometry().width();
+        if (width > 0) {
+            QCOMPARE(w.width(), width);
+        } else if (width == -1) {
+            for (int c = 0; c < 3; ++c)
+                QVERIFY2(w.table->columnWidth(c) > 20, qPrintable(QString::number(w.table->columnWidth(c))));
+            QCOMPARE(w.width(), columns);
+        } else {
+            QVERIFY(columns > screen);
+            QVERIFY(w.width() <= screen);
+        }
+    }
+
+    // Each failure of the file check: its message, its box, false, and the
+    // panes never left showing the earlier result.
+    void checkFailures_data()
+    {
+        QTest::addColumn<QString>("math");
+        QTest::addColumn<QString>("info");
+        QTest::addColumn<QString>("proof");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("title");
+        const QString okInfo = "    return 'info ok'";
+        const QString okProof = "    return ''";
+        QTest::newRow("module does not import") << "w = 1/(L-3)" << okInfo << okProof
+                                                << "reading source data" << "Text Error";
+        QTest::newRow("edit_info raises") << "" << "    return str(1/0) if L == 3 else 'info ok'" << okProof << "edit_info() function"
+                                          << "Text Error";
+        QTest::newRow("edit_info gives no text") << "" << "    return None if L == 3 else 'info ok'" << okProof
+                                                 << "edit_info() function" << "Text Error";
+        QTest::newRow("edit_proof raises") << "" << okInfo << "    return str(1/0) if L == 3 else ''" << "edit_proof() function"
+                                           << "Text Error";
+        QTest::newRow("edit_proof refuses") << "" << okInfo << "    return 'bad' if L == 3 else ''"
+                                            << "Validation of macro values failed" << "Proof Error";
+    }
+    void checkFailures()
+    {
+        QFETCH(QString, math);
+        QFETCH(QString, info);
+        QFETCH(QString, proof);
+        QFETCH(QString, message);
+        QFETCH(QString, title);
+        const std::string text = "@@orvell type=auto ext=txt\n@@mtype\nL real 0.001 0.0\n@@edit\nL 2.5 \" length\n" +
+                                 (math.isEmpty() ? std::string() : "@@math\n" + math.toStdString() + "\n") +
+                                 "@@func2\ndef edit_info():\n" + info.toStdString() + "\ndef edit_proof():\n" +
+                                 proof.toStdString() + "\n@@end\nL\n";
+        const int file = open("c.txt", text);
+        MacroWindow w(file, "Orvell", TextUnBlock(file), false);
+        QVERIFY2(boxes.seen.isEmpty(), qPrintable(boxes.seen.join("|")));
+        QCOMPARE(w.ui->plainTextEdit_2->toPlainText(), QString("info ok"));
+        w.currentValues["L"] = "3";
+        const std::size_t before = messageList->size();
+        QVERIFY(!w.onCheckButton());
+        QCOMPARE(boxes.seen.size(), 1);
+        QVERIFY2(boxes.seen[0].startsWith(title + ": "), qPrintable(boxes.seen[0]));
+        QVERIFY2(boxes.seen[0].contains(message), qPrintable(boxes.seen[0]));
+        QCOMPARE(testenv::newMessages(before).size(), std::size_t(1));
+        if (title == "Text Error")
+            QVERIFY(!w.ui->plainTextEdit_2->toPlainText().contains("info ok"));
+        else
+            QCOMPARE(w.ui->plainTextEdit->toPlainText(), QString("bad"));
+        // Start checks first: nothing is written after a failed check.
+        boxes.seen.clear();
+        QSignalSpy spy(&w, &MacroWindow::FileCreated);
+        QVERIFY(!w.onStartTextButton());
+        QCOMPARE(spy.count(), 0);
+        QVERIFY(!orv::fileExists(dir->file("c-param01.txt")));
+    }
+
+    // All or nothing: a failed expansion, an unwritable output or an unknown
+    // output mode writes no file, sends no signal, logs no completion and
+    // keeps the window.
+    void allOrNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("second data file does not expand") << "expansion" << "";
+        QTest::newRow("unknown output mode") << "mode" << "";
+        QTest::newRow("mono output unwritable") << "mono" << "Duplicate file";
+        QTest::newRow("second data file unwritable") << "multy" << "Duplicate file";
+    }
+    void allOrNothing()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, box);
+        // The outputs outgrow the size limit, the check scripts do not.
+        std::string text = kind == "mono" ? std::string(kBeam) + std::string(2000, 'y') + "\n" : std::string(kMulty);
+        if (kind == "expansion")
+            text.replace(text.find("two {L*2}"), 9, "two {nosuchname*2}");
+        if (kind == "multy")
+            text.replace(text.find("two {L*2}"), 9, "two " + std::string(400, 'x'));
+        const int file = open("src.txt", text);
+        MacroWindow w(file, "Orvell", TextUnBlock(file), false);
+        w.show();
+        if (kind == "mode")
+            w.outputMode = "weird";
+        QSignalSpy spy(&w, &MacroWindow::FileCreated);
+        const std::size_t before = messageList->size();
+        bool ok = true;
+        {
+            std::unique_ptr<orvtest::FileSizeLimit> limit;
+            if (kind == "mono" || kind == "multy")
+                limit = std::make_unique<orvtest::FileSizeLimit>(kind == "mono" ? 1500 : 200);
+            ok = w.onStartTextButton();
+        }
+        QVERIFY(!ok);
+        QCOMPARE(spy.count(), 0);
+        QVERIFY(w.isVisible());
+        QVERIFY(!boxes.seen.isEmpty());
+        QVERIFY2(boxes.seen.last().startsWith("Processing Error: ") && boxes.seen.last().contains(box),
+                 qPrintable(boxes.seen.join("|")));
+        for (const std::string& line : testenv::newMessages(before))
+            QVERIFY2(line.find("completed") == std::string::npos, line.c_str());
+        int files = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir->path()))
+            files += e.path().filename() != "src.txt";
+        QCOMPARE(files, 0);
+        QCOMPARE(w.ui->lineEdit->text(), QString("src-param01"));
+    }
+
+    // The texts of the shipped dictionaries; the last test, as it loads them.
+    void textsInLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("isClone");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("header");
+        QTest::newRow("en clone") << "en" << true << "Macro Clone Redactor" << "Clone" << "Model Name" << "Name";
+        QTest::newRow("en duplicate") << "en" << false << "Macro Duplication Redactor" << "Duplicate" << "Model Name"
+                                      << "Name";
+        QTest::newRow("ru clone") << "ru" << true << QString::fromUtf8("Редактор макросов: клонирование")
+                                  << QString::fromUtf8("Клонировать") << QString::fromUtf8("Имя модели")
+                                  << QString::fromUtf8("Имя");
+        QTest::newRow("ru duplicate") << "ru" << false << QString::fromUtf8("Редактор макросов: дублирование")
+                                      << QString::fromUtf8("Дублировать") << QString::fromUtf8("Имя модели")
+                                      << QString::fromUtf8("Имя");
+    }
+    void textsInLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, isClone);
+        QFETCH(QString, title);
+        QFETCH(QString, start);
+        QFETCH(QString, label);
+        QFETCH(QString, header);
+        const char* runtime = std::getenv("ORVELL_RUNTIME_DIR");
+        QVERIFY(runtime);
+        const std::wstring folder = QString::fromUtf8(runtime).toStdWString() + L"/LANG";
+        const std::wstring name = (language + ".txt").toStdWString();
+        LoadDictionary(folder.c_str(), name.c_str());
+        QCOMPARE(UseLanguage(language.toStdWString().c_str()), 0);
+        const int file = open("beam.txt", kBeam);
+        MacroWindow w(file, "Orvell", TextUnBlock(file), isClone);
+        testenv::writeAll(dir->file("xx.txt"), "xx Empty\n");
+        LoadDictionary(QString::fromStdString(dir->path()).toStdWString().c_str(), L"xx.txt");
+        QCOMPARE(w.windowTitle(), title);
+        QCOMPARE(w.ui->startButton->text(), start);
+        QCOMPARE(w.ui->modelLabel->text(), label);
+        QCOMPARE(w.table->horizontalHeaderItem(0)->text(), header);
     }
 
     void closedTabRefuses()
