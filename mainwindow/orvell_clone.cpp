@@ -62,10 +62,14 @@ bool Orvell::prepareCopy(orv::TraceWriter& trace, bool withMessages)
         LogMessage("PM120", "", "");
     onSaveFile(-1);
     // A cancelled or failed save leaves the tab modified or without a file.
-    editor = currentEditor();
-    const std::size_t i = static_cast<std::size_t>(tabs()->currentIndex());
-    if ((editor && editor->document()->isModified()) || i >= openFilePaths.size() || openFilePaths[i].empty())
+    // A new tab still new after the save had its Save As cancelled.
+    const int current = tabs()->currentIndex();
+    const std::size_t i = static_cast<std::size_t>(current);
+    if (current < 0 || i >= openFilePaths.size() || openFilePaths[i].empty() || isNewTab(current) ||
+        hasUnsavedEdits(current)) {
+        trace.line("NOT SAVED");
         return false;
+    }
     return true;
 }
 

@@ -119,6 +119,8 @@ private slots:
     {
         dir = layProgramFolder(tmp.path().toStdString());
         fs::create_directories(dir + "/scripts");
+        std::error_code ec;
+        fs::copy(runtimeDir() + "/templates", dir + "/templates", fs::copy_options::recursive, ec);
         work = tmp.path().toStdString() + "/work";
         fs::remove_all(work);
         fs::create_directories(work);
@@ -300,6 +302,30 @@ private slots:
         boxes->records.clear();
         ed->ui->processPButton->click();
         QCOMPARE(w->tabs()->currentIndex(), 0);
+    }
+
+    // Without a sending object the editor is shown; a cancelled Save As of
+    // an untitled tab stops the action before an editor exists.
+    void directCallsAndUnsavedTabs()
+    {
+        auto w = build();
+        w->onOpenFileStr(file("beam.txt", kBeam));
+        w->onCloneFile();
+        QVERIFY(w->lastEditor && w->lastEditor->isVisible());
+        w->lastEditor = nullptr;
+        w->SetTemplate(QStringLiteral("orvFull"));
+        QCOMPARE(w->tabs()->count(), 2);
+        boxes->records.clear();
+        boxes->script.push_back({QString()});
+        w->onDuplicateFile();
+        QCOMPARE(seen(), QStringList({"save:Save file"}));
+        QVERIFY(!w->lastEditor);
+        QCOMPARE(std::distance(fs::directory_iterator(work), fs::directory_iterator()), 1L);
+        // Saved under a name, the same tab gets its editor.
+        boxes->script.push_back({QString::fromStdString(work + "/saved.txt")});
+        w->onDuplicateFile();
+        QVERIFY(w->lastEditor && w->lastEditor->isVisible());
+        QCOMPARE(openFilePaths[1], work + "/saved.txt");
     }
 
     // The last copy of a tab: made current when open, opened when closed,

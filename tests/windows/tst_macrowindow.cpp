@@ -503,6 +503,7 @@ private slots:
         QTest::newRow("unknown output mode") << "mode" << "";
         QTest::newRow("mono output unwritable") << "mono" << "Duplicate file";
         QTest::newRow("second data file unwritable") << "multy" << "Duplicate file";
+        QTest::newRow("data file extension leaves the folder") << "escape" << "not a plain name";
     }
     void allOrNothing()
     {
@@ -514,6 +515,8 @@ private slots:
             text.replace(text.find("two {L*2}"), 9, "two {nosuchname*2}");
         if (kind == "multy")
             text.replace(text.find("two {L*2}"), 9, "two " + std::string(400, 'x'));
+        if (kind == "escape")
+            text.replace(text.find("ext=dat"), 7, "ext=../dat");
         const int file = open("src.txt", text);
         MacroWindow w(file, "Orvell", TextUnBlock(file), false);
         w.show();
@@ -584,6 +587,49 @@ private slots:
         QCOMPARE(w.ui->startButton->text(), start);
         QCOMPARE(w.ui->modelLabel->text(), label);
         QCOMPARE(w.table->horizontalHeaderItem(0)->text(), header);
+    }
+
+    // Without Python nothing would check or store an edit: the value cells
+    // are read-only and the buttons that need Python are off.
+    void withoutPython()
+    {
+        const int file = open("beam.txt", kBeam);
+        pythonAvailable = false;
+        MacroWindow w(file, "Orvell", TextUnBlock(file), false);
+        pythonAvailable = true;
+        QVERIFY(!(w.table->item(0, 1)->flags() & Qt::ItemIsEditable));
+        QVERIFY(!w.ui->checkButton->isEnabled());
+        QVERIFY(!w.ui->processButton->isEnabled());
+        QVERIFY(!w.ui->processPButton->isEnabled());
+        QVERIFY(w.ui->startButton->isEnabled());
+    }
+
+    // The shown editor asks before it replaces a file; No writes nothing.
+    void existingOutputAsked_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("Yes") << "Yes" << true;
+        QTest::newRow("No") << "No" << false;
+    }
+    void existingOutputAsked()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, written);
+        const int file = open("m.txt", kMulty);
+        MacroWindow w(file, "Orvell", TextUnBlock(file), true);
+        w.show();
+        testenv::writeAll(dir->file("m-2-clon.dat"), "mine");
+        boxes.answer = answer;
+        QSignalSpy spy(&w, &MacroWindow::FileCreated);
+        QCOMPARE(w.onStartTextButton(), written);
+        boxes.answer = "No";
+        QCOMPARE(spy.count(), written ? 3 : 0);
+        QCOMPARE(orv::fileExists(dir->file("m-1-clon.inp")), written);
+        QCOMPARE(QString::fromStdString(testenv::readAll(dir->file("m-2-clon.dat"))),
+                 written ? QString("two 5.0\n\n") : QString("mine"));
+        QCOMPARE(boxes.seen.size(), 1);
+        QVERIFY(boxes.seen[0].contains("Replace it?"));
     }
 
     void closedTabRefuses()
