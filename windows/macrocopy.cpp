@@ -118,7 +118,6 @@ std::string proposeCopyName(const std::string& source, bool clone, bool multy, c
 
 } // namespace macroed
 
-using macroed::extensionOf;
 using macroed::folderOf;
 
 bool MacroWindow::onStartTextButton()

@@ -150,6 +150,7 @@ private slots:
                                        << QStringList{"PM020", "PM120", "PM011", "PM111"} << 2;
         QTest::newRow("actionDuplicate_File") << "actionDuplicate_File" << true << ""
                                               << QStringList{"PM020", "PM120", "PM010"} << 1;
+        QTest::newRow("duplF") << "duplF" << true << "" << QStringList{"PM020", "PM120", "PM010"} << 1;
     }
     void actions()
     {
