@@ -52,7 +52,12 @@ bool expandTemplate(const std::string& templ, int tab, std::string& out)
                 LogMessage("PE022", name, "");
                 return false;
             }
-            mbat.AddLog(own.GetMacro(name, false), name);
+            // Taken as stored: the empty store knows no types, and a checked
+            // add would read every value as a real and refuse a text.
+            mbat.values[name] = own.GetMacro(name, false);
+            const auto type = own.macroTypes.find(name);
+            if (type != own.macroTypes.end())
+                mbat.macroTypes[name] = type->second;
         }
         out = parserTextNormalize(text, tab, true, &mbat);
     } else {

@@ -305,8 +305,9 @@ TEST_F(ProcessTest, FailuresReportAndWriteNothingOutside)
         EXPECT_NE(added.back().find(c.code), std::string::npos) << added.back();
         // Outside the sessions folder only the traces change.
         for (const std::string& p : tree(program))
-            if (p.rfind(sessionPath, 0) != 0 && p.rfind(logPath, 0) != 0)
+            if (p.rfind(sessionPath, 0) != 0 && p.rfind(logPath, 0) != 0) {
                 EXPECT_TRUE(std::find(before.begin(), before.end(), p) != before.end()) << p;
+            }
         EXPECT_EQ(orv::folderExists(sessionPath + "/001"), c.folderMade);
         EXPECT_FALSE(orv::pathExists(program + "/evil"));
         // A failed run's measurements reach no record.
@@ -315,17 +316,35 @@ TEST_F(ProcessTest, FailuresReportAndWriteNothingOutside)
     }
 }
 
+// The first value of property name in a record, or "<none>".
+std::string recordValue(const SessionResult& r, const std::string& name)
+{
+    for (const auto& group : r.propValues) {
+        const auto it = group.find(name);
+        if (it != group.end() && !it->second.empty())
+            return it->second[0];
+    }
+    return "<none>";
+}
+
 TEST_F(ProcessTest, DynamicTemplatesWithAndWithoutMbat)
 {
     const char* const head = "@@orvell type=mono ext=txt\n@@mtype\ntitle str\ncount int\nlength real\n"
                              "@@edit\ntitle \"Beam\"\ncount 4\nlength 2.5\n";
+    // The template reports title, count and length; a name the mbat block
+    // leaves out stays as written, which the template reads as 0.
     struct Case {
         const char* name;
         const char* mbat;
         bool ok;
+        const char* title;
+        const char* count;
+        const char* length;
     };
-    for (const Case& c : {Case{"no mbat", "", true}, Case{"mbat listing numbers", "@@mbat\ncount\nlength\n", true},
-                          Case{"mbat naming a missing macro", "@@mbat\nnosuch\n", false}}) {
+    for (const Case& c : {Case{"no mbat", "", true, "Beam", "4", "2.500000"},
+                          Case{"mbat listing numbers", "@@mbat\ncount\nlength\n", true, "title", "4", "2.500000"},
+                          Case{"mbat listing a text", "@@mbat\ntitle\ncount\n", true, "Beam", "4", "0.000000"},
+                          Case{"mbat naming a missing macro", "@@mbat\nnosuch\n", false, "", "", ""}}) {
         SCOPED_TRACE(c.name);
         fs::remove_all(sessionPath);
         boxes.boxes.clear();
@@ -335,9 +354,13 @@ TEST_F(ProcessTest, DynamicTemplatesWithAndWithoutMbat)
         EXPECT_EQ(state.Process("example_dynamic", file), c.ok);
         const std::string folder = sessionPath + "/001";
         if (c.ok) {
-            EXPECT_TRUE(orv::isRegularFile(folder + "/_property.txt"));
             EXPECT_EQ(boxes.titles(), (std::vector<std::string>{"Task Complete"}))
                 << (boxes.boxes.empty() ? "" : boxes.boxes[0].text);
+            ASSERT_EQ(state.tabSessions[file].size(), 1u);
+            const SessionResult& r = state.tabSessions[file][0];
+            EXPECT_EQ(recordValue(r, "title"), c.title);
+            EXPECT_EQ(recordValue(r, "count"), c.count);
+            EXPECT_EQ(recordValue(r, "length"), c.length);
         } else {
             EXPECT_FALSE(orv::pathExists(folder + "/DynProcessor.bat"));
             EXPECT_FALSE(orv::pathExists(folder + "/_finish.txt"));
@@ -346,6 +369,7 @@ TEST_F(ProcessTest, DynamicTemplatesWithAndWithoutMbat)
             ASSERT_FALSE(added.empty());
             EXPECT_NE(added.back().find("of the mbat block is not defined"), std::string::npos) << added.back();
         }
+        state.tabSessions.clear();
     }
 }
 
