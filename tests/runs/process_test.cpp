@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -147,7 +148,7 @@ const char* const kMulty =
     "@@mtype\nx real\ns str\nt str\n"
     "@@edit\nx 2.5\ns \"a b\"\nt \"plain\"\n"
     "@@param\nx\ns\nt\n"
-    "@@datafile num=1 ext=txt\nfirst <x>\n"
+    "@@datafile num=1 ext=txt\nfirst x s\n"
     "@@datafile num=3 ext=dat\nthird\n";
 
 TEST_F(ProcessTest, ArgumentsArriveOneEachWithoutAShell)
@@ -163,9 +164,13 @@ TEST_F(ProcessTest, ArgumentsArriveOneEachWithoutAShell)
     EXPECT_EQ(args[2], "NULL");
     EXPECT_EQ(args[3], folder + "/args-03.dat");
     EXPECT_EQ(args[4], "-param");
-    EXPECT_EQ(std::atof(args[5].c_str()), 2.5) << args[5];
+    EXPECT_EQ(args[5], "2.500000");
     EXPECT_EQ(args[6], "a b");
     EXPECT_EQ(args[7], "x\"; touch pwn");
+    // Each block's lines, each with its line end, and one line end more.
+    EXPECT_EQ(readAll(folder + "/args-01.txt"), "first 2.5 a b\n\n");
+    EXPECT_EQ(readAll(folder + "/args-03.dat"), "third\n\n");
+    EXPECT_EQ(readAll(folder + "/args.orv"), "");
     EXPECT_FALSE(orv::pathExists(program + "/pwn"));
     EXPECT_FALSE(orv::pathExists(folder + "/pwn"));
     // The command text still goes to the trace.
@@ -215,12 +220,43 @@ TEST_F(ProcessTest, NumberingFollowsTheSessionsFolder)
     EXPECT_EQ(state.sessionCounter, 2);
 }
 
+// The first value of property name in a record, or "<none>".
+std::string recordValue(const SessionResult& r, const std::string& name)
+{
+    for (const auto& group : r.propValues) {
+        const auto it = group.find(name);
+        if (it != group.end() && !it->second.empty())
+            return it->second[0];
+    }
+    return "<none>";
+}
+
+// The clock readings of a "_session.txt", which differ from run to run.
+std::string withoutClock(std::string text)
+{
+    for (const char* key : {"StartTime : ", "FinishTime : ", "CalculationTime : ", "SessionSize : "}) {
+        const std::size_t at = text.find(key);
+        if (at == std::string::npos)
+            continue;
+        const std::size_t from = at + std::strlen(key);
+        text.replace(from, text.find(',', from) - from, "#");
+    }
+    return text;
+}
+
+bool isClockStamp(const std::string& text)
+{
+    return text.size() == 9 && text[2] == ':' && text[5] == ':' && text[8] == '\n';
+}
+
 TEST_F(ProcessTest, ExampleRunWritesItsFilesAndRecords)
 {
+    // Text outside the program region (after "@@end") is the data file.
     const int file = open("beam.txt",
-                          "@@orvell type=mono ext=txt\nbody\n@@mtype\nn int\n@@edit\nn 4\n@@param\nn\n"
-                          "@@prop\nrfiles\n@@doc num=5 tag=stress dofile=1\nsome notes\n"
-                          "@@doc num=6 tag=skip dofile=0\nnot written\n");
+                          "@@orvell type=mono ext=txt\n@@mtype\nn int\nw str\n@@edit\nn 4\nw \"a b\"\n"
+                          "@@param\nn\nw\n@@prop\nrfiles\n@@mprop\nsize n\n"
+                          "@@doc num=5 tag=stress dofile=1\nsome notes\n@@doc num=6 tag=skip dofile=0\nnot written\n"
+                          "@@end\nbody n\nnext {n*2}\n");
     state.calcTimes = {99.0};  // stale, from no run of this tab
     ASSERT_TRUE(state.Process("example", file));
     const std::string folder = sessionPath + "/001";
@@ -228,22 +264,38 @@ TEST_F(ProcessTest, ExampleRunWritesItsFilesAndRecords)
               (std::vector<std::string>{"_REPORT", "_doc-005-stress.txt", "_finish.txt", "_path.txt",
                                         "_property.txt", "_session.txt", "_start.txt", "beam.txt", "charts.json",
                                         "cummulativeRes.txt", "paramFile.txt", "ref.txt"}));
-    EXPECT_EQ(readAll(folder + "/paramFile.txt"), "rfiles\n");
+    EXPECT_EQ(entries(folder + "/_REPORT"), (std::vector<std::string>{"report.txt"}));
+    EXPECT_EQ(readAll(folder + "/beam.txt"), "body 4\nnext 8\n");
+    EXPECT_EQ(readAll(folder + "/paramFile.txt"), "rfiles\nsize 4\n");
     EXPECT_EQ(readAll(folder + "/_doc-005-stress.txt"), "some notes\n");
-    EXPECT_TRUE(orv::isRegularFile(folder + "/beam.txt"));
-    EXPECT_EQ(readAll(folder + "/beam.txt").find("not written"), std::string::npos);
-    EXPECT_NE(readAll(folder + "/_session.txt").find("SessionNumber : 0"), std::string::npos);
+    EXPECT_EQ(readAll(folder + "/ref.txt"), "{\n\tReferences : {\n\t},\n}\n");
+    EXPECT_EQ(readAll(folder + "/charts.json"), "{\n}\n");
+    EXPECT_EQ(readAll(folder + "/_path.txt"), program.substr(0, program.rfind('/')));
+    EXPECT_EQ(readAll(folder + "/cummulativeRes.txt"), "001 files=1 lines=2 params=2 paramSum=4\n");
+    EXPECT_EQ(readAll(folder + "/_REPORT/report.txt"),
+              "program: " + program + "/processors/static/example.sh\nargument 1: " + folder + "\nargument 2: " +
+                  folder + "/beam.txt\nargument 3: -param\nargument 4: 4\nargument 5: a b\n");
+    EXPECT_TRUE(isClockStamp(readAll(folder + "/_start.txt"))) << readAll(folder + "/_start.txt");
+    EXPECT_TRUE(isClockStamp(readAll(folder + "/_finish.txt"))) << readAll(folder + "/_finish.txt");
+    EXPECT_EQ(withoutClock(readAll(folder + "/_session.txt")),
+              "{\n\tSessionData: {\n\t\tSessionType : \"calc\",\n\t\tEditableVariables : {\n"
+              "\t\t\tn : {\n\t\t\t\tvalue : 4,\n\t\t\t\tdescription : \"\",\n\t\t\t\tbatch : 0,\n\t\t\t},\n"
+              "\t\t\tw : {\n\t\t\t\tvalue : \"a b\",\n\t\t\t\tdescription : \"\",\n\t\t\t\tbatch : 0,\n\t\t\t},\n"
+              "\t\t},\n\t\tReferences : {\n\t\t},\n\t\tJob : {\n\t\t\tid : \"\",\n\t\t\t\tname : \"\",\n"
+              "\t\t\t\ttag1 : \"\",\n\t\t\t\ttag2 : \"\",\n\t\t\t\ttag3 : \"\",\n\t\t},\n\t\tSessionNumber : 0,\n"
+              "\t\tFileName : \"\",\n\t\tProcessorName : \"\",\n\t\tStartTime : #,\n\t\tFinishTime : #,\n"
+              "\t\tCalculationTime : #,\n\t\tSessionSize : #,\n\t},\n}\n");
     EXPECT_EQ(boxes.titles(), (std::vector<std::string>{"Task Complete"}));
     ASSERT_EQ(state.tabSessions[file].size(), 1u);
     const SessionResult& r = state.tabSessions[file][0];
     EXPECT_EQ(r.groupNames.size(), 2u);
-    // The processor's properties reach the record, under names without blanks.
-    bool paramSum = false;
-    for (const auto& group : r.propValues)
-        paramSum = paramSum || group.count("paramSum") > 0;
-    EXPECT_TRUE(paramSum);
     for (const std::string& name : r.groupNames)
         EXPECT_EQ(name.find(' '), std::string::npos) << name;
+    // The processor's properties, as the record holds them.
+    EXPECT_EQ(recordValue(r, "files"), "1");
+    EXPECT_EQ(recordValue(r, "lines"), "2");
+    EXPECT_EQ(recordValue(r, "params"), "4 | a b");
+    EXPECT_EQ(std::atof(recordValue(r, "paramSum").c_str()), 4.0) << recordValue(r, "paramSum");
     EXPECT_EQ(r.GetCalcTimes().size(), 1u);
     EXPECT_EQ(r.GetSessionSizes().size(), 1u);
     EXPECT_EQ(r.sessionFolder, folder);
@@ -314,17 +366,6 @@ TEST_F(ProcessTest, FailuresReportAndWriteNothingOutside)
         for (const SessionResult& s : state.tabSessions[file])
             EXPECT_TRUE(s.GetCalcTimes().empty());
     }
-}
-
-// The first value of property name in a record, or "<none>".
-std::string recordValue(const SessionResult& r, const std::string& name)
-{
-    for (const auto& group : r.propValues) {
-        const auto it = group.find(name);
-        if (it != group.end() && !it->second.empty())
-            return it->second[0];
-    }
-    return "<none>";
 }
 
 TEST_F(ProcessTest, DynamicTemplatesWithAndWithoutMbat)
