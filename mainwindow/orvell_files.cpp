@@ -697,7 +697,7 @@ void Orvell::onTabChange(int index)
         connectEditActions(editor);
 }
 
-void Orvell::eraseTabState(int) {}
+void Orvell::eraseTabState(int index) { rekeyAfterClose(tabSessions, index); }
 
 void Orvell::dropTab(int index)
 {
@@ -769,6 +769,11 @@ void Orvell::onTabClosure(int index)
 
 void Orvell::closeEvent(QCloseEvent* event)
 {
+    // Closing would end the wait for the processor and drop its tab.
+    if (runBusy()) {
+        event->ignore();
+        return;
+    }
     for (int t = 0; t < ui.tabWidget->count(); ++t) {
         if (!hasUnsavedEdits(t))
             continue;

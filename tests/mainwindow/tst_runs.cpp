@@ -7,6 +7,7 @@
 #include "macro/macroglobals.h"
 #include "mainwindow/Orvell.h"
 #include "pyenv.h"
+#include "runs/sessionresult.h"
 
 #include <QInputDialog>
 #include <QPlainTextEdit>
@@ -130,38 +131,74 @@ private slots:
         QCOMPARE(boxes->records[0].text, QStringLiteral("There are no processors for this file"));
     }
 
+    // The dialog is opened for "mine" (tab 1 of "other", "mine"); then the
+    // tabs change; then the user confirms.
+    void dialogBelongsToItsTab_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("another tab opened and current") << "open" << true;
+        QTest::newRow("switched to the other tab") << "switch" << true;
+        QTest::newRow("the other tab closed before it") << "close other" << true;
+        QTest::newRow("its own tab closed") << "close mine" << false;
+    }
+
     void dialogBelongsToItsTab()
     {
+        QFETCH(QString, change);
+        QFETCH(bool, runs);
         auto w = build();
-        QVERIFY(openTab(w.get(), file("first.txt", "@@orvell type=mono ext=txt\nfirst\n")));
+        // The other tab's file has no processor for its extension, so a run
+        // bound to it could not even open the dialog.
+        QVERIFY(openTab(w.get(), file("other.txt", "@@orvell type=mono ext=zzz\n@@end\nother\n")));
+        QVERIFY(openTab(w.get(), file("mine.txt", "@@orvell type=mono ext=txt\n@@end\nmine\n")));
+        const std::string otherFolder = sessionPath + "/earlier-other";
+        w->tabSessions[0].push_back(SessionResult(otherFolder, {}, "", "", "", ""));
+        QCOMPARE(w->tabs()->currentIndex(), 1);
         w->onCalculate(true);
         QPointer<QWidget> dialog = boxes->openDialog;
-        QVERIFY(openTab(w.get(), file("second.txt", "@@orvell type=mono ext=zzz\nsecond\n")));
-        QCOMPARE(w->tabs()->currentIndex(), 1);
+        QVERIFY(dialog);
+        QWidget* mine = w->tabs()->widget(1);
+
+        if (change == "open") {
+            QVERIFY(openTab(w.get(), file("third.txt", "@@orvell type=mono ext=zzz\n@@end\nthird\n")));
+            QCOMPARE(w->tabs()->currentIndex(), 2);
+        } else if (change == "switch") {
+            w->tabs()->setCurrentIndex(0);
+        } else if (change == "close other") {
+            w->onTabClosure(0);
+        } else {
+            w->onTabClosure(1);
+        }
+        const int index = w->tabs()->indexOf(mine);
+        QCOMPARE(index >= 0, runs);
+        const std::size_t before = messageList->size();
         auto* input = qobject_cast<QInputDialog*>(dialog.data());
         input->setTextValue("example");
         input->accept();
-        // The run is the first tab's, with its own header values.
-        QCOMPARE(w->tabSessions[0].size(), std::size_t(1));
-        QVERIFY(w->tabSessions[1].empty());
-        QVERIFY(fs::exists(sessionPath + "/001/_property.txt"));
 
-        // A closed tab: a coded message and no run.
-        boxes->records.clear();
-        w->tabs()->setCurrentIndex(0);
-        w->onCalculate(true);
-        dialog = boxes->openDialog;
-        QWidget* editor = w->tabs()->widget(0);
-        w->tabs()->removeTab(0);
-        delete editor;
-        const std::size_t before = messageList->size();
-        input = qobject_cast<QInputDialog*>(dialog.data());
-        input->setTextValue("example");
-        input->accept();
-        QCOMPARE(seen(), QStringList{"dialog:Chose processor"});
-        QVERIFY(messageList->size() > before);
-        QVERIFY(messageList->back().find("is no longer open") != std::string::npos);
-        QVERIFY(!fs::exists(sessionPath + "/002"));
+        if (!runs) {
+            QCOMPARE(seen(), QStringList{"dialog:Chose processor"});
+            QVERIFY(messageList->size() > before);
+            QVERIFY(messageList->back().find("is no longer open") != std::string::npos);
+            QVERIFY(!fs::exists(sessionPath + "/001"));
+            // The other tab keeps its own records.
+            QCOMPARE(w->tabSessions[0].size(), std::size_t(1));
+            QCOMPARE(w->tabSessions[0][0].sessionFolder, otherFolder);
+            return;
+        }
+        // The run is mine, with my header values and my text, whatever tab
+        // is current and wherever my tab now stands.
+        QCOMPARE(seen(), (QStringList{"dialog:Chose processor", "information:Task Complete"}));
+        QCOMPARE(readFile(sessionPath + "/001/mine.txt"), std::string("mine\n"));
+        QVERIFY(!fs::exists(sessionPath + "/001/other.txt"));
+        QCOMPARE(w->tabSessions[index].size(), std::size_t(1));
+        QCOMPARE(w->tabSessions[index][0].sessionFolder, sessionPath + "/001");
+        // Records follow their tabs when a tab before them closes.
+        if (change == "close other")
+            QCOMPARE(w->tabSessions.count(1), std::size_t(0));
+        else
+            QCOMPARE(w->tabSessions[0][0].sessionFolder, otherFolder);
     }
 
     void windowStaysLiveWhileAProcessorRuns()
@@ -173,6 +210,8 @@ private slots:
         PaintCounter counter;
         w->installEventFilter(&counter);
         bool sawDisabled = false;
+        bool triedClose = false;
+        bool closed = true;
         QString status;
         QTimer ticker;
         QObject::connect(&ticker, &QTimer::timeout, [&] {
@@ -180,6 +219,11 @@ private slots:
             if (w->runBusy()) {
                 sawDisabled = sawDisabled || !w->procF->isEnabled();
                 status = w->statusBar()->currentMessage();
+                // The window cannot close under a running processor.
+                if (!triedClose) {
+                    triedClose = true;
+                    closed = w->close();
+                }
             }
         });
         ticker.start(50);
@@ -188,6 +232,11 @@ private slots:
         ticker.stop();
         QVERIFY2(counter.paints > 1, qPrintable(QString::number(counter.paints)));
         QVERIFY(sawDisabled);
+        QVERIFY(triedClose);
+        QVERIFY(!closed);
+        QVERIFY(w->isVisible());
+        // The sleeper leaves no result.
+        QCOMPARE(seen(), (QStringList{"warning:Processing", "warning:Task Failed"}));
         QCOMPARE(status, QStringLiteral("Running session 001"));
         QVERIFY(w->procF->isEnabled());
         QVERIFY(w->tabs()->tabsClosable());
