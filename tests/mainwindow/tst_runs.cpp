@@ -131,6 +131,72 @@ private slots:
         QCOMPARE(boxes->records[0].text, QStringLiteral("There are no processors for this file"));
     }
 
+    // How onCalculate picks the processor: the file's proc block, the
+    // configured processors of its extension, and the user's pick.
+    void processorChoice_data()
+    {
+        QTest::addColumn<QString>("text");     // empty: no tab; "new": an untitled tab
+        QTest::addColumn<bool>("isDef");
+        QTest::addColumn<QString>("pick");     // the dialog's answer, when one opens
+        QTest::addColumn<QStringList>("seen");
+        QTest::addColumn<QString>("ran");      // the processor's trace in 001, or "" for no run
+        const QString head = "@@orvell type=mono ext=txt\n";
+        QTest::newRow("first listed name when no default")
+            << head + "@@proc\n1 example E\n2 example_dynamic D\n@@end\nx\n" << false << ""
+            << QStringList{"information:Task Complete"} << "_REPORT";
+        QTest::newRow("numbered default")
+            << head + "@@proc default=2\n1 example E\n2 example_dynamic D\n@@end\nx\n" << false << ""
+            << QStringList{"information:Task Complete"} << "DynProcessor.bat";
+        QTest::newRow("unconfigured default opens the dialog; its name is refused")
+            << head + "@@proc\n1 nosuch N\n@@end\nx\n" << false << "nosuch"
+            << QStringList{"dialog:Chose processor", "warning:Process Error"} << "";
+        QTest::newRow("unconfigured default and no candidate")
+            << "@@orvell type=mono ext=zzz\n@@proc\n1 nosuch N\n@@end\nx\n" << false << ""
+            << QStringList{"warning:Processor"} << "";
+        QTest::newRow("no tab") << "" << false << "" << QStringList{"information:No Files"} << "";
+        QTest::newRow("untitled tab") << "new" << false << "" << QStringList{"warning:No File"} << "";
+    }
+
+    void processorChoice()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, isDef);
+        QFETCH(QString, pick);
+        QFETCH(QStringList, seen);
+        QFETCH(QString, ran);
+        auto w = build();
+        if (text == "new") {
+            boxes->script.push_back({QStringLiteral("orvFull"), false, true});
+            w->onNewFile();
+            QCOMPARE(w->tabs()->tabText(0), QStringLiteral("untitled.txt"));
+            boxes->records.clear();
+        } else if (!text.isEmpty()) {
+            QVERIFY(openTab(w.get(), file("choice.txt", text.toStdString())));
+        }
+        const std::size_t before = messageList->size();
+        w->onCalculate(isDef);
+        if (!pick.isEmpty()) {
+            auto* input = qobject_cast<QInputDialog*>(boxes->openDialog.data());
+            QVERIFY(input);
+            QCOMPARE(boxes->records[0].buttons, (QStringList{"example", "example_dynamic", pick}));
+            input->setTextValue(pick);
+            input->accept();
+            QVERIFY(messageList->size() > before);
+            QVERIFY2(messageList->back().find("is not configured") != std::string::npos, messageList->back().c_str());
+        }
+        QStringList titles;
+        for (const auto& r : boxes->records)
+            titles << r.what + ":" + r.title;
+        QCOMPARE(titles, seen);
+        QCOMPARE(fs::exists(sessionPath + "/001"), !ran.isEmpty());
+        if (!ran.isEmpty()) {
+            QVERIFY(fs::exists(sessionPath + "/001/" + ran.toStdString()));
+            QCOMPARE(w->tabSessions[0].size(), std::size_t(1));
+        }
+        if (QTest::currentDataTag() == QLatin1String("first listed name when no default"))
+            QCOMPARE(defaultProc, std::string("example"));
+    }
+
     // The dialog is opened for "mine" (tab 1 of "other", "mine"); then the
     // tabs change; then the user confirms.
     void dialogBelongsToItsTab_data()
