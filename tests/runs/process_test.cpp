@@ -118,6 +118,10 @@ protected:
         add("absent", "absent.sh", "S");
         add("climber", "../../outside.sh", "S");
         add("calculix", "calculix.sh", "S");
+        // Run directly, not through /bin/sh, and without its execute bit.
+        writeAll(program + "/processors/static/noexec.bin", "#!/bin/sh\nexit 0\n");
+        fs::permissions(program + "/processors/static/noexec.bin", fs::perms::owner_read | fs::perms::owner_write);
+        add("noexec", "noexec.bin", "S");
     }
 
     // Opens text as file name and creates its macros; the file index.
@@ -335,6 +339,15 @@ TEST_F(ProcessTest, FailuresReportAndWriteNothingOutside)
          {"Processing error"}, "has no macro value", true},
         {"bad datafile number", "example", "", "@@orvell type=multy ext=txt\n@@datafile_1 ext=txt\nx\n",
          {"Processing Error"}, "Incorrect block number", false},
+        {"datafile extension with a slash", "example", "", "@@orvell type=multy ext=txt\n@@datafile_1 ext=txt\nx\n",
+         {"Processing Error"}, "cannot be part of a file path", false},
+        {"doc number not a number", "example", "", "@@orvell type=mono ext=txt\n@@doc num=2 tag=a dofile=1\nd\n",
+         {"Processing Error"}, "Incorrect block number", false},
+        {"doc tag with a slash", "example", "", "@@orvell type=mono ext=txt\n@@doc num=2 tag=a dofile=1\nd\n",
+         {"Processing Error"}, "cannot be part of a file path", false},
+        {"program that cannot start", "noexec", "", plain, {"Processing Error"},
+         "Error while running the handler command", true},
+        {"sessions folder that cannot be made", "example", "", plain, {"Processing Error"}, "sessions", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -343,21 +356,32 @@ TEST_F(ProcessTest, FailuresReportAndWriteNothingOutside)
         const int file = open("fail.txt", c.text);
         if (std::string(c.name) == "param without macro")
             (*FD)[file]["param"].push_back("nosuch");
-        if (std::string(c.name) == "bad datafile number")
+        const std::string name = c.name;
+        if (name == "bad datafile number")
             (*FD)[file]["datafile"] = {"##0 txt", "x"};
+        if (name == "datafile extension with a slash")
+            (*FD)[file]["datafile"] = {"##1 ../../evil", "x"};
+        if (name == "doc number not a number")
+            docBlocks = {{1, {"x2", "a", "1"}}};
+        if (name == "doc tag with a slash")
+            docBlocks = {{2, {"2", "../../evil", "1"}}};
+        if (name == "sessions folder that cannot be made")
+            writeAll(sessionPath, "a file in the way");
         jobId = c.job;
         state.sessionCounter = 0;
         const std::vector<std::string> before = tree(program);
         const std::size_t messages = messageList->size();
         EXPECT_FALSE(state.Process(c.processor, file));
         jobId.clear();
+        if (name == "sessions folder that cannot be made")
+            fs::remove(sessionPath);
         EXPECT_EQ(boxes.titles(), c.titles);
         const std::vector<std::string> added = testenv::newMessages(messages);
         ASSERT_FALSE(added.empty());
         EXPECT_NE(added.back().find(c.code), std::string::npos) << added.back();
-        // Outside the sessions folder only the traces change.
+        // Outside the sessions folder only the traces and logs change.
         for (const std::string& p : tree(program))
-            if (p.rfind(sessionPath, 0) != 0 && p.rfind(logPath, 0) != 0) {
+            if (p.rfind(sessionPath, 0) != 0 && p.rfind(logPath, 0) != 0 && p.rfind(program + "/logs/", 0) != 0) {
                 EXPECT_TRUE(std::find(before.begin(), before.end(), p) != before.end()) << p;
             }
         EXPECT_EQ(orv::folderExists(sessionPath + "/001"), c.folderMade);
@@ -429,6 +453,19 @@ TEST_F(ProcessTest, LaunchProcessorNeverReadsAStaleResult)
     EXPECT_TRUE(state.LaunchProcessor(folder, "example", {"NULL"}, {"-param"}, file));
     for (const char* f : {"_start.txt", "_finish.txt", "cummulativeRes.txt", "_property.txt"})
         EXPECT_TRUE(orv::isRegularFile(folder + "/" + f)) << f;
+
+    // An old result that cannot be removed: FE002, and the processor never starts.
+    const std::string jammed = program + "/sessions/run/002";
+    fs::create_directories(jammed + "/_property.txt/inside");
+    boxes.boxes.clear();
+    const std::size_t messages = messageList->size();
+    EXPECT_FALSE(state.LaunchProcessor(jammed, "recorder", {"NULL"}, {"-param"}, file));
+    EXPECT_EQ(boxes.titles(), (std::vector<std::string>{"Processing error"}));
+    const std::vector<std::string> added = testenv::newMessages(messages);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_NE(added[0].find(jammed + "/_property.txt"), std::string::npos) << added[0];
+    EXPECT_FALSE(orv::pathExists(jammed + "/args.bin"));
+    EXPECT_FALSE(orv::pathExists(jammed + "/_start.txt"));
 }
 
 TEST_F(ProcessTest, PackModeRunsInTheCallersFolder)
