@@ -86,6 +86,8 @@ void Orvell::calculateTab(QPlainTextEdit* editor, const QString& name)
     reloadSymbols();
     CKelApi::SetCurrentFile(tab);
     Process(name.toStdString(), tab);
+    // Scripts started later work on the tab the user sees.
+    CKelApi::SetCurrentFile(ui.tabWidget->currentIndex());
 }
 
 void Orvell::onCalculate(bool isDef)

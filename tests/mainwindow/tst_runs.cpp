@@ -4,6 +4,7 @@
 
 #include "core/globals.h"
 #include "core/logger.h"
+#include "libs/bridge/KelApi.h"
 #include "macro/macroglobals.h"
 #include "mainwindow/Orvell.h"
 #include "pyenv.h"
@@ -260,6 +261,8 @@ private slots:
         QVERIFY(!fs::exists(sessionPath + "/001/other.txt"));
         QCOMPARE(w->tabSessions[index].size(), std::size_t(1));
         QCOMPARE(w->tabSessions[index][0].sessionFolder, sessionPath + "/001");
+        // Later scripts work on the tab the user sees.
+        QCOMPARE(CKelApi::CurrentFile(), w->tabs()->currentIndex());
         // Records follow their tabs when a tab before them closes.
         if (change == "close other")
             QCOMPARE(w->tabSessions.count(1), std::size_t(0));
