@@ -83,7 +83,9 @@ void Orvell::calculateTab(QPlainTextEdit* editor, const QString& name)
     // The header values are the run's tab's, whatever tab is current now.
     if (!reparseTab(tab))
         return;
-    reloadSymbols();
+    // The run's tab, not the current one: a parse of another tab would leave
+    // its header values (job id, doc blocks, output mode) to this run.
+    reloadSymbolsAt(tab);
     CKelApi::SetCurrentFile(tab);
     Process(name.toStdString(), tab);
     // Scripts started later work on the tab the user sees.

@@ -218,7 +218,8 @@ private slots:
         // The other tab's file has no processor for its extension, so a run
         // bound to it could not even open the dialog.
         QVERIFY(openTab(w.get(), file("other.txt", "@@orvell type=mono ext=zzz\n@@end\nother\n")));
-        QVERIFY(openTab(w.get(), file("mine.txt", "@@orvell type=mono ext=txt\n@@end\nmine\n")));
+        QVERIFY(openTab(w.get(), file("mine.txt", "@@orvell type=mono ext=txt\n@@job id=M1\n"
+                                                  "@@doc num=3 tag=notes dofile=1\nmy notes\n@@end\nmine\n")));
         const std::string otherFolder = sessionPath + "/earlier-other";
         w->tabSessions[0].push_back(SessionResult(otherFolder, {}, "", "", "", ""));
         QCOMPARE(w->tabs()->currentIndex(), 1);
@@ -249,6 +250,7 @@ private slots:
             QVERIFY(messageList->size() > before);
             QVERIFY(messageList->back().find("is no longer open") != std::string::npos);
             QVERIFY(!fs::exists(sessionPath + "/001"));
+            QVERIFY(!fs::exists(sessionPath + "/001-M1"));
             // The other tab keeps its own records.
             QCOMPARE(w->tabSessions[0].size(), std::size_t(1));
             QCOMPARE(w->tabSessions[0][0].sessionFolder, otherFolder);
@@ -257,10 +259,12 @@ private slots:
         // The run is mine, with my header values and my text, whatever tab
         // is current and wherever my tab now stands.
         QCOMPARE(seen(), (QStringList{"dialog:Chose processor", "information:Task Complete"}));
-        QCOMPARE(readFile(sessionPath + "/001/mine.txt"), std::string("mine\n"));
-        QVERIFY(!fs::exists(sessionPath + "/001/other.txt"));
+        const std::string folder = sessionPath + "/001-M1";
+        QCOMPARE(readFile(folder + "/mine.txt"), std::string("mine\n"));
+        QCOMPARE(readFile(folder + "/_doc-003-notes.txt"), std::string("my notes\n"));
+        QVERIFY(!fs::exists(folder + "/other.txt"));
         QCOMPARE(w->tabSessions[index].size(), std::size_t(1));
-        QCOMPARE(w->tabSessions[index][0].sessionFolder, sessionPath + "/001");
+        QCOMPARE(w->tabSessions[index][0].sessionFolder, folder);
         // Later scripts work on the tab the user sees.
         QCOMPARE(CKelApi::CurrentFile(), w->tabs()->currentIndex());
         // Records follow their tabs when a tab before them closes.
