@@ -61,7 +61,9 @@ bool Orvell::reparseTab(int tab)
         return false;
     setFileText(tab, editor->toPlainText().toStdString());
     const std::size_t before = messageList->size();
-    orvUpdate(tab, getFileSpecChar(tab), false);
+    // An empty directive character: the parse takes it from the text and
+    // only then re-creates the macro variables.
+    orvUpdate(tab, "", false);
     if (messageList->size() > before) {
         for (std::size_t i = before; i < messageList->size(); ++i)
             boxes->show(BoxKind::Warning, QStringLiteral("Text Error"),

@@ -154,6 +154,9 @@ private slots:
         QTest::newRow("unconfigured default and no candidate")
             << "@@orvell type=mono ext=zzz\n@@proc\n1 nosuch N\n@@end\nx\n" << false << ""
             << QStringList{"warning:Processor"} << "";
+        QTest::newRow("a parse error stops it")
+            << head + "@@mtype\nn int\n@@edit\nn abc\n@@proc\n1 example E\n@@end\nx\n" << false << ""
+            << QStringList{"warning:Text Error"} << "";
         QTest::newRow("no tab") << "" << false << "" << QStringList{"information:No Files"} << "";
         QTest::newRow("untitled tab") << "new" << false << "" << QStringList{"warning:No File"} << "";
     }
@@ -173,6 +176,7 @@ private slots:
             boxes->records.clear();
         } else if (!text.isEmpty()) {
             QVERIFY(openTab(w.get(), file("choice.txt", text.toStdString())));
+            boxes->records.clear();
         }
         const std::size_t before = messageList->size();
         w->onCalculate(isDef);
@@ -189,6 +193,13 @@ private slots:
         for (const auto& r : boxes->records)
             titles << r.what + ":" + r.title;
         QCOMPARE(titles, seen);
+        if (QTest::currentDataTag() == QLatin1String("a parse error stops it"))
+        {
+            // The macro check's message, in a box of its own; nothing runs.
+            QCOMPARE(messageList->size() - before, std::size_t(1));
+            QCOMPARE(boxes->records[0].text.toStdString(), messageList->back());
+            QVERIFY(boxes->records[0].text.contains("abc"));
+        }
         QCOMPARE(fs::exists(sessionPath + "/001"), !ran.isEmpty());
         if (!ran.isEmpty()) {
             QVERIFY(fs::exists(sessionPath + "/001/" + ran.toStdString()));
