@@ -313,6 +313,19 @@ TEST_F(ProcessTest, ExampleRunWritesItsFilesAndRecords)
     }
     EXPECT_TRUE(state.calcTimes.empty());
     EXPECT_NE(readAll(sessionPath + "/002/_session.txt").find("SessionNumber : 1"), std::string::npos);
+
+    // A run without a result: its times and sizes reach no earlier record.
+    boxes.boxes.clear();
+    EXPECT_FALSE(state.Process("recorder", file));
+    EXPECT_EQ(boxes.titles(), (std::vector<std::string>{"Processing", "Task Failed"}));
+    ASSERT_EQ(state.tabSessions[file].size(), 2u);
+    for (const SessionResult& s : state.tabSessions[file]) {
+        EXPECT_EQ(s.GetCalcTimes().size(), 1u);
+        EXPECT_EQ(s.GetSessionSizes().size(), 1u);
+    }
+    EXPECT_TRUE(state.calcTimes.empty());
+    EXPECT_TRUE(state.sessionSizes.empty());
+    EXPECT_TRUE(orv::folderExists(sessionPath + "/003"));
 }
 
 TEST_F(ProcessTest, FailuresReportAndWriteNothingOutside)
