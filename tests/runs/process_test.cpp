@@ -116,6 +116,7 @@ protected:
         add("killed", "killed.sh", "S");
         add("garbage", "garbage.sh", "S");
         add("absent", "absent.sh", "S");
+        add("absent_dynamic", "absent_dynamic.sh", "D");
         add("climber", "../../outside.sh", "S");
         add("calculix", "calculix.sh", "S");
         // Run directly, not through /bin/sh, and without its execute bit.
@@ -149,9 +150,9 @@ protected:
 
 const char* const kMulty =
     "@@orvell type=multy ext=txt\n"
-    "@@mtype\nx real\ns str\nt str\n"
-    "@@edit\nx 2.5\ns \"a b\"\nt \"plain\"\n"
-    "@@param\nx\ns\nt\n"
+    "@@mtype\nx real\ns str\nt str\nu str\n"
+    "@@edit\nx 2.5\ns \"a b\"\nt \"plain\"\nu \"plain\"\n"
+    "@@param\nx\ns\nt\nu\n"
     "@@datafile num=1 ext=txt\nfirst x s\n"
     "@@datafile num=3 ext=dat\nthird\n";
 
@@ -159,10 +160,11 @@ TEST_F(ProcessTest, ArgumentsArriveOneEachWithoutAShell)
 {
     const int file = open("args.orv", kMulty);
     (*macrores)[file].changeMacros("t", "x\"; touch pwn");
+    (*macrores)[file].changeMacros("u", "$(touch pwn2) `touch pwn3`");
     state.Process("recorder", file);
     const std::string folder = sessionPath + "/001";
     const std::vector<std::string> args = splitNul(readAll(folder + "/args.bin"));
-    ASSERT_EQ(args.size(), 8u) << readAll(folder + "/args.bin");
+    ASSERT_EQ(args.size(), 9u) << readAll(folder + "/args.bin");
     EXPECT_EQ(args[0], folder);
     EXPECT_EQ(args[1], folder + "/args-01.txt");
     EXPECT_EQ(args[2], "NULL");
@@ -171,12 +173,15 @@ TEST_F(ProcessTest, ArgumentsArriveOneEachWithoutAShell)
     EXPECT_EQ(args[5], "2.500000");
     EXPECT_EQ(args[6], "a b");
     EXPECT_EQ(args[7], "x\"; touch pwn");
+    EXPECT_EQ(args[8], "$(touch pwn2) `touch pwn3`");
     // Each block's lines, each with its line end, and one line end more.
     EXPECT_EQ(readAll(folder + "/args-01.txt"), "first 2.5 a b\n\n");
     EXPECT_EQ(readAll(folder + "/args-03.dat"), "third\n\n");
     EXPECT_EQ(readAll(folder + "/args.orv"), "");
-    EXPECT_FALSE(orv::pathExists(program + "/pwn"));
-    EXPECT_FALSE(orv::pathExists(folder + "/pwn"));
+    for (const char* made : {"pwn", "pwn2", "pwn3"}) {
+        EXPECT_FALSE(orv::pathExists(program + "/" + made)) << made;
+        EXPECT_FALSE(orv::pathExists(folder + "/" + made)) << made;
+    }
     // The command text still goes to the trace.
     EXPECT_NE(readAll(logPath + "/command.txt").find("recorder.sh " + folder + " "), std::string::npos);
     // No result: the reader's box, then "Task Failed".
@@ -344,6 +349,7 @@ TEST_F(ProcessTest, FailuresReportAndWriteNothingOutside)
         {"no result", "recorder", "", plain, {"Processing", "Task Failed"}, "_property.txt was not found", true},
         {"unreadable result", "garbage", "", plain, {"Processing", "Task Failed"}, "Error while reading the result file", true},
         {"missing program", "absent", "", plain, {"Processing Error"}, "Unable to open file", true},
+        {"missing template", "absent_dynamic", "", plain, {"Processing Error"}, "absent_dynamic.sh", true},
         {"program outside its folder", "climber", "", plain, {"Processing Error"}, "cannot be part of a file path", true},
         {"killed by a signal", "killed", "", plain, {"Processing Error"}, "Error while running the handler command", true},
         {"unconfigured", "nosuch", "", plain, {"Process Error"}, "is not configured", false},
