@@ -6,6 +6,7 @@
 #include "platform/paths.h"
 #include "platform/trace.h"
 #include "windows/propertyviewer.h"
+#include "windows/settingswindow.h"
 
 #include <exception>
 
@@ -46,7 +47,11 @@ void Orvell::onShowPropertiesLast()
                     onGraphCreate(request.toStdString(), path, session, show, multy);
                 });
         connect(this, &Orvell::GraphCreated, viewer, &PropertyViewer::onGraphCreated);
-        // The settings window's font and language signals join once that window exists.
+        if (settingsWindow) {
+            connect(settingsWindow, &Settingswindow::FontChanged, viewer, &PropertyViewer::onFontChange);
+            connect(settingsWindow, &Settingswindow::WFontChanged, viewer, &PropertyViewer::onWFontChange);
+            connect(settingsWindow, &Settingswindow::LocaleChanged, viewer, &PropertyViewer::onLocale);
+        }
         viewer->show();
     } catch (const std::exception&) {
         const QString text = dictionary(L"msg_Exception");

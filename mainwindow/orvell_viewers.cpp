@@ -64,91 +64,81 @@ static ViewerBoxes viewerBoxes(Orvell* window)
     return b;
 }
 
+namespace {
+
+// Which of the settings window's changes a viewer follows.
+enum Follow { kFonts = 1, kLanguage = 2 };
+
+// The no-session warning: the dictionary's text, else the opener's English one.
+void noSessionBox(Orvell* window, const char* title, const char* english)
+{
+    QString text = dictionaryText(L"msg_NoSession");
+    if (text.isEmpty())
+        text = QString::fromUtf8(english);
+    window->boxes->message(window, BoxKind::Warning, QString::fromUtf8(title), text);
+}
+
+// Shows a new viewer as its own top-level window, wired to the changes it follows.
+void showViewer(QWidget* viewer, QObject* settings, int follow, bool styled)
+{
+    if (settings && (follow & kFonts)) {
+        QObject::connect(settings, SIGNAL(FontChanged(int)), viewer, SLOT(onFontChange(int)));
+        QObject::connect(settings, SIGNAL(WFontChanged(int)), viewer, SLOT(onWFontChange(int)));
+    }
+    if (settings && (follow & kLanguage))
+        QObject::connect(settings, SIGNAL(LocaleChanged(QString)), viewer, SLOT(onLocale(QString)));
+    viewer->setWindowFlag(Qt::Window);
+    if (styled)
+        viewer->setStyleSheet(windowSheet());
+    viewer->show();
+}
+
+} // namespace
+
 void Orvell::onGraphChose()
 {
     const int tab = ui.tabWidget->currentIndex();
     const auto found = tabSessions.find(tab);
-    if (found == tabSessions.end()) {
-        QString text = dictionaryText(L"msg_NoSession");
-        if (text.isEmpty())
-            text = QStringLiteral("There is no graphs to show");
-        boxes->message(this, BoxKind::Warning, QStringLiteral("No Graphs"), text);
-        return;
-    }
+    if (found == tabSessions.end())
+        return noSessionBox(this, "No Graphs", "There is no graphs to show");
     auto* chooser = new graphchose(nullptr, found->second);
     // The chart builder's slot comes with the runs; by name, so either side builds alone.
     connect(chooser, SIGNAL(GraphPlot(QString, std::string, int, bool)), this,
             SLOT(onGraphCreate(QString, std::string, int, bool)));
-    if (QObject* settings = settingsSender(settingsWindow))
-        connect(settings, SIGNAL(LocaleChanged(QString)), chooser, SLOT(onLocale(QString)));
-    chooser->setWindowFlag(Qt::Window);
-    chooser->show();
+    // No font change reaches the chart chooser, and it keeps its own font.
+    showViewer(chooser, settingsSender(settingsWindow), kLanguage, false);
 }
 
 void Orvell::onChoseViewers()
 {
-    if (tabSessions.empty()) {
-        QString text = dictionaryText(L"msg_NoSession");
-        if (text.isEmpty())
-            text = QStringLiteral("There is no sessions to open");
-        boxes->message(this, BoxKind::Warning, QStringLiteral("Viewer Choice"), text);
-        return;
-    }
+    if (tabSessions.empty())
+        return noSessionBox(this, "Viewer Choice", "There is no sessions to open");
     const int tab = ui.tabWidget->currentIndex();
     const std::vector<SessionResult> none;
     const std::vector<SessionResult>& list = tab >= 0 ? tabSessions[tab] : none;
-    auto* chooser = new viewerChoice(viewers, list, sessionPath, viewerBoxes(this), nullptr);
-    chooser->setWindowFlag(Qt::Window);
-    chooser->setStyleSheet(windowSheet());
-    if (QObject* settings = settingsSender(settingsWindow)) {
-        connect(settings, SIGNAL(FontChanged(int)), chooser, SLOT(onFontChange(int)));
-        connect(settings, SIGNAL(WFontChanged(int)), chooser, SLOT(onWFontChange(int)));
-    }
-    chooser->show();
+    // Its texts stay in the language of its opening.
+    showViewer(new viewerChoice(viewers, list, sessionPath, viewerBoxes(this), nullptr),
+               settingsSender(settingsWindow), kFonts, true);
 }
 
 void Orvell::onImageViewer()
 {
-    if (tabSessions.empty()) {
-        QString text = dictionaryText(L"msg_NoSession");
-        if (text.isEmpty())
-            text = QStringLiteral("There is no sessions to open");
-        boxes->message(this, BoxKind::Warning, QStringLiteral("Viewer Choice"), text);
-        return;
-    }
+    if (tabSessions.empty())
+        return noSessionBox(this, "Viewer Choice", "There is no sessions to open");
     const int tab = ui.tabWidget->currentIndex();
     std::vector<SessionResult> list = tab >= 0 ? tabSessions[tab] : std::vector<SessionResult>();
-    auto* viewer = new ImageViewer(this, sessionPath, tab, std::move(list));
-    viewer->setWindowFlag(Qt::Window);
-    viewer->setStyleSheet(windowSheet());
-    if (QObject* settings = settingsSender(settingsWindow)) {
-        connect(settings, SIGNAL(FontChanged(int)), viewer, SLOT(onFontChange(int)));
-        connect(settings, SIGNAL(WFontChanged(int)), viewer, SLOT(onWFontChange(int)));
-        connect(settings, SIGNAL(LocaleChanged(QString)), viewer, SLOT(onLocale(QString)));
-    }
-    viewer->show();
+    showViewer(new ImageViewer(this, sessionPath, tab, std::move(list)), settingsSender(settingsWindow),
+               kFonts | kLanguage, true);
 }
 
 void Orvell::onReportViewer()
 {
-    if (tabSessions.empty()) {
-        QString text = dictionaryText(L"msg_NoSession");
-        if (text.isEmpty())
-            text = QStringLiteral("There is no sessions to open report from");
-        boxes->message(this, BoxKind::Warning, QStringLiteral("Report Choice"), text);
-        return;
-    }
+    if (tabSessions.empty())
+        return noSessionBox(this, "Report Choice", "There is no sessions to open report from");
     const int tab = ui.tabWidget->currentIndex();
     std::vector<SessionResult> list = tab >= 0 ? tabSessions[tab] : std::vector<SessionResult>();
-    auto* viewer = new ReportViewer(std::move(list), viewerBoxes(this), nullptr);
-    viewer->setWindowFlag(Qt::Window);
-    viewer->setStyleSheet(windowSheet());
-    if (QObject* settings = settingsSender(settingsWindow)) {
-        connect(settings, SIGNAL(FontChanged(int)), viewer, SLOT(onFontChange(int)));
-        connect(settings, SIGNAL(WFontChanged(int)), viewer, SLOT(onWFontChange(int)));
-        connect(settings, SIGNAL(LocaleChanged(QString)), viewer, SLOT(onLocale(QString)));
-    }
-    viewer->show();
+    showViewer(new ReportViewer(std::move(list), viewerBoxes(this), nullptr), settingsSender(settingsWindow),
+               kFonts | kLanguage, true);
 }
 
 // ---------------------------------------------------------------- information dialogs

@@ -19,11 +19,11 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QItemSelectionModel>
-#include <QMessageBox>
 #include <QScreen>
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <sstream>
 
 bool showProperties = true;
@@ -100,9 +100,8 @@ PropertyViewer::PropertyViewer(QWidget* parent, std::vector<SessionResult> list,
     tableModel = new PropertyTableModel(this);
     ui->PropertyTable->setModel(tableModel);
     ui->PropertyTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Rows keep one height: the view never measures each of them.
+    // Rows keep one height, set by the font slot: the view never measures each of them.
     ui->PropertyTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    ui->PropertyTable->verticalHeader()->setDefaultSectionSize(ui->PropertyTable->fontMetrics().height() + 6);
 
     connect(ui->PropertyTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &PropertyViewer::PropertySelection);
@@ -478,10 +477,11 @@ void PropertyViewer::PropertyInfo()
     const QString text = t + " " + QString::fromStdString(comment);
     orv::TraceWriter trace(orv::joinPath(logPath, "PropertyInfo.txt"), false);
     trace.line(text.toStdString());
+    // Without the main window's box service nothing may block: the text goes to stderr.
     if (infoBox)
         infoBox(QStringLiteral("Property Info"), text);
     else
-        QMessageBox::information(this, QStringLiteral("Property Info"), text);
+        std::fprintf(stderr, "Property Info: %s\n", text.toUtf8().constData());
 }
 
 void PropertyViewer::onPropertyCheckbox(int state)
@@ -517,6 +517,9 @@ void PropertyViewer::onFontChange(int)
         textFontSize = defaultFontSize;
     textStyleSize = textFontSize;
     SetObjStyle(ui->PropertyTable, 1);
+    // A larger text must not be cut by rows of the old height.
+    ui->PropertyTable->ensurePolished();
+    ui->PropertyTable->verticalHeader()->setDefaultSectionSize(ui->PropertyTable->fontMetrics().height() + 6);
 }
 
 void PropertyViewer::onWFontChange(int)

@@ -20,13 +20,13 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QMessageBox>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QTableWidget>
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -258,10 +258,11 @@ void Settingswindow::refuse(const char* code, const std::string& first, const st
 {
     LogMessage(code, first, second);
     const QString text = QString::fromStdString(messageList && !messageList->empty() ? messageList->back() : code);
+    // Without the main window's box service nothing may block: the text goes to stderr.
     if (warning_)
         warning_(this, QString::fromUtf8(title), text);
     else
-        QMessageBox::warning(this, QString::fromUtf8(title), text, QMessageBox::Ok);
+        std::fprintf(stderr, "%s: %s\n", title, text.toUtf8().constData());
 }
 
 void Settingswindow::showValue(QTableWidgetItem* item, const QString& text)

@@ -8,11 +8,16 @@
 #include "mainwindow/Orvell.h"
 #include "windows/graphchose.h"
 #include "windows/imageviewer.h"
+#include "windows/propertytablemodel.h"
+#include "windows/propertyviewer.h"
 #include "windows/reportviewer.h"
+#include "windows/settingswindow.h"
+#include "windows/ui_propertyviewer.h"
 #include "windows/viewerchoice.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QImage>
@@ -117,6 +122,16 @@ class ViewersTest : public QObject {
         b.warn = [service](const QString& t, const QString& x) { service->BoxService::show(BoxKind::Warning, t, x); };
         b.openDocument = [service](const std::string& p) { return service->openDocument(p); };
         return b;
+    }
+
+    // The property fixture, read by the real reader as a new session of tab.
+    void readProperties(RunState& runs, int tab, const std::string& folder)
+    {
+        const char* data = std::getenv("ORVELL_TEST_DATA");
+        QVERIFY(data);
+        touch(folder + "/_property.txt", readFile(std::string(data) + "/windows/viewer_property.txt"));
+        runs.tabSessions[tab].emplace_back(folder, chartMap, "", "", "", "");
+        QVERIFY(runs.ReadResult(folder, tab));
     }
 
     // A viewer script that writes its arguments and working folder.
@@ -476,6 +491,91 @@ private slots:
     }
 
     // ------------------------------------------------------------ openers
+
+    // ------------------------------------------------------------ property viewer
+
+    // Opened by the main window: its Info box goes through the window's box
+    // service, and font and language changes reach it while it is open.
+    void propertyViewerFollowsTheMainWindow()
+    {
+        loadDictionary(dir + "/LANG", "ru.txt");
+        languageCodes = {{"English", "en"}, {"Русский", "ru"}};
+        textFontSize = windowFontSize = 0;
+        Orvell w("");
+        touch(dir + "/deck.txt", "deck\n");
+        w.onOpenFileStr(dir + "/deck.txt");
+        QCOMPARE(w.ui.tabWidget->currentIndex(), 0);
+        readProperties(w, 0, sessions + "/007");
+        w.onShowPropertiesLast();
+        auto* v = w.findChild<PropertyViewer*>();
+        QVERIFY(v && v->isVisible() && v->isWindow());
+
+        v->ui->PropertyTable->setCurrentIndex(v->model()->index(5, 2));  // nodes
+        boxes->records.clear();
+        v->ui->infoButton->click();
+        QCOMPARE(boxes->records.size(), std::size_t(1));
+        QCOMPARE(boxes->records[0].what, QStringLiteral("information"));
+        QCOMPARE(boxes->records[0].title, QStringLiteral("Property Info"));
+        QCOMPARE(boxes->records[0].text, QStringLiteral("nodes node count"));
+
+        w.onSettingsOpen();
+        Settingswindow* s = w.settingsWindow;
+        s->propertyTable->item(1, 1)->setText("31");
+        QTableView* table = v->ui->PropertyTable;
+        QCOMPARE(table->styleSheet(), QStringLiteral(" font-size : 31px "));
+        // Rows grow with the text, so a larger font is never cut.
+        QVERIFY(table->verticalHeader()->defaultSectionSize() > QFontMetrics(table->font()).height());
+        QVERIFY(table->verticalHeader()->defaultSectionSize() >= 31);
+        s->propertyTable->item(2, 1)->setText("19");
+        QCOMPARE(v->ui->graphButton->styleSheet(), QStringLiteral(" font-size : 19px "));
+        s->languageBox->setCurrentText(QStringLiteral("Русский"));
+        QCOMPARE(v->windowTitle(), QStringLiteral("Свойства и переменные"));
+        QCOMPARE(v->ui->graphButton->text(), QStringLiteral("График свойства"));
+        textFontSize = windowFontSize = 0;
+        useLanguage("xx");
+    }
+
+    // The chart state is the viewer's own, not its button's text: with the
+    // Russian texts the first press asks for the chart, and a language change
+    // keeps it open.
+    void propertyChartStateInRussian()
+    {
+        loadDictionary(dir + "/LANG", "ru.txt");
+        useLanguage("ru");
+        currentLanguage = "ru";
+        if (macrores->empty())
+            macrores->resize(1);
+        RunState runs;
+        readProperties(runs, 0, sessions + "/007");
+        PropertyViewer v(nullptr, runs.tabSessions[0], 0);
+        QSignalSpy spy(&v, &PropertyViewer::CreateGraph);
+        QCOMPARE(v.ui->graphButton->text(), QStringLiteral("График свойства"));
+        v.ui->PropertyTable->setCurrentIndex(v.model()->index(2, 2));  // f, real
+        QVERIFY(v.ui->graphButton->isEnabled());
+        v.ui->graphButton->click();
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("chartProp mesh.f"));
+        QVERIFY(v.chartOpen());
+        QCOMPARE(v.ui->graphButton->text(), QStringLiteral("Close Graph"));
+
+        useLanguage("xx");
+        currentLanguage = "en";
+        v.onLocale(QStringLiteral("en"));
+        QVERIFY(v.chartOpen());
+        QCOMPARE(v.ui->graphButton->text(), QStringLiteral("Close Graph"));
+
+        useLanguage("ru");
+        v.onLocale(QStringLiteral("ru"));
+        v.ui->graphButton->click();
+        QVERIFY(!v.chartOpen());
+        QCOMPARE(spy.size(), 1);
+        QVERIFY(v.ui->label_2->isHidden());
+        QCOMPARE(v.ui->graphButton->text(), QStringLiteral("График свойства"));
+        v.ui->graphButton->click();
+        QCOMPARE(spy.size(), 2);
+        useLanguage("xx");
+        currentLanguage = "en";
+    }
 
     void noSessionBoxes_data()
     {

@@ -456,6 +456,15 @@ private slots:
         for (RoundingWindow* r : rounds)
             QCOMPARE(r->ui->inputLabel->styleSheet(), QStringLiteral(" font-size : 17px "));
 
+        // A refusal's box goes through the main window's box service.
+        boxes->records.clear();
+        s->propertyTable->item(1, 1)->setText("abc");
+        QCOMPARE(boxes->records.size(), std::size_t(1));
+        QCOMPARE(boxes->records[0].what, QStringLiteral("warning"));
+        QCOMPARE(boxes->records[0].title, QStringLiteral("Incorrect setting"));
+        QCOMPARE(boxes->records[0].text, QString::fromStdString(messageList->back()));
+        QCOMPARE(s->propertyTable->item(1, 1)->text(), QStringLiteral("16"));
+
         s->languageBox->setCurrentText("Русский");
         QCOMPARE(s->windowTitle(), QStringLiteral("Настройки"));
         for (RoundingWindow* r : rounds)
