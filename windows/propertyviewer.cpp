@@ -76,10 +76,18 @@ QString localized(const char* key, const char* english)
 
 const char* const kCloseGraph = "Close Graph";
 
+// What a viewer without sessions shows.
+const SessionResult& noSession()
+{
+    static const SessionResult empty;
+    return empty;
+}
+
 } // namespace
 
 PropertyViewer::PropertyViewer(QWidget* parent, std::vector<SessionResult> list, int file)
-    : QWidget(parent), ui(new Ui_PropertyViewer), fileIndex(file)
+    : QWidget(parent), ui(new Ui_PropertyViewer), propGroups(&noSession().propValues), shownSession(&noSession()),
+      fileIndex(file)
 {
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("Property and Variable Viewer"));
@@ -120,13 +128,13 @@ PropertyViewer::PropertyViewer(QWidget* parent, std::vector<SessionResult> list,
         shownIndex = static_cast<int>(sessions.size()) - 1;
     }
     EditValsBuild();
-    tableModel->setSource(&propGroups, &shownSession, &editVals, valueCount);
+    tableModel->setSource(propGroups, shownSession, &editVals, valueCount);
     layoutTable();
     // Only the fixed columns fit their contents: measuring value columns
     // would read every row.
     for (int c = 0; c < 6 && c < tableModel->columnCount(); ++c)
         ui->PropertyTable->resizeColumnToContents(c);
-    trace << "sessions " << static_cast<int>(sessions.size()) << " groups " << static_cast<int>(propGroups.size())
+    trace << "sessions " << static_cast<int>(sessions.size()) << " groups " << static_cast<int>(propGroups->size())
           << " properties " << propertyCount << " values " << valueCount << "\n";
 
     onFontChange(textFontSize);
@@ -163,11 +171,11 @@ PropertyViewer::~PropertyViewer()
 void PropertyViewer::loadSession(int index)
 {
     const SessionResult& record = sessions[static_cast<std::size_t>(index)];
-    propGroups = record.propValues;
-    shownSession = record;
+    propGroups = &record.propValues;
+    shownSession = &record;
     propertyCount = 0;
     int largest = -1;
-    for (const auto& group : propGroups) {
+    for (const auto& group : *propGroups) {
         propertyCount += static_cast<int>(group.size());
         // Every value of every property gets its column.
         for (const auto& entry : group)
@@ -265,7 +273,7 @@ void PropertyViewer::EditValsBuild()
         }
     }
 
-    const int groups = static_cast<int>(propGroups.size());
+    const int groups = static_cast<int>(propGroups->size());
     for (int i = 0; i < variableCount; ++i) {
         const std::string& n = names[static_cast<std::size_t>(i)];
         const std::string type = store->typeCheck(n);
@@ -293,8 +301,8 @@ void PropertyViewer::EditValsBuild()
             row.push_back(StrRound(v, 0.001, 0, "real"));
         editVals.push_back(std::move(row));
     };
-    runRow("1", "time", shownSession.calcTimes);
-    runRow("2", "size", shownSession.sessionSizes);
+    runRow("1", "time", shownSession->calcTimes);
+    runRow("2", "size", shownSession->sessionSizes);
     trace.line("variables " + std::to_string(variableCount));
 }
 
@@ -318,7 +326,7 @@ void PropertyViewer::TableRebuild(int)
         EditValsBuild();
         shownIndex = current;
     }
-    tableModel->setSource(&propGroups, &shownSession, &editVals, valueCount);
+    tableModel->setSource(propGroups, shownSession, &editVals, valueCount);
     layoutTable();
     ui->PropertyTable->horizontalHeader()->setStretchLastSection(true);
     // The current cell may be gone: nothing stays enabled for it.
@@ -364,7 +372,7 @@ void PropertyViewer::PropertySelection(QItemSelection selected, QItemSelection)
     }
     bool ok = false;
     const int group = textAt(r, 0).toInt(&ok);
-    if (ok && group > static_cast<int>(propGroups.size())) {
+    if (ok && group > static_cast<int>(propGroups->size())) {
         ui->infoButton->setEnabled(false);
         return;
     }
@@ -473,7 +481,7 @@ void PropertyViewer::PropertyInfo()
     const QString t = textAt(current.row(), current.column());
     bool ok = false;
     const int group = textAt(current.row(), 0).toInt(&ok) - 1;
-    const std::string comment = ok ? shownSession.GetComment(t.toStdString(), group) : std::string();
+    const std::string comment = ok ? shownSession->GetComment(t.toStdString(), group) : std::string();
     const QString text = t + " " + QString::fromStdString(comment);
     orv::TraceWriter trace(orv::joinPath(logPath, "PropertyInfo.txt"), false);
     trace.line(text.toStdString());

@@ -71,12 +71,14 @@ private:
     QString textAt(int row, int column) const;
     bool cellAt(int row, int column) const;
 
-    std::vector<std::map<std::string, std::vector<std::string>>> propGroups;
+    // The loaded session's groups and record, read in place from sessions:
+    // a large session is never copied again when it is shown.
+    const std::vector<std::map<std::string, std::vector<std::string>>>* propGroups;
     int propertyCount = 0;
     int variableCount = 0;
     int valueCount = 0;
     std::vector<std::vector<std::string>> editVals;
-    SessionResult shownSession;
+    const SessionResult* shownSession;
     std::vector<SessionResult> sessions;
     int shownIndex = 0;
     int fileIndex = 0;

@@ -24,6 +24,7 @@
 #include <QSignalBlocker>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -229,6 +230,14 @@ Settingswindow::Settingswindow(QWidget* parent, int textFont, int windowFont, in
         const QRect area = screen->availableGeometry();
         resize(static_cast<int>(area.width() * 0.4 * sizeScale), static_cast<int>(area.height() * 0.4 * sizeScale));
     }
+    // The table takes the room; the list pane keeps the width of its texts.
+    ui->splitter->setStretchFactor(0, 0);
+    ui->splitter->setStretchFactor(1, 1);
+    ui->listWidget->ensurePolished();
+    ui->label->ensurePolished();
+    const int list = std::max(ui->label->sizeHint().width(),
+                              ui->listWidget->sizeHintForColumn(0) + 2 * ui->listWidget->frameWidth() + 8);
+    ui->splitter->setSizes({list, std::max(width() - list, list)});
     tr.line("DONE");
 }
 

@@ -5,6 +5,8 @@
 
 #include "core/globals.h"
 #include "core/logger.h"
+#include "macro/Macros.h"
+#include "macro/macroglobals.h"
 #include "mainwindow/Orvell.h"
 #include "windows/graphchose.h"
 #include "windows/imageviewer.h"
