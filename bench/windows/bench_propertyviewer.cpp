@@ -92,6 +92,35 @@ void BM_Open(benchmark::State& state)
     state.counters["rows/s"] = benchmark::Counter(double(kRows), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The viewer alone, on a list already copied: what the opener's copy of the
+// tab's sessions costs shows in the difference to BM_Open.
+void BM_OpenViewerOnly(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<SessionResult> copy = *sessions;
+        state.ResumeTiming();
+        {
+            PropertyViewer v(nullptr, std::move(copy), 0);
+            v.show();
+            settle(v);
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+    state.counters["rows/s"] = benchmark::Counter(double(kRows), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The opener's copy of the tab's two sessions, made and freed.
+void BM_CopySessionList(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::vector<SessionResult> copy = *sessions;
+        benchmark::DoNotOptimize(copy);
+    }
+    state.counters["rows/s"] = benchmark::Counter(double(2 * kRows), benchmark::Counter::kIsIterationInvariantRate);
+}
+
 void BM_SwitchSessions(benchmark::State& state)
 {
     PropertyViewer v(nullptr, *sessions, 0);
@@ -175,6 +204,8 @@ void BM_TableWidgetFill(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenViewerOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopySessionList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SwitchSessions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToggleCheckBox)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectionStep)->Unit(benchmark::kMillisecond);
