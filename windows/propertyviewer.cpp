@@ -448,6 +448,13 @@ void PropertyViewer::onGraphCreated()
     image.load(QString::fromStdString(orv::joinPath(rootPath, "temp/graph.png")));
     picture = image.isNull() ? QPixmap() : QPixmap::fromImage(image);
     ui->label_2->show();
+    // The pane of a hidden picture collapses; it comes back with room to be seen.
+    const QList<int> sizes = ui->splitter_2->sizes();
+    if (sizes.size() == 2) {
+        const int total = sizes[0] + sizes[1];
+        if (sizes[1] < total / 5)
+            ui->splitter_2->setSizes({total - total * 2 / 5, total * 2 / 5});
+    }
     fitPicture();
 }
 

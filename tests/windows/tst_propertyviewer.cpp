@@ -361,7 +361,8 @@ private slots:
         QImage chart(300, 200, QImage::Format_RGB32);
         chart.fill(Qt::white);
         for (int x = 20; x < 280; ++x)
-            chart.setPixel(x, 180 - (x * x) / 450, qRgb(0, 0, 200));
+            for (int y = 180 - (x * x) / 450; y < 185; ++y)
+                chart.setPixel(x, y, qRgb(0, 0, 200));
         QVERIFY(chart.save(QString::fromStdString(rootPath + "temp/graph.png")));
         showVariables = showTime = showSize = true;
         PropertyViewer v(nullptr, readSessions(2), 0);
@@ -382,7 +383,9 @@ private slots:
             for (int x = 0; x < shot.width(); x += 7)
                 colours.insert(shot.pixel(x, y));
         QVERIFY(colours.size() > 4);
-        QVERIFY(colours.contains(qRgb(0, 0, 200)) || colours.size() > 10);
+        // The chart is on screen, not in a collapsed pane.
+        QVERIFY(v.ui->label_2->height() > 100);
+        QVERIFY(colours.contains(qRgb(0, 0, 200)));
     }
 
     void sessionsSwitch()
