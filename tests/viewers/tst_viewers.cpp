@@ -584,22 +584,31 @@ private slots:
         QTest::addColumn<QString>("opener");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("english");
-        QTest::newRow("report") << "report" << "Report Choice" << "There is no sessions to open report from";
-        QTest::newRow("image") << "image" << "Viewer Choice" << "There is no sessions to open";
-        QTest::newRow("viewers") << "viewers" << "Viewer Choice" << "There is no sessions to open";
-        QTest::newRow("graph") << "graph" << "No Graphs" << "There is no graphs to show";
+        QTest::addColumn<QString>("dictionaryKind");
+        QTest::newRow("report") << "report" << "Report Choice" << "There is no sessions to open report from"
+                                << "warning";
+        QTest::newRow("image") << "image" << "Viewer Choice" << "There is no sessions to open" << "warning";
+        QTest::newRow("viewers") << "viewers" << "Viewer Choice" << "There is no sessions to open" << "warning";
+        QTest::newRow("graph") << "graph" << "No Graphs" << "There is no graphs to show" << "warning";
+        QTest::newRow("properties") << "properties" << "No Session" << "There is nothing to show there"
+                                    << "information";
+        QTest::newRow("session number") << "number" << "No Session" << "There is nothing to show there"
+                                        << "information";
     }
     void noSessionBoxes()
     {
         QFETCH(QString, opener);
         QFETCH(QString, title);
         QFETCH(QString, english);
+        QFETCH(QString, dictionaryKind);
         Orvell w("");
         boxes->records.clear();
         auto open = [&] {
             if (opener == "report") w.onReportViewer();
             else if (opener == "image") w.onImageViewer();
             else if (opener == "viewers") w.onChoseViewers();
+            else if (opener == "properties") w.onShowPropertiesLast();
+            else if (opener == "number") w.onShowProperties();
             else w.onGraphChose();
         };
         const int before = QApplication::topLevelWidgets().size();
@@ -615,9 +624,38 @@ private slots:
         useLanguage("ru");
         boxes->records.clear();
         open();
-        QCOMPARE(boxes->records[0].what, QStringLiteral("warning"));
+        QCOMPARE(boxes->records[0].what, dictionaryKind);
+        QCOMPARE(boxes->records[0].title, title);
         QCOMPARE(boxes->records[0].text, QStringLiteral("Нет сеансов для открытия"));
         useLanguage("xx");
+    }
+
+    // The session-number choice offers the current tab's sessions; with
+    // sessions only in another tab it offers none and the viewer is refused.
+    void sessionNumbers()
+    {
+        Orvell w("");
+        touch(dir + "/deck.txt", "deck\n");
+        w.onOpenFileStr(dir + "/deck.txt");
+        for (int i = 0; i < 3; ++i)
+            w.tabSessions[0].push_back(session(sessions + "/004"));
+        boxes->records.clear();
+        w.onShowProperties();
+        QCOMPARE(boxes->records.size(), std::size_t(1));
+        QCOMPARE(boxes->records[0].what, QStringLiteral("choose"));
+        QCOMPARE(boxes->records[0].title, QStringLiteral("Chose session number"));
+        QCOMPARE(boxes->records[0].buttons, (QStringList{"1", "2", "3"}));
+
+        w.tabSessions.clear();
+        w.tabSessions[3].push_back(session(sessions + "/004"));
+        boxes->records.clear();
+        w.onShowProperties();
+        QCOMPARE(boxes->records.size(), std::size_t(1));
+        QCOMPARE(boxes->records[0].buttons, QStringList());
+        w.onShowPropertiesLast();
+        QCOMPARE(boxes->records.size(), std::size_t(2));
+        QCOMPARE(boxes->records[1].title, QStringLiteral("No Session"));
+        QVERIFY(!w.findChild<PropertyViewer*>());
     }
 
     void openersOnAnotherTabsSessions()
