@@ -501,6 +501,7 @@ private slots:
     void propertyViewerFollowsTheMainWindow()
     {
         loadDictionary(dir + "/LANG", "ru.txt");
+        useLanguage("xx");
         languageCodes = {{"English", "en"}, {"Русский", "ru"}};
         textFontSize = windowFontSize = 0;
         Orvell w("");
@@ -511,6 +512,7 @@ private slots:
         w.onShowPropertiesLast();
         auto* v = w.findChild<PropertyViewer*>();
         QVERIFY(v && v->isVisible() && v->isWindow());
+        QCOMPARE(v->windowTitle(), QStringLiteral("Properties and Variables"));
 
         v->ui->PropertyTable->setCurrentIndex(v->model()->index(5, 2));  // nodes
         boxes->records.clear();
@@ -656,6 +658,55 @@ private slots:
         QCOMPARE(boxes->records.size(), std::size_t(2));
         QCOMPARE(boxes->records[1].title, QStringLiteral("No Session"));
         QVERIFY(!w.findChild<PropertyViewer*>());
+    }
+
+    // The settings window's changes reach the open viewers their openers
+    // wired: the language every one but the viewer chooser, the window font
+    // every one but the chart chooser.
+    void openViewersFollowTheSettingsWindow()
+    {
+        loadDictionary(dir + "/LANG", "ru.txt");
+        useLanguage("xx");
+        languageCodes = {{"English", "en"}, {"Русский", "ru"}};
+        textFontSize = windowFontSize = 0;
+        Orvell w("");
+        touch(dir + "/deck.txt", "deck\n");
+        w.onOpenFileStr(dir + "/deck.txt");
+        w.tabSessions[0].push_back(session(sessions + "/004"));
+        const QWidgetList earlier = QApplication::topLevelWidgets();
+        auto find = [&earlier](const char* name) -> QWidget* {
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (!earlier.contains(t) && t->objectName() == QLatin1String(name))
+                    return t;
+            return nullptr;
+        };
+        w.onImageViewer();
+        w.onReportViewer();
+        w.onChoseViewers();
+        w.onGraphChose();
+        QWidget* image = find("ImageViewer");
+        QWidget* report = find("ReportViewer");
+        QWidget* chooser = find("viewerChoice");
+        QWidget* charts = find("graphchoseClass");
+        QVERIFY(image && report && chooser && charts);
+        QCOMPARE(chooser->windowTitle(), QStringLiteral("Viewers"));
+
+        w.onSettingsOpen();
+        Settingswindow* s = w.settingsWindow;
+        s->propertyTable->item(2, 1)->setText("23");
+        for (QWidget* v : {image, report, chooser})
+            QCOMPARE(v->findChild<QLabel*>("sessionLabel")->styleSheet(), QStringLiteral(" font-size : 23px "));
+        QVERIFY(charts->findChild<QLabel*>("sessionLabel")->styleSheet().isEmpty());
+
+        s->languageBox->setCurrentText(QStringLiteral("Русский"));
+        QCOMPARE(image->windowTitle(), QStringLiteral("Просмотр изображений"));
+        QCOMPARE(report->windowTitle(), QStringLiteral("Просмотр отчётов"));
+        QCOMPARE(charts->windowTitle(), QStringLiteral("Окно графиков"));
+        QCOMPARE(chooser->windowTitle(), QStringLiteral("Viewers"));
+        for (QWidget* v : {image, report, chooser, charts})
+            delete v;
+        textFontSize = windowFontSize = 0;
+        useLanguage("xx");
     }
 
     void openersOnAnotherTabsSessions()
