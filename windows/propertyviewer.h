@@ -33,6 +33,7 @@ public:
     ~PropertyViewer() override;
 
     // The info box; the opener hands its box service in. Title, text.
+    // Without one the text goes to stderr and nothing blocks.
     void setInfoBox(std::function<void(const QString&, const QString&)> box) { infoBox = std::move(box); }
 
     Ui_PropertyViewer* ui;

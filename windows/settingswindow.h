@@ -20,7 +20,8 @@ class Settingswindow : public QWidget {
 
 public:
     // Shows a warning box with one OK button. The main window hands in its
-    // box service here, so tests answer the boxes instead of a user.
+    // box service here, so tests answer the boxes instead of a user; without
+    // one the text goes to stderr and nothing blocks.
     using WarningBox = std::function<void(QWidget* parent, const QString& title, const QString& text)>;
 
     Settingswindow(QWidget* parent, int textFont, int windowFont, int defFont, std::string language,

@@ -150,6 +150,15 @@ private slots:
         QCOMPARE(w->ui->label->styleSheet(), QStringLiteral(" font-size : 11px "));
         QCOMPARE(w->ui->listWidget->styleSheet(), QStringLiteral(" font-size : 10px "));
         QCOMPARE(mwtest::readFile(cfg), shipped);
+
+        // The table gets the room; the list pane keeps what its text needs.
+        w->resize(900, 400);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const QList<int> panes = w->ui->splitter->sizes();
+        QCOMPARE(panes.size(), 2);
+        QVERIFY(panes[0] >= w->ui->listWidget->sizeHintForColumn(0));
+        QVERIFY(panes[1] > 3 * panes[0]);
     }
 
     void entries_data()
