@@ -1,10 +1,10 @@
-// Qt message boxes for the configuration library's fatal errors.
+// Message boxes for the configuration library's fatal errors.
 #include "mainwindow/ConfigBox.h"
 
 #include "libs/config/cfg_parser.h"
+#include "mainwindow/boxservice.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 #include <string>
 #include <utility>
@@ -18,9 +18,11 @@ std::vector<std::pair<std::string, std::string>>& pending()
     return boxes;
 }
 
+// Through the installed box service, so a test answers it instead of a user.
 void show(const std::string& title, const std::string& text)
 {
-    QMessageBox::critical(nullptr, QString::fromStdString(title), QString::fromStdString(text));
+    BoxService::installed()->message(nullptr, BoxKind::Warning, QString::fromStdString(title),
+                                     QString::fromStdString(text));
 }
 
 void configBox(const std::string& title, const std::string& text)

@@ -1,8 +1,6 @@
 // The main window's constructor: interpreter start and the start file's tab.
 #include <QApplication>
-#include <QMessageBox>
 #include <QTabWidget>
-#include <QTimer>
 #include <QtTest>
 
 #include "core/globals.h"
@@ -74,22 +72,13 @@ private slots:
     }
 
     // The configuration library's fatal error comes up as a box of the
-    // application, which the user closes.
+    // application, through the box service.
     void unreadableConfigurationShowsABox()
     {
         const std::string path = dir + "/broken.json";
         std::ofstream(path) << "{ LaunchParams : ";
         installConfigMessageBox();
-        QString title, text;
-        QTimer closer;
-        QObject::connect(&closer, &QTimer::timeout, [&] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                title = box->windowTitle();
-                text = box->text();
-                box->accept();
-            }
-        });
-        closer.start(10);
+        boxes->records.clear();
         const std::wstring wpath(path.begin(), path.end());
         bool thrown = false;
         try {
@@ -99,8 +88,10 @@ private slots:
         }
         setCordaneMessageBox(nullptr);
         QVERIFY(thrown);
-        QVERIFY2(title.contains("Orvell"), qPrintable(title));
-        QVERIFY(!text.isEmpty());
+        QCOMPARE(boxes->records.size(), std::size_t(1));
+        QCOMPARE(boxes->records[0].what, QStringLiteral("warning"));
+        QVERIFY2(boxes->records[0].title.contains("Orvell"), qPrintable(boxes->records[0].title));
+        QVERIFY(!boxes->records[0].text.isEmpty());
         showPendingConfigBoxes(); // nothing waited: returns at once
     }
 
