@@ -245,6 +245,128 @@ QChar requiredChar(const QString& p)
 
 namespace {
 
+// The characters of a simple bracket expression's inside ("\x" escapes of
+// punctuation and plain characters; no ranges, negation or classes).
+bool classChars(const QString& text, QString& chars)
+{
+    chars.clear();
+    for (int i = 0; i < text.size(); ++i) {
+        QChar c = text[i];
+        if (c == QLatin1Char('\\')) {
+            if (++i >= text.size())
+                return false;
+            c = text[i];
+            if (c.unicode() > 127 || c.isLetterOrNumber() || c.isSpace())
+                return false;
+        } else if (c == QLatin1Char('[') || c == QLatin1Char(']') || c == QLatin1Char('-') || c == QLatin1Char('^')) {
+            return false;
+        }
+        chars += c;
+    }
+    return !chars.isEmpty();
+}
+
+// The text a pattern stands for when it is plain characters and escaped
+// punctuation only.
+bool plainText(const QString& text, QString& out)
+{
+    static const QString meta = QStringLiteral("\\^$.|?*+()[]{}");
+    out.clear();
+    for (int i = 0; i < text.size(); ++i) {
+        QChar c = text[i];
+        if (c == QLatin1Char('\\')) {
+            if (++i >= text.size())
+                return false;
+            c = text[i];
+            if (c.unicode() > 127 || c.isLetterOrNumber() || c.isSpace())
+                return false;
+        } else if (meta.contains(c)) {
+            return false;
+        }
+        out += c;
+    }
+    return !out.isEmpty();
+}
+
+} // namespace
+
+bool delimitedWord(const QString& pattern, QString& word, QString& delims)
+{
+    static const QString head = QStringLiteral("(^|[");
+    if (!pattern.startsWith(head))
+        return false;
+    // The bracket expression ends at the first "]" not escaped.
+    int close = head.size();
+    while (close < pattern.size() && pattern[close] != QLatin1Char(']'))
+        close += pattern[close] == QLatin1Char('\\') ? 2 : 1;
+    if (close >= pattern.size())
+        return false;
+    const QString cls = pattern.mid(head.size(), close - head.size());
+    if (pattern.midRef(close, 2) != QLatin1String("])"))
+        return false;
+    const QString tail = QStringLiteral("($|[") + cls + QStringLiteral("])");
+    const int wordStart = close + 2;
+    const int wordLen = pattern.size() - wordStart - tail.size();
+    if (wordLen <= 0 || !pattern.endsWith(tail))
+        return false;
+    return classChars(cls, delims) && plainText(pattern.mid(wordStart, wordLen), word);
+}
+
+std::shared_ptr<const WordIndex> WordIndex::build(const std::vector<QRegularExpression>& patterns,
+                                                  std::size_t minWords)
+{
+    auto index = std::make_shared<WordIndex>();
+    std::vector<std::pair<QString, int>> found;
+    for (std::size_t k = 0; k < patterns.size(); ++k) {
+        const QRegularExpression& re = patterns[k];
+        QString word, delims;
+        bool indexed = re.patternOptions() == QRegularExpression::NoPatternOption &&
+                       delimitedWord(re.pattern(), word, delims);
+        if (indexed && found.empty())
+            index->breaks_ = delims + QLatin1Char('\n');
+        // A word holding a token break could never be found as one token.
+        if (indexed && (delims + QLatin1Char('\n') != index->breaks_ ||
+                        std::any_of(word.begin(), word.end(), [&](QChar c) { return index->breaks_.contains(c); })))
+            indexed = false;
+        if (indexed)
+            found.emplace_back(word, static_cast<int>(k));
+        else
+            index->always_.push_back(static_cast<int>(k));
+    }
+    if (found.size() < minWords)
+        return nullptr;
+    // The keys view these strings: fill the vector first, never grow it after.
+    index->words_.reserve(found.size());
+    for (auto& f : found)
+        index->words_.push_back(f.first);
+    for (std::size_t k = 0; k < found.size(); ++k)
+        index->byWord_[QStringView(index->words_[k])].push_back(found[k].second);
+    return index;
+}
+
+void WordIndex::candidates(const QString& line, std::vector<int>& out) const
+{
+    out.assign(always_.begin(), always_.end());
+    const QChar* data = line.constData();
+    const int n = line.size();
+    int start = 0;
+    for (int i = 0; i <= n; ++i) {
+        if (i < n && !breaks_.contains(data[i]))
+            continue;
+        if (i > start) {
+            auto it = byWord_.find(QStringView(data + start, i - start));
+            if (it != byWord_.end())
+                out.insert(out.end(), it->second.begin(), it->second.end());
+        }
+        start = i + 1;
+    }
+    // The patterns' own order: their matches are taken in it.
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+namespace {
+
 // Formats of resolved styles, kept: a line asks for the same few again and again.
 struct FormatCacheEntry {
     HighlightStyle style;
@@ -374,12 +496,14 @@ void SyntaxDef::resolve() const
                         r.first = &f->second;
                         for (const QRegularExpression& re : f->second.patterns)
                             r.firstNeeds.push_back(requiredChar(re.pattern()));
+                        r.firstWords = WordIndex::build(f->second.patterns);
                     }
                     auto l = literals.find(bt->second.literals.back());
                     if (l != literals.end()) {
                         r.last = &l->second;
                         for (const QRegularExpression& re : l->second.patterns)
                             r.lastNeeds.push_back(requiredChar(re.pattern()));
+                        r.lastWords = l == f ? r.firstWords : WordIndex::build(l->second.patterns);
                     }
                 }
             }
@@ -447,6 +571,14 @@ bool SyntaxDef::Match(const QString& line, int binding, bool isStatic)
     return found;
 }
 
+const std::vector<int>* SyntaxDef::tryOnLine(const QString& line, const std::shared_ptr<const WordIndex>& words)
+{
+    if (!words)
+        return nullptr;
+    words->candidates(line, candidates_);
+    return &candidates_;
+}
+
 bool SyntaxDef::matchStart(const QString& line, int binding, bool isStatic)
 {
     if (binding < 0 || binding >= bindingCount(isStatic))
@@ -454,18 +586,20 @@ bool SyntaxDef::matchStart(const QString& line, int binding, bool isStatic)
     const Resolved& r = resolved(binding, isStatic);
     if (!r.blockType || !r.first)
         return !startMatches.empty();
-    const auto& pats = r.first->patterns;
-    if (!isStatic) {
-        for (std::size_t k = 0; k < pats.size(); ++k)
-            appendMatches(startMatches, pats[k], r.firstNeeds[k], line, 0, false);
-        return !startMatches.empty();
-    }
     // Every pattern of the first literal is tried once, whatever the other
     // literals hold; a start/end type needs both ends named.
-    if (r.number != 1 && r.blockType->literals.size() < 2)
+    if (isStatic && r.number != 1 && r.blockType->literals.size() < 2)
         return !startMatches.empty();
-    for (std::size_t k = 0; k < pats.size(); ++k)
-        appendMatches(startMatches, pats[k], r.firstNeeds[k], line, r.first->group, true);
+    const auto& pats = r.first->patterns;
+    const int group = isStatic ? r.first->group : 0;
+    auto one = [&](std::size_t k) { appendMatches(startMatches, pats[k], r.firstNeeds[k], line, group, isStatic); };
+    if (const std::vector<int>* some = tryOnLine(line, r.firstWords)) {
+        for (int k : *some)
+            one(static_cast<std::size_t>(k));
+    } else {
+        for (std::size_t k = 0; k < pats.size(); ++k)
+            one(k);
+    }
     return !startMatches.empty();
 }
 
@@ -479,8 +613,14 @@ bool SyntaxDef::FEndMatch(const QString& line, int binding, bool isStatic)
         return !endMatches.empty();
     const auto& pats = r.last->patterns;
     const std::size_t before = endMatches.size();
-    for (std::size_t k = 0; k < pats.size(); ++k)
-        appendMatches(endMatches, pats[k], r.lastNeeds[k], line, r.last->group, true);
+    auto one = [&](std::size_t k) { appendMatches(endMatches, pats[k], r.lastNeeds[k], line, r.last->group, true); };
+    if (const std::vector<int>* some = tryOnLine(line, r.lastWords)) {
+        for (int k : *some)
+            one(static_cast<std::size_t>(k));
+    } else {
+        for (std::size_t k = 0; k < pats.size(); ++k)
+            one(k);
+    }
     if (endMatches.size() > before)
         ++matchOpCounts().endFound;
     return !endMatches.empty();

@@ -12,7 +12,9 @@
 #include <array>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -49,6 +51,32 @@ class LineReader;
 }
 
 using StyleStack = std::deque<HighlightStyle>;
+
+// The patterns of a literal that name one word standing alone between
+// delimiters, "(^|[D])word($|[D])", by their word: a line needs only the
+// patterns whose word it holds as a whole token. Patterns of any other form
+// are tried on every line.
+class WordIndex {
+public:
+    // Null when fewer than minWords patterns have that form.
+    static std::shared_ptr<const WordIndex> build(const std::vector<QRegularExpression>& patterns,
+                                                  std::size_t minWords = 4);
+    // The patterns line may match, ascending; out is reused.
+    void candidates(const QString& line, std::vector<int>& out) const;
+
+private:
+    struct ViewHash {
+        std::size_t operator()(QStringView v) const { return qHash(v); }
+    };
+    QString breaks_;                 // the delimiters, and the line feed "$" stops before
+    std::vector<QString> words_;     // owns what the keys view
+    std::unordered_map<QStringView, std::vector<int>, ViewHash> byWord_;
+    std::vector<int> always_;
+};
+
+// Splits a pattern of the form "(^|[D])word($|[D])" into its plain word and
+// delimiter characters; false for any other form.
+bool delimitedWord(const QString& pattern, QString& word, QString& delims);
 using MatchEntry = std::pair<QRegularExpressionMatch, int>;
 
 // Counts of the matching and format operations since the last reset; the
@@ -112,6 +140,8 @@ public:
         // (null when the pattern promises none); lines without it are skipped.
         std::vector<QChar> firstNeeds;
         std::vector<QChar> lastNeeds;
+        std::shared_ptr<const WordIndex> firstWords;
+        std::shared_ptr<const WordIndex> lastWords;
     };
     const Resolved& resolved(int binding, bool isStatic) const;
     int bindingCount(bool isStatic) const
@@ -122,6 +152,10 @@ public:
 private:
     void resolve() const;
     bool matchStart(const QString& line, int binding, bool isStatic);
+    // The patterns to try on line as the word index chooses them; null: all.
+    const std::vector<int>* tryOnLine(const QString& line, const std::shared_ptr<const WordIndex>& words);
+
+    std::vector<int> candidates_;   // reused from line to line
 
     mutable bool resolvedValid_ = false;
     mutable std::vector<Resolved> resolvedStatic_;

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -64,12 +65,15 @@ int main(int argc, char** argv)
 
     QElapsedTimer t;
     t.start();
+    const std::clock_t cpu = std::clock();
     window->onOpenFileStr(deck);
     app.processEvents();   // the delayed colouring, if any is left
     const double openS = t.nsecsElapsed() / 1e9;
+    // On a shared machine the processor time tells more than the wall clock.
+    const double cpuS = static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC;
     auto* editor = qobject_cast<QPlainTextEdit*>(window->tabs()->widget(0));
-    std::printf("open + highlight: %.3f s, %.0f lines/s (%d blocks)\n", openS, lines / openS,
-                editor ? editor->document()->blockCount() : -1);
+    std::printf("open + highlight: %.3f s, %.0f lines/s (%d blocks); processor time %.3f s\n", openS, lines / openS,
+                editor ? editor->document()->blockCount() : -1, cpuS);
 
     editor->appendPlainText(QStringLiteral("// edited"));
     t.restart();

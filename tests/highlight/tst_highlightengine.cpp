@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QtTest>
 
+#include <random>
+
 using namespace hltest;
 
 Q_DECLARE_METATYPE(BlockKind)
@@ -215,6 +217,110 @@ private slots:
         for (const LineState& s : run.states)
             open << (s.staticBlock == kNoBlock ? QString("-") : QString::number(s.staticBlock));
         QCOMPARE(open.join(' '), openBlocks);
+    }
+
+    // Which patterns the word index takes as one delimited word.
+    void delimitedWords_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("word");    // empty: not of that form
+        QTest::addColumn<QString>("delims");
+        QTest::newRow("default delimiters") << "(^|[\t ,;])v12($|[\t ,;])" << "v12" << "\t ,;";
+        QTest::newRow("escaped delimiters") << "(^|[\\|:])a\\.b($|[\\|:])" << "a.b" << "|:";
+        QTest::newRow("escaped bracket in the class") << "(^|[\\] ])x($|[\\] ])" << "x" << "] ";
+        QTest::newRow("quantifier in the name") << "(^|[ ])x{2}($|[ ])" << "" << "";
+        QTest::newRow("class escape in the name") << "(^|[ ])\\w($|[ ])" << "" << "";
+        QTest::newRow("range in the class") << "(^|[a-z])x($|[a-z])" << "" << "";
+        QTest::newRow("classes differ") << "(^|[ ])x($|[,])" << "" << "";
+        QTest::newRow("empty name") << "(^|[ ])($|[ ])" << "" << "";
+        QTest::newRow("plain word") << "x" << "" << "";
+    }
+
+    void delimitedWords()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, word);
+        QFETCH(QString, delims);
+        QString w, d;
+        QCOMPARE(delimitedWord(pattern, w, d), !word.isEmpty());
+        if (!word.isEmpty()) {
+            QCOMPARE(w, word);
+            QCOMPARE(d, delims);
+        }
+    }
+
+    // Many macro names: the colour lands where trying every name's pattern
+    // on every line puts it, for lines of names, near-names, repeats and
+    // names at either end, with the default and with a "delim" block's
+    // delimiters, and with a name that is no plain word among them.
+    void manyMacroNames_data()
+    {
+        QTest::addColumn<QString>("delims");
+        QTest::addColumn<QString>("odd");
+        QTest::newRow("default delimiters") << "\t ,;" << "";
+        QTest::newRow("delim block | and :") << "|:" << "";
+        QTest::newRow("a name that is a pattern") << "\t ,;" << "q{2}";
+    }
+
+    void manyMacroNames()
+    {
+        QFETCH(QString, delims);
+        QFETCH(QString, odd);
+        auto adj = [](const QString& t) {
+            QString out;
+            for (const QChar c : t) {
+                if (QStringLiteral("*\\/()[].|?+^$-").contains(c))
+                    out += QLatin1Char('\\');
+                out += c;
+            }
+            return out;
+        };
+        const QString d = adj(delims);
+        std::vector<QRegularExpression> patterns;
+        QStringList names;
+        for (int m = 0; m < 300; ++m)
+            names << QStringLiteral("v%1").arg(m);
+        names << QStringLiteral("a.b");
+        if (!odd.isEmpty())
+            names << odd;
+        for (const QString& n : names)
+            patterns.emplace_back("(^|[" + d + "])" + (n == odd ? n : adj(n)) + "($|[" + d + "])");
+        QVERIFY(WordIndex::build(patterns) != nullptr);
+
+        std::mt19937 rng(14);
+        const QStringList pieces = {"v1", "v12", "v299", "v300", "xv1", "v1x", "a.b", "aXb", "qq", "q{2}", "1.5", ""};
+        QStringList lines = {"v1", "v1 v1", "v1,v2;v3\tv4", "|v1|v1|", "v1:v2:", "a.b", "qq", "v1\n"};
+        for (int k = 0; k < 400; ++k) {
+            QString line;
+            const int n = static_cast<int>(rng() % 6);
+            for (int i = 0; i < n; ++i) {
+                line += pieces[static_cast<int>(rng() % pieces.size())];
+                const QString all = delims + QStringLiteral(" .=");
+                line += all[static_cast<int>(rng() % all.size())];
+            }
+            lines << line;
+        }
+
+        HighlightEngine engine = engineWith("@STATIC\n1 red _EDIT_\n");
+        engine.setLiteral("_editVars_", patterns);
+        const Run run(engine, lines, {true, false});
+
+        // Every pattern on every line, as the matching did before the index.
+        QStringList expected;
+        for (const QString& line : lines) {
+            QString out(line.size(), QLatin1Char('.'));
+            for (const QRegularExpression& re : patterns) {
+                auto it = re.globalMatch(line);
+                while (it.hasNext()) {
+                    const auto m = it.next();
+                    for (int i = m.capturedStart(0); i < m.capturedEnd(0); ++i)
+                        out[i] = QLatin1Char('r');
+                }
+            }
+            expected << out;
+        }
+        QCOMPARE(run.codes(), expected.join('|'));
+        QVERIFY(run.codes().contains('r'));
     }
 
     void switchedOffPassesColourNothing()
