@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -449,9 +450,16 @@ private slots:
         w->onOpenFileStr(file("b.txt", kDeck + "b\n"));
         w->onOpenFileStr(file("c.txt", kDeck + "c\n"));
         const int idB = w->tabId(1), idC = w->tabId(2);
+        for (int t : {0, 2})
+            w->tabSessions[t].push_back(SessionResult("s" + std::to_string(t), {}, "", "", "", ""));
         w->onTabClosure(0);
         QCOMPARE(w->tabIndex(idB), 0);
         QCOMPARE(w->tabIndex(idC), 1);
+        // The sessions follow their tabs: the first tab's are gone, the third's are now under 1.
+        QVERIFY(!w->tabSessions.count(0) || w->tabSessions[0].empty());
+        QCOMPARE(w->tabSessions[1].size(), std::size_t(1));
+        QCOMPARE(w->tabSessions[1][0].sessionFolder, std::string("s2"));
+        QVERIFY(!w->tabSessions.count(2));
         QCOMPARE(openFilePaths[0], work + "/b.txt");
         QCOMPARE(openFilePaths[1], work + "/c.txt");
         QCOMPARE(getFileText(1), kDeck + "c\n");
@@ -680,6 +688,7 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("correct");
         QTest::newRow("shipped style") << "shipped" << true;
+        QTest::newRow("broken style") << "broken" << false;
         QTest::newRow("folder") << "folder" << false;
         QTest::newRow("unreadable") << "unreadable" << false;
         QTest::newRow("cancelled") << "cancel" << true;
@@ -692,6 +701,10 @@ private slots:
         std::string p = dir + "/syntax/orvell_syntax.txt";
         if (kind == "folder")
             p = work;
+        if (kind == "broken") {
+            p = work + "/broken.txt";
+            writeFile(p, "@STYLE\nred * * * nocolour *\n@STATIC\n1 red NOSUCHTYPE\n");
+        }
         if (kind == "unreadable") {
             p = work + "/style.txt";
             writeFile(p, readFile(dir + "/syntax/orvell_syntax.txt"));
@@ -743,10 +756,121 @@ private slots:
         for (std::size_t k = before; k < messageList->size(); ++k)
             if ((*messageList)[k].find("Syntax highlighting errors") != std::string::npos)
                 ++he000;
-        QVERIFY(he000 <= 1);
-        QVERIFY(count("warning", "Highlight error") <= 1);
+        QCOMPARE(he000, 1);
+        QCOMPARE(count("warning", "Highlight error"), 1);
         QCOMPARE(w->tabs()->count(), 1);
         checkAligned(*w);
+    }
+
+    // The macro-name patterns take the file's own delimiters; without a
+    // usable "delim" block they keep the default ones.
+    void macroNamePatterns_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("pattern");
+        QTest::newRow("default") << "" << "(^|[\t ,;])length($|[\t ,;])";
+        QTest::newRow("delim block | and :") << "@@format delim=\"|:\"\n" << "(^|[\\|:])length($|[\\|:])";
+        QTest::newRow("empty delim block") << "@@format delim=\"\"\n" << "(^|[\t ,;])length($|[\t ,;])";
+    }
+    void macroNamePatterns()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, pattern);
+        auto w = build();
+        std::string deck = kDeck;
+        deck.insert(deck.find("@@mtype"), format.toStdString());
+        w->onOpenFileStr(file("d.txt", deck));
+        QCOMPARE(w->tabs()->count(), 1);
+        QCOMPARE(count("warning", "Text Error"), 0);
+        const SyntaxDef& def = w->highlighters[0]->syntaxDefs().front();
+        const auto it = def.literals.find("_editVars_");
+        QVERIFY(it != def.literals.end());
+        QCOMPARE(it->second.patterns.size(), std::size_t(1));
+        QCOMPARE(it->second.patterns[0].pattern(), pattern);
+    }
+
+    // The shipped colours at chosen places of the example, a macro name among them.
+    void exampleFormats()
+    {
+        auto w = build();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->onOpenFileStr(dir + "/Sample/example.orv");
+        QTest::qWait(50);
+        QTextDocument* doc = editorOf(*w, 0)->document();
+        auto fg = [&](const QString& lineText, const QString& at) {
+            const QTextBlock b = doc->find(lineText).block();
+            const int col = b.text().indexOf(at);
+            for (const QTextLayout::FormatRange& r : b.layout()->formats())
+                if (col >= r.start && col < r.start + r.length)
+                    return r.format.foreground().color().name();
+            return QString("none");
+        };
+        QCOMPARE(fg("@@orvell type=auto", "@@orvell"), QString("#00007f"));   // block marker
+        QCOMPARE(fg("@@orvell type=auto", "type"), QString("#7f007f"));       // header parameters
+        QCOMPARE(fg("@if macro=count", "@if"), QString("#c00000"));           // directive
+        QCOMPARE(fg("2, length, 0.0", "2"), QString("#a0522d"));              // number
+        QCOMPARE(fg("2, length, 0.0", "length"), QString("#006400"));         // macro name
+        QCOMPARE(fg("material count", "count"), QString("#006400"));
+        QCOMPARE(fg("Cantilever beam {title}", "{title}"), QString("#0000ff"));   // inline expression
+    }
+
+    // With dynamic colouring the @if section holding the cursor is marked,
+    // and only while the cursor is there.
+    void dynamicMarksTheCursorBlock()
+    {
+        auto w = build();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->onOpenFileStr(dir + "/Sample/example.orv");
+        w->onDynamicHighlight(true);
+        QVERIFY(w->ui.actionDynamic->isChecked());
+        QPlainTextEdit* e = editorOf(*w, 0);
+        const QTextBlock inside = e->document()->find("** fine mesh of count elements").block();
+        const QTextBlock outside = e->document()->find("*NODE").block();
+        auto marked = [](const QTextBlock& b) {
+            for (const QTextLayout::FormatRange& r : b.layout()->formats())
+                if (r.format.background().color() == QColor("#fff8dc"))
+                    return true;
+            return false;
+        };
+        QTextCursor c(inside);
+        e->setTextCursor(c);
+        QTest::qWait(20);
+        QVERIFY(marked(inside));
+        QVERIFY(!marked(outside));
+        e->setTextCursor(QTextCursor(outside));
+        QTest::qWait(20);
+        QVERIFY(!marked(inside));
+        w->onDynamicHighlight(false);
+        dynamicHighlightOn = false;
+    }
+
+    // A style file edited while the program runs colours the next tab; the
+    // open tab keeps what it was built with.
+    void editedStyleFileShowsInTheNextTab()
+    {
+        auto w = build();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->onOpenFileStr(file("a.txt", kDeck));
+        std::string style = readFile(dir + "/syntax/orvell_syntax.txt");
+        const auto at = style.find("#a0522d");
+        QVERIFY(at != std::string::npos);
+        style.replace(at, 7, "#123456");
+        writeFile(dir + "/syntax/orvell_syntax.txt", style);
+        w->onOpenFileStr(file("b.txt", kDeck));
+        QTest::qWait(50);
+        auto numberColour = [&](int tab) {
+            const QTextBlock b = editorOf(*w, tab)->document()->find("length 2.5").block();
+            const int col = b.text().indexOf("2.5");
+            for (const QTextLayout::FormatRange& r : b.layout()->formats())
+                if (col >= r.start && col < r.start + r.length)
+                    return r.format.foreground().color().name();
+            return QString("none");
+        };
+        QCOMPARE(numberColour(1), QString("#123456"));
+        QCOMPARE(numberColour(0), QString("#a0522d"));
     }
 
     void cleanupTestCase() { BoxService::install(nullptr); }
