@@ -233,6 +233,15 @@ private:
     bool readForOpening(const std::string& path, std::string& text);
     void stampDisk(int index);
     bool changedOnDisk(int index) const;
+    // The editor of tab index (-1: current) for a save, i its index; null,
+    // after the "no files" box titled noFiles when no tab is open.
+    QPlainTextEdit* tabToSave(int index, int& i, const QString& noFiles);
+    // Writes text and a final line end to path atomically; false after FE002
+    // and its box. askTab >= 0: a file changed on disk since that tab last
+    // read or wrote it is overwritten only after a question.
+    bool writeTabFile(const std::string& path, const std::string& text, int askTab, orv::TraceWriter& trace);
+    // Tab i now matches its file on disk with text.
+    void tabSaved(int i, const std::string& text);
     void showTextErrors(std::size_t from);
     QPlainTextEdit* editorAt(int index) const;
     // Removes tab index and its element of every per-file container; asks nothing.

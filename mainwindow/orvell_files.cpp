@@ -546,20 +546,63 @@ bool writable(const std::string& path, std::string& why)
 
 } // namespace
 
-bool Orvell::saveTab(int index)
+QPlainTextEdit* Orvell::tabToSave(int index, int& i, const QString& noFiles)
 {
     if (ui.tabWidget->count() == 0) {
         const QString text = QString::fromWCharArray(LANG(L"msg_NoFileOp") ? LANG(L"msg_NoFileOp") : L"");
         if (!text.isEmpty())
-            boxes->message(this, BoxKind::Warning, QStringLiteral("No files"), text);
+            boxes->message(this, BoxKind::Warning, noFiles, text);
         else
             boxes->message(this, BoxKind::Information, QStringLiteral("No Files"),
                            QStringLiteral("There is no files oppended"));
-        return false;
+        return nullptr;
     }
-    const int i = index == -1 ? ui.tabWidget->currentIndex() : index;
+    i = index == -1 ? ui.tabWidget->currentIndex() : index;
     QPlainTextEdit* editor = editorAt(i);
     if (!editor || static_cast<std::size_t>(i) >= tabInfo.size())
+        return nullptr;
+    return editor;
+}
+
+bool Orvell::writeTabFile(const std::string& path, const std::string& text, int askTab, orv::TraceWriter& trace)
+{
+    std::string why;
+    if (writable(path, why)) {
+        if (askTab >= 0 && changedOnDisk(askTab)) {
+            const QString answer = boxes->message(
+                this, BoxKind::Question, QStringLiteral("File changed"),
+                QStringLiteral("The file %1 has changed on disk since it was read. Overwrite it?").arg(qs(path)),
+                {QStringLiteral("Yes"), QStringLiteral("No")});
+            if (answer != QLatin1String("Yes"))
+                return false;
+        }
+        std::string content = text;
+        if (!content.empty() && content.back() != '\n')
+            content += '\n';
+        if (orv::writeFileAtomic(path, content, &why))
+            return true;
+    }
+    trace.line("FILE cannot be oppened");
+    LogMessage("FE002", path, "");
+    boxes->message(this, BoxKind::Warning, QStringLiteral("Error"), qs(messageList->back()) + "\n" + qs(why));
+    return false;
+}
+
+void Orvell::tabSaved(int i, const std::string& text)
+{
+    tabInfo[static_cast<std::size_t>(i)].baseline = text;
+    stampDisk(i);
+    ui.actionDuplicate_File->setEnabled(true);
+    if (duplF)
+        duplF->setEnabled(true);
+    LogMessage("PM004", openFilePaths[static_cast<std::size_t>(i)], "");
+}
+
+bool Orvell::saveTab(int index)
+{
+    int i = -1;
+    QPlainTextEdit* editor = tabToSave(index, i, QStringLiteral("No files"));
+    if (!editor)
         return false;
     orv::TraceWriter trace(orv::joinPath(logPath, "OrvSave.txt"), false);
     trace.line(std::to_string(index) + " " + std::to_string(i));
@@ -576,53 +619,17 @@ bool Orvell::saveTab(int index)
     }
     const std::string text = editor->toPlainText().toStdString();
     setFileText(i, text);
-    std::string why;
-    if (!writable(path, why)) {
-        trace.line("FILE cannot be oppened");
-        LogMessage("FE002", path, "");
-        boxes->message(this, BoxKind::Warning, QStringLiteral("Error"), qs(messageList->back()) + "\n" + qs(why));
+    if (!writeTabFile(path, text, i, trace))
         return false;
-    }
-    if (changedOnDisk(i)) {
-        const QString answer = boxes->message(
-            this, BoxKind::Question, QStringLiteral("File changed"),
-            QStringLiteral("The file %1 has changed on disk since it was read. Overwrite it?").arg(qs(path)),
-            {QStringLiteral("Yes"), QStringLiteral("No")});
-        if (answer != QLatin1String("Yes"))
-            return false;
-    }
-    std::string content = text;
-    if (!content.empty() && content.back() != '\n')
-        content += '\n';
-    if (!orv::writeFileAtomic(path, content, &why)) {
-        trace.line("FILE cannot be oppened");
-        LogMessage("FE002", path, "");
-        boxes->message(this, BoxKind::Warning, QStringLiteral("Error"), qs(messageList->back()) + "\n" + qs(why));
-        return false;
-    }
-    tabInfo[static_cast<std::size_t>(i)].baseline = text;
-    stampDisk(i);
-    LogMessage("PM004", path, "");
-    ui.actionDuplicate_File->setEnabled(true);
-    if (duplF)
-        duplF->setEnabled(true);
+    tabSaved(i, text);
     return true;
 }
 
 bool Orvell::saveTabAs(int index)
 {
-    if (ui.tabWidget->count() == 0) {
-        const QString text = QString::fromWCharArray(LANG(L"msg_NoFileOp") ? LANG(L"msg_NoFileOp") : L"");
-        if (!text.isEmpty())
-            boxes->message(this, BoxKind::Warning, QStringLiteral("No Files"), text);
-        else
-            boxes->message(this, BoxKind::Information, QStringLiteral("No Files"),
-                           QStringLiteral("There is no files oppended"));
-        return false;
-    }
-    const int i = index == -1 ? ui.tabWidget->currentIndex() : index;
-    QPlainTextEdit* editor = editorAt(i);
-    if (!editor || static_cast<std::size_t>(i) >= tabInfo.size())
+    int i = -1;
+    QPlainTextEdit* editor = tabToSave(index, i, QStringLiteral("No Files"));
+    if (!editor)
         return false;
     orv::TraceWriter trace(orv::joinPath(logPath, "OrvSaveAs.txt"), false);
     LogMessage("PM003", ui.tabWidget->tabText(i).toStdString(), "");
@@ -641,30 +648,16 @@ bool Orvell::saveTabAs(int index)
         return false;
     }
     const std::string text = editor->toPlainText().toStdString();
-    std::string why;
-    std::string content = text;
-    if (!content.empty() && content.back() != '\n')
-        content += '\n';
-    if (!writable(path, why) || !orv::writeFileAtomic(path, content, &why)) {
-        trace.line("FILE cannot be oppened");
-        LogMessage("FE002", path, "");
-        boxes->message(this, BoxKind::Warning, QStringLiteral("Error"), qs(messageList->back()) + "\n" + qs(why));
+    if (!writeTabFile(path, text, -1, trace))
         return false;
-    }
     lastOpenFolder = qs(folderOf(path));
     onRecentFiles(path);
     openFilePaths[static_cast<std::size_t>(i)] = path;
     fileTable[static_cast<std::size_t>(i)].path = path;
     setFileText(i, text);
     ui.tabWidget->setTabText(i, qs(titleOf(path)));
-    TabInfo& info = tabInfo[static_cast<std::size_t>(i)];
-    info.isNew = false;
-    info.baseline = text;
-    stampDisk(i);
-    ui.actionDuplicate_File->setEnabled(true);
-    if (duplF)
-        duplF->setEnabled(true);
-    LogMessage("PM004", path, "");
+    tabInfo[static_cast<std::size_t>(i)].isNew = false;
+    tabSaved(i, text);
     return true;
 }
 
