@@ -245,32 +245,10 @@ QChar requiredChar(const QString& p)
 
 namespace {
 
-// The characters of a simple bracket expression's inside ("\x" escapes of
-// punctuation and plain characters; no ranges, negation or classes).
-bool classChars(const QString& text, QString& chars)
+// The characters text stands for when it holds plain characters and "\x"
+// escapes of punctuation only, none of special unescaped; false when empty.
+bool literalChars(const QString& text, const QString& special, QString& out)
 {
-    chars.clear();
-    for (int i = 0; i < text.size(); ++i) {
-        QChar c = text[i];
-        if (c == QLatin1Char('\\')) {
-            if (++i >= text.size())
-                return false;
-            c = text[i];
-            if (c.unicode() > 127 || c.isLetterOrNumber() || c.isSpace())
-                return false;
-        } else if (c == QLatin1Char('[') || c == QLatin1Char(']') || c == QLatin1Char('-') || c == QLatin1Char('^')) {
-            return false;
-        }
-        chars += c;
-    }
-    return !chars.isEmpty();
-}
-
-// The text a pattern stands for when it is plain characters and escaped
-// punctuation only.
-bool plainText(const QString& text, QString& out)
-{
-    static const QString meta = QStringLiteral("\\^$.|?*+()[]{}");
     out.clear();
     for (int i = 0; i < text.size(); ++i) {
         QChar c = text[i];
@@ -280,7 +258,7 @@ bool plainText(const QString& text, QString& out)
             c = text[i];
             if (c.unicode() > 127 || c.isLetterOrNumber() || c.isSpace())
                 return false;
-        } else if (meta.contains(c)) {
+        } else if (special.contains(c)) {
             return false;
         }
         out += c;
@@ -309,7 +287,10 @@ bool delimitedWord(const QString& pattern, QString& word, QString& delims)
     const int wordLen = pattern.size() - wordStart - tail.size();
     if (wordLen <= 0 || !pattern.endsWith(tail))
         return false;
-    return classChars(cls, delims) && plainText(pattern.mid(wordStart, wordLen), word);
+    // The bracket expression without ranges, negation or classes; the word
+    // without any operator.
+    return literalChars(cls, QStringLiteral("[]-^"), delims) &&
+           literalChars(pattern.mid(wordStart, wordLen), QStringLiteral("^$.|?*+()[]{}"), word);
 }
 
 std::shared_ptr<const WordIndex> WordIndex::build(const std::vector<QRegularExpression>& patterns,
