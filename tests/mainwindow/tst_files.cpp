@@ -846,6 +846,24 @@ private slots:
         dynamicHighlightOn = false;
     }
 
+    // An opening colours each line once: the literals are in place before
+    // the one pass, and no delayed pass follows it.
+    void openingColoursInOnePass()
+    {
+        auto w = build();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        std::string deck = kDeck;
+        for (int i = 0; i < 40; ++i)
+            deck += "1, length, 2.0\n";
+        fs::remove(logPath + "/hishtLight.txt");
+        w->onOpenFileStr(file("a.txt", deck));
+        QTest::qWait(50);
+        const std::string trace = readFile(logPath + "/hishtLight.txt");
+        QCOMPARE(static_cast<int>(std::count(trace.begin(), trace.end(), '\n')),
+                 editorOf(*w, 0)->document()->blockCount());
+    }
+
     // A style file edited while the program runs colours the next tab; the
     // open tab keeps what it was built with.
     void editedStyleFileShowsInTheNextTab()
