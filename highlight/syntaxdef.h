@@ -77,6 +77,7 @@ private:
 // Splits a pattern of the form "(^|[D])word($|[D])" into its plain word and
 // delimiter characters; false for any other form.
 bool delimitedWord(const QString& pattern, QString& word, QString& delims);
+
 using MatchEntry = std::pair<QRegularExpressionMatch, int>;
 
 // Counts of the matching and format operations since the last reset; the
