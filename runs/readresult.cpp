@@ -45,6 +45,58 @@ std::string lastMessage()
     return messageList && !messageList->empty() ? messageList->back() : std::string();
 }
 
+// What both readers share: the trace file open for the whole reading, the
+// check for the result file, and the reading done on a copy of the file's
+// last record, stored only when the whole reading succeeds, so a failed
+// reading leaves nothing half-stored.
+class Reading {
+public:
+    Reading(const char* traceName, const std::string& sessionPath)
+        : path(sessionPath + "/_property.txt"), traceName_(traceName)
+    {
+        trace("FILE " + path);
+    }
+
+    void trace(const std::string& text) const { runs::traceLine(traceName_, text); }
+
+    // False, with PF001 logged, when the file is missing or unreadable.
+    bool open(orv::LineReader& in) const
+    {
+        if (orv::fileExists(path) && in.open(path))
+            return true;
+        trace("NO FILE");
+        LogMessage("PF001", "", "");
+        return false;
+    }
+
+    // fill(record) on a copy of target; false, with PF002 logged, when it fails.
+    template <class Fill>
+    bool stage(SessionResult* target, int fileIndex, Fill fill) const
+    {
+        try {
+            if (!target)
+                throw ReadFailure{"no session record for file " + std::to_string(fileIndex)};
+            SessionResult record = *target;
+            fill(record);
+            *target = std::move(record);
+            trace("DONE");
+            return true;
+        } catch (const ReadFailure& e) {
+            trace("ERROR " + e.why);
+        } catch (const ResultFileError& e) {
+            trace(std::string("ERROR ") + e.what());
+        }
+        LogMessage("PF002", path, "");
+        return false;
+    }
+
+    const std::string path;
+
+private:
+    runs::TraceScope scope_;
+    const char* traceName_;
+};
+
 } // namespace
 
 SessionResult* RunState::lastRecord(int fileIndex)
@@ -72,30 +124,22 @@ void RunState::showRunBox(RunBoxKind kind, const std::string& title, const std::
 
 bool RunState::ReadResult(std::string sessionPath, int fileIndex)
 {
-    runs::TraceScope scope;
-    const std::string path = sessionPath + "/_property.txt";
-    const auto trace = [](const std::string& text) { runs::traceLine("ReadResult.txt", text); };
-    trace("FILE " + path);
+    const Reading reading("ReadResult.txt", sessionPath);
+    const auto trace = [&reading](const std::string& text) { reading.trace(text); };
+    const auto fail = [&] {
+        dropLastRecord(fileIndex);
+        showRunBox(RunBoxKind::Warning, "Processing", lastMessage());
+        return false;
+    };
 
     {
         orv::LineReader probe;
-        if (!orv::fileExists(path) || !probe.open(path)) {
-            trace("NO FILE");
-            dropLastRecord(fileIndex);
-            LogMessage("PF001", "", "");
-            showRunBox(RunBoxKind::Warning, "Processing", lastMessage());
-            return false;
-        }
+        if (!reading.open(probe))
+            return fail();
     }
 
-    try {
-        SessionResult* target = lastRecord(fileIndex);
-        if (!target)
-            throw ReadFailure{"no session record for file " + std::to_string(fileIndex)};
-        // Filled on a copy: a failed reading leaves nothing half-stored.
-        SessionResult record = *target;
-
-        ResultDocument doc(path);
+    const bool stored = reading.stage(lastRecord(fileIndex), fileIndex, [&](SessionResult& record) {
+        ResultDocument doc(reading.path);
         const ResultNode& root = doc.Current();
         int g = 0;
         for (const std::string& groupName : root.GetChildNames()) {
@@ -177,22 +221,8 @@ bool RunState::ReadResult(std::string sessionPath, int fileIndex)
             record.AddGroupName(groupName);
             ++g;
         }
-        *target = std::move(record);
-    } catch (const ReadFailure& e) {
-        trace("ERROR " + e.why);
-        dropLastRecord(fileIndex);
-        LogMessage("PF002", path, "");
-        showRunBox(RunBoxKind::Warning, "Processing", lastMessage());
-        return false;
-    } catch (const ResultFileError& e) {
-        trace(std::string("ERROR ") + e.what());
-        dropLastRecord(fileIndex);
-        LogMessage("PF002", path, "");
-        showRunBox(RunBoxKind::Warning, "Processing", lastMessage());
-        return false;
-    }
-    trace("DONE");
-    return true;
+    });
+    return stored || fail();
 }
 
 namespace {
@@ -224,24 +254,14 @@ std::string packField(const std::string& line)
 
 bool RunState::ReadPackResult(std::string sessionPath, int fileIndex)
 {
-    runs::TraceScope scope;
-    const std::string path = sessionPath + "/_property.txt";
-    const auto trace = [](const std::string& text) { runs::traceLine("ReadPackResult.txt", text); };
-    trace("FILE " + path);
+    const Reading reading("ReadPackResult.txt", sessionPath);
+    const auto trace = [&reading](const std::string& text) { reading.trace(text); };
 
     orv::LineReader in;
-    if (!orv::fileExists(path) || !in.open(path)) {
-        trace("NO FILE");
-        LogMessage("PF001", "", "");
+    if (!reading.open(in))
         return false;
-    }
 
-    try {
-        SessionResult* target = lastRecord(fileIndex);
-        if (!target)
-            throw ReadFailure{"no session record for file " + std::to_string(fileIndex)};
-        SessionResult record = *target;
-
+    return reading.stage(lastRecord(fileIndex), fileIndex, [&](SessionResult& record) {
         int g = 0;
         std::string line;
         while (in.next(line)) {
@@ -303,12 +323,5 @@ bool RunState::ReadPackResult(std::string sessionPath, int fileIndex)
             }
             record.AddGroupName(groupName);
         }
-        *target = std::move(record);
-    } catch (const ReadFailure& e) {
-        trace("ERROR " + e.why);
-        LogMessage("PF002", path, "");
-        return false;
-    }
-    trace("DONE");
-    return true;
+    });
 }
