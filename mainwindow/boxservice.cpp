@@ -27,14 +27,69 @@ QMessageBox::StandardButton standardButton(const QString& name)
     return QMessageBox::Ok;
 }
 
-QString kindName(BoxKind kind)
+// What a document request gives when something opened the document.
+const QString kOpened = QStringLiteral("opened");
+
+// The name a scripted record gives the request.
+QString whatName(const BoxRequest& r)
 {
-    switch (kind) {
-    case BoxKind::Warning: return QStringLiteral("warning");
-    case BoxKind::Information: return QStringLiteral("information");
-    case BoxKind::Question: return QStringLiteral("question");
+    switch (r.type) {
+    case BoxRequest::Type::Message:
+        switch (r.kind) {
+        case BoxKind::Warning: return QStringLiteral("warning");
+        case BoxKind::Information: return QStringLiteral("information");
+        case BoxKind::Question: return QStringLiteral("question");
+        }
+        return {};
+    case BoxRequest::Type::OpenFile: return QStringLiteral("open");
+    case BoxRequest::Type::SaveFile: return QStringLiteral("save");
+    case BoxRequest::Type::Choose: return QStringLiteral("choose");
+    case BoxRequest::Type::Document: return QStringLiteral("document");
+    case BoxRequest::Type::Dialog: return QStringLiteral("dialog");
     }
     return {};
+}
+
+BoxRequest fileRequest(BoxRequest::Type type, QWidget* parent, const QString& title, const QString& folder,
+                       const QString& filter)
+{
+    BoxRequest r;
+    r.type = type;
+    r.parent = parent;
+    r.title = title;
+    r.text = folder;
+    r.filter = filter;
+    return r;
+}
+
+QString messageBox(const BoxRequest& r)
+{
+    QMessageBox box(r.parent);
+    box.setWindowTitle(r.title);
+    box.setText(r.text);
+    box.setIcon(r.kind == BoxKind::Warning ? QMessageBox::Warning
+                : r.kind == BoxKind::Question ? QMessageBox::Question : QMessageBox::Information);
+    QMessageBox::StandardButtons set;
+    for (const QString& name : r.buttons)
+        set |= standardButton(name);
+    if (set == QMessageBox::NoButton)
+        set = QMessageBox::Ok;
+    box.setStandardButtons(set);
+    if (!r.buttons.isEmpty())
+        box.setDefaultButton(standardButton(r.buttons.front()));
+    if (!r.checkBoxText.isEmpty()) {
+        auto* check = new QCheckBox(r.checkBoxText, &box);
+        box.setCheckBox(check);
+        if (r.onCheck) {
+            const std::function<void(int)> onCheck = r.onCheck;
+            QObject::connect(check, &QCheckBox::stateChanged, check, [onCheck](int state) { onCheck(state); });
+        }
+    }
+    const int pressed = box.exec();
+    for (const QString& name : r.buttons)
+        if (standardButton(name) == pressed)
+            return name;
+    return r.buttons.isEmpty() ? QStringLiteral("OK") : r.buttons.front();
 }
 
 } // namespace
@@ -50,57 +105,79 @@ std::shared_ptr<BoxService> BoxService::installed()
 
 void BoxService::install(std::shared_ptr<BoxService> service) { current() = std::move(service); }
 
-QString QtBoxService::message(QWidget* parent, BoxKind kind, const QString& title, const QString& text,
-                              const QStringList& buttons, const QString& checkBoxText,
-                              std::function<void(int)> onCheck)
+QString BoxService::message(QWidget* parent, BoxKind kind, const QString& title, const QString& text,
+                            const QStringList& buttons, const QString& checkBoxText, std::function<void(int)> onCheck)
 {
-    QMessageBox box(parent);
-    box.setWindowTitle(title);
-    box.setText(text);
-    box.setIcon(kind == BoxKind::Warning ? QMessageBox::Warning
-                : kind == BoxKind::Question ? QMessageBox::Question : QMessageBox::Information);
-    QMessageBox::StandardButtons set;
-    for (const QString& name : buttons)
-        set |= standardButton(name);
-    if (set == QMessageBox::NoButton)
-        set = QMessageBox::Ok;
-    box.setStandardButtons(set);
-    if (!buttons.isEmpty())
-        box.setDefaultButton(standardButton(buttons.front()));
-    if (!checkBoxText.isEmpty()) {
-        auto* check = new QCheckBox(checkBoxText, &box);
-        box.setCheckBox(check);
-        if (onCheck)
-            QObject::connect(check, &QCheckBox::stateChanged, check, [onCheck](int state) { onCheck(state); });
+    BoxRequest r;
+    r.parent = parent;
+    r.kind = kind;
+    r.title = title;
+    r.text = text;
+    r.buttons = buttons;
+    r.checkBoxText = checkBoxText;
+    r.onCheck = std::move(onCheck);
+    return answer(r);
+}
+
+QString BoxService::openFileName(QWidget* parent, const QString& title, const QString& folder, const QString& filter)
+{
+    return answer(fileRequest(BoxRequest::Type::OpenFile, parent, title, folder, filter));
+}
+
+QString BoxService::saveFileName(QWidget* parent, const QString& title, const QString& folder, const QString& filter)
+{
+    return answer(fileRequest(BoxRequest::Type::SaveFile, parent, title, folder, filter));
+}
+
+QString BoxService::chooseItem(QWidget* parent, const QString& title, const QString& label, const QStringList& items)
+{
+    BoxRequest r;
+    r.type = BoxRequest::Type::Choose;
+    r.parent = parent;
+    r.title = title;
+    r.text = label;
+    r.buttons = items;
+    return answer(r);
+}
+
+bool BoxService::openDocument(const std::string& path)
+{
+    BoxRequest r;
+    r.type = BoxRequest::Type::Document;
+    r.path = path;
+    return !answer(r).isEmpty();
+}
+
+void BoxService::showDialog(QWidget* dialog)
+{
+    BoxRequest r;
+    r.type = BoxRequest::Type::Dialog;
+    r.dialog = dialog;
+    answer(r);
+}
+
+QString QtBoxService::answer(const BoxRequest& r)
+{
+    switch (r.type) {
+    case BoxRequest::Type::Message:
+        return messageBox(r);
+    case BoxRequest::Type::OpenFile:
+        return QFileDialog::getOpenFileName(r.parent, r.title, r.text, r.filter);
+    case BoxRequest::Type::SaveFile:
+        return QFileDialog::getSaveFileName(r.parent, r.title, r.text, r.filter);
+    case BoxRequest::Type::Choose: {
+        bool ok = false;
+        const QString item = QInputDialog::getItem(r.parent, r.title, r.text, r.buttons, 0, false, &ok);
+        return ok ? item : QString();
     }
-    const int pressed = box.exec();
-    for (const QString& name : buttons)
-        if (standardButton(name) == pressed)
-            return name;
-    return buttons.isEmpty() ? QStringLiteral("OK") : buttons.front();
+    case BoxRequest::Type::Document:
+        return orv::openDocument(r.path) ? kOpened : QString();
+    case BoxRequest::Type::Dialog:
+        r.dialog->show();
+        return {};
+    }
+    return {};
 }
-
-QString QtBoxService::openFileName(QWidget* parent, const QString& title, const QString& folder,
-                                   const QString& filter)
-{
-    return QFileDialog::getOpenFileName(parent, title, folder, filter);
-}
-
-QString QtBoxService::saveFileName(QWidget* parent, const QString& title, const QString& folder,
-                                   const QString& filter)
-{
-    return QFileDialog::getSaveFileName(parent, title, folder, filter);
-}
-
-QString QtBoxService::chooseItem(QWidget* parent, const QString& title, const QString& label,
-                                 const QStringList& items)
-{
-    bool ok = false;
-    const QString item = QInputDialog::getItem(parent, title, label, items, 0, false, &ok);
-    return ok ? item : QString();
-}
-
-bool QtBoxService::openDocument(const std::string& path) { return orv::openDocument(path); }
 
 bool ScriptedBoxService::next(Answer& answer)
 {
@@ -111,58 +188,29 @@ bool ScriptedBoxService::next(Answer& answer)
     return true;
 }
 
-QString ScriptedBoxService::message(QWidget*, BoxKind kind, const QString& title, const QString& text,
-                                    const QStringList& buttons, const QString& checkBoxText,
-                                    std::function<void(int)> onCheck)
+QString ScriptedBoxService::answer(const BoxRequest& r)
 {
-    records.push_back({kindName(kind), title, text, buttons, checkBoxText});
-    Answer answer;
-    const bool scripted = next(answer);
-    if (scripted && answer.check && !checkBoxText.isEmpty() && onCheck)
-        onCheck(Qt::Checked);
-    if (scripted && buttons.contains(answer.button))
-        return answer.button;
-    return buttons.isEmpty() ? QStringLiteral("OK") : buttons.front();
-}
-
-QString ScriptedBoxService::openFileName(QWidget*, const QString& title, const QString& folder, const QString&)
-{
-    records.push_back({QStringLiteral("open"), title, folder, {}, {}});
-    Answer answer;
-    return next(answer) ? answer.button : QString();
-}
-
-QString ScriptedBoxService::saveFileName(QWidget*, const QString& title, const QString& folder, const QString&)
-{
-    records.push_back({QStringLiteral("save"), title, folder, {}, {}});
-    Answer answer;
-    return next(answer) ? answer.button : QString();
-}
-
-QString ScriptedBoxService::chooseItem(QWidget*, const QString& title, const QString& label,
-                                       const QStringList& items)
-{
-    records.push_back({QStringLiteral("choose"), title, label, items, {}});
-    Answer answer;
-    return next(answer) ? answer.button : QString();
-}
-
-bool ScriptedBoxService::openDocument(const std::string& path)
-{
-    records.push_back({QStringLiteral("document"), {}, QString::fromStdString(path), {}, {}});
-    Answer answer;
-    return next(answer) ? answer.opens : true;
-}
-
-void QtBoxService::showDialog(QWidget* dialog)
-{
-    dialog->show();
-}
-
-void ScriptedBoxService::showDialog(QWidget* dialog)
-{
-    const auto* input = qobject_cast<QInputDialog*>(dialog);
-    records.push_back({QStringLiteral("dialog"), dialog->windowTitle(), {},
-                       input ? input->comboBoxItems() : QStringList(), {}});
-    openDialog = dialog;
+    if (r.type == BoxRequest::Type::Dialog) {
+        const auto* input = qobject_cast<QInputDialog*>(r.dialog);
+        records.push_back({QStringLiteral("dialog"), r.dialog->windowTitle(), {},
+                           input ? input->comboBoxItems() : QStringList(), {}});
+        openDialog = r.dialog;
+        return {};
+    }
+    const QString text = r.type == BoxRequest::Type::Document ? QString::fromStdString(r.path) : r.text;
+    records.push_back({whatName(r), r.title, text, r.buttons, r.checkBoxText});
+    Answer scripted;
+    const bool has = next(scripted);
+    switch (r.type) {
+    case BoxRequest::Type::Message:
+        if (has && scripted.check && !r.checkBoxText.isEmpty() && r.onCheck)
+            r.onCheck(Qt::Checked);
+        if (has && r.buttons.contains(scripted.button))
+            return scripted.button;
+        return r.buttons.isEmpty() ? QStringLiteral("OK") : r.buttons.front();
+    case BoxRequest::Type::Document:
+        return !has || scripted.opens ? kOpened : QString();
+    default:
+        return has ? scripted.button : QString();
+    }
 }

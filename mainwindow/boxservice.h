@@ -15,6 +15,22 @@
 
 enum class BoxKind { Warning, Information, Question };
 
+// One request, as the service's entry points hand it to the service.
+struct BoxRequest {
+    enum class Type { Message, OpenFile, SaveFile, Choose, Document, Dialog };
+    Type type = Type::Message;
+    QWidget* parent = nullptr;
+    BoxKind kind = BoxKind::Information;
+    QString title;
+    QString text;         // the box text, the file dialog's folder, the list's label
+    QStringList buttons;  // box buttons, or the items of a list choice
+    QString checkBoxText;
+    std::function<void(int)> onCheck;
+    QString filter;
+    std::string path;     // the document
+    QWidget* dialog = nullptr;
+};
+
 class BoxService {
 public:
     virtual ~BoxService();
@@ -23,21 +39,18 @@ public:
     // "Cancel"); the first is the default. Gives the name of the button
     // pressed. With a check-box text, a check box is shown and onCheck gets
     // its new Qt::CheckState value on each change.
-    virtual QString message(QWidget* parent, BoxKind kind, const QString& title, const QString& text,
-                            const QStringList& buttons = {QStringLiteral("OK")},
-                            const QString& checkBoxText = {}, std::function<void(int)> onCheck = {}) = 0;
+    QString message(QWidget* parent, BoxKind kind, const QString& title, const QString& text,
+                    const QStringList& buttons = {QStringLiteral("OK")},
+                    const QString& checkBoxText = {}, std::function<void(int)> onCheck = {});
     // File dialogs: the chosen path, or empty when cancelled.
-    virtual QString openFileName(QWidget* parent, const QString& title, const QString& folder,
-                                 const QString& filter) = 0;
-    virtual QString saveFileName(QWidget* parent, const QString& title, const QString& folder,
-                                 const QString& filter) = 0;
+    QString openFileName(QWidget* parent, const QString& title, const QString& folder, const QString& filter);
+    QString saveFileName(QWidget* parent, const QString& title, const QString& folder, const QString& filter);
     // A list choice: the chosen item, or empty when cancelled.
-    virtual QString chooseItem(QWidget* parent, const QString& title, const QString& label,
-                               const QStringList& items) = 0;
+    QString chooseItem(QWidget* parent, const QString& title, const QString& label, const QStringList& items);
     // Opens a document with the desktop's handler; false when nothing opens it.
-    virtual bool openDocument(const std::string& path) = 0;
+    bool openDocument(const std::string& path);
     // Shows a modeless dialog and returns at once; the dialog owns its end.
-    virtual void showDialog(QWidget* dialog) = 0;
+    void showDialog(QWidget* dialog);
 
     // The short form the run code uses: one OK button.
     void show(BoxKind kind, const QString& title, const QString& text) { message(nullptr, kind, title, text); }
@@ -45,22 +58,18 @@ public:
     // The service a new main window takes: Qt's dialogs unless one was installed.
     static std::shared_ptr<BoxService> installed();
     static void install(std::shared_ptr<BoxService> service);
+
+protected:
+    // The one place a service answers a request: the button pressed, the path
+    // or item chosen, empty when cancelled; for a document, non-empty when
+    // something opened it; for a dialog, nothing.
+    virtual QString answer(const BoxRequest& request) = 0;
 };
 
 // Qt's own dialogs and the platform's document opener.
 class QtBoxService : public BoxService {
-public:
-    QString message(QWidget* parent, BoxKind kind, const QString& title, const QString& text,
-                    const QStringList& buttons, const QString& checkBoxText,
-                    std::function<void(int)> onCheck) override;
-    QString openFileName(QWidget* parent, const QString& title, const QString& folder,
-                         const QString& filter) override;
-    QString saveFileName(QWidget* parent, const QString& title, const QString& folder,
-                         const QString& filter) override;
-    QString chooseItem(QWidget* parent, const QString& title, const QString& label,
-                       const QStringList& items) override;
-    bool openDocument(const std::string& path) override;
-    void showDialog(QWidget* dialog) override;
+protected:
+    QString answer(const BoxRequest& request) override;
 };
 
 // Records every request and answers from a script; never shows anything.
@@ -74,30 +83,21 @@ public:
         QString checkBox;
     };
     // One answer per request, taken in order; with none left a box gets its
-    // first button, a dialog gets nothing, a document opens.
+    // first button, a dialog gets nothing, a document opens. A modeless
+    // dialog is recorded ("dialog", its title, a list dialog's items) and
+    // kept, unshown, for the test to answer; it takes no answer.
     struct Answer {
         QString button;   // box: the button pressed; dialog: the path or item
         bool check = false;  // tick the box's check box before it closes
         bool opens = true;   // document: whether something opens it
     };
 
-    QString message(QWidget* parent, BoxKind kind, const QString& title, const QString& text,
-                    const QStringList& buttons, const QString& checkBoxText,
-                    std::function<void(int)> onCheck) override;
-    QString openFileName(QWidget* parent, const QString& title, const QString& folder,
-                         const QString& filter) override;
-    QString saveFileName(QWidget* parent, const QString& title, const QString& folder,
-                         const QString& filter) override;
-    QString chooseItem(QWidget* parent, const QString& title, const QString& label,
-                       const QStringList& items) override;
-    bool openDocument(const std::string& path) override;
-    // Records the dialog ("dialog", its title, a list dialog's items) and
-    // keeps it, unshown, for the test to answer.
-    void showDialog(QWidget* dialog) override;
-
     std::vector<Record> records;
     QPointer<QWidget> openDialog;
     std::deque<Answer> script;
+
+protected:
+    QString answer(const BoxRequest& request) override;
 
 private:
     bool next(Answer& answer);
