@@ -4,6 +4,7 @@
 #include "core/logger.h"
 #include "macro/blockparser.h"
 #include "macro/macroglobals.h"
+#include "tests/support/macrotables.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -48,38 +49,11 @@ void writeDeck(const std::string& text)
     }
 }
 
-// The tables and header settings a parse adds to or changes, as a fresh
-// program has them; a parse adds to what is there.
+// The tables and header settings as a fresh program has them; a parse adds
+// to what is there.
 void reset()
 {
-    FD->clear();
-    FDcopy->clear();
-    macrores->clear();
-    fileTable.clear();
-    blockOrder.clear();
-    macroNameList.clear();
-    macroCount = 0;
-    outputMode = "auto";
-    fileExt.clear();
-    defaultProc = "NULL";
-    procNames.clear();
-    jobId.clear();
-    jobName.clear();
-    jobTag1.clear();
-    jobTag2.clear();
-    jobTag3.clear();
-    itol.clear();
-    rtol.clear();
-    inlineSt = "{";
-    inlineEnd = "}";
-    commLine = "//";
-    commStart = "@/*";
-    commEnd = "@*/";
-    rowComments.clear();
-    docBlocks.clear();
-    docNumber = 0;
-    chartNum = "0";
-    chartMap.clear();
+    orvtest::resetMacroTables();
     // The message list grows with every coded message; keep it small.
     if (messageList)
         messageList->clear();

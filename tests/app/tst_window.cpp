@@ -14,18 +14,19 @@
 #include "mainwindow/boxservice.h"
 #include "mainwindow/environs.h"
 #include "platform/paths.h"
+#include "testutil.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
+#include <memory>
 
 class WindowTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase()
     {
-        char templ[] = "/tmp/orvwinXXXXXX";
-        dir = mkdtemp(templ);
+        tmp = std::make_unique<orvtest::TempDir>();
+        dir = tmp->path();
         programDir = dir;
         logPath = dir + "/launch";
         orv::makeFolders(logPath);
@@ -95,13 +96,10 @@ private slots:
         showPendingConfigBoxes(); // nothing waited: returns at once
     }
 
-    void cleanupTestCase()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+    void cleanupTestCase() { tmp.reset(); }
 
 private:
+    std::unique_ptr<orvtest::TempDir> tmp;
     std::string dir;
     std::shared_ptr<ScriptedBoxService> boxes;
 };

@@ -1,88 +1,37 @@
 // Fixture of the macro tests.
 #include "macro_fixture.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <map>
 
 #include "core/globals.h"
 #include "core/logger.h"
 #include "macro/macroglobals.h"
+#include "macrotables.h"
+#include "platform/paths.h"
 
 void MacroTest::SetUp()
 {
-    char tmpl[] = "/tmp/orvmacroXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    std::filesystem::create_directories(dir + "/logs");
-    std::filesystem::create_directories(dir + "/libs");
+    tmp = std::make_unique<orvtest::TempDir>();
+    dir = tmp->path();
+    orv::makeFolders(dir + "/logs");
+    orv::makeFolders(dir + "/libs");
     logPath = dir;
     programDir = dir;
     setProgramLogPath(dir + "/program_log.txt");
     buildMessageTable();
-    seen_ = messageList->size();
-
-    FD->clear();
-    FDcopy->clear();
-    macrores->clear();
-    fileTable.clear();
-    blockOrder.clear();
-    macroNameList.clear();
-    macroCount = 0;
-    outputMode = "auto";
-    fileExt.clear();
-    defaultProc = "NULL";
-    procNames.clear();
-    jobId.clear();
-    jobName.clear();
-    jobTag1.clear();
-    jobTag2.clear();
-    jobTag3.clear();
-    itol.clear();
-    rtol.clear();
-    inlineSt = "{";
-    inlineEnd = "}";
-    commLine = "//";
-    commStart = "@/*";
-    commEnd = "@*/";
-    blockTag = "TEST";
-    rowComments.clear();
-    docBlocks.clear();
-    docNumber = 0;
-    chartNum = "0";
-    chartName = "Test";
-    chartMap.clear();
+    messages_.mark();
+    orvtest::resetMacroTables();
 }
 
-void MacroTest::TearDown()
-{
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-}
+void MacroTest::TearDown() { tmp.reset(); }
 
 std::string MacroTest::writeFile(const std::string& name, const std::string& content)
 {
-    std::string path = dir + "/" + name;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    EXPECT_NE(f, nullptr);
-    if (f) {
-        std::fwrite(content.data(), 1, content.size(), f);
-        std::fclose(f);
-    }
-    return path;
+    tmp->write(name, content);
+    return tmp->file(name);
 }
 
-std::vector<std::string> MacroTest::newMessages()
-{
-    std::vector<std::string> out;
-    for (std::size_t i = seen_; i < messageList->size(); ++i) {
-        const std::string& line = (*messageList)[i];
-        out.push_back(line.size() > 9 ? line.substr(9) : line);
-    }
-    seen_ = messageList->size();
-    return out;
-}
+std::vector<std::string> MacroTest::newMessages() { return messages_.newMessages(); }
 
 std::string joinLines(const std::vector<std::string>& v, const char* sep)
 {
@@ -108,10 +57,4 @@ std::string dumpBlocks(int file)
     for (const auto& [key, lines] : sorted)
         out += key + "#" + std::to_string(lines.size()) + "=[" + joinLines(lines) + "]\n";
     return out;
-}
-
-std::string msg(const std::string& code, const std::string& first, const std::string& second)
-{
-    auto it = messageTable.find(code);
-    return it == messageTable.end() ? code : FillPlaceholders(it->second, first, second);
 }

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "coretest.h"
+#include "testutil.h"
 
 class MacroTest : public ::testing::Test {
 protected:
@@ -17,10 +21,11 @@ protected:
     // Messages logged since SetUp (or the last call), without their time.
     std::vector<std::string> newMessages();
 
+    std::unique_ptr<orvtest::TempDir> tmp;
     std::string dir;
 
 private:
-    std::size_t seen_ = 0;
+    orvtest::MessageWatch messages_;
 };
 
 // Text form of file's block order and blocks, keys sorted:
@@ -28,5 +33,8 @@ private:
 // shows as an empty element).
 std::string dumpBlocks(int file);
 // The text LogMessage gives for code with its two arguments.
-std::string msg(const std::string& code, const std::string& first = "", const std::string& second = "");
+inline std::string msg(const std::string& code, const std::string& first = "", const std::string& second = "")
+{
+    return orvtest::messageText(code, first, second);
+}
 std::string joinLines(const std::vector<std::string>& v, const char* sep = "|");

@@ -15,6 +15,7 @@
 #include "macro/macroglobals.h"
 #include "platform/process.h"
 #include "pyenv.h"
+#include "testutil.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -27,52 +28,25 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using orvtest::joined;
+using orvtest::linesOf;
+using orvtest::runtimeDir;
 using testenv::readAll;
 using testenv::writeAll;
 
 namespace {
 
-std::string runtimeDir()
-{
-    const char* dir = std::getenv("ORVELL_RUNTIME_DIR");
-    return dir ? dir : "";
-}
-
 std::string staticProcessor(const std::string& name) { return runtimeDir() + "/processors/static/" + name; }
-
-std::string joined(const std::vector<std::string>& lines)
-{
-    std::string s;
-    for (const std::string& l : lines)
-        s += l + "\n";
-    return s;
-}
-
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        out.push_back(line);
-    return out;
-}
 
 // A fresh session folder and a working folder of its own, removed at the end.
 class Folders {
+    orvtest::TempDir tmp;
+
 public:
-    Folders()
+    Folders() : root(tmp.path()), session(root + "/sessions/001"), work(root + "/work")
     {
-        char templ[] = "/tmp/orvprocXXXXXX";
-        root = mkdtemp(templ);
-        session = root + "/sessions/001";
-        work = root + "/work";
         fs::create_directories(session);
         fs::create_directories(work);
-    }
-    ~Folders()
-    {
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
     std::string root, session, work;
 };

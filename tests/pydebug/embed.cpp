@@ -2,6 +2,7 @@
 #include "embed.h"
 
 #include "Crandle.h"
+#include "pyrun.h"
 
 #include <fstream>
 #include <sstream>
@@ -11,26 +12,6 @@ namespace crandle_host {
 namespace {
 
 PyObject* scope = nullptr;
-
-std::string fetchError()
-{
-    PyObject *type = nullptr, *value = nullptr, *tb = nullptr;
-    PyErr_Fetch(&type, &value, &tb);
-    PyErr_NormalizeException(&type, &value, &tb);
-    std::string out = type ? reinterpret_cast<PyTypeObject*>(type)->tp_name : "UnknownError";
-    if (value) {
-        if (PyObject* s = PyObject_Str(value)) {
-            if (const char* text = PyUnicode_AsUTF8(s))
-                out += std::string(": ") + text;
-            Py_DECREF(s);
-        }
-    }
-    PyErr_Clear();
-    Py_XDECREF(type);
-    Py_XDECREF(value);
-    Py_XDECREF(tb);
-    return out.empty() ? "error" : out;
-}
 
 PyObject* newNamespace()
 {
@@ -42,19 +23,6 @@ PyObject* newNamespace()
     PyDict_SetItemString(d, "__name__", name);
     Py_XDECREF(name);
     return d;
-}
-
-std::string runIn(PyObject* ns, const std::string& source, const std::string& filename)
-{
-    PyObject* compiled = Py_CompileString(source.c_str(), filename.c_str(), Py_file_input);
-    if (!compiled)
-        return fetchError();
-    PyObject* result = PyEval_EvalCode(compiled, ns, ns);
-    Py_DECREF(compiled);
-    if (!result)
-        return fetchError();
-    Py_DECREF(result);
-    return "";
 }
 
 } // namespace
@@ -91,24 +59,18 @@ void resetScope()
 std::string run(const std::string& source, const std::string& filename)
 {
     if (!scope && !(scope = newNamespace()))
-        return fetchError();
-    return runIn(scope, source, filename);
+        return orvtest::takePyError();
+    return orvtest::runPyIn(scope, source, filename);
 }
 
 std::string eval(const std::string& expression)
 {
     if (!scope && !(scope = newNamespace()))
-        return fetchError();
+        return orvtest::takePyError();
     PyObject* result = PyRun_String(expression.c_str(), Py_eval_input, scope, scope);
     if (!result)
-        return fetchError();
-    std::string out;
-    if (PyObject* s = PyObject_Str(result)) {
-        Py_ssize_t n = 0;
-        if (const char* text = PyUnicode_AsUTF8AndSize(s, &n))
-            out.assign(text, static_cast<std::size_t>(n));
-        Py_DECREF(s);
-    }
+        return orvtest::takePyError();
+    std::string out = orvtest::pyText(result);
     Py_DECREF(result);
     return out;
 }
@@ -122,8 +84,8 @@ std::string runFile(const std::string& path)
     text << in.rdbuf();
     PyObject* ns = newNamespace();
     if (!ns)
-        return fetchError();
-    std::string err = runIn(ns, text.str(), path);
+        return orvtest::takePyError();
+    std::string err = orvtest::runPyIn(ns, text.str(), path);
     Py_DECREF(ns);
     return err;
 }

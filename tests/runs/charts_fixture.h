@@ -15,25 +15,11 @@
 #include "macro/macroglobals.h"
 #include "platform/paths.h"
 #include "pyenv.h"
+#include "recordedboxes.h"
 #include "runs/runstate.h"
 
 #include <cstdlib>
 #include <unistd.h>
-
-struct RecordedBox {
-    RunBoxKind kind;
-    std::string title;
-    std::string text;
-};
-
-class BoxRecorder : public RunBoxService {
-public:
-    void runBox(RunBoxKind kind, const std::string& title, const std::string& text) override
-    {
-        boxes.push_back({kind, title, text});
-    }
-    std::vector<RecordedBox> boxes;
-};
 
 // The window's part: its current tab and the GraphCreated signal.
 class WindowRuns : public RunState {
@@ -86,5 +72,5 @@ protected:
     }
 
     WindowRuns runs;
-    BoxRecorder boxes;
+    RecordedBoxes boxes;
 };

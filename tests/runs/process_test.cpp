@@ -10,6 +10,8 @@
 #include "macro/macroglobals.h"
 #include "platform/paths.h"
 #include "pyenv.h"
+#include "recordedboxes.h"
+#include "testutil.h"
 #include "runs/command.h"
 #include "runs/runstate.h"
 
@@ -21,38 +23,11 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using orvtest::runtimeDir;
 using testenv::readAll;
 using testenv::writeAll;
 
 namespace {
-
-std::string runtimeDir()
-{
-    const char* dir = std::getenv("ORVELL_RUNTIME_DIR");
-    return dir ? dir : "";
-}
-
-struct Box {
-    RunBoxKind kind;
-    std::string title, text;
-};
-
-// The boxes a run shows, in order.
-class RecordingBoxes : public RunBoxService {
-public:
-    void runBox(RunBoxKind kind, const std::string& title, const std::string& text) override
-    {
-        boxes.push_back({kind, title, text});
-    }
-    std::vector<std::string> titles() const
-    {
-        std::vector<std::string> t;
-        for (const Box& b : boxes)
-            t.push_back(b.title);
-        return t;
-    }
-    std::vector<Box> boxes;
-};
 
 // Every argument, NUL-terminated, into the run folder's "args.bin".
 const char* const kRecorder = "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$1/args.bin\"\n";
@@ -145,7 +120,7 @@ protected:
 
     std::string program;
     RunState state;
-    RecordingBoxes boxes;
+    RecordedBoxes boxes;
 };
 
 const char* const kMulty =

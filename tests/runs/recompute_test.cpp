@@ -9,23 +9,17 @@
 #include "macro/filetable.h"
 #include "macro/macroglobals.h"
 #include "pyenv.h"
+#include "testutil.h"
 #include "runs/batchplan.h"
 #include "runs/recompute.h"
 
 #include <cstdlib>
 #include <unistd.h>
 
+using orvtest::joined;
 using testenv::readAll;
 
 namespace {
-
-std::string joined(const std::vector<std::string>& lines)
-{
-    std::string s;
-    for (const std::string& l : lines)
-        s += l + "\n";
-    return s;
-}
 
 class Recompute : public ::testing::Test {
 protected:

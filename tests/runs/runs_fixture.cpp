@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "core/logger.h"
 #include "macro/macroglobals.h"
+#include "macrotables.h"
 #include "platform/paths.h"
 
 void RunsTest::SetUp()
@@ -24,17 +25,8 @@ void RunsTest::SetUp()
     configAvailable = true;
     setProgramLogPath(dir + "/launch/program_log.txt");
     buildMessageTable();
-    seen_ = messageList->size();
-
-    macrores->clear();
-    macroNameList.clear();
-    macroCount = 0;
-    jobId.clear();
-    jobName.clear();
-    jobTag1.clear();
-    jobTag2.clear();
-    jobTag3.clear();
-    chartMap.clear();
+    messages_.mark();
+    orvtest::resetMacroTables();
     runs.setRunBoxService(&boxes);
 }
 
@@ -64,21 +56,7 @@ std::string RunsTest::folder(const std::string& name)
     return path;
 }
 
-std::vector<std::string> RunsTest::newMessages()
-{
-    std::vector<std::string> out;
-    for (std::size_t i = seen_; i < messageList->size(); ++i) {
-        const std::string& line = (*messageList)[i];
-        out.push_back(line.size() > 9 ? line.substr(9) : line);
-    }
-    seen_ = messageList->size();
-    return out;
-}
-
-std::string RunsTest::msg(const std::string& code, const std::string& first, const std::string& second)
-{
-    return FillPlaceholders(messageTable.at(code), first, second);
-}
+std::vector<std::string> RunsTest::newMessages() { return messages_.newMessages(); }
 
 std::string RunsTest::dataPath(const std::string& name)
 {

@@ -9,24 +9,10 @@
 #include <vector>
 
 #include "coretest.h"
+#include "recordedboxes.h"
 #include "macro/Macros.h"
 #include "runs/runstate.h"
 #include "testutil.h"
-
-struct Box {
-    RunBoxKind kind;
-    std::string title;
-    std::string text;
-};
-
-class RecordedBoxes : public RunBoxService {
-public:
-    void runBox(RunBoxKind kind, const std::string& title, const std::string& text) override
-    {
-        boxes.push_back({kind, title, text});
-    }
-    std::vector<Box> boxes;
-};
 
 class RunsTest : public ::testing::Test {
 protected:
@@ -42,7 +28,10 @@ protected:
     std::vector<std::string> newMessages();
     // The text LogMessage gives for code and its arguments.
     static std::string msg(const std::string& code, const std::string& first = "",
-                           const std::string& second = "");
+                           const std::string& second = "")
+    {
+        return orvtest::messageText(code, first, second);
+    }
     // tests/data/runs/name.
     static std::string dataPath(const std::string& name);
     static std::string dataText(const std::string& name);
@@ -57,5 +46,5 @@ protected:
     RecordedBoxes boxes;
 
 private:
-    std::size_t seen_ = 0;
+    orvtest::MessageWatch messages_;
 };

@@ -1,6 +1,5 @@
 // Shared set-up of the interpreter tests.
-#define PY_SSIZE_T_CLEAN
-#include <Python.h>
+#include "pyrun.h"
 
 #include "pyenv.h"
 
@@ -55,36 +54,20 @@ void writeAll(const std::string& path, const std::string& text) { orv::writeFile
 
 std::string runPython(const std::string& code)
 {
-    PyObject* main = PyImport_AddModule("__main__");
-    PyObject* globals = PyModule_GetDict(main);
-    PyObject* r = PyRun_String(code.c_str(), Py_file_input, globals, globals);
-    if (r) {
-        Py_DECREF(r);
-        return std::string();
-    }
-    PyObject *type, *value, *tb;
-    PyErr_Fetch(&type, &value, &tb);
-    PyErr_NormalizeException(&type, &value, &tb);
-    PyObject* name = type ? PyObject_GetAttrString(type, "__name__") : nullptr;
-    std::string text = orv::PyObjectText(name) + ": " + orv::PyObjectText(value);
-    Py_XDECREF(name);
-    Py_XDECREF(type);
-    Py_XDECREF(value);
-    Py_XDECREF(tb);
-    return text;
+    PyObject* globals = PyModule_GetDict(PyImport_AddModule("__main__"));
+    return orvtest::runPyIn(globals, code, "<string>");
 }
 
 std::string evalPython(const std::string& expr)
 {
-    PyObject* main = PyImport_AddModule("__main__");
-    PyObject* globals = PyModule_GetDict(main);
+    PyObject* globals = PyModule_GetDict(PyImport_AddModule("__main__"));
     PyObject* r = PyRun_String(expr.c_str(), Py_eval_input, globals, globals);
     if (!r) {
         PyErr_Clear();
         return "<error>";
     }
     PyObject* repr = PyObject_Repr(r);
-    std::string text = orv::PyObjectText(repr);
+    std::string text = orvtest::pyText(repr);
     Py_XDECREF(repr);
     Py_DECREF(r);
     return text;

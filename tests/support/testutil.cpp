@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -91,6 +92,29 @@ std::string inheritedPaths()
     if (std::system(cmd.c_str()) != 0)
         throw std::runtime_error("cannot list inherited descriptors");
     return readBytes(out);
+}
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string s;
+    for (const std::string& l : lines)
+        s += l + "\n";
+    return s;
+}
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+std::string runtimeDir()
+{
+    const char* dir = std::getenv("ORVELL_RUNTIME_DIR");
+    return dir ? dir : "";
 }
 
 void writeBytes(const std::string& path, const std::string& bytes)

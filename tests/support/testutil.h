@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace orvtest {
 
@@ -54,6 +55,13 @@ private:
 // The paths of the descriptors a child process inherits (a real /bin/sh
 // listing its own /proc/self/fd).
 std::string inheritedPaths();
+
+// Lines joined, each ended by "\n"; text split into its lines.
+std::string joined(const std::vector<std::string>& lines);
+std::vector<std::string> linesOf(const std::string& text);
+
+// The run-time program tree the build lays out (ORVELL_RUNTIME_DIR; "" when unset).
+std::string runtimeDir();
 
 void writeBytes(const std::string& path, const std::string& bytes);
 std::string readBytes(const std::string& path);
