@@ -50,15 +50,13 @@ QString whatName(const BoxRequest& r)
     return {};
 }
 
-BoxRequest fileRequest(BoxRequest::Type type, QWidget* parent, const QString& title, const QString& folder,
-                       const QString& filter)
+BoxRequest request(BoxRequest::Type type, QWidget* parent, const QString& title, const QString& text)
 {
     BoxRequest r;
     r.type = type;
     r.parent = parent;
     r.title = title;
-    r.text = folder;
-    r.filter = filter;
+    r.text = text;
     return r;
 }
 
@@ -108,11 +106,8 @@ void BoxService::install(std::shared_ptr<BoxService> service) { current() = std:
 QString BoxService::message(QWidget* parent, BoxKind kind, const QString& title, const QString& text,
                             const QStringList& buttons, const QString& checkBoxText, std::function<void(int)> onCheck)
 {
-    BoxRequest r;
-    r.parent = parent;
+    BoxRequest r = request(BoxRequest::Type::Message, parent, title, text);
     r.kind = kind;
-    r.title = title;
-    r.text = text;
     r.buttons = buttons;
     r.checkBoxText = checkBoxText;
     r.onCheck = std::move(onCheck);
@@ -121,37 +116,35 @@ QString BoxService::message(QWidget* parent, BoxKind kind, const QString& title,
 
 QString BoxService::openFileName(QWidget* parent, const QString& title, const QString& folder, const QString& filter)
 {
-    return answer(fileRequest(BoxRequest::Type::OpenFile, parent, title, folder, filter));
+    BoxRequest r = request(BoxRequest::Type::OpenFile, parent, title, folder);
+    r.filter = filter;
+    return answer(r);
 }
 
 QString BoxService::saveFileName(QWidget* parent, const QString& title, const QString& folder, const QString& filter)
 {
-    return answer(fileRequest(BoxRequest::Type::SaveFile, parent, title, folder, filter));
+    BoxRequest r = request(BoxRequest::Type::SaveFile, parent, title, folder);
+    r.filter = filter;
+    return answer(r);
 }
 
 QString BoxService::chooseItem(QWidget* parent, const QString& title, const QString& label, const QStringList& items)
 {
-    BoxRequest r;
-    r.type = BoxRequest::Type::Choose;
-    r.parent = parent;
-    r.title = title;
-    r.text = label;
+    BoxRequest r = request(BoxRequest::Type::Choose, parent, title, label);
     r.buttons = items;
     return answer(r);
 }
 
 bool BoxService::openDocument(const std::string& path)
 {
-    BoxRequest r;
-    r.type = BoxRequest::Type::Document;
+    BoxRequest r = request(BoxRequest::Type::Document, nullptr, {}, {});
     r.path = path;
     return !answer(r).isEmpty();
 }
 
 void BoxService::showDialog(QWidget* dialog)
 {
-    BoxRequest r;
-    r.type = BoxRequest::Type::Dialog;
+    BoxRequest r = request(BoxRequest::Type::Dialog, nullptr, {}, {});
     r.dialog = dialog;
     answer(r);
 }
