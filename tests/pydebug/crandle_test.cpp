@@ -1,6 +1,7 @@
 // debugAPI under a real embedded interpreter: the files it writes, break windows, callbacks and argument errors.
 #include "Crandle.h"
 #include "embed.h"
+#include "testutil.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -114,9 +116,8 @@ protected:
     {
         ASSERT_TRUE(crandle_host::startPython());
         home = fs::current_path();
-        char tmpl[] = "/tmp/crandle-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        tmp = std::make_unique<orvtest::TempDir>();
+        dir = tmp->path();
         fs::create_directory(dir / "logs");
         fs::current_path(dir);
         start = std::time(nullptr);
@@ -136,12 +137,12 @@ protected:
     void TearDown() override
     {
         fs::current_path(home);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
+        tmp.reset();
     }
 
     std::string file(const std::string& name) { return stamped(readFile(dir / name), start); }
 
+    std::unique_ptr<orvtest::TempDir> tmp;
     fs::path home, dir;
     std::time_t start = 0;
 };
