@@ -5,6 +5,7 @@
 #include "macro/pyengine.h"
 #include "macro/Macros.h"
 #include "macro/filetable.h"
+#include "macro/macrocreate.h"
 #include "macro/macroglobals.h"
 #include "platform/textfile.h"
 #include "platform/trace.h"
@@ -133,6 +134,17 @@ bool runRecompute(int iteration, int file, const BatchVars& batchVars, orv::Trac
     LabelClear(file);
     const std::string module = recomputeModuleName(iteration);
     PythonLaunch(module, "mathRedo");
+    // Inline expressions of the data files run in the file's own module:
+    // its names take the iteration's values, math macros included.
+    Macros& store = (*macrores)[static_cast<std::size_t>(file)];
+    std::string values;
+    {
+        Macros::TraceSession traces;
+        for (const auto& entry : store.values)
+            values += assignment(store, entry.first) + "\n";
+    }
+    if (EnsureFileModule(file))
+        PythonExecIn(macroModuleName(file), values);
     // A file without proc_make has nothing to run again; the marker is the
     // one macro creation looks for.
     bool procMake = false;

@@ -100,7 +100,7 @@ long secondsOfDay(std::string text)
 } // namespace
 
 void RunState::onSessionStart(std::string folder, int iteration,
-                              std::map<std::string, std::vector<std::string>> batch, int fileIndex)
+                              const std::map<std::string, std::vector<std::string>>& batch, int fileIndex)
 {
     runs::TraceScope scope;
     runs::traceLine("onSessionStart.txt", folder + " " + std::to_string(iteration));
@@ -129,13 +129,13 @@ void RunState::onSessionStart(std::string folder, int iteration,
     };
     const std::size_t count =
         std::min(macroNameList.size(), static_cast<std::size_t>(std::max(macroCount, 0)));
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string& name = macroNameList[i];
-        const bool inBatch = batch.erase(name) != 0;
-        variable(name, inBatch);
-    }
+    // Plan variables the name list does not hold follow it.
+    const auto listEnd = macroNameList.begin() + static_cast<std::ptrdiff_t>(count);
+    for (auto name = macroNameList.begin(); name != listEnd; ++name)
+        variable(*name, batch.count(*name) != 0 && std::find(macroNameList.begin(), name, *name) == name);
     for (const auto& entry : batch)
-        variable(entry.first, true);
+        if (std::find(macroNameList.begin(), listEnd, entry.first) == listEnd)
+            variable(entry.first, true);
     session += "\t\t},\n\t\tReferences : {\n";
 
     std::string ref = "{\n\tReferences : {\n";
