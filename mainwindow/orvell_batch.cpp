@@ -34,8 +34,12 @@ bool Orvell::reparseForBatch(int tab)
         return false;
     setFileText(tab, editor->toPlainText().toStdString());
     const std::size_t before = messageList->size();
-    // The batch flag: proc_make runs per iteration, not here.
-    orvUpdate(tab, getFileSpecChar(tab), true);
+    // The batch flag: proc_make runs per iteration, not here. The symbols
+    // reload is left out: it parses again without the flag, and the current
+    // tab rather than this one.
+    // No directive character given: the parse finds it and creates the
+    // macros again (with one given it would only split the blocks).
+    orvUpdate(tab, "", true);
     if (messageList->size() == before)
         return true;
     for (std::size_t i = before; i < messageList->size(); ++i)
@@ -56,7 +60,6 @@ void Orvell::packetTab(QPlainTextEdit* editor, const QString& name)
     // The header values are the batch's tab's, whatever tab is current now.
     if (!reparseForBatch(tab))
         return;
-    reloadSymbols();
     CKelApi::SetCurrentFile(tab);
     PacketProcess(name.toStdString(), tab);
 }
@@ -85,7 +88,6 @@ void Orvell::onPacketCalculate(bool isDef)
     trace.line("BATCH TAB " + std::to_string(tab));
     if (!reparseForBatch(tab))
         return;
-    reloadSymbols();
     CKelApi::SetCurrentFile(tab);
 
     if (!isDef) {
