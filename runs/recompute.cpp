@@ -9,6 +9,7 @@
 #include "macro/macroglobals.h"
 #include "platform/textfile.h"
 #include "platform/trace.h"
+#include "runs/runstate.h"
 
 namespace {
 
@@ -116,10 +117,11 @@ bool writeRecomputeModule(int iteration, int file, const BatchVars& batchVars)
     if (!macrores || file < 0 || static_cast<std::size_t>(file) >= macrores->size())
         return false;
     // Nothing reads this file: failing to write it stops nothing.
-    orv::writeFileAtomic("edit_script0.py", "import orvAPI as macroAPI\nimport math\n\n");
+    // Generated files, rewritten every iteration: plain writes, no syncing.
+    writeRunFile("edit_script0.py", "import orvAPI as macroAPI\nimport math\n\n");
     const std::string text = recomputeModuleText((*macrores)[static_cast<std::size_t>(file)], funcBlockLines(file),
                                                  GetBlockData(file, "math"), batchVars);
-    return orv::writeFileAtomic(programDir + "/scripts/" + recomputeModuleName(iteration) + ".py", text);
+    return writeRunFile(programDir + "/scripts/" + recomputeModuleName(iteration) + ".py", text);
 }
 
 bool runRecompute(int iteration, int file, const BatchVars& batchVars, orv::TraceWriter* trace)

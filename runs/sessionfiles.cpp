@@ -112,7 +112,9 @@ void RunState::onSessionStart(std::string folder, int iteration,
 
     const std::size_t slash = programDir.rfind('/');
     const std::string parent = slash == std::string::npos ? programDir : programDir.substr(0, slash);
-    orv::writeFileAtomic(orv::joinPath(folder, "_path.txt"), parent);
+    // Session files are the program's own, written once per run: plain
+    // writes, without the syncing of a user's file.
+    writeRunFile(orv::joinPath(folder, "_path.txt"), parent);
 
     std::string session = "{\n\tSessionData: {\n\t\tSessionType : \"calc\",\n\t\tEditableVariables : {\n";
     const auto variable = [&](const std::string& name, bool inBatch) {
@@ -167,8 +169,8 @@ void RunState::onSessionStart(std::string folder, int iteration,
     session += "\t\tProcessorName : " + jsonText(record ? record->spareText2 : std::string()) + ",\n";
     session += "\t},\n}\n";
 
-    orv::writeFileAtomic(orv::joinPath(folder, "ref.txt"), ref);
-    orv::writeFileAtomic(orv::joinPath(folder, "_session.txt"), session);
+    writeRunFile(orv::joinPath(folder, "ref.txt"), ref);
+    writeRunFile(orv::joinPath(folder, "_session.txt"), session);
 }
 
 void RunState::onSessionFinish(std::string folder, int iteration)
@@ -206,7 +208,7 @@ void RunState::onSessionFinish(std::string folder, int iteration)
     out += "\t\tCalculationTime : " + orv::formatF(seconds) + ",\n";
     out += "\t\tSessionSize : " + orv::formatF(size) + ",\n";
     out += "\t},\n}\n";
-    orv::writeFileAtomic(path, out);
+    writeRunFile(path, out);
 }
 
 void RunState::CalculateTime(std::string folder)
@@ -304,5 +306,5 @@ void RunState::GraphOut(std::string folder)
         out += "\t},\n";
     }
     out += "}\n";
-    orv::writeFileAtomic(orv::joinPath(folder, "charts.json"), out);
+    writeRunFile(orv::joinPath(folder, "charts.json"), out);
 }
