@@ -128,6 +128,7 @@ protected:
         add("default", "example.sh", "default");
         add("second", "second.sh", "");
         add("badpacket", "example.sh", "badpacket.sh");
+        add("lostpacket", "example.sh", "absent.sh");
         add("calculix", "calculix.sh", "");
         state.processors["calculix"].fileDef = "inp";
     }
@@ -367,6 +368,8 @@ TEST_F(BatchRun, FailuresStopWhereTheyShould)
          "is not configured", {}, 0, "", ""},
         {"unreadable packet result", "badpacket", head + "@@list\nx 1 2\n@@end\nx\n", {"Task Failed"},
          "Error while reading the result file", {"01", "02", "_REPORT", "_property.txt", "charts.json"}, 1, "02", ""},
+        {"missing packet program", "lostpacket", head + "@@list\nx 1 2\n@@end\nx\n",
+         {"Processing Error", "Task Failed"}, "Unable to open file", {"01", "02", "_REPORT", "charts.json"}, 1, "02", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -404,7 +407,7 @@ TEST_F(BatchRun, FailuresStopWhereTheyShould)
         }
         EXPECT_EQ(state.sessionCounter, 0);
         EXPECT_TRUE(state.calcTimes.empty());
-        if (std::string(c.name) == "unreadable packet result") {
+        if (std::string(c.name) == "unreadable packet result" || std::string(c.name) == "missing packet program") {
             // The record keeps what the iterations gave.
             EXPECT_EQ(values(state.tabSessions[file][0], "paramSum").size(), 2u);
             EXPECT_EQ(state.tabSessions[file][0].GetCalcTimes().size(), 2u);
