@@ -62,6 +62,8 @@ void Orvell::packetTab(QPlainTextEdit* editor, const QString& name)
         return;
     CKelApi::SetCurrentFile(tab);
     PacketProcess(name.toStdString(), tab);
+    // Scripts started later work on the tab the user sees.
+    CKelApi::SetCurrentFile(ui.tabWidget->currentIndex());
 }
 
 void Orvell::onPacketCalculate(bool isDef)
