@@ -502,6 +502,29 @@ std::string reportLaunchError(const std::string& errFile, const std::string& app
 
 } // namespace
 
+bool PythonExecIn(const std::string& module, const std::string& code)
+{
+    if (!Py_IsInitialized()) {
+        LogMessage("PE008", "Python interpreter is not started", "");
+        return false;
+    }
+    const std::string errFile = orv::joinPath(logPath, "stderr" + module + ".txt");
+    orv::StderrRedirect redirect(errFile);
+    PyObject* mod = loadModule(module, ModuleLoad::Import);
+    PyObject* result = nullptr;
+    if (mod) {
+        PyObject* dict = PyModule_GetDict(mod); // borrowed
+        result = PyRun_String(code.c_str(), Py_file_input, dict, dict);
+        Py_DECREF(mod);
+    }
+    if (!result) {
+        LogMessage("PE008", orv::CapturePythonError(errFile), "");
+        return false;
+    }
+    Py_DECREF(result);
+    return true;
+}
+
 std::string PythonLaunch(std::string module, std::string function,
                          std::vector<std::string>* argv, std::vector<std::string>* args)
 {

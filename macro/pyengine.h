@@ -76,6 +76,10 @@ std::string PythonLaunch(std::string module, std::string function,
                          std::vector<std::string>* argv = nullptr,
                          std::vector<std::string>* args = nullptr);
 
+// Runs code in the namespace of module (imported, not reloaded); false after
+// PE008 with the error text.
+bool PythonExecIn(const std::string& module, const std::string& code);
+
 namespace orv {
 
 // Flushes Python's sys.stderr and the C stream stderr.

@@ -714,4 +714,3 @@ void Orvell::onFontChange(int) {}
 void Orvell::onWFontChange(int) {}
 void Orvell::onDynamicHighLightClick() {}
 void Orvell::SetUserConfig() {}
-void Orvell::onPacketCalculate(bool) {}

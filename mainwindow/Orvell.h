@@ -174,6 +174,7 @@ public slots:
     void onAbout();
     void onCalculate(bool isDef = false);
     void onPacketCalculate(bool isDef = false);
+    bool onMacroProcess(bool isClone, bool isTab, std::string procMode);
     void onShowPropertiesLast();
     void onShowProperties();
     void onOpenFileStr(std::string filePath, bool changeTabs = true, bool clone = false);
@@ -215,6 +216,10 @@ private:
     // Copies the editor's text into the file table and re-parses it; false
     // (with one "Text Error" box per message) when the parse failed.
     bool reparseTab(int tab);
+    // The batch of editor's tab through processor name (orvell_batch.cpp);
+    // the re-parse there skips the file's proc_make.
+    void packetTab(QPlainTextEdit* editor, const QString& name);
+    bool reparseForBatch(int tab);
     // ---- files and tabs
     struct TabInfo {
         int id = 0;

@@ -14,9 +14,10 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QProcess>
+#include <QMetaObject>
 
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -145,43 +146,21 @@ ProcessorCall buildProcessorCall(const ProcInfo& processor, const std::string& f
 
 orv::RunResult runProcessorCall(const ProcessorCall& call, const std::string& outputLog)
 {
-    if (!QCoreApplication::instance()) {
-        orv::RunOptions options;
-        options.logPath = outputLog;
+    orv::RunOptions options;
+    options.logPath = outputLog;
+    if (!QCoreApplication::instance())
         return orv::runProgram(call.program, call.args, options);
-    }
+    // The spawn and the wait go to a worker thread while the event loop
+    // turns: a spawn copies no page tables of this large process, as a fork
+    // would, and the window keeps painting.
     orv::RunResult result;
-    QProcess process;
-    process.setProgram(QString::fromStdString(call.program));
-    QStringList args;
-    for (const std::string& a : call.args)
-        args << QString::fromStdString(a);
-    process.setArguments(args);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setStandardOutputFile(QString::fromStdString(outputLog), QIODevice::Truncate);
-
     QEventLoop loop;
-    bool done = false;
-    QObject::connect(&process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &loop, [&] {
-        done = true;
-        loop.quit();
+    std::thread worker([&] {
+        result = orv::runProgram(call.program, call.args, options);
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
-    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError e) {
-        if (e == QProcess::FailedToStart) {
-            result.error = process.errorString().toStdString();
-            done = true;
-            loop.quit();
-        }
-    });
-    process.start();
-    if (!done)
-        loop.exec();
-    if (!result.error.empty())
-        return result;
-    result.started = true;
-    result.signaled = process.exitStatus() == QProcess::CrashExit;
-    result.exitCode = result.signaled ? 128 : process.exitCode();
+    loop.exec();
+    worker.join();
     return result;
 }
 

@@ -5,9 +5,11 @@
 #include "macro/pyengine.h"
 #include "macro/Macros.h"
 #include "macro/filetable.h"
+#include "macro/macrocreate.h"
 #include "macro/macroglobals.h"
 #include "platform/textfile.h"
 #include "platform/trace.h"
+#include "runs/runstate.h"
 
 namespace {
 
@@ -115,10 +117,11 @@ bool writeRecomputeModule(int iteration, int file, const BatchVars& batchVars)
     if (!macrores || file < 0 || static_cast<std::size_t>(file) >= macrores->size())
         return false;
     // Nothing reads this file: failing to write it stops nothing.
-    orv::writeFileAtomic("edit_script0.py", "import orvAPI as macroAPI\nimport math\n\n");
+    // Generated files, rewritten every iteration: plain writes, no syncing.
+    writeRunFile("edit_script0.py", "import orvAPI as macroAPI\nimport math\n\n");
     const std::string text = recomputeModuleText((*macrores)[static_cast<std::size_t>(file)], funcBlockLines(file),
                                                  GetBlockData(file, "math"), batchVars);
-    return orv::writeFileAtomic(programDir + "/scripts/" + recomputeModuleName(iteration) + ".py", text);
+    return writeRunFile(programDir + "/scripts/" + recomputeModuleName(iteration) + ".py", text);
 }
 
 bool runRecompute(int iteration, int file, const BatchVars& batchVars, orv::TraceWriter* trace)
@@ -133,6 +136,17 @@ bool runRecompute(int iteration, int file, const BatchVars& batchVars, orv::Trac
     LabelClear(file);
     const std::string module = recomputeModuleName(iteration);
     PythonLaunch(module, "mathRedo");
+    // Inline expressions of the data files run in the file's own module:
+    // its names take the iteration's values, math macros included.
+    Macros& store = (*macrores)[static_cast<std::size_t>(file)];
+    std::string values;
+    {
+        Macros::TraceSession traces;
+        for (const auto& entry : store.values)
+            values += assignment(store, entry.first) + "\n";
+    }
+    if (EnsureFileModule(file))
+        PythonExecIn(macroModuleName(file), values);
     // A file without proc_make has nothing to run again; the marker is the
     // one macro creation looks for.
     bool procMake = false;

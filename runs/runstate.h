@@ -24,8 +24,9 @@ public:
     bool ReadPackResult(std::string sessionPath, int fileIndex);
 
     // Session description files.
+    // batch: the plan's variables (empty for a single run), read, not copied.
     void onSessionStart(std::string folder, int iteration,
-                        std::map<std::string, std::vector<std::string>> batch, int fileIndex);
+                        const std::map<std::string, std::vector<std::string>>& batch, int fileIndex);
     void onSessionFinish(std::string folder, int iteration);
     void CalculateTime(std::string folder);
     void GraphOut(std::string folder);
@@ -48,6 +49,21 @@ public:
     bool WriteDataFiles(int fileIndex, const std::string& folder, std::vector<std::string>& dataFiles);
     bool ProcessorParams(int fileIndex, std::vector<std::string>& params);
     void WriteDocFiles(int fileIndex, const std::string& folder);
+
+    // Batch runs (batchrun.cpp). CreateDuplicate makes folder path and
+    // writes the data files of file fileIndex into it, filling fileNames
+    // ("NULL" for numbers without a data file); false after expansion
+    // messages (their boxes shown).
+    bool CreateDuplicate(std::string path, std::vector<std::string>& fileNames, int fileIndex);
+    // The batch run of file fileIndex through processor procName over the
+    // file's plan; definition is not used. True when it completed.
+    bool PacketProcess(std::string procName, int fileIndex, std::string definition = ".txt");
+    // Prepares the one folder sessionPath and runs a pack-mode Process in it
+    // with the data files fNames; j and vars serve the trace. The session
+    // counter is left as it was.
+    void PacketIteration(std::string pName, std::string definition, int j,
+                         const std::map<std::string, std::vector<std::string>>& vars, std::string sessionPath,
+                         std::vector<std::string> fNames, int fileIndex);
 
     // Registries from the user configuration.
     void InitializeProcessors();

@@ -100,7 +100,7 @@ long secondsOfDay(std::string text)
 } // namespace
 
 void RunState::onSessionStart(std::string folder, int iteration,
-                              std::map<std::string, std::vector<std::string>> batch, int fileIndex)
+                              const std::map<std::string, std::vector<std::string>>& batch, int fileIndex)
 {
     runs::TraceScope scope;
     runs::traceLine("onSessionStart.txt", folder + " " + std::to_string(iteration));
@@ -112,7 +112,9 @@ void RunState::onSessionStart(std::string folder, int iteration,
 
     const std::size_t slash = programDir.rfind('/');
     const std::string parent = slash == std::string::npos ? programDir : programDir.substr(0, slash);
-    orv::writeFileAtomic(orv::joinPath(folder, "_path.txt"), parent);
+    // Session files are the program's own, written once per run: plain
+    // writes, without the syncing of a user's file.
+    writeRunFile(orv::joinPath(folder, "_path.txt"), parent);
 
     std::string session = "{\n\tSessionData: {\n\t\tSessionType : \"calc\",\n\t\tEditableVariables : {\n";
     const auto variable = [&](const std::string& name, bool inBatch) {
@@ -129,13 +131,13 @@ void RunState::onSessionStart(std::string folder, int iteration,
     };
     const std::size_t count =
         std::min(macroNameList.size(), static_cast<std::size_t>(std::max(macroCount, 0)));
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string& name = macroNameList[i];
-        const bool inBatch = batch.erase(name) != 0;
-        variable(name, inBatch);
-    }
+    // Plan variables the name list does not hold follow it.
+    const auto listEnd = macroNameList.begin() + static_cast<std::ptrdiff_t>(count);
+    for (auto name = macroNameList.begin(); name != listEnd; ++name)
+        variable(*name, batch.count(*name) != 0 && std::find(macroNameList.begin(), name, *name) == name);
     for (const auto& entry : batch)
-        variable(entry.first, true);
+        if (std::find(macroNameList.begin(), listEnd, entry.first) == listEnd)
+            variable(entry.first, true);
     session += "\t\t},\n\t\tReferences : {\n";
 
     std::string ref = "{\n\tReferences : {\n";
@@ -167,8 +169,8 @@ void RunState::onSessionStart(std::string folder, int iteration,
     session += "\t\tProcessorName : " + jsonText(record ? record->spareText2 : std::string()) + ",\n";
     session += "\t},\n}\n";
 
-    orv::writeFileAtomic(orv::joinPath(folder, "ref.txt"), ref);
-    orv::writeFileAtomic(orv::joinPath(folder, "_session.txt"), session);
+    writeRunFile(orv::joinPath(folder, "ref.txt"), ref);
+    writeRunFile(orv::joinPath(folder, "_session.txt"), session);
 }
 
 void RunState::onSessionFinish(std::string folder, int iteration)
@@ -206,7 +208,7 @@ void RunState::onSessionFinish(std::string folder, int iteration)
     out += "\t\tCalculationTime : " + orv::formatF(seconds) + ",\n";
     out += "\t\tSessionSize : " + orv::formatF(size) + ",\n";
     out += "\t},\n}\n";
-    orv::writeFileAtomic(path, out);
+    writeRunFile(path, out);
 }
 
 void RunState::CalculateTime(std::string folder)
@@ -304,5 +306,5 @@ void RunState::GraphOut(std::string folder)
         out += "\t},\n";
     }
     out += "}\n";
-    orv::writeFileAtomic(orv::joinPath(folder, "charts.json"), out);
+    writeRunFile(orv::joinPath(folder, "charts.json"), out);
 }

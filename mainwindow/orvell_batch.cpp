@@ -1,0 +1,147 @@
+// Starting a batch run from the window: the processor choice and the run
+// bound to the tab it was started for.
+#include "mainwindow/Orvell.h"
+
+#include "core/globals.h"
+#include "core/logger.h"
+#include "libs/bridge/KelApi.h"
+#include "libs/localizer/Localizer.h"
+#include "macro/fileops.h"
+#include "macro/filetable.h"
+#include "macro/macroglobals.h"
+#include "platform/paths.h"
+#include "platform/trace.h"
+
+#include <QInputDialog>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTabWidget>
+
+namespace {
+
+QString langText(const wchar_t* key)
+{
+    const wchar_t* text = LANG(key);
+    return text ? QString::fromWCharArray(text) : QString();
+}
+
+} // namespace
+
+bool Orvell::reparseForBatch(int tab)
+{
+    auto* editor = qobject_cast<QPlainTextEdit*>(ui.tabWidget->widget(tab));
+    if (!editor)
+        return false;
+    setFileText(tab, editor->toPlainText().toStdString());
+    const std::size_t before = messageList->size();
+    // The batch flag: proc_make runs per iteration, not here. The symbols
+    // reload is left out: it parses again without the flag, and the current
+    // tab rather than this one.
+    // No directive character given: the parse finds it and creates the
+    // macros again (with one given it would only split the blocks).
+    orvUpdate(tab, "", true);
+    if (messageList->size() == before)
+        return true;
+    for (std::size_t i = before; i < messageList->size(); ++i)
+        boxes->show(BoxKind::Warning, QStringLiteral("Text Error"),
+                    QString::fromStdString(GetMessageAt(static_cast<int>(i))));
+    return false;
+}
+
+void Orvell::packetTab(QPlainTextEdit* editor, const QString& name)
+{
+    const int tab = editor ? ui.tabWidget->indexOf(editor) : -1;
+    if (tab < 0) {
+        LogMessage("PE027", name.toStdString(), "");
+        return;
+    }
+    if (runBusy())
+        return;
+    // The header values are the batch's tab's, whatever tab is current now.
+    if (!reparseForBatch(tab))
+        return;
+    CKelApi::SetCurrentFile(tab);
+    PacketProcess(name.toStdString(), tab);
+    // Scripts started later work on the tab the user sees.
+    CKelApi::SetCurrentFile(ui.tabWidget->currentIndex());
+}
+
+void Orvell::onPacketCalculate(bool isDef)
+{
+    orv::TraceWriter trace(orv::joinPath(logPath, "onCalculate.txt"), false);
+    if (runBusy())
+        return;
+    const int tab = ui.tabWidget->currentIndex();
+    if (tab >= 0 && ui.tabWidget->tabText(tab) == QLatin1String("untitled.txt")) {
+        const QString text = langText(L"msg_NoFile");
+        if (!text.isEmpty())
+            boxes->show(BoxKind::Information, QStringLiteral("No File"), text);
+        else
+            boxes->show(BoxKind::Warning, QStringLiteral("No File"), QStringLiteral("There is no valid file to Process"));
+        return;
+    }
+    if (tab < 0 || ui.tabWidget->count() == 0) {
+        const QString text = langText(L"msg_NoFileOp");
+        boxes->show(BoxKind::Information, QStringLiteral("No Files"),
+                    text.isEmpty() ? QStringLiteral("There is no files oppended") : text);
+        return;
+    }
+    auto* editor = qobject_cast<QPlainTextEdit*>(ui.tabWidget->widget(tab));
+    trace.line("BATCH TAB " + std::to_string(tab));
+    if (!reparseForBatch(tab))
+        return;
+    CKelApi::SetCurrentFile(tab);
+
+    if (!isDef) {
+        if (defaultProc == "NULL" && !procNames.empty())
+            defaultProc = procNames.front();
+        if (defaultProc != "NULL" && processors.count(defaultProc)) {
+            trace.line("DEFAULT " + defaultProc);
+            PacketProcess(defaultProc, tab, fileExt);
+            return;
+        }
+    }
+
+    QStringList items;
+    for (const auto& [name, info] : processors)
+        if (info.fileDef == fileExt)
+            items << QString::fromStdString(name);
+    if (items.isEmpty()) {
+        const QString text = langText(L"msg_NoProcessor");
+        if (!text.isEmpty())
+            boxes->show(BoxKind::Information, QStringLiteral("Processor"), text);
+        else
+            boxes->show(BoxKind::Warning, QStringLiteral("Processor"),
+                        QStringLiteral("There are no processors for this file"));
+        return;
+    }
+
+    auto* dialog = new QInputDialog(nullptr);
+    // Each start makes a new chooser; closing it frees it.
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setOption(QInputDialog::UseListViewForComboBoxItems);
+    dialog->setComboBoxItems(items);
+    dialog->setWindowTitle(QStringLiteral("Chose processor"));
+    const QString n = QString::number(windowFontSize == 0 ? defaultFontSize : windowFontSize);
+    dialog->setStyleSheet(QStringLiteral(" font-size: ") + n + QStringLiteral("px"));
+    QPointer<QPlainTextEdit> owner(editor);
+    // Queued: the chooser has closed before the batch starts.
+    connect(dialog, &QInputDialog::textValueSelected, this,
+            [this, owner](const QString& name) { packetTab(owner.data(), name); }, Qt::QueuedConnection);
+    const QString family = font().family();
+    QString sheet;
+    for (const char* widget : {"QLabel", "QLineEdit", "QPushButton", "QListView"})
+        sheet += QString::fromLatin1(widget) + "{font - size: " + n + "px;font - weight:normal;font - family:" + family
+            + ";}";
+    dialog->setStyleSheet(sheet);
+    boxes->showDialog(dialog);
+}
+
+bool Orvell::onMacroProcess(bool isClone, bool isTab, std::string procMode)
+{
+    (void)isClone;
+    (void)isTab;
+    (void)procMode;
+    orv::TraceWriter trace(orv::joinPath(logPath, "onStartTextButton.txt"), false);
+    return false;
+}

@@ -1,0 +1,314 @@
+// The batch run: every iteration prepared first, then every processor run,
+// then every result read into one record, then the packet program.
+#include "core/globals.h"
+#include "core/logger.h"
+#include "libs/localizer/Localizer.h"
+#include "macro/Macros.h"
+#include "macro/expand.h"
+#include "macro/filetable.h"
+#include "macro/macroglobals.h"
+#include "platform/paths.h"
+#include "platform/trace.h"
+#include "runs/batchplan.h"
+#include "runs/command.h"
+#include "runs/packet.h"
+#include "runs/recompute.h"
+#include "runs/runstate.h"
+#include "runs/runtrace.h"
+
+#include <QString>
+
+#include <ctime>
+
+namespace {
+
+std::string lastMessage()
+{
+    return messageList && !messageList->empty() ? messageList->back() : std::string();
+}
+
+std::string langText(const wchar_t* key, const char* fallback)
+{
+    const wchar_t* text = LANG(key);
+    const std::string s = text ? QString::fromWCharArray(text).toStdString() : std::string();
+    return s.empty() ? std::string(fallback) : s;
+}
+
+std::string fileNameOf(int fileIndex)
+{
+    const std::string path = fileIndex >= 0 && static_cast<std::size_t>(fileIndex) < openFilePaths.size()
+        ? openFilePaths[static_cast<std::size_t>(fileIndex)] : std::string();
+    return orv::fileName(path);
+}
+
+bool monoOutput(int fileIndex)
+{
+    return outputMode == "mono" || (outputMode == "auto" && !CheckBlock(fileIndex, "datafile"));
+}
+
+std::string blockText(int fileIndex, const char* block)
+{
+    std::string text;
+    if (CheckBlock(fileIndex, block))
+        for (const std::string& line : GetBlockData(fileIndex, block))
+            text += line + "\n";
+    return text;
+}
+
+// Marks the run busy while the packet program runs, whatever way it ends.
+struct BusyFlag {
+    bool& flag;
+    explicit BusyFlag(bool& f) : flag(f) { flag = true; }
+    ~BusyFlag() { flag = false; }
+};
+
+// What pass A keeps of an iteration for pass B.
+struct Prepared {
+    std::string name;     // "01", "02"...
+    std::string folder;
+    std::vector<std::string> dataFiles;
+    std::vector<std::string> params;
+};
+
+} // namespace
+
+bool RunState::CreateDuplicate(std::string path, std::vector<std::string>& fileNames, int fileIndex)
+{
+    orv::TraceWriter trace(orv::joinPath(logPath, "CreateDuplicate.txt"), true);
+    trace.line("FOLDER " + path);
+    if (!orv::folderExists(path) && !orv::makeFolders(path)) {
+        LogMessage("FE002", path, "");
+        showRunBox(RunBoxKind::Warning, "Processing Error", lastMessage());
+        return false;
+    }
+    if (outputMode != "auto" && outputMode != "mono" && outputMode != "multy")
+        return true;
+    // The single run's writer: the same names, expansion and boxes.
+    std::vector<std::string> written;
+    if (!WriteDataFiles(fileIndex, path, written)) {
+        trace.line("EXPANSION FAILED");
+        return false;
+    }
+    if (monoOutput(fileIndex)) {
+        fileNames.insert(fileNames.end(), written.begin(), written.end());
+    } else {
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            if (written[i] == "NULL")
+                continue;
+            if (fileNames.size() < i + 1)
+                fileNames.resize(i + 1, "NULL");
+            fileNames[i] = written[i];
+        }
+    }
+    for (const std::string& f : written)
+        trace.line(f);
+    return true;
+}
+
+void RunState::PacketIteration(std::string pName, std::string definition, int j,
+                               const std::map<std::string, std::vector<std::string>>& vars,
+                               std::string sessionPath, std::vector<std::string> fNames, int fileIndex)
+{
+    orv::makeFolders(sessionPath);
+    orv::TraceWriter trace(orv::joinPath(logPath, "PacketIteration" + std::to_string(j) + ".txt"), false);
+    for (const auto& [name, values] : vars)
+        trace.line(name + " " + batchValue(values, j));
+    const std::string property = orv::joinPath(sessionPath, "_property.txt");
+    if (orv::pathExists(property))
+        std::remove(property.c_str());
+    writeRunFile(orv::joinPath(sessionPath, fileNameOf(fileIndex)),
+                 parserTextNormalize(TextUnBlock(fileIndex), fileIndex, true));
+    std::string param = blockText(fileIndex, "prop");
+    const std::string mprop = blockText(fileIndex, "mprop");
+    param += parserTextNormalize(mprop, fileIndex, false) + "\n";
+    writeRunFile(orv::joinPath(sessionPath, "paramFile.txt"), param);
+    const std::time_t now = std::time(nullptr);
+    char stamp[64] = {0};
+    ctime_r(&now, stamp);
+    writeRunFile(orv::joinPath(sessionPath, "_start.txt"), std::string(stamp) + "\n");
+    // Process counts the run as a session of its own; this iteration is not one.
+    const int counter = sessionCounter;
+    Process(pName, fileIndex, true, sessionPath, fNames);
+    sessionCounter = counter;
+    (void)definition;
+}
+
+bool RunState::PacketProcess(std::string procName, int fileIndex, std::string definition)
+{
+    (void)definition;
+    runs::TraceScope traces;
+    orv::TraceWriter trace(orv::joinPath(logPath, "PackProcess.txt"), true);
+    trace.line("Launch " + procName);
+    // Measurements of an earlier run never reach this one.
+    calcTimes.clear();
+    sessionSizes.clear();
+    LogMessage("PM017", fileNameOf(fileIndex), procName);
+
+    const auto refuse = [this](const char* code, const std::string& what, const char* title) {
+        LogMessage(code, what, "");
+        showRunBox(RunBoxKind::Warning, title, lastMessage());
+        return false;
+    };
+    if (!processors.count(procName))
+        return refuse("PE024", procName, "Process Error");
+    if (!macrores || fileIndex < 0 || static_cast<std::size_t>(fileIndex) >= macrores->size())
+        return refuse("PE027", fileNameOf(fileIndex), "Process Error");
+    if (!CheckBlock(fileIndex, "batch"))
+        return refuse("PF003", "", "Process Error");
+    // The whole plan is checked before anything is made.
+    BatchPlan plan;
+    if (!readBatchPlan(fileIndex, plan, &trace))
+        return refuse("PF005", plan.badLine, "Process Error");
+    if (plan.iterations <= 0)
+        return refuse("PF004", "", "Process Error");
+    if (!CheckRunNames(fileIndex))
+        return false;
+
+    // The run folder: the next number of the sessions folder, so it is always new.
+    if (!orv::folderExists(sessionPath) && !orv::makeFolders(sessionPath))
+        return refuse("FE002", sessionPath, "Processing Error");
+    const int number = nextSessionNumber(sessionPath, sessionCounter);
+    std::string folderName = sessionNumberText(number);
+    if (!jobId.empty())
+        folderName += "-" + jobId;
+    const std::string runFolder = orv::joinPath(sessionPath, folderName);
+    if (!orv::makeFolder(runFolder) || !orv::folderExists(runFolder))
+        return refuse("FE002", runFolder, "Processing Error");
+    sessionCounter = number - 1;
+    trace.line("FOLDER " + runFolder);
+    tabSessions[fileIndex].push_back(SessionResult(runFolder, chartMap, "", "", "", ""));
+    const std::string reportFolder = orv::joinPath(runFolder, "_REPORT");
+    if (!orv::makeFolder(reportFolder))
+        return refuse("FE002", reportFolder, "Processing Error");
+
+    const auto taskFailed = [this]() {
+        showRunBox(RunBoxKind::Information, "Task Failed", langText(L"msg_ProcessFail", "Processing failed"));
+        return false;
+    };
+
+    // Pass A: every iteration's values, recomputed macros and files. Any
+    // message stops the batch before a processor has run.
+    Macros& store = (*macrores)[static_cast<std::size_t>(fileIndex)];
+    std::vector<Prepared> prepared(static_cast<std::size_t>(plan.iterations));
+    for (int i = 0; i < plan.iterations; ++i) {
+        Prepared& it = prepared[static_cast<std::size_t>(i)];
+        it.name = iterationFolderName(i);
+        it.folder = orv::joinPath(runFolder, it.name);
+        const std::size_t before = messageList->size();
+        bool boxShown = false;
+        bool ok = true;
+        {
+            Macros::TraceSession macroTraces;
+            for (const auto& [name, values] : plan.batchVars)
+                store.changeMacros(name, batchValue(values, i));
+            // The values as set, before the math macros follow them.
+            if (!ProcessorParams(fileIndex, it.params)) {
+                ok = false;
+                boxShown = true;
+            }
+            if (ok && !runRecompute(i, fileIndex, plan.batchVars, &trace)) {
+                LogMessage("FE002", programDir + "/scripts/" + recomputeModuleName(i) + ".py", "");
+                ok = false;
+            }
+            ok = ok && messageList->size() == before;
+            if (ok && !CreateDuplicate(it.folder, it.dataFiles, fileIndex)) {
+                ok = false;
+                boxShown = true;
+            }
+        }
+        if (ok) {
+            onSessionStart(it.folder, i, plan.batchVars, fileIndex);
+            for (const auto& [key, doc] : docBlocks) {
+                (void)key;
+                if (doc.size() < 3 || doc[2] != "1" || !CheckBlock(fileIndex, "doc_" + doc[0]))
+                    continue;
+                const std::string path = orv::joinPath(it.folder, docFileName(doc[0], doc[1]));
+                if (!writeRunFile(path, blockText(fileIndex, ("doc_" + doc[0]).c_str())))
+                    trace.line("FILE NOT OPPENED " + path);
+            }
+        }
+        if (!ok || messageList->size() > before) {
+            trace.line("PREPARATION FAILED " + it.name);
+            if (!boxShown)
+                showRunBox(RunBoxKind::Warning, "Processing Error", lastMessage());
+            return taskFailed();
+        }
+    }
+
+    // Pass B: the processor in every folder; the first failure ends the batch.
+    for (int k = 1; k <= plan.iterations; ++k) {
+        const Prepared& it = prepared[static_cast<std::size_t>(k - 1)];
+        LogMessage("PM018", std::to_string(k), "");
+        const std::size_t before = messageList->size();
+        LaunchProcessor(it.folder, procName, it.dataFiles, it.params, fileIndex);
+        if (messageList->size() > before) {
+            trace.line("PROCESSOR FAILED " + it.name);
+            return taskFailed();
+        }
+        gatherReports(it.folder, it.name, reportFolder, &trace);
+        LogMessage("PM118", std::to_string(k), "");
+    }
+
+    // Pass C: every result into the run's record.
+    for (int k = 1; k <= plan.iterations; ++k) {
+        const Prepared& it = prepared[static_cast<std::size_t>(k - 1)];
+        if (!ReadResult(it.folder, fileIndex)) {
+            // The reader removed the record and showed its box.
+            trace.line("Read failed");
+            calcTimes.clear();
+            sessionSizes.clear();
+            return false;
+        }
+        CalculateTime(it.folder);
+        sessionSizes.push_back(FolderSize(it.folder));
+        onSessionFinish(it.folder, k - 1);
+    }
+
+    GraphOut(runFolder);
+    const auto keepMeasurements = [this, fileIndex]() {
+        if (SessionResult* record = lastRecord(fileIndex)) {
+            record->SetCalcTimes(calcTimes);
+            record->SetSessionSizes(sessionSizes);
+        }
+        calcTimes.clear();
+        sessionSizes.clear();
+    };
+
+    // The packet program over the run folder ("default": no key, no program).
+    const auto proc = processors.find(procName);
+    if (proc != processors.end() && proc->second.packetFileName.size() > 2) {
+        ProcInfo packet = proc->second;
+        if (packet.packetFileName == "default")
+            packet.packetFileName = "NONE";
+        LogMessage("PM019", "", "");
+        const std::size_t before = messageList->size();
+        orv::RunResult result;
+        {
+            BusyFlag busy(busy_);
+            runStarted(runFolder);
+            result = commandPacket(packet, runFolder, prepared[0].dataFiles, prepared[0].params, fileIndex);
+            runEnded();
+        }
+        if (messageList->size() == before && (!result.started || result.signaled))
+            LogMessage("PE018", "", "");
+        if (messageList->size() > before) {
+            trace.line("PACKET FAILED");
+            showRunBox(RunBoxKind::Warning, "Processing Error", lastMessage());
+            keepMeasurements();
+            return taskFailed();
+        }
+        LogMessage("PM119", "", "");
+        const std::string packResult = orv::joinPath(runFolder, "_property.txt");
+        if (!ReadPackResult(runFolder, fileIndex) && orv::pathExists(packResult)) {
+            // Unreadable: the record keeps the iterations' results.
+            trace.line("PACK READ FAILED");
+            keepMeasurements();
+            return taskFailed();
+        }
+    }
+    LogMessage("PM121", "", "");
+    keepMeasurements();
+    sessionCounter += 1;
+    showRunBox(RunBoxKind::Information, "Task Complete", langText(L"msg_ProcessDone", "Processing Done"));
+    return true;
+}

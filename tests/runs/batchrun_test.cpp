@@ -1,0 +1,432 @@
+// Batch runs with real processes: the iteration data files, a three-iteration
+// batch of the example processor with a packet program, CalculiX over a load
+// loop, and the ways a batch refuses or stops.
+#include <gtest/gtest.h>
+
+#include "core/globals.h"
+#include "core/logger.h"
+#include "libs/bridge/KelApi.h"
+#include "macro/fileops.h"
+#include "macro/filetable.h"
+#include "macro/macroglobals.h"
+#include "platform/paths.h"
+#include "pyenv.h"
+#include "runs/runstate.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using testenv::readAll;
+using testenv::writeAll;
+
+namespace {
+
+std::string runtimeDir()
+{
+    const char* dir = std::getenv("ORVELL_RUNTIME_DIR");
+    return dir ? dir : "";
+}
+
+class RecordingBoxes : public RunBoxService {
+public:
+    void runBox(RunBoxKind, const std::string& title, const std::string& text) override
+    {
+        titles.push_back(title);
+        texts.push_back(text);
+    }
+    void clear()
+    {
+        titles.clear();
+        texts.clear();
+    }
+    std::vector<std::string> titles, texts;
+};
+
+std::vector<std::string> entries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const orv::FolderEntry& e : orv::listFolder(folder))
+        names.push_back(e.name);
+    return names;
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The packet program: counts the iteration folders and the gathered reports
+// and writes them in the batch result layout.
+const char* const kPacket = R"(#!/bin/sh
+run=$1
+n=0
+for d in "$run"/[0-9][0-9]; do [ -d "$d" ] && n=$((n + 1)); done
+r=$(ls "$run/_REPORT" | wc -l)
+cat > "$run/_property.txt" <<EOF
+{
+	"Layout": {
+		"Properties": {
+			"iterations": {
+				"vartype": "int",
+				"value": $n,
+				"tolerance": 1,
+				"comment": "iteration folders"
+			},
+			"reports": {
+				"vartype": "int",
+				"value": $r,
+				"tolerance": 1,
+				"comment": "gathered reports"
+			}
+		},
+		"Proc": {
+		}
+	}
+}
+EOF
+)";
+
+// A batch file: x over a list, y a math macro of x, x handed to the processor.
+const char* const kBatch = "@@orvell type=mono ext=txt\n"
+                           "@@edit\nx 0 \" load\n"
+                           "@@math\ny = x*2 \" twice the load\n"
+                           "@@param\nx\n"
+                           "@@doc num=7 tag=notes dofile=1\nnotes of the batch\n"
+                           "@@list\nx 1 2 3\n"
+                           "@@batch\n"
+                           "@@end\n"
+                           "value {y}\n";
+
+class BatchRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testenv::startPython();
+        program = testenv::programFolder();
+        ASSERT_EQ(chdir(program.c_str()), 0);
+        fs::remove_all(program + "/sessions");
+        fs::remove_all(program + "/processors");
+        fs::create_directories(program + "/processors/static");
+        fs::create_directories(program + "/files");
+        for (const char* p : {"example.sh", "calculix.sh"})
+            fs::copy_file(runtimeDir() + "/processors/static/" + p, program + "/processors/static/" + p);
+        writeAll(program + "/processors/static/packet.sh", kPacket);
+        // Fails (writes no result) in the folder of the second iteration.
+        writeAll(program + "/processors/static/second.sh",
+                 "#!/bin/sh\ncase $1 in */02) exit 1 ;; esac\nexec /bin/sh \"$(dirname \"$0\")/example.sh\" \"$@\"\n");
+        writeAll(program + "/processors/static/badpacket.sh",
+                 "#!/bin/sh\nprintf '{\\n \"G\": {\\n  \"Properties\": {\\n   \"p\": {\\n    \"value\": 1,\\n'"
+                 " > \"$1/_property.txt\"\n");
+        sessionPath = program + "/sessions";
+        state = RunState();
+        state.setRunBoxService(&boxes);
+        const auto add = [this](const std::string& name, const std::string& file, const std::string& packet) {
+            state.processors[name] = ProcInfo(1, name, "txt", file, packet, "S", "S", 0, 1, {"txt"}, false, "");
+        };
+        add("example", "example.sh", "packet.sh");
+        add("nopacket", "example.sh", "");
+        add("default", "example.sh", "default");
+        add("second", "second.sh", "");
+        add("badpacket", "example.sh", "badpacket.sh");
+        add("lostpacket", "example.sh", "absent.sh");
+        add("calculix", "calculix.sh", "");
+        state.processors["calculix"].fileDef = "inp";
+    }
+
+    int open(const std::string& name, const std::string& text)
+    {
+        const std::string path = program + "/files/" + name;
+        writeAll(path, text);
+        orvOpen(path, "", "");
+        const int file = static_cast<int>(fileTable.size()) - 1;
+        if (openFilePaths.size() < fileTable.size())
+            openFilePaths.resize(fileTable.size());
+        openFilePaths[static_cast<std::size_t>(file)] = path;
+        setFileText(file, text);
+        CKelApi::SetCurrentFile(file);
+        const std::size_t before = messageList->size();
+        EXPECT_EQ(orvUpdate(file, "", true), "PE000");
+        const std::vector<std::string> added = testenv::newMessages(before);
+        EXPECT_TRUE(added.empty()) << added.front();
+        return file;
+    }
+
+    // The values of property name over the record's groups.
+    static std::vector<std::string> values(const SessionResult& r, const std::string& name)
+    {
+        for (const auto& group : r.propValues) {
+            const auto it = group.find(name);
+            if (it != group.end())
+                return it->second;
+        }
+        return {};
+    }
+
+    std::string program;
+    RunState state;
+    RecordingBoxes boxes;
+};
+
+TEST_F(BatchRun, CreateDuplicateWritesTheIterationDataFiles)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* text;
+        std::vector<std::string> given;      // the list handed in
+        std::vector<std::string> expected;   // names, "NULL" as it stands
+        std::vector<std::string> present;    // files in the folder
+    };
+    const char* const twoBlocks = "@@orvell type=%s ext=txt\nbody\n"
+                                  "@@datafile_1 ext=dat\none\n@@datafile_3 ext=inp\nthree\n@@end\n";
+    const auto withMode = [twoBlocks](const char* mode) {
+        char buffer[256];
+        std::snprintf(buffer, sizeof buffer, twoBlocks, mode);
+        return std::string(buffer);
+    };
+    const std::string autoBlocks = withMode("auto"), monoBlocks = withMode("mono");
+    const std::vector<Case> cases = {
+        {"auto without blocks", "beam.txt", "@@orvell type=auto ext=txt\nbody\n", {}, {"beam.txt"}, {"beam.txt"}},
+        {"auto with blocks 1 and 3", "beam.txt", autoBlocks.c_str(), {},
+         {"beam-01.dat", "NULL", "beam-03.inp"}, {"beam-01.dat", "beam-03.inp", "beam.txt"}},
+        {"mono with blocks", "beam.txt", monoBlocks.c_str(), {}, {"beam.txt"}, {"beam.txt"}},
+        {"mono appends", "beam.txt", "@@orvell type=mono ext=txt\nbody\n", {"earlier"}, {"earlier", "beam.txt"},
+         {"beam.txt"}},
+        {"multy without blocks", "beam.txt", "@@orvell type=multy ext=txt\nbody\n", {}, {}, {"beam.txt"}},
+        {"number 12", "beam.txt", "@@orvell type=multy ext=txt\n@@datafile_12 ext=dat\ntwelve\n@@end\n", {},
+         std::vector<std::string>(11, "NULL"), {"beam-12.dat", "beam.txt"}},
+        {"base name to the first dot", "beam.old.txt",
+         "@@orvell type=multy ext=txt\n@@datafile_2 ext=dat\ntwo\n@@end\n", {}, {"NULL", "beam-02.dat"},
+         {"beam-02.dat", "beam.old.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        const int file = open(c.file, c.text);
+        const std::string folder = program + "/sessions/dup/F";
+        fs::remove_all(program + "/sessions/dup");
+        std::vector<std::string> list = c.given;
+        EXPECT_TRUE(state.CreateDuplicate(folder, list, file));
+        std::vector<std::string> expected = c.expected;
+        if (std::string(c.name) == "number 12")
+            expected.push_back("beam-12.dat");
+        for (std::string& e : expected)
+            if (e != "NULL" && e != "earlier")
+                e = folder + "/" + e;
+        EXPECT_EQ(list, expected);
+        std::vector<std::string> present = c.present;
+        present.push_back("paramFile.txt");
+        std::sort(present.begin(), present.end());
+        EXPECT_EQ(entries(folder), present);
+        EXPECT_TRUE(boxes.titles.empty());
+    }
+    // Block texts and the empty file named like the current file.
+    EXPECT_EQ(readAll(program + "/sessions/dup/F/beam-02.dat"), "two\n\n");
+    EXPECT_EQ(readAll(program + "/sessions/dup/F/beam.old.txt"), "");
+
+    // Expansion messages: one box each and the result false.
+    boxes.clear();
+    const int bad = open("bad.txt", "@@orvell type=mono ext=txt\n@@end\n{1/0}\n");
+    std::vector<std::string> list;
+    const std::size_t before = messageList->size();
+    EXPECT_FALSE(state.CreateDuplicate(program + "/sessions/dup/G", list, bad));
+    EXPECT_FALSE(testenv::newMessages(before).empty());
+    EXPECT_EQ(boxes.titles, std::vector<std::string>(testenv::newMessages(before).size(), "Processing Error"));
+    EXPECT_TRUE(list.empty());
+}
+
+TEST_F(BatchRun, ThreeIterationsWithReportsAndAPacketProgram)
+{
+    const int file = open("batch.txt", kBatch);
+    state.calcTimes = {99.0};  // stale, from no run of this batch
+    const std::size_t before = messageList->size();
+    ASSERT_TRUE(state.PacketProcess("example", file));
+    EXPECT_EQ(boxes.titles, std::vector<std::string>{"Task Complete"}) << (boxes.texts.empty() ? "" : boxes.texts[0]);
+
+    const std::string run = sessionPath + "/001";
+    EXPECT_EQ(entries(run), (std::vector<std::string>{"01", "02", "03", "_REPORT", "_property.txt", "charts.json"}));
+    EXPECT_EQ(entries(run + "/_REPORT"), (std::vector<std::string>{"report01.txt", "report02.txt", "report03.txt"}));
+    for (int i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        const std::string folder = run + "/0" + std::to_string(i);
+        // The math macro follows the iteration's value.
+        const std::string data = readAll(folder + "/batch.txt");
+        ASSERT_EQ(data.rfind("value ", 0), 0u) << data;
+        EXPECT_DOUBLE_EQ(std::atof(data.c_str() + 6), 2.0 * i) << data;
+        EXPECT_EQ(readAll(folder + "/_doc-007-notes.txt"), "notes of the batch\n");
+        const std::string session = readAll(folder + "/_session.txt");
+        EXPECT_TRUE(contains(session, "x : {\n\t\t\t\tvalue : " + std::to_string(i) + ",")) << session;
+        EXPECT_TRUE(contains(session, "batch : 1")) << session;
+        EXPECT_TRUE(contains(session, "CalculationTime : ")) << session;
+        // The report names the iteration's own folder and value.
+        EXPECT_TRUE(contains(readAll(run + "/_REPORT/report0" + std::to_string(i) + ".txt"), folder + "\n"));
+    }
+
+    ASSERT_EQ(state.tabSessions[file].size(), 1u);
+    const SessionResult& r = state.tabSessions[file][0];
+    EXPECT_EQ(r.sessionFolder, run);
+    const std::vector<std::string> sums = values(r, "paramSum");
+    ASSERT_EQ(sums.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_DOUBLE_EQ(std::atof(sums[static_cast<std::size_t>(i)].c_str()), i + 1.0);
+    EXPECT_EQ(values(r, "files").size(), 3u);
+    EXPECT_EQ(r.GetCalcTimes().size(), 3u);
+    EXPECT_EQ(r.GetSessionSizes().size(), 3u);
+    EXPECT_TRUE(state.calcTimes.empty());
+    // The packet program's result.
+    bool packet = false;
+    for (const auto& group : r.groupValues)
+        if (group.count("iterations") && group.at("iterations") == "3" && group.count("reports") &&
+            group.at("reports") == "3")
+            packet = true;
+    EXPECT_TRUE(packet);
+
+    std::vector<std::string> order;
+    for (const std::string& m : testenv::newMessages(before))
+        for (const char* t : {"Packet processing started", "Packet processing finished", "Batch processing completed"})
+            if (contains(m, t))
+                order.push_back(t);
+    EXPECT_EQ(order, (std::vector<std::string>{"Packet processing started", "Packet processing finished",
+                                               "Batch processing completed"}));
+    EXPECT_EQ(state.sessionCounter, 1);
+
+    // The next batch takes the next number; a processor without a packet
+    // program logs neither packet message.
+    boxes.clear();
+    const std::size_t second = messageList->size();
+    ASSERT_TRUE(state.PacketProcess("nopacket", file));
+    EXPECT_TRUE(orv::folderExists(sessionPath + "/002/03"));
+    EXPECT_EQ(state.tabSessions[file].size(), 2u);
+    for (const std::string& m : testenv::newMessages(second))
+        EXPECT_FALSE(contains(m, "Packet processing")) << m;
+
+    // "default" (no key in the configuration) runs no packet program.
+    boxes.clear();
+    ASSERT_TRUE(state.PacketProcess("default", file));
+    EXPECT_EQ(boxes.titles, std::vector<std::string>{"Task Complete"});
+    EXPECT_FALSE(orv::pathExists(sessionPath + "/003/_property.txt"));
+}
+
+TEST_F(BatchRun, CalculixOverALoadLoopFollowsBeamTheory)
+{
+    const std::string text = readAll(runtimeDir() + "/Sample/cantilever.orv");
+    ASSERT_TRUE(contains(text, "@@loop\nload 5000 5000 2\n"));
+    const int file = open("cantilever.orv", text);
+    const auto real = [file](const char* name) { return std::atof((*macrores)[file].GetMacro(name, false).c_str()); };
+    const double inertia = real("width") * std::pow(real("height"), 3) / 12;
+    const double perLoad = std::pow(real("length"), 3) / (3 * real("young") * inertia);
+    ASSERT_TRUE(state.PacketProcess("calculix", file)) << (boxes.texts.empty() ? "" : boxes.texts.back());
+    ASSERT_EQ(state.tabSessions[file].size(), 1u);
+    const std::vector<std::string> tips = values(state.tabSessions[file][0], "tipDisplacement");
+    ASSERT_EQ(tips.size(), 3u);
+    const double loads[] = {5000, 10000, 15000};
+    const double first = std::fabs(std::atof(tips[0].c_str())) / loads[0];
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const double tip = std::fabs(std::atof(tips[static_cast<std::size_t>(i)].c_str()));
+        EXPECT_NEAR(tip / loads[i], first, 0.005 * first);
+        EXPECT_NEAR(tip, loads[i] * perLoad, 0.02 * loads[i] * perLoad);
+        // The deck of the iteration carries its own load.
+        const std::string deck = readAll(sessionPath + "/001/0" + std::to_string(i + 1) + "/cantilever-01.inp");
+        EXPECT_TRUE(contains(deck, "P = " + std::to_string(static_cast<int>(loads[i])))) << deck.substr(0, 200);
+    }
+    // The loop's values in every session description.
+    EXPECT_TRUE(contains(readAll(sessionPath + "/001/02/_session.txt"), "value : 10000"));
+}
+
+TEST_F(BatchRun, FailuresStopWhereTheyShould)
+{
+    struct Case {
+        const char* name;
+        const char* processor;
+        std::string text;
+        std::vector<std::string> titles;
+        const char* message;                 // a fragment of a new message
+        std::vector<std::string> folders;    // entries of the run folder; empty: no run folder
+        int records;
+        const char* ranIn;                   // a folder whose processor ran ("" none)
+        const char* notRunIn;                // a folder whose processor never ran
+    };
+    const std::string head = "@@orvell type=mono ext=txt\n@@edit\nx 0\n@@param\nx\n@@batch\n";
+    const std::vector<Case> cases = {
+        {"processor fails in iteration 2", "second", head + "@@list\nx 1 2 3\n@@end\nx\n",
+         {"Processing", "Task Failed"}, "_property.txt was not found", {"01", "02", "03", "_REPORT"}, 0, "01", "03"},
+        {"math fails in iteration 2", "example", head + "@@math\ny = 1/(x-2)\n@@list\nx 1 2 3\n@@end\nx\n",
+         {"Processing Error", "Task Failed"}, "ZeroDivisionError", {"01", "_REPORT"}, 1, "", "01"},
+        {"expansion fails in iteration 1", "example", head + "@@list\nx 0 1\n@@end\n{1/x}\n",
+         {"Processing Error", "Task Failed"}, "", {"01", "_REPORT"}, 1, "", "01"},
+        {"param names no macro", "example", head + "@@list\nx 1 2\n@@end\nx\n", {"Processing error", "Task Failed"},
+         "has no macro value", {"_REPORT"}, 1, "", ""},
+        {"zero iterations", "example", head + "@@end\nx\n", {"Process Error"}, "gives no iteration", {}, 0, "", ""},
+        {"unknown enum", "example", head + "@@list\nx e[0]\n@@end\nx\n", {"Process Error"},
+         "Invalid line in the batch plan : x e[0]", {}, 0, "", ""},
+        {"step without count", "example", head + "@@loop\nx 0 0.5\n@@end\nx\n", {"Process Error"},
+         "Invalid line in the batch plan : x 0 0.5", {}, 0, "", ""},
+        {"no batch block", "example", "@@orvell type=mono ext=txt\n@@edit\nx 0\n@@list\nx 1\n@@end\nx\n",
+         {"Process Error"}, "The batch block is missing", {}, 0, "", ""},
+        {"unconfigured processor", "nosuch", head + "@@list\nx 1\n@@end\nx\n", {"Process Error"},
+         "is not configured", {}, 0, "", ""},
+        {"unreadable packet result", "badpacket", head + "@@list\nx 1 2\n@@end\nx\n", {"Task Failed"},
+         "Error while reading the result file", {"01", "02", "_REPORT", "_property.txt", "charts.json"}, 1, "02", ""},
+        {"missing packet program", "lostpacket", head + "@@list\nx 1 2\n@@end\nx\n",
+         {"Processing Error", "Task Failed"}, "Unable to open file", {"01", "02", "_REPORT", "charts.json"}, 1, "02", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(sessionPath);
+        boxes.clear();
+        state.tabSessions.clear();
+        state.sessionCounter = 0;
+        const int file = open("fail.txt", c.text);
+        if (std::string(c.name) == "param names no macro")
+            (*FD)[file]["param"].push_back("nosuch");
+        const std::size_t before = messageList->size();
+        EXPECT_FALSE(state.PacketProcess(c.processor, file));
+        // One box per message of an expansion: repeats count once here.
+        std::vector<std::string> titles = boxes.titles;
+        titles.erase(std::unique(titles.begin(), titles.end()), titles.end());
+        EXPECT_EQ(titles, c.titles);
+        const std::vector<std::string> added = testenv::newMessages(before);
+        bool found = false;
+        for (const std::string& m : added)
+            found = found || contains(m, c.message);
+        EXPECT_TRUE(found) << (added.empty() ? "no message" : added.back());
+        const std::string run = sessionPath + "/001";
+        if (c.folders.empty()) {
+            EXPECT_FALSE(orv::pathExists(run));
+        } else {
+            EXPECT_EQ(entries(run), c.folders);
+        }
+        EXPECT_EQ(state.tabSessions[file].size(), static_cast<std::size_t>(c.records));
+        if (*c.ranIn) {
+            EXPECT_TRUE(orv::isRegularFile(run + "/" + c.ranIn + "/_property.txt"));
+        }
+        if (*c.notRunIn) {
+            EXPECT_TRUE(orv::folderExists(run + "/" + c.notRunIn));
+            EXPECT_FALSE(orv::pathExists(run + "/" + c.notRunIn + "/_start.txt"));
+        }
+        EXPECT_EQ(state.sessionCounter, 0);
+        EXPECT_TRUE(state.calcTimes.empty());
+        if (std::string(c.name) == "unreadable packet result" || std::string(c.name) == "missing packet program") {
+            // The record keeps what the iterations gave.
+            EXPECT_EQ(values(state.tabSessions[file][0], "paramSum").size(), 2u);
+            EXPECT_EQ(state.tabSessions[file][0].GetCalcTimes().size(), 2u);
+        }
+    }
+}
+
+TEST_F(BatchRun, PacketIterationRunsInTheFolderItPrepared)
+{
+    const int file = open("single.txt", kBatch);
+    const std::string folder = program + "/sessions/own/05";
+    state.tabSessions[file].push_back(SessionResult(folder, {}, "", "", "", ""));
+    state.sessionCounter = 4;
+    state.PacketIteration("example", ".txt", 2, {{"x", {"1", "2", "3"}}}, folder, {folder + "/single.txt"}, file);
+    EXPECT_EQ(state.sessionCounter, 4);
+    EXPECT_TRUE(orv::isRegularFile(folder + "/_property.txt"));
+    EXPECT_DOUBLE_EQ(std::atof(readAll(folder + "/single.txt").substr(6).c_str()), 0.0);
+    EXPECT_EQ(entries(program + "/sessions"), std::vector<std::string>{"own"});
+    EXPECT_TRUE(contains(readAll(logPath + "/PacketIteration2.txt"), "x 3"));
+}
+
+} // namespace
