@@ -8,7 +8,7 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev libicu-dev
   qtbase5-dev libqt5svg5-dev
   python3 python3-dev python3-matplotlib
-  xvfb xauth x11-utils imagemagick fonts-dejavu-core locales
+  xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core locales
   calculix-ccx gmsh
   rapidjson-dev  # benchmarks only: bench_json5 compares the JSON5 parser with it
 )
