@@ -1,0 +1,278 @@
+#!/bin/bash
+# A user's session with the real Orvell on a private Xvfb display, driven only
+# by X input events: files, the cantilever beam calculated with CalculiX,
+# a clone with a new length, the language switch and closing with an edit.
+# Usage: session.sh <run-time tree> <screenshot folder>
+# Each step leaves a picture in the screenshot folder; a failed step names
+# itself and leaves FAILED-<step>.png.
+set -euo pipefail
+tree=$(cd "$1" && pwd)
+SESSION_SHOTS=$2
+here=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$SESSION_SHOTS"
+rm -f "$SESSION_SHOTS"/*.png
+SESSION_TMP=$(mktemp -d)
+# shellcheck source=lib.sh
+. "$here/lib.sh"
+cleanup() {
+  session_kill_orvell
+  session_stop_x
+  rm -rf "$SESSION_TMP"
+}
+trap cleanup EXIT
+export MPLBACKEND=Agg MPLCONFIGDIR="$SESSION_TMP/mpl"
+started=$SECONDS
+
+session_start_x
+session_copy_program "$tree" "$SESSION_TMP/orvell"
+prog=$SESSION_PROG
+work="$SESSION_TMP/work"
+mkdir -p "$work"
+
+# Colour $2 (fuzz $3 %) is on picture $1 within the crop $4.
+has_colour() {
+  local hit
+  hit=$(convert "$1" -crop "$4" +repage -fuzz "$3%" -fill black +opaque "$2" -format "%[fx:maxima.r+maxima.g+maxima.b]" info:)
+  awk -v h="$hit" 'BEGIN { exit !(h > 0) }'
+}
+# Pictures $1 and $2 differ within the crop $3.
+crops_differ() {
+  local d
+  convert "$1" -crop "$3" +repage "$SESSION_TMP/crop1.png"
+  convert "$2" -crop "$3" +repage "$SESSION_TMP/crop2.png"
+  d=$(compare -metric AE -fuzz 20% "$SESSION_TMP/crop1.png" "$SESSION_TMP/crop2.png" null: 2>&1 || true)
+  [ "${d%% *}" != "0" ]
+}
+not_blank() {
+  local n
+  n=$(convert "$1" -format %k info:)
+  [ "$n" -gt 16 ] || session_fail "$1 is blank ($n colours)"
+}
+# The value of a macro in the edit block of an Orvell file.
+macro_value() {
+  awk -v m="$2" '/^@@edit/ { e = 1; next } /^@@/ { e = 0 } e && $1 == m { print $2; exit }' "$1"
+}
+# Beam theory P L^3 / (3 E I) with I = B H^3 / 12 from the deck's macros; $2 replaces the length.
+theory() {
+  local f=$1
+  /usr/bin/python3 -c 'import sys; P,L,E,B,H = map(float, sys.argv[1:]); print(P*L**3/(3*E*B*H**3/12))' \
+    "$(macro_value "$f" load)" "${2:-$(macro_value "$f" length)}" "$(macro_value "$f" young)" \
+    "$(macro_value "$f" width)" "$(macro_value "$f" height)"
+}
+within() {  # within VALUE REFERENCE FRACTION
+  awk -v v="$1" -v r="$2" -v f="$3" 'BEGIN { d = (v - r) / r; if (d < 0) d = -d; exit !(d <= f) }'
+}
+tip_of() {  # the tip deflection of a result record
+  sed -n 's/^[[:space:]]*rTipDisplacement: *\([-0-9.eE+]*\).*/\1/p' "$1" | head -1
+}
+press_in() {  # press keys in the dialog titled $1
+  local id
+  id=$(session_wait_window "$1" 30) || session_fail "no dialog \"$1\""
+  xdotool windowfocus --sync "$id" 2>/dev/null || true
+  shift
+  xdotool key "$@"
+}
+editor_click() {
+  session_focus_main
+  xdotool mousemove 600 600
+  sleep 0.2
+  xdotool click 1
+  sleep 0.2
+}
+quit_orvell() {
+  session_focus_main
+  xdotool key ctrl+q
+  session_wait_exit 20 || session_fail "the program did not end after Ctrl+Q"
+}
+
+# ------------------------------------------------------------------ 1
+session_step "1 new file, Save As, recent files"
+session_start_orvell
+xdotool key ctrl+n
+press_in "Chose template" Return
+session_wait_gone "Chose template" 10 || session_fail "the template dialog stayed"
+sleep 0.5
+editor_click
+xdotool key ctrl+End
+session_type_lines "// typed in the session" "a plain line, copied to the output as it stands"
+sleep 0.5
+session_shot "01-new-file"
+xdotool key ctrl+shift+s
+id=$(session_wait_window "Save file" 20) || session_fail "no Save file dialog"
+xdotool windowfocus --sync "$id" 2>/dev/null || true
+xdotool type --delay 2 "$work/typed.txt"
+xdotool key Return
+session_wait_gone "Save file" 10 || session_fail "the Save file dialog stayed"
+sleep 0.5
+[ -f "$work/typed.txt" ] || session_fail "Save As wrote no file"
+cmp -s <(head -n "$(wc -l <"$prog/templates/orvFull.txt")" "$work/typed.txt") "$prog/templates/orvFull.txt" ||
+  session_fail "the saved file does not start with the full template"
+tail -2 "$work/typed.txt" | grep -q '^a plain line, copied to the output as it stands$' || session_fail "the typed lines are not in the saved file"
+# Comments of the template in the style's grey.
+has_colour "$SESSION_SHOTS/01-new-file.png" "#808080" 8 "1180x560+10+90" || session_fail "no comment colour in the editor"
+quit_orvell
+session_start_orvell
+# File > Recent Files > its one entry.
+session_focus_main
+xdotool mousemove 20 10; sleep 0.2; xdotool click 1; sleep 0.3
+xdotool key Down Down Down Down Down; sleep 0.2
+xdotool key Right; sleep 0.3
+session_shot "01-recent-files"
+xdotool key Return
+sleep 1
+xdotool key ctrl+shift+s
+id=$(session_wait_window "Save file" 20) || session_fail "no Save file dialog after reopening"
+xdotool windowfocus --sync "$id" 2>/dev/null || true
+xdotool type --delay 2 "$work/typed-again.txt"
+xdotool key Return
+session_wait_gone "Save file" 10 || session_fail "the Save file dialog stayed"
+sleep 0.5
+session_shot "01-reopened"
+cmp "$work/typed.txt" "$work/typed-again.txt" || session_fail "the reopened file's bytes differ"
+
+# ------------------------------------------------------------------ 2
+session_step "2 cantilever example"
+session_menu 0 3
+id=$(session_wait_window "Open Example File" 20) || session_fail "no example dialog"
+xdotool windowfocus --sync "$id" 2>/dev/null || true
+xdotool type "cantilever.orv"
+xdotool key Return
+session_wait_gone "Open Example File" 10 || session_fail "the example dialog stayed"
+sleep 1.5
+session_shot "02-cantilever"
+deck="$prog/cantilever.orv"
+cmp -s "$deck" "$prog/Sample/cantilever.orv" || session_fail "the example copy differs from the shipped beam"
+shot="$SESSION_SHOTS/02-cantilever.png"
+not_blank "$shot"
+for c in "#00007f" "#006400" "#a0522d" "#008b8b"; do  # block marker, macro, number, math
+  has_colour "$shot" "$c" 6 "1180x560+10+90" || session_fail "colour $c is not in the editor"
+done
+
+# ------------------------------------------------------------------ 3
+session_step "3 single calculation with CalculiX"
+session_toolbar_click 3 1
+t0=$SECONDS
+session_wait_window "Task Complete" 150 >/dev/null || session_fail "no Task Complete box"
+echo "calculation: $((SECONDS - t0)) s"
+session_shot "03-task-complete"
+press_in "Task Complete" Return
+session=$(ls -d "$prog"/sessions/[0-9]* 2>/dev/null | head -1)
+[ "$(basename "${session:-none}")" = "001" ] || session_fail "no numbered session folder 001"
+tip=$(tip_of "$session/_property.txt")
+ref=$(theory "$deck")
+echo "tip deflection $tip mm, beam theory $ref mm"
+within "$tip" "$ref" 0.02 || session_fail "tip deflection $tip is not within 2% of $ref"
+grep -rqs "Processing finished" "$prog"/logs/*/program_log.txt || session_fail "the program log has no finished run"
+
+# ------------------------------------------------------------------ 6
+session_step "6 clone with a new length"
+session_menu 1 3
+id=$(session_wait_window "Macro Clone Redactor" 20) || session_fail "no clone editor"
+xdotool windowmove --sync "$id" 0 0
+xdotool windowfocus --sync "$id" 2>/dev/null || true
+sleep 0.5
+# The value cell of the first row (length).
+xdotool mousemove --window "$id" 190 97; sleep 0.2; xdotool click --repeat 2 1; sleep 0.3
+xdotool key ctrl+a
+xdotool type 1500
+xdotool key Return
+sleep 0.5
+session_shot "06-clone-editor"
+xdotool mousemove --window "$id" 237 628; sleep 0.2; xdotool click 1
+session_wait_gone "Macro Clone Redactor" 20 || session_fail "the clone editor stayed open"
+sleep 1
+session_shot "06-clone-open"
+clone="$prog/cantilever-1-clon.inp"
+mesh="$prog/cantilever-2-clon.msh"
+[ -f "$clone" ] && [ -f "$mesh" ] || session_fail "the clone files were not written"
+grep -q "L x H x B = 1500 x 100 x 100 mm" "$clone" || session_fail "the clone does not have the new length"
+# The clone run by the CalculiX processor: its mesh is included by the deck's name.
+run="$work/clone-run"
+mkdir -p "$run"
+cp "$clone" "$run/beam.inp"
+cp "$mesh" "$run/$(sed -n 's/^\*INCLUDE, INPUT=//p' "$clone")"
+sh "$prog/processors/static/calculix.sh" "$run" "$run/beam.inp" -param TIP 2 mm >/dev/null 2>&1 ||
+  session_fail "the clone does not run"
+tip=$(tip_of "$run/_property.txt")
+ref=$(theory "$deck" 1500)
+echo "clone: tip deflection $tip mm, beam theory $ref mm"
+within "$tip" "$ref" 0.02 || session_fail "clone deflection $tip is not within 2% of $ref"
+
+# ------------------------------------------------------------------ 7
+session_step "7 Russian"
+english="$SESSION_SHOTS/06-clone-open.png"
+session_menu 0 8
+id=$(session_wait_window "(Settings|Настройки)" 20) || session_fail "no settings window"
+xdotool windowmove --sync "$id" 0 0
+xdotool windowfocus --sync "$id" 2>/dev/null || true
+# The language row's value.
+xdotool mousemove 458 43; sleep 0.2; xdotool click 1; sleep 0.5
+xdotool key Down Return
+sleep 1
+grep -q 'sLanguage *: *"ru"' "$prog/configs/UsrConfig.json" || session_fail "the settings did not keep Russian"
+session_shot "07-settings-russian"
+quit_orvell
+session_start_orvell
+session_shot "07-russian-menus"
+russian="$SESSION_SHOTS/07-russian-menus.png"
+crops_differ "$english" "$russian" "600x20+0+0" || session_fail "the menus are not in another language"
+# The tool tip of the first tool-bar button.
+pos=$(session_toolbar_map | awk '$1 == 1 && $2 == 1 { print $3, $4 }')
+# shellcheck disable=SC2086
+xdotool mousemove $pos; sleep 0.3; xdotool mousemove_relative 1 1; sleep 2
+session_shot "07-russian-tip"
+xdotool mousemove 600 700; sleep 0.3
+session_menu 0 8
+id=$(session_wait_window "(Settings|Настройки)" 20) || session_fail "no settings window in Russian"
+xdotool windowmove --sync "$id" 0 0
+xdotool windowfocus --sync "$id" 2>/dev/null || true
+xdotool mousemove 458 43; sleep 0.2; xdotool click 1; sleep 0.5
+xdotool key Up Return
+sleep 1
+grep -q 'sLanguage *: *"en"' "$prog/configs/UsrConfig.json" || session_fail "the settings did not go back to English"
+session_shot "07-settings-english"
+quit_orvell
+session_start_orvell
+session_shot "07-english-again"
+crops_differ "$russian" "$SESSION_SHOTS/07-english-again.png" "600x20+0+0" || session_fail "the menus stayed Russian"
+crops_differ "$english" "$SESSION_SHOTS/07-english-again.png" "600x20+0+0" && session_fail "the menus are not English again"
+# shellcheck disable=SC2086
+xdotool mousemove $pos; sleep 0.3; xdotool mousemove_relative 1 1; sleep 2
+session_shot "07-english-tip"
+crops_differ "$SESSION_SHOTS/07-russian-tip.png" "$SESSION_SHOTS/07-english-tip.png" "300x30+0+45" ||
+  session_fail "the tool-bar tip did not change with the language"
+xdotool mousemove 600 700; sleep 0.3
+
+# ------------------------------------------------------------------ 8
+session_step "8 close with an unsaved edit"
+xdotool key ctrl+o
+id=$(session_wait_window "Open File" 20) || session_fail "no Open File dialog"
+xdotool windowfocus --sync "$id" 2>/dev/null || true
+xdotool type --delay 2 "$work/typed.txt"
+xdotool key Return
+session_wait_gone "Open File" 10 || session_fail "the Open File dialog stayed"
+sleep 1
+editor_click
+xdotool key ctrl+End
+session_type_lines "// an edit left unsaved"
+xdotool key ctrl+q
+session_wait_window "Unsaved changes" 20 >/dev/null || session_fail "no question about the unsaved edit"
+session_shot "08-question"
+press_in "Unsaved changes" Escape
+session_wait_gone "Unsaved changes" 10 || session_fail "the question stayed after Cancel"
+sleep 1
+kill -0 "$SESSION_ORV_PID" 2>/dev/null || session_fail "Cancel closed the program"
+session_wait_window "Orvell 1.00" 5 >/dev/null || session_fail "Cancel closed the window"
+session_shot "08-after-cancel"
+grep -q "an edit left unsaved" "$work/typed.txt" && session_fail "Cancel wrote the file"
+session_focus_main
+xdotool key ctrl+q
+press_in "Unsaved changes" Return
+session_wait_exit 20 || session_fail "the program did not end after Save"
+tail -2 "$work/typed.txt" | grep -q "^// an edit left unsaved$" || session_fail "Save did not write the edit"
+
+if grep -q "ERROR: AddressSanitizer\|runtime error:" "$SESSION_TMP/orvell.out"; then
+  session_step "sanitizer report"
+  session_fail "the program's output holds a sanitizer report"
+fi
+echo "session passed in $((SECONDS - started)) s; screenshots in $SESSION_SHOTS"
