@@ -1,0 +1,52 @@
+#!/bin/bash
+# The beam example through the real window on a private Xvfb: opens the
+# shipped cantilever, calculates it with CalculiX and prints the tip
+# deflection against beam theory and the path of a screenshot.
+# Usage: beam.sh <run-time tree> <output folder>
+set -euo pipefail
+tree=$(cd "$1" && pwd)
+mkdir -p "$2"
+SESSION_SHOTS=$(cd "$2" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+SESSION_TMP=$(mktemp -d)
+# shellcheck source=lib.sh
+. "$here/lib.sh"
+cleanup() {
+  session_kill_orvell
+  session_stop_x
+  rm -rf "$SESSION_TMP"
+}
+trap cleanup EXIT
+export MPLBACKEND=Agg MPLCONFIGDIR="$SESSION_TMP/mpl"
+
+session_start_x >/dev/null
+session_copy_program "$tree" "$SESSION_TMP/orvell"
+prog=$SESSION_PROG
+
+session_step "open the cantilever example"
+session_start_orvell
+session_menu 0 3
+id=$(session_wait_window "Open Example File" 20) || session_fail "no example dialog"
+xdotool windowfocus --sync "$id" 2>/dev/null || true
+xdotool type "cantilever.orv"
+xdotool key Return
+session_wait_gone "Open Example File" 10 || session_fail "the example dialog stayed"
+sleep 1
+
+session_step "calculate it with CalculiX"
+session_toolbar_click 3 1
+session_wait_window "Task Complete" 150 >/dev/null || session_fail "no Task Complete box"
+session_shot "beam"
+record=$(ls -d "$prog"/sessions/[0-9]*/_property.txt | head -1)
+tip=$(sed -n 's/^[[:space:]]*rTipDisplacement: *\([-0-9.eE+]*\).*/\1/p' "$record" | head -1)
+[ -n "$tip" ] || session_fail "the run wrote no tip deflection"
+macro() { awk -v m="$1" '/^@@edit/ { e = 1; next } /^@@/ { e = 0 } e && $1 == m { print $2; exit }' "$prog/cantilever.orv"; }
+/usr/bin/python3 - "$tip" "$(macro load)" "$(macro length)" "$(macro young)" "$(macro width)" "$(macro height)" <<'PY'
+import sys
+tip, P, L, E, B, H = map(float, sys.argv[1:])
+theory = P * L**3 / (3 * E * B * H**3 / 12)
+print("Cantilever beam, L = %g mm, P = %g N, E = %g MPa, B x H = %g x %g mm" % (L, P, E, B, H))
+print("tip deflection, CalculiX:     %.4f mm" % tip)
+print("tip deflection, PL^3/(3EI):   %.4f mm  (difference %+.2f %%)" % (theory, 100 * (tip - theory) / theory))
+PY
+echo "screenshot: $SESSION_SHOTS/beam.png"
