@@ -388,6 +388,25 @@ private slots:
         QVERIFY(colours.contains(qRgb(0, 0, 200)));
     }
 
+    // The chart is seen: its pane gets room in the window, not a sliver.
+    void chartGetsRoom()
+    {
+        QImage chart(300, 200, QImage::Format_RGB32);
+        chart.fill(Qt::white);
+        QVERIFY(chart.save(QString::fromStdString(rootPath + "temp/graph.png")));
+        PropertyViewer v(nullptr, readSessions(2), 0);
+        QObject::connect(&v, &PropertyViewer::CreateGraph, &v, [&] { v.onGraphCreated(); });
+        v.resize(800, 600);
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        select(v, 2, 6);
+        v.GraphInfo();
+        QTest::qWait(200);
+        QVERIFY(v.ui->label_2->isVisible());
+        QVERIFY2(v.ui->label_2->height() > 100, qPrintable(QString::number(v.ui->label_2->height())));
+        QVERIFY(v.ui->label_2->pixmap() && v.ui->label_2->pixmap()->height() > 100);
+    }
+
     void sessionsSwitch()
     {
         std::vector<SessionResult> list = readSessions(2);
