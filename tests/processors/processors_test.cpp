@@ -423,6 +423,13 @@ TEST_F(SampleTest, CalculixTipDeflectionAgreesWithBeamTheory)
     for (const char* name : {"cantilever-01.dat", "cantilever-01.frd", "ccx_output.txt"})
         EXPECT_TRUE(fs::exists(f.session + "/" + name)) << name;
     EXPECT_FALSE(fs::exists(f.work + "/spooles.out"));
+    // The report viewer's report: the run's deck and its tip displacement.
+    const std::string report = readAll(f.session + "/_REPORT/calculix.txt");
+    EXPECT_NE(report.find("CalculiX run of cantilever-01.inp"), std::string::npos) << report;
+    const std::string said = "Tip displacement U2 of node set TIP: ";
+    const std::size_t at = report.find(said);
+    ASSERT_NE(at, std::string::npos) << report;
+    EXPECT_NEAR(std::atof(report.c_str() + at + said.size()), tip, 1e-6 * theory) << report;
 }
 
 TEST_F(SampleTest, CalculixFailuresLeaveNoResult)
@@ -452,6 +459,8 @@ TEST_F(SampleTest, CalculixFailuresLeaveNoResult)
         }
         // An earlier result must not survive a failed run.
         writeAll(f.session + "/_property.txt", "{\n}\n");
+        fs::create_directories(f.session + "/_REPORT");
+        writeAll(f.session + "/_REPORT/calculix.txt", "an earlier run\n");
         std::vector<std::string> args{f.session};
         for (const std::string& d : c.dataFiles)
             args.push_back(d == "NULL" ? d : data[std::atoi(d.c_str())]);
@@ -461,6 +470,7 @@ TEST_F(SampleTest, CalculixFailuresLeaveNoResult)
         ASSERT_TRUE(r.started) << r.error;
         EXPECT_NE(r.exitCode, 0);
         EXPECT_FALSE(fs::exists(f.session + "/_property.txt"));
+        EXPECT_FALSE(fs::exists(f.session + "/_REPORT/calculix.txt"));
         EXPECT_FALSE(readAll(log).empty());
         EXPECT_EQ(fs::exists(f.session + "/ccx_output.txt"), c.ranCcx);
         if (c.ranCcx) {

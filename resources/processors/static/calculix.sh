@@ -15,7 +15,8 @@
 # ccx answers 0 even when it cannot read its input, so a run succeeds only
 # when ccx exits 0, its output holds no "*ERROR", and the ".dat" and ".frd"
 # files exist. ccx's output stays in "ccx_output.txt". On failure no
-# "_property.txt" is written and the exit status is not 0.
+# "_property.txt" is written and the exit status is not 0. A run that
+# succeeds leaves a short report, "_REPORT/calculix.txt", for the report viewer.
 
 LC_ALL=C
 export LC_ALL
@@ -54,7 +55,7 @@ case $unit in
     *[!A-Za-z0-9_./^%-]*) fail "not a unit symbol: $unit" ;;
 esac
 
-rm -f "$folder/_property.txt"
+rm -f "$folder/_property.txt" "$folder/_REPORT/calculix.txt"
 [ -n "$deck" ] || fail "no .inp data file among the arguments"
 [ -f "$deck" ] || fail "the data file does not exist: $deck"
 command -v ccx >/dev/null 2>&1 || fail "ccx is not installed"
@@ -175,4 +176,11 @@ cat > "$tmp" <<EOF || fail "cannot write the result"
 }
 EOF
 mv -f "$tmp" _property.txt || fail "cannot write the result"
+# The report is for reading only: a run does not fail for want of it.
+mkdir -p _REPORT && {
+    echo "CalculiX run of $job.inp"
+    echo "Tip displacement U$component of node set $nodeSet: $tip $unit"
+    echo "Highest von Mises stress: $mises"
+    echo "Nodes: $nodes"
+} > _REPORT/calculix.txt 2>/dev/null || true
 exit 0
