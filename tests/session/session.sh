@@ -43,6 +43,10 @@ crops_differ() {
   d=$(compare -metric AE -fuzz 20% "$SESSION_TMP/crop1.png" "$SESSION_TMP/crop2.png" null: 2>&1 || true)
   [ "${d%% *}" != "0" ]
 }
+# Dark (text) pixels on picture $1 within the crop $2.
+ink_in() {
+  convert "$1" -crop "$2" +repage -colorspace gray -threshold 50% -negate -format "%[fx:int(mean*w*h+0.5)]" info:
+}
 not_blank() {
   local n
   n=$(convert "$1" -format %k info:)
@@ -163,6 +167,18 @@ ref=$(theory "$deck")
 echo "tip deflection $tip mm, beam theory $ref mm"
 within "$tip" "$ref" 0.02 || session_fail "tip deflection $tip is not within 2% of $ref"
 grep -rqs "Processing finished" "$prog"/logs/*/program_log.txt || session_fail "the program log has no finished run"
+# Results > Reports lists the report the processor left.
+session_menu 3 5
+id=$(session_wait_window "Report Viewer" 20) || session_fail "no report viewer"
+xdotool windowmove --sync "$id" 0 0
+sleep 1
+session_shot "03-report-viewer"
+[ -f "$session/_REPORT/calculix.txt" ] || session_fail "the run left no report"
+[ "$(ink_in "$SESSION_SHOTS/03-report-viewer.png" "240x20+14+114")" -gt 20 ] || session_fail "the report viewer lists no report"
+xdotool windowfocus --sync "$id" 2>/dev/null || true
+xdotool key Escape
+session_wait_gone "Report Viewer" 5 || { xdotool mousemove --window "$id" 204 286; sleep 0.2; xdotool click 1; }
+session_wait_gone "Report Viewer" 5 || session_fail "the report viewer did not close"
 
 # ------------------------------------------------------------------ 6
 session_step "6 clone with a new length"
