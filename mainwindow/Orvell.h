@@ -208,6 +208,10 @@ protected:
 protected:
     void runStarted(const std::string& folder) override;
     void runEnded() override;
+    // Every chart request ends here: the property viewers load the picture.
+    void graphCreated() override;
+    // Charts and the properties box read the current tab's sessions.
+    int currentTab() const override;
 
 private:
     // Runs the file of editor's tab through processor name (the tab's own

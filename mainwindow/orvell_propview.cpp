@@ -85,3 +85,7 @@ void Orvell::onShowProperties()
         return;
     intShowProperties(chosen.toStdString());
 }
+
+void Orvell::graphCreated() { emit GraphCreated(); }
+
+int Orvell::currentTab() const { return ui.tabWidget->currentIndex(); }

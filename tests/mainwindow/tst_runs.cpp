@@ -13,11 +13,13 @@
 #include <QInputDialog>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <QSignalSpy>
 
 #include <filesystem>
 
@@ -121,6 +123,33 @@ private slots:
         QCOMPARE(seen(), (QStringList{"dialog:Chose processor", "information:Task Complete"}));
         // The dialog is deleted once it closes.
         QTRY_VERIFY(dialog.isNull());
+    }
+
+    // A chart request, drawn or refused, reaches the viewers waiting for it.
+    void chartRequestEndsWithGraphCreated()
+    {
+        auto w = build();
+        QVERIFY(openTab(w.get(), file("g.txt", "@@orvell type=mono ext=txt\nhello\n")));
+        QSignalSpy created(w.get(), &Orvell::GraphCreated);
+        w->onGraphCreate("chartProp Group.prop", "", 5, true, false);
+        QCOMPARE(created.count(), 1);
+        QCOMPARE(seen(), QStringList{"warning:No Graphs"});
+    }
+
+    // The chart of a session belongs to the current tab, whatever its position.
+    void chartOfTheSecondTab()
+    {
+        auto w = build();
+        QVERIFY(openTab(w.get(), file("first.txt", "plain text\n")));
+        QVERIFY(openTab(w.get(), file("second.txt", "@@orvell type=mono ext=txt\nhello\n@@proc default=1\n1 example Example\n")));
+        QCOMPARE(w->ui.tabWidget->currentIndex(), 1);
+        w->onCalculate(false);
+        QCOMPARE(seen(), QStringList{"information:Task Complete"});
+        QSignalSpy created(w.get(), &Orvell::GraphCreated);
+        w->onGraphCreate("chartProp Example.files", "", 0, false, false);
+        QCOMPARE(created.count(), 1);
+        QCOMPARE(seen(), QStringList{"information:Task Complete"});
+        QVERIFY(fs::exists(dir + "/scripts/graph.txt"));
     }
 
     void noMatchingProcessorGivesTheBox()
