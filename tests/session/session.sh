@@ -180,6 +180,73 @@ xdotool key Escape
 session_wait_gone "Report Viewer" 5 || { xdotool mousemove --window "$id" 204 286; sleep 0.2; xdotool click 1; }
 session_wait_gone "Report Viewer" 5 || session_fail "the report viewer did not close"
 
+# ------------------------------------------------------------------ 4
+session_step "4 batch over three tip loads"
+session_menu 2 2
+t0=$SECONDS
+session_wait_window "Task Complete" 240 >/dev/null || session_fail "no Task Complete box after the batch"
+echo "batch: $((SECONDS - t0)) s"
+session_shot "04-batch-complete"
+press_in "Task Complete" Return
+batch="$prog/sessions/002"
+[ -d "$batch" ] || session_fail "no session folder 002 for the batch"
+[ "$(cd "$batch" && ls -d [0-9][0-9] | tr '\n' ' ')" = "01 02 03 " ] || session_fail "the batch has not three iteration folders"
+first=""
+for it in 01 02 03; do
+  load=$(sed -n 's/.*, P = \([0-9.eE+-]*\) N$/\1/p' "$batch/$it/cantilever-01.inp")
+  tip=$(tip_of "$batch/$it/_property.txt")
+  [ -n "$load" ] && [ -n "$tip" ] || session_fail "iteration $it has no load or no tip deflection"
+  ratio=$(awk -v t="$tip" -v p="$load" 'BEGIN { printf "%.9g", t / p }')
+  echo "iteration $it: load $load N, tip deflection $tip mm"
+  [ -z "$first" ] && first=$ratio
+  within "$ratio" "$first" 0.005 || session_fail "iteration $it: deflection not proportional to the load"
+  loads="${loads:-} $load"
+done
+[ "$loads" = " 5000 10000 15000" ] || session_fail "the batch loads are$loads"
+
+# ------------------------------------------------------------------ 5
+session_step "5 property viewer, chart and reports of the batch"
+session_menu 3 1
+id=$(session_wait_window "Properties and Variables" 20) || session_fail "no property viewer"
+xdotool windowmove --sync "$id" 0 0
+sleep 1
+session_shot "05-properties"
+# Rows 2 to 4 (the three properties) hold a value in each of three run columns.
+for x in 380 484 588; do
+  [ "$(ink_in "$SESSION_SHOTS/05-properties.png" "90x60+$x+140")" -gt 30 ] || session_fail "a run column of the property table is empty"
+done
+[ "$(ink_in "$SESSION_SHOTS/05-properties.png" "20x60+790+140")" -lt 5 ] || session_fail "the table has more than three run values"
+rm -f "$prog/temp/graph.png"
+xdotool mousemove --window "$id" 160 195; sleep 0.2; xdotool click 1; sleep 0.5
+xdotool mousemove --window "$id" 757 476; sleep 0.2; xdotool click 1
+end=$((SECONDS + 60))
+until [ -s "$prog/temp/graph.png" ] || [ "$SECONDS" -gt "$end" ]; do sleep 0.2; done
+[ -s "$prog/temp/graph.png" ] || session_fail "no graph.png was drawn"
+sleep 2
+session_shot "05-chart"
+not_blank "$prog/temp/graph.png"
+cp "$prog/temp/graph.png" "$SESSION_SHOTS/05-graph.png"
+# The viewer shows the chart below the table.
+colours=$(convert "$SESSION_SHOTS/05-chart.png" -crop 780x170+20+280 +repage -format %k info:)
+[ "$colours" -gt 16 ] || session_fail "the viewer does not show the chart ($colours colours)"
+# Out of the way of the menu bar.
+xdotool windowmove --sync "$id" 700 500
+session_menu 3 5
+id=$(session_wait_window "Report Viewer" 20) || session_fail "no report viewer"
+xdotool windowmove --sync "$id" 0 0
+xdotool windowfocus --sync "$id" 2>/dev/null || true
+# The batch's session in the session box.
+xdotool mousemove --window "$id" 138 46; sleep 0.2; xdotool click 1; sleep 0.5
+xdotool key Down Return
+sleep 1
+session_shot "05-reports"
+[ "$(ink_in "$SESSION_SHOTS/05-reports.png" "240x16+14+177")" -gt 20 ] || session_fail "the report viewer does not list three reports"
+[ "$(ls "$batch/_REPORT" | tr '\n' ' ')" = "calculix01.txt calculix02.txt calculix03.txt " ] ||
+  session_fail "the batch did not gather the three reports"
+xdotool key Escape
+session_wait_gone "Report Viewer" 5 || { xdotool mousemove --window "$id" 204 286; sleep 0.2; xdotool click 1; }
+session_wait_gone "Report Viewer" 5 || session_fail "the report viewer did not close"
+
 # ------------------------------------------------------------------ 6
 session_step "6 clone with a new length"
 session_menu 1 3
