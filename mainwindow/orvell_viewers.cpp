@@ -102,9 +102,11 @@ void Orvell::onGraphChose()
     if (found == tabSessions.end())
         return noSessionBox(this, "No Graphs", "There is no graphs to show");
     auto* chooser = new graphchose(nullptr, found->second);
-    // The chart builder's slot comes with the runs; by name, so either side builds alone.
-    connect(chooser, SIGNAL(GraphPlot(QString, std::string, int, bool)), this,
-            SLOT(onGraphCreate(QString, std::string, int, bool)));
+    // The chart builder is no Qt slot (it comes with the runs): a by-name
+    // connection found nothing and dropped every request.
+    connect(chooser, &graphchose::GraphPlot, this, [this](QString request, std::string path, int session, bool show) {
+        onGraphCreate(request.toStdString(), path, session, show);
+    });
     // No font change reaches the chart chooser, and it keeps its own font.
     showViewer(chooser, settingsSender(settingsWindow), kLanguage, false);
 }

@@ -16,6 +16,7 @@
 #include <QEventLoop>
 #include <QMetaObject>
 
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -77,7 +78,17 @@ bool safeName(const std::string& name)
 
 std::string processorLogPath(const std::string& folder)
 {
-    return orv::joinPath(logPath, "processor-" + orv::fileName(folder) + ".txt");
+    std::string name = orv::fileName(folder);
+    // A batch iteration folder ("01", "02"...) repeats in every session:
+    // its session folder's name keeps the logs of two batches apart.
+    std::filesystem::path own = std::filesystem::path(folder).lexically_normal();
+    if (own.filename().empty())
+        own = own.parent_path();
+    const std::filesystem::path parent = own.parent_path();
+    const std::filesystem::path sessions = std::filesystem::path(sessionPath + "/").lexically_normal().parent_path();
+    if (!parent.empty() && parent != sessions && !parent.filename().empty())
+        name = parent.filename().string() + "-" + name;
+    return orv::joinPath(logPath, "processor-" + name + ".txt");
 }
 
 ProcessorCall buildProcessorCall(const ProcInfo& processor, const std::string& folder,

@@ -39,5 +39,6 @@ orv::RunResult commandPacket(ProcInfo& processor, std::string folder, std::vecto
 
 // True when name can be one path component: not empty, no "/", no NUL, not "." or "..".
 bool safeName(const std::string& name);
-// The output file of a processor run in the launch log folder.
+// The output file of a processor run in the launch log folder: named after
+// the run folder, and after its session folder too when it is nested in one.
 std::string processorLogPath(const std::string& folder);

@@ -7,8 +7,13 @@
 #include "macro/macroglobals.h"
 #include "mainwindow/Orvell.h"
 #include "pyenv.h"
+#include "windows/graphchose.h"
 
+#include <QComboBox>
 #include <QInputDialog>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabWidget>
@@ -30,9 +35,10 @@ bool openTab(Orvell* w, const std::string& path)
 }
 
 // A two-iteration batch file with its proc block.
-std::string batchText(const std::string& proc)
+std::string batchText(const std::string& proc, const std::string& values = "1 2")
 {
-    return "@@orvell type=mono ext=txt\n@@edit\nx 0\n@@param\nx\n@@list\nx 1 2\n@@batch\n" + proc + "@@end\nx\n";
+    return "@@orvell type=mono ext=txt\n@@edit\nx 0\n@@param\nx\n@@list\nx " + values + "\n@@batch\n" + proc +
+           "@@end\nx\n";
 }
 
 } // namespace
@@ -123,6 +129,67 @@ private slots:
         QTRY_VERIFY(dialog.isNull());
         QCOMPARE(seen(), QStringList{"dialog:Chose processor"});
         QVERIFY(!fs::exists(sessionPath + "/002"));
+    }
+
+    // The chart chooser's "Plot" on a batch session reaches the chart
+    // builder, which draws the picture before the click returns.
+    void chooserPlotsAPropertyOfABatchSession()
+    {
+        fs::copy(runtimeDir() + "/scripts", dir + "/scripts", fs::copy_options::recursive);
+        Orvell w("");
+        QVERIFY(openTab(&w, file("loads.txt", batchText("@@proc default=1\n1 example Example\n", "1 2 3"))));
+        w.ui.actionPacket->trigger();
+        w.ui.actionPacket->trigger();
+        QCOMPARE(seen(), (QStringList{"information:Task Complete", "information:Task Complete"}));
+        QCOMPARE(w.tabSessions[0].size(), std::size_t(2));
+        QVERIFY(fs::exists(sessionPath + "/002/03/_property.txt"));
+
+        const QWidgetList earlier = QApplication::topLevelWidgets();
+        w.ui.actionGraphic->trigger();
+        graphchose* chooser = nullptr;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (!earlier.contains(t) && qobject_cast<graphchose*>(t))
+                chooser = qobject_cast<graphchose*>(t);
+        QVERIFY(chooser);
+        chooser->sessionBox->setCurrentIndex(1);
+        QCOMPARE(chooser->sessionBox->currentText(), QString::fromStdString(sessionPath + "/002"));
+        chooser->propertyButton->click();
+        QVERIFY(chooser->propList->count() > 0);
+        chooser->propList->setCurrentRow(0);
+        const std::string picture = rootPath + "temp/graph.png";
+        fs::remove(picture);
+        QTest::mouseClick(chooser->plotProp, Qt::LeftButton);
+        QVERIFY(fs::exists(picture));
+        QVERIFY(fs::file_size(picture) > 0);
+        // The chart data hold the second session's three values.
+        const std::string data = readFile(dir + "/scripts/graph.txt");
+        QVERIFY(data.find("1 2 3 ") != std::string::npos);
+        QCOMPARE(seen(), (QStringList{"information:Task Complete", "information:Task Complete"}));
+        delete chooser;
+    }
+
+    // Iteration folders repeat in every batch session: the second batch of a
+    // launch keeps the first one's processor logs.
+    void twoBatchesKeepTheirProcessorLogs()
+    {
+        // The shipped processor writes no output; a wrapper tells where it ran.
+        const std::string proc = dir + "/processors/static/";
+        fs::rename(proc + "example.sh", proc + "example_real.sh");
+        writeFile(proc + "example.sh",
+                  "#!/bin/sh\necho \"ran in $1\"\nexec /bin/sh \"$(dirname \"$0\")/example_real.sh\" \"$@\"\n");
+        Orvell w("");
+        QVERIFY(openTab(&w, file("b.txt", batchText("@@proc default=1\n1 example Example\n"))));
+        w.ui.actionPacket->trigger();
+        w.ui.actionPacket->trigger();
+        QCOMPARE(seen(), (QStringList{"information:Task Complete", "information:Task Complete"}));
+        for (const char* session : {"001", "002"})
+            for (const char* iteration : {"01", "02"}) {
+                const std::string log = logPath + "/processor-" + session + "-" + iteration + ".txt";
+                QVERIFY2(fs::exists(log), log.c_str());
+                QCOMPARE(QString::fromStdString(readFile(log)).trimmed().toStdString(),
+                         "ran in " + sessionPath + "/" + session + "/" + iteration);
+            }
+        QVERIFY(!fs::exists(logPath + "/processor-01.txt"));
     }
 
     void refusalsShowTheirBoxes()
