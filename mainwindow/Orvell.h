@@ -219,11 +219,10 @@ private:
     void calculateTab(QPlainTextEdit* editor, const QString& name);
     // Copies the editor's text into the file table and re-parses it; false
     // (with one "Text Error" box per message) when the parse failed.
-    bool reparseTab(int tab);
+    bool reparseTab(int tab, bool batch = false);
     // The batch of editor's tab through processor name (orvell_batch.cpp);
     // the re-parse there skips the file's proc_make.
     void packetTab(QPlainTextEdit* editor, const QString& name);
-    bool reparseForBatch(int tab);
     // ---- files and tabs
     struct TabInfo {
         int id = 0;

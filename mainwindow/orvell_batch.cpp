@@ -27,27 +27,6 @@ QString langText(const wchar_t* key)
 
 } // namespace
 
-bool Orvell::reparseForBatch(int tab)
-{
-    auto* editor = qobject_cast<QPlainTextEdit*>(ui.tabWidget->widget(tab));
-    if (!editor)
-        return false;
-    setFileText(tab, editor->toPlainText().toStdString());
-    const std::size_t before = messageList->size();
-    // The batch flag: proc_make runs per iteration, not here. The symbols
-    // reload is left out: it parses again without the flag, and the current
-    // tab rather than this one.
-    // No directive character given: the parse finds it and creates the
-    // macros again (with one given it would only split the blocks).
-    orvUpdate(tab, "", true);
-    if (messageList->size() == before)
-        return true;
-    for (std::size_t i = before; i < messageList->size(); ++i)
-        boxes->show(BoxKind::Warning, QStringLiteral("Text Error"),
-                    QString::fromStdString(GetMessageAt(static_cast<int>(i))));
-    return false;
-}
-
 void Orvell::packetTab(QPlainTextEdit* editor, const QString& name)
 {
     const int tab = editor ? ui.tabWidget->indexOf(editor) : -1;
@@ -58,7 +37,7 @@ void Orvell::packetTab(QPlainTextEdit* editor, const QString& name)
     if (runBusy())
         return;
     // The header values are the batch's tab's, whatever tab is current now.
-    if (!reparseForBatch(tab))
+    if (!reparseTab(tab, true))
         return;
     CKelApi::SetCurrentFile(tab);
     PacketProcess(name.toStdString(), tab);
@@ -88,7 +67,7 @@ void Orvell::onPacketCalculate(bool isDef)
     }
     auto* editor = qobject_cast<QPlainTextEdit*>(ui.tabWidget->widget(tab));
     trace.line("BATCH TAB " + std::to_string(tab));
-    if (!reparseForBatch(tab))
+    if (!reparseTab(tab, true))
         return;
     CKelApi::SetCurrentFile(tab);
 

@@ -54,7 +54,7 @@ void Orvell::runEnded()
     statusBar()->clearMessage();
 }
 
-bool Orvell::reparseTab(int tab)
+bool Orvell::reparseTab(int tab, bool batch)
 {
     auto* editor = qobject_cast<QPlainTextEdit*>(ui.tabWidget->widget(tab));
     if (!editor)
@@ -62,8 +62,9 @@ bool Orvell::reparseTab(int tab)
     setFileText(tab, editor->toPlainText().toStdString());
     const std::size_t before = messageList->size();
     // An empty directive character: the parse takes it from the text and
-    // only then re-creates the macro variables.
-    orvUpdate(tab, "", false);
+    // only then re-creates the macro variables. With the batch flag,
+    // proc_make runs per iteration instead of here.
+    orvUpdate(tab, "", batch);
     if (messageList->size() > before) {
         for (std::size_t i = before; i < messageList->size(); ++i)
             boxes->show(BoxKind::Warning, QStringLiteral("Text Error"),
