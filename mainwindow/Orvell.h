@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QMetaObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <map>
@@ -19,6 +20,7 @@
 
 class OrvHighlight;
 class QCloseEvent;
+class QInputDialog;
 class QPlainTextEdit;
 class QTableWidget;
 class Settingswindow;
@@ -220,6 +222,8 @@ private:
     // Copies the editor's text into the file table and re-parses it; false
     // (with one "Text Error" box per message) when the parse failed.
     bool reparseTab(int tab, bool batch = false);
+    // The processor chooser both runs show, freed when it closes.
+    static QInputDialog* newProcessorChooser(const QStringList& items);
     // The batch of editor's tab through processor name (orvell_batch.cpp);
     // the re-parse there skips the file's proc_make.
     void packetTab(QPlainTextEdit* editor, const QString& name);

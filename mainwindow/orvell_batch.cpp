@@ -95,14 +95,8 @@ void Orvell::onPacketCalculate(bool isDef)
         return;
     }
 
-    auto* dialog = new QInputDialog(nullptr);
-    // Each start makes a new chooser; closing it frees it.
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setOption(QInputDialog::UseListViewForComboBoxItems);
-    dialog->setComboBoxItems(items);
-    dialog->setWindowTitle(QStringLiteral("Chose processor"));
+    QInputDialog* dialog = newProcessorChooser(items);
     const QString n = QString::number(windowFontSize == 0 ? defaultFontSize : windowFontSize);
-    dialog->setStyleSheet(QStringLiteral(" font-size: ") + n + QStringLiteral("px"));
     QPointer<QPlainTextEdit> owner(editor);
     // Queued: the chooser has closed before the batch starts.
     connect(dialog, &QInputDialog::textValueSelected, this,

@@ -95,6 +95,17 @@ void Orvell::calculateTab(QPlainTextEdit* editor, const QString& name)
     CKelApi::SetCurrentFile(ui.tabWidget->currentIndex());
 }
 
+QInputDialog* Orvell::newProcessorChooser(const QStringList& items)
+{
+    auto* dialog = new QInputDialog(nullptr);
+    // Each start makes a new chooser; closing it frees it.
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setOption(QInputDialog::UseListViewForComboBoxItems);
+    dialog->setComboBoxItems(items);
+    dialog->setWindowTitle(QStringLiteral("Chose processor"));
+    return dialog;
+}
+
 void Orvell::onCalculate(bool isDef)
 {
     orv::TraceWriter trace(orv::joinPath(logPath, "onCalculate.txt"), false);
@@ -143,11 +154,7 @@ void Orvell::onCalculate(bool isDef)
     for (const std::string& name : procNames)
         items << QString::fromStdString(name);
 
-    auto* dialog = new QInputDialog(nullptr);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setOption(QInputDialog::UseListViewForComboBoxItems);
-    dialog->setComboBoxItems(items);
-    dialog->setWindowTitle(QStringLiteral("Chose processor"));
+    QInputDialog* dialog = newProcessorChooser(items);
     const QString family = font().family();
     const bool fallback = windowFontSize == 0;
     const QString n = QString::number(fallback ? defaultFontSize : windowFontSize);

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <cstdlib>
 #include <filesystem>
@@ -53,6 +54,23 @@ inline void writeFile(const std::string& path, const std::string& content)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << content;
+}
+
+// Writes content to dir + "/" + name and returns the path.
+inline std::string writeIn(const std::string& dir, const std::string& name, const std::string& content)
+{
+    const std::string path = dir + "/" + name;
+    writeFile(path, content);
+    return path;
+}
+
+// The scripted boxes shown so far, as "kind:title".
+inline QStringList boxTitles(const ScriptedBoxService& boxes)
+{
+    QStringList out;
+    for (const auto& r : boxes.records)
+        out << r.what + ":" + r.title;
+    return out;
 }
 
 inline std::string readFile(const std::string& path)

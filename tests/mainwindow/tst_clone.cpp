@@ -60,17 +60,12 @@ class CloneTest : public QObject {
 
     std::string file(const std::string& name, const std::string& content)
     {
-        const std::string p = work + "/" + name;
-        writeFile(p, content);
-        return p;
+        return writeIn(work, name, content);
     }
 
     QStringList seen() const
     {
-        QStringList out;
-        for (const auto& r : boxes->records)
-            out << r.what + ":" + r.title;
-        return out;
+        return boxTitles(*boxes);
     }
 
     // The progress codes logged since size, in order.

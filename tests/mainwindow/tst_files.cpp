@@ -93,9 +93,7 @@ private:
 
     std::string file(const std::string& name, const std::string& content)
     {
-        const std::string p = work + "/" + name;
-        writeFile(p, content);
-        return p;
+        return writeIn(work, name, content);
     }
 
 private slots:

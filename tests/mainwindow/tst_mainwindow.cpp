@@ -223,10 +223,7 @@ private:
 
     QStringList recordTitles() const
     {
-        QStringList out;
-        for (const auto& r : boxes->records)
-            out << r.what + ":" + r.title;
-        return out;
+        return boxTitles(*boxes);
     }
 
 private slots:

@@ -65,16 +65,11 @@ class RunsWindowTest : public QObject {
     }
     std::string file(const std::string& name, const std::string& text)
     {
-        const std::string path = dir + "/files/" + name;
-        writeFile(path, text);
-        return path;
+        return writeIn(dir + "/files", name, text);
     }
     QStringList seen() const
     {
-        QStringList out;
-        for (const auto& r : boxes->records)
-            out << r.what + ":" + r.title;
-        return out;
+        return boxTitles(*boxes);
     }
 
 private slots:

@@ -10,6 +10,7 @@
 #include "macro/filetable.h"
 #include "macro/macroglobals.h"
 #include "platform/paths.h"
+#include "openfile.h"
 #include "pyenv.h"
 #include "runs/runstate.h"
 
@@ -135,20 +136,7 @@ protected:
 
     int open(const std::string& name, const std::string& text)
     {
-        const std::string path = program + "/files/" + name;
-        writeAll(path, text);
-        orvOpen(path, "", "");
-        const int file = static_cast<int>(fileTable.size()) - 1;
-        if (openFilePaths.size() < fileTable.size())
-            openFilePaths.resize(fileTable.size());
-        openFilePaths[static_cast<std::size_t>(file)] = path;
-        setFileText(file, text);
-        CKelApi::SetCurrentFile(file);
-        const std::size_t before = messageList->size();
-        EXPECT_EQ(orvUpdate(file, "", true), "PE000");
-        const std::vector<std::string> added = testenv::newMessages(before);
-        EXPECT_TRUE(added.empty()) << added.front();
-        return file;
+        return openRunFile(program, name, text, true);
     }
 
     // The values of property name over the record's groups.

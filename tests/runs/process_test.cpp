@@ -9,6 +9,7 @@
 #include "macro/filetable.h"
 #include "macro/macroglobals.h"
 #include "platform/paths.h"
+#include "openfile.h"
 #include "pyenv.h"
 #include "recordedboxes.h"
 #include "testutil.h"
@@ -103,19 +104,7 @@ protected:
     // Opens text as file name and creates its macros; the file index.
     int open(const std::string& name, const std::string& text)
     {
-        const std::string path = program + "/files/" + name;
-        writeAll(path, text);
-        orvOpen(path, "", "");
-        const int file = static_cast<int>(fileTable.size()) - 1;
-        if (openFilePaths.size() < fileTable.size())
-            openFilePaths.resize(fileTable.size());
-        openFilePaths[static_cast<std::size_t>(file)] = path;
-        setFileText(file, text);
-        CKelApi::SetCurrentFile(file);
-        const std::size_t before = messageList->size();
-        EXPECT_EQ(orvUpdate(file, "", false), "PE000");
-        EXPECT_TRUE(testenv::newMessages(before).empty());
-        return file;
+        return openRunFile(program, name, text, false);
     }
 
     std::string program;
