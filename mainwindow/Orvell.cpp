@@ -1,6 +1,7 @@
 // The main window's construction, tool bar, texts, fonts, recent files,
 // environment check, help and cursor display.
 #include "mainwindow/Orvell.h"
+#include "mainwindow/dicttext.h"
 
 #include "core/encoding.h"
 #include "core/globals.h"
@@ -40,12 +41,6 @@ namespace {
 const char* kConfigFailText =
     "Initialization of the configuration file failed with an error.\n"
     "The following are not available for work\n - Handlers\n - Viewers";
-
-QString lang(const wchar_t* key)
-{
-    const wchar_t* text = LANG(key);
-    return text ? QString::fromWCharArray(text) : QString();
-}
 
 // The platform's standard sequence; where its scheme has none, the common
 // desktop one.
@@ -357,7 +352,7 @@ void Orvell::onLocale(QString)
 {
     orv::TraceWriter trace(orv::joinPath(logPath, "onLocale.txt"), false);
     trace.line("START");
-    const QString fileText = lang(L"menuFile");
+    const QString fileText = dictText(L"menuFile");
     trace.line(fileText.toStdString());
     trace.line(fileText.isEmpty() ? "NOT FOUND" : "FOUND");
 
@@ -440,13 +435,13 @@ void Orvell::onLocale(QString)
         {nullptr, L"reloadAction", nullptr, {opReload}, nullptr, "Reload Syntax highlight"},
     };
     for (const Entry& e : entries) {
-        const bool fromDictionary = !lang(e.textKey ? e.textKey : e.tipKey).isEmpty();
+        const bool fromDictionary = !dictText(e.textKey ? e.textKey : e.tipKey).isEmpty();
         QString text, tip;
         if (fromDictionary) {
             if (e.textKey)
-                text = lang(e.textKey);
+                text = dictText(e.textKey);
             if (e.tipKey)
-                tip = lang(e.tipKey);
+                tip = dictText(e.tipKey);
         } else {
             text = e.text ? QString::fromUtf8(e.text) : QString();
             tip = e.tip ? QString::fromUtf8(e.tip) : QString();
@@ -461,7 +456,7 @@ void Orvell::onLocale(QString)
         }
     }
     // The tool-bar twin of Debug - 1 has its own English tip.
-    if (lang(L"actionDebug_1").isEmpty())
+    if (dictText(L"actionDebug_1").isEmpty())
         opDeb1->setToolTip(QStringLiteral("Chose debug mode 1"));
     ui.menuDebug->setTitle(QString());
     ui.debButtons->hide();
@@ -699,7 +694,7 @@ void Orvell::onDocumentation() { openHelpDocument(orv::joinPath(programDir, "Doc
 
 void Orvell::onAbout()
 {
-    QString text = lang(L"msg_aboutUs");
+    QString text = dictText(L"msg_aboutUs");
     if (text.isEmpty())
         text = QStringLiteral("Orvell 1.0\nA workbench for the input decks of finite-element programs");
     boxes->message(this, BoxKind::Information, QStringLiteral("About Program"), text);

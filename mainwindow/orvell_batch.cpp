@@ -1,6 +1,7 @@
 // Starting a batch run from the window: the processor choice and the run
 // bound to the tab it was started for.
 #include "mainwindow/Orvell.h"
+#include "mainwindow/dicttext.h"
 
 #include "core/globals.h"
 #include "core/logger.h"
@@ -16,16 +17,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabWidget>
-
-namespace {
-
-QString langText(const wchar_t* key)
-{
-    const wchar_t* text = LANG(key);
-    return text ? QString::fromWCharArray(text) : QString();
-}
-
-} // namespace
 
 void Orvell::packetTab(QPlainTextEdit* editor, const QString& name)
 {
@@ -52,7 +43,7 @@ void Orvell::onPacketCalculate(bool isDef)
         return;
     const int tab = ui.tabWidget->currentIndex();
     if (tab >= 0 && ui.tabWidget->tabText(tab) == QLatin1String("untitled.txt")) {
-        const QString text = langText(L"msg_NoFile");
+        const QString text = dictText(L"msg_NoFile");
         if (!text.isEmpty())
             boxes->show(BoxKind::Information, QStringLiteral("No File"), text);
         else
@@ -60,7 +51,7 @@ void Orvell::onPacketCalculate(bool isDef)
         return;
     }
     if (tab < 0 || ui.tabWidget->count() == 0) {
-        const QString text = langText(L"msg_NoFileOp");
+        const QString text = dictText(L"msg_NoFileOp");
         boxes->show(BoxKind::Information, QStringLiteral("No Files"),
                     text.isEmpty() ? QStringLiteral("There is no files oppended") : text);
         return;
@@ -86,7 +77,7 @@ void Orvell::onPacketCalculate(bool isDef)
         if (info.fileDef == fileExt)
             items << QString::fromStdString(name);
     if (items.isEmpty()) {
-        const QString text = langText(L"msg_NoProcessor");
+        const QString text = dictText(L"msg_NoProcessor");
         if (!text.isEmpty())
             boxes->show(BoxKind::Information, QStringLiteral("Processor"), text);
         else

@@ -1,6 +1,7 @@
 // Clone and duplicate of the current file through the macro editor, and the
 // opener of a tab's last copy.
 #include "mainwindow/Orvell.h"
+#include "mainwindow/dicttext.h"
 
 #include "core/globals.h"
 #include "core/logger.h"
@@ -13,16 +14,6 @@
 
 #include <QPlainTextEdit>
 #include <QTabWidget>
-
-namespace {
-
-QString dictText(const wchar_t* key)
-{
-    const wchar_t* text = LANG(key);
-    return text ? QString::fromWCharArray(text) : QString();
-}
-
-} // namespace
 
 // True when a tab is open; otherwise the "No Files" box.
 static bool haveFile(Orvell* w, BoxService& boxes)

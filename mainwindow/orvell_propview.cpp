@@ -1,5 +1,6 @@
 // The main window's openers of the property viewer and of one session's properties.
 #include "mainwindow/Orvell.h"
+#include "mainwindow/dicttext.h"
 
 #include "core/globals.h"
 #include "libs/localizer/Localizer.h"
@@ -10,23 +11,12 @@
 
 #include <exception>
 
-namespace {
-
-// The dictionary text of key, or empty.
-QString dictionary(const wchar_t* key)
-{
-    const wchar_t* text = LANG(key);
-    return text && *text ? QString::fromWCharArray(text) : QString();
-}
-
-} // namespace
-
 void Orvell::onShowPropertiesLast()
 {
     orv::TraceWriter trace(orv::joinPath(logPath, "showPropertiesLast.txt"), false);
     const int tab = ui.tabWidget->currentIndex();
     if (tabSessions.empty() || tabSessions[tab].empty()) {
-        const QString text = dictionary(L"msg_NoSession");
+        const QString text = dictText(L"msg_NoSession");
         if (text.isEmpty())
             boxes->message(this, BoxKind::Warning, QStringLiteral("No Session"),
                            QStringLiteral("There is nothing to show there"));
@@ -54,7 +44,7 @@ void Orvell::onShowPropertiesLast()
         }
         viewer->show();
     } catch (const std::exception&) {
-        const QString text = dictionary(L"msg_Exception");
+        const QString text = dictText(L"msg_Exception");
         if (text.isEmpty())
             boxes->message(this, BoxKind::Warning, QStringLiteral("Error"),
                            QStringLiteral("Exception risen while processing property table."));
@@ -67,7 +57,7 @@ void Orvell::onShowProperties()
 {
     const int tab = ui.tabWidget->currentIndex();
     if (tabSessions.empty()) {
-        const QString text = dictionary(L"msg_NoSession");
+        const QString text = dictText(L"msg_NoSession");
         if (text.isEmpty())
             boxes->message(this, BoxKind::Warning, QStringLiteral("No Session"),
                            QStringLiteral("There is nothing to show there"));

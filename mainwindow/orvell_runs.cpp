@@ -1,6 +1,7 @@
 // Starting a single calculation from the window: the processor choice, the
 // run bound to its tab, and the window's state while a processor runs.
 #include "mainwindow/Orvell.h"
+#include "mainwindow/dicttext.h"
 
 #include "core/globals.h"
 #include "core/logger.h"
@@ -17,17 +18,6 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <QTabWidget>
-
-namespace {
-
-QString langOr(const wchar_t* key, const char* fallback)
-{
-    const wchar_t* text = LANG(key);
-    const QString s = text ? QString::fromWCharArray(text) : QString();
-    return s.isEmpty() ? QString::fromUtf8(fallback) : s;
-}
-
-} // namespace
 
 void Orvell::runBox(RunBoxKind kind, const std::string& title, const std::string& text)
 {
@@ -117,8 +107,7 @@ void Orvell::onCalculate(bool isDef)
         return;
     }
     if (tab < 0 || ui.tabWidget->count() == 0) {
-        const wchar_t* text = LANG(L"msg_NoFileOp");
-        const QString s = text ? QString::fromWCharArray(text) : QString();
+        const QString s = dictText(L"msg_NoFileOp");
         if (!s.isEmpty())
             boxes->show(BoxKind::Warning, QStringLiteral("No Files"), s);
         else
@@ -148,7 +137,7 @@ void Orvell::onCalculate(bool isDef)
             items << QString::fromStdString(name);
     if (items.isEmpty()) {
         boxes->show(BoxKind::Warning, QStringLiteral("Processor"),
-                    langOr(L"msg_NoProcessor", "There are no processors for this file"));
+                    dictTextOr(L"msg_NoProcessor", "There are no processors for this file"));
         return;
     }
     for (const std::string& name : procNames)

@@ -1,6 +1,7 @@
 // The main window's openers of the result viewers and the processor and
 // viewer information dialogs.
 #include "mainwindow/Orvell.h"
+#include "mainwindow/dicttext.h"
 
 #include "core/globals.h"
 #include "libs/localizer/Localizer.h"
@@ -24,12 +25,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString dictionaryText(const wchar_t* key)
-{
-    const wchar_t* text = LANG(key);
-    return text ? QString::fromWCharArray(text) : QString();
-}
 
 // The sender of the font and language changes; none until the settings
 // window is built.
@@ -72,7 +67,7 @@ enum Follow { kFonts = 1, kLanguage = 2 };
 // The no-session warning: the dictionary's text, else the opener's English one.
 void noSessionBox(Orvell* window, const char* title, const char* english)
 {
-    QString text = dictionaryText(L"msg_NoSession");
+    QString text = dictText(L"msg_NoSession");
     if (text.isEmpty())
         text = QString::fromUtf8(english);
     window->boxes->message(window, BoxKind::Warning, QString::fromUtf8(title), text);

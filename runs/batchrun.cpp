@@ -1,6 +1,7 @@
 // The batch run: every iteration prepared first, then every processor run,
 // then every result read into one record, then the packet program.
 #include "core/globals.h"
+#include "runs/runtexts.h"
 #include "core/logger.h"
 #include "libs/localizer/Localizer.h"
 #include "macro/Macros.h"
@@ -21,18 +22,6 @@
 #include <ctime>
 
 namespace {
-
-std::string lastMessage()
-{
-    return messageList && !messageList->empty() ? messageList->back() : std::string();
-}
-
-std::string langText(const wchar_t* key, const char* fallback)
-{
-    const wchar_t* text = LANG(key);
-    const std::string s = text ? QString::fromWCharArray(text).toStdString() : std::string();
-    return s.empty() ? std::string(fallback) : s;
-}
 
 std::string fileNameOf(int fileIndex)
 {
@@ -182,7 +171,7 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
         return refuse("FE002", reportFolder, "Processing Error");
 
     const auto taskFailed = [this]() {
-        showRunBox(RunBoxKind::Information, "Task Failed", langText(L"msg_ProcessFail", "Processing failed"));
+        showRunBox(RunBoxKind::Information, "Task Failed", runText(L"msg_ProcessFail", "Processing failed"));
         return false;
     };
 
@@ -309,6 +298,6 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
     LogMessage("PM121", "", "");
     keepMeasurements();
     sessionCounter += 1;
-    showRunBox(RunBoxKind::Information, "Task Complete", langText(L"msg_ProcessDone", "Processing Done"));
+    showRunBox(RunBoxKind::Information, "Task Complete", runText(L"msg_ProcessDone", "Processing Done"));
     return true;
 }

@@ -1,6 +1,7 @@
 // Input files of a single run: data files, "paramFile.txt", the processor's
 // parameter values and the doc files.
 #include "core/globals.h"
+#include "runs/runtexts.h"
 #include "core/logger.h"
 #include "macro/Macros.h"
 #include "macro/expand.h"
@@ -13,11 +14,6 @@
 #include <fstream>
 
 namespace {
-
-std::string lastMessage()
-{
-    return messageList && !messageList->empty() ? messageList->back() : std::string();
-}
 
 std::string firstWord(const std::string& line) { return line.substr(0, line.find(' ')); }
 

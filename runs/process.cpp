@@ -1,5 +1,6 @@
 // The single calculation run and the processor launch of a batch iteration.
 #include "core/globals.h"
+#include "runs/runtexts.h"
 #include "core/logger.h"
 #include "libs/localizer/Localizer.h"
 #include "macro/macroglobals.h"
@@ -15,18 +16,6 @@
 #include <fstream>
 
 namespace {
-
-std::string lastMessage()
-{
-    return messageList && !messageList->empty() ? messageList->back() : std::string();
-}
-
-std::string langText(const wchar_t* key, const char* fallback)
-{
-    const wchar_t* text = LANG(key);
-    const std::string s = text ? QString::fromWCharArray(text).toStdString() : std::string();
-    return s.empty() ? std::string(fallback) : s;
-}
 
 bool stamp(const std::string& path)
 {
@@ -159,7 +148,7 @@ bool RunState::Process(std::string name, int fileIndex, bool pack, std::string s
         // The reader removed this run's record: its measurements go nowhere.
         calcTimes.clear();
         sessionSizes.clear();
-        showRunBox(RunBoxKind::Warning, "Task Failed", langText(L"msg_ProcessFail", "Processing failed"));
+        showRunBox(RunBoxKind::Warning, "Task Failed", runText(L"msg_ProcessFail", "Processing failed"));
         return false;
     }
     if (SessionResult* record = lastRecord(fileIndex)) {
@@ -168,7 +157,7 @@ bool RunState::Process(std::string name, int fileIndex, bool pack, std::string s
     }
     calcTimes.clear();
     sessionSizes.clear();
-    showRunBox(RunBoxKind::Information, "Task Complete", langText(L"msg_ProcessDone", "Processing Done"));
+    showRunBox(RunBoxKind::Information, "Task Complete", runText(L"msg_ProcessDone", "Processing Done"));
     return true;
 }
 

@@ -1,5 +1,6 @@
 // The properties box: the declared properties of one session's result file.
 #include "core/encoding.h"
+#include "runs/runtexts.h"
 #include "core/globals.h"
 #include "core/logger.h"
 #include "libs/config/cfg_parser.h"
@@ -13,12 +14,6 @@
 
 #include <memory>
 #include <set>
-
-namespace {
-
-std::string lastMessage() { return messageList && !messageList->empty() ? messageList->back() : std::string(); }
-
-} // namespace
 
 void RunState::intShowProperties(std::string number)
 {

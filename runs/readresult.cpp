@@ -1,5 +1,6 @@
 // Result readers of the single run and of the batch run.
 #include "core/globals.h"
+#include "runs/runtexts.h"
 #include "core/logger.h"
 #include "core/valuecheck.h"
 #include "macro/macroglobals.h"
@@ -38,11 +39,6 @@ Macros& storeFor(int fileIndex)
     if (!macrores || fileIndex < 0 || static_cast<std::size_t>(fileIndex) >= macrores->size())
         throw ReadFailure{"no macro store for file " + std::to_string(fileIndex)};
     return (*macrores)[static_cast<std::size_t>(fileIndex)];
-}
-
-std::string lastMessage()
-{
-    return messageList && !messageList->empty() ? messageList->back() : std::string();
 }
 
 // What both readers share: the trace file open for the whole reading, the
