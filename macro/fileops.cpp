@@ -218,4 +218,7 @@ void ClearPreMacro(int file)
     // mtype line gets the defaults, not the last parsed file's.
     itol = "1.0,0,4,2";
     rtol = "0.0,0,4,2";
+    // So is the output mode: a deck without a program header parsed after a
+    // multy file would otherwise be written as no data file at all.
+    outputMode = "auto";
 }

@@ -409,14 +409,14 @@ TEST_F(PyMacro, OpenReloadUpdateAndClear)
     EXPECT_EQ(fileTable[static_cast<std::size_t>(file)].specChar, " ");
     EXPECT_EQ(fileTable[static_cast<std::size_t>(file)].text, "  @@orvell\nline\n");
 
-    // Clearing empties the blocks and the header, not the output mode.
+    // Clearing empties the blocks and the header; the output mode is the
+    // next file's own again.
     outputMode = "mono";
     defaultProc = "ccx";
     ClearPreMacro(plain);
     EXPECT_TRUE(GetBlockData(plain, "label0").empty());
     EXPECT_EQ(defaultProc, "NULL");
-    EXPECT_EQ(outputMode, "mono");
-    outputMode = "auto";
+    EXPECT_EQ(outputMode, "auto");
 }
 
 TEST_F(PyMacro, PythonLaunchCases)

@@ -97,7 +97,7 @@ private slots:
         w.onPacketCalculate(true);
         QCOMPARE(seen(), QStringList{"dialog:Chose processor"});
         // Only the processors of the file's extension.
-        QCOMPARE(boxes->records[0].buttons, (QStringList{"example", "example_dynamic"}));
+        QCOMPARE(boxes->records[0].buttons, (QStringList{"calculix", "example", "example_dynamic"}));
         QPointer<QWidget> dialog = boxes->openDialog;
         QVERIFY(dialog);
         QVERIFY(dialog->styleSheet().contains("QListView{font - size: "));

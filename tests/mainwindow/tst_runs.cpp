@@ -109,7 +109,7 @@ private slots:
         QVERIFY(openTab(w.get(), file("b.txt", "@@orvell type=mono ext=txt\nhello\n@@proc\n1 example Example\n")));
         w->onCalculate(true);
         QCOMPARE(seen(), QStringList{"dialog:Chose processor"});
-        QCOMPARE(boxes->records[0].buttons, (QStringList{"example", "example_dynamic", "example"}));
+        QCOMPARE(boxes->records[0].buttons, (QStringList{"calculix", "example", "example_dynamic", "example"}));
         QPointer<QWidget> dialog = boxes->openDialog;
         QVERIFY(dialog);
         auto* input = qobject_cast<QInputDialog*>(dialog.data());
@@ -207,7 +207,7 @@ private slots:
         if (!pick.isEmpty()) {
             auto* input = qobject_cast<QInputDialog*>(boxes->openDialog.data());
             QVERIFY(input);
-            QCOMPARE(boxes->records[0].buttons, (QStringList{"example", "example_dynamic", pick}));
+            QCOMPARE(boxes->records[0].buttons, (QStringList{"calculix", "example", "example_dynamic", pick}));
             input->setTextValue(pick);
             input->accept();
             QVERIFY(messageList->size() > before);

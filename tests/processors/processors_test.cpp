@@ -367,7 +367,8 @@ TEST_F(SampleTest, CantileverHeaderDeclaresItsRun)
 {
     const int file = openSample("cantilever.orv");
     EXPECT_EQ(outputMode, "multy");
-    EXPECT_EQ(fileExt, "inp");
+    // A plain deck's kind: the clone, a deck without a header, runs with the same processor.
+    EXPECT_EQ(fileExt, "txt");
     EXPECT_EQ(defaultProc, "calculix");
     EXPECT_EQ(procNames, std::vector<std::string>{"calculix"});
     ASSERT_EQ(chartMap.count(1), 1u);
@@ -389,7 +390,7 @@ TEST_F(SampleTest, CalculixTipDeflectionAgreesWithBeamTheory)
     const int file = openSample("cantilever.orv");
     Folders f;
     const std::vector<std::string> data = writeDataFiles(file, "cantilever", f.session);
-    ASSERT_EQ(data.size(), 2u);
+    ASSERT_EQ(data.size(), 1u);
     Macros& m = (*macrores)[file];
     std::vector<std::string> args{f.session};
     args.insert(args.end(), data.begin(), data.end());
@@ -442,15 +443,15 @@ TEST_F(SampleTest, CalculixFailuresLeaveNoResult)
         bool ranCcx;
     };
     const std::vector<Case> cases = {
-        {"a missing mesh file", "INPUT=cantilever-02.msh", "INPUT=absent.msh", {"0", "1"}, true},
-        {"a keyword ccx refuses", "*SOLID SECTION", "*SOLID SECTON", {"0", "1"}, true},
-        {"no .inp data file", "", "", {"NULL", "1"}, false},
+        {"a missing include file", "*MATERIAL", "*INCLUDE, INPUT=absent.msh\n*MATERIAL", {"0"}, true},
+        {"a keyword ccx refuses", "*SOLID SECTION", "*SOLID SECTON", {"0"}, true},
+        {"no .inp data file", "", "", {"NULL"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Folders f;
         const std::vector<std::string> data = writeDataFiles(file, "cantilever", f.session);
-        ASSERT_EQ(data.size(), 2u);
+        ASSERT_EQ(data.size(), 1u);
         if (!c.from.empty()) {
             std::string deck = readAll(data[0]);
             const std::size_t at = deck.find(c.from);

@@ -131,7 +131,7 @@ protected:
         add("badpacket", "example.sh", "badpacket.sh");
         add("lostpacket", "example.sh", "absent.sh");
         add("calculix", "calculix.sh", "");
-        state.processors["calculix"].fileDef = "inp";
+        state.processors["calculix"].fileDef = "txt";
     }
 
     int open(const std::string& name, const std::string& text)

@@ -297,6 +297,18 @@ TEST_F(ProcessTest, ExampleRunWritesItsFilesAndRecords)
     EXPECT_TRUE(orv::folderExists(sessionPath + "/003"));
 }
 
+// A deck without a header (a clone, say) is its own data file, whatever
+// file was parsed before it.
+TEST_F(ProcessTest, PlainDeckAfterAMultyFileIsItsOwnDataFile)
+{
+    open("args.orv", kMulty);
+    ASSERT_EQ(outputMode, "multy");
+    const int deck = open("deck-1-clon.inp", "*HEADING\nx 2.5\n");
+    ASSERT_TRUE(state.Process("example", deck));
+    EXPECT_EQ(readAll(sessionPath + "/001/deck-1-clon.inp"), "*HEADING\nx 2.5\n");
+    EXPECT_EQ(readAll(sessionPath + "/001/cummulativeRes.txt").substr(0, 24), "001 files=1 lines=2 para");
+}
+
 TEST_F(ProcessTest, FailuresReportAndWriteNothingOutside)
 {
     struct Case {
@@ -467,7 +479,7 @@ TEST_F(ProcessTest, CalculixOnTheSampleMatchesBeamTheory)
 {
     const std::string text = readAll(runtimeDir() + "/Sample/cantilever.orv");
     ASSERT_FALSE(text.empty());
-    state.processors["calculix"].fileDef = "inp";
+    state.processors["calculix"].fileDef = "txt";
     const int file = open("cantilever.orv", text);
     const auto real = [file](const char* name) { return std::atof((*macrores)[file].GetMacro(name, false).c_str()); };
     const double inertia = real("width") * std::pow(real("height"), 3) / 12;
@@ -491,7 +503,7 @@ TEST_F(ProcessTest, CalculixOnTheSampleMatchesBeamTheory)
     std::string broken = text;
     broken.replace(broken.find("*STATIC"), 7, "*STATIK");
     const int bad = open("cantilever.orv", broken);
-    state.processors["calculix"].fileDef = "inp";
+    state.processors["calculix"].fileDef = "txt";
     EXPECT_FALSE(state.Process("calculix", bad));
     EXPECT_EQ(boxes.titles(), (std::vector<std::string>{"Processing", "Task Failed"}));
     EXPECT_EQ(state.tabSessions[bad].size(), bad == file ? before : 0u);

@@ -266,16 +266,25 @@ session_wait_gone "Macro Clone Redactor" 20 || session_fail "the clone editor st
 sleep 1
 session_shot "06-clone-open"
 clone="$prog/cantilever-1-clon.inp"
-mesh="$prog/cantilever-2-clon.msh"
-[ -f "$clone" ] && [ -f "$mesh" ] || session_fail "the clone files were not written"
+[ -f "$clone" ] || session_fail "the clone was not written"
 grep -q "L x H x B = 1500 x 100 x 100 mm" "$clone" || session_fail "the clone does not have the new length"
-# The clone run by the CalculiX processor: its mesh is included by the deck's name.
-run="$work/clone-run"
-mkdir -p "$run"
-cp "$clone" "$run/beam.inp"
-cp "$mesh" "$run/$(sed -n 's/^\*INCLUDE, INPUT=//p' "$clone")"
-sh "$prog/processors/static/calculix.sh" "$run" "$run/beam.inp" -param TIP 2 mm >/dev/null 2>&1 ||
-  session_fail "the clone does not run"
+grep -q "^\*INCLUDE" "$clone" && session_fail "the clone is not a whole deck"
+# The clone took the beam's tab; the tab's Calculate offers the processors
+# of plain decks, CalculiX first.
+session_toolbar_click 3 1
+press_in "Chose processor" Down Return
+session_wait_gone "Chose processor" 10 || session_fail "the processor chooser stayed"
+t0=$SECONDS
+run="$prog/sessions/003"
+box=$(session_wait_window "(Task Complete|Task Failed|Processing)" 150) || box=""
+if [ -z "$box" ] || [ "$(xdotool getwindowname "$box")" != "Task Complete" ]; then
+  tail -5 "$run/ccx_output.txt" "$prog"/logs/*/processor-003.txt 2>/dev/null || ls -l "$run" || true
+  session_fail "no Task Complete box for the clone"
+fi
+echo "clone calculation: $((SECONDS - t0)) s"
+session_shot "06-clone-complete"
+press_in "Task Complete" Return
+[ -f "$run/cantilever-1-clon.inp" ] || session_fail "session 003 does not hold the clone's deck"
 tip=$(tip_of "$run/_property.txt")
 ref=$(theory "$deck" 1500)
 echo "clone: tip deflection $tip mm, beam theory $ref mm"
