@@ -16,6 +16,7 @@
 #include "platform/trace.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QPlainTextEdit>
 #include <QTabBar>
@@ -782,4 +783,9 @@ void Orvell::closeEvent(QCloseEvent* event)
         }
     }
     event->accept();
+    // The viewers opened without a parent would keep the program running
+    // behind a closed main window.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible())
+            w->close();
 }

@@ -11,6 +11,6 @@ mkdir -p docs/pictures
 # The main window (placed at 0,0, 1200x800) on the beam deck.
 convert "$shots/02-cantilever.png" -crop 1200x800+0+0 +repage -resize 60% -strip \
   docs/pictures/main-window.png
-# The property viewer on the batch over three tip loads, with its chart.
-convert "$shots/05-chart.png" -crop 823x500+0+0 +repage -resize 80% -strip docs/pictures/batch-chart.png
+# The batch's declared chart: the tip deflection over the three tip loads.
+convert "$shots/05-load-chart.png" -resize 80% -strip docs/pictures/batch-chart.png
 ls -l docs/pictures

@@ -372,7 +372,7 @@ TEST_F(SampleTest, CantileverHeaderDeclaresItsRun)
     EXPECT_EQ(defaultProc, "calculix");
     EXPECT_EQ(procNames, std::vector<std::string>{"calculix"});
     ASSERT_EQ(chartMap.count(1), 1u);
-    EXPECT_EQ(chartMap.at(1).GetAxes(), (std::vector<std::string>{"load", "tipDisplacement"}));
+    EXPECT_EQ(chartMap.at(1).GetAxes(), (std::vector<std::string>{"load", "CalculiX.tipDisplacement"}));
     ASSERT_EQ(docBlocks.count(1), 1u);
     EXPECT_EQ(docBlocks.at(1)[1], "beam");
     EXPECT_EQ(docBlocks.at(1)[2], "1");

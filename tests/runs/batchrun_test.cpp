@@ -98,6 +98,12 @@ const char* const kBatch = "@@orvell type=mono ext=txt\n"
                            "@@end\n"
                            "value {y}\n";
 
+// The window's current tab, which the chart builder asks for.
+struct TabRunState : RunState {
+    int tab = 0;
+    int currentTab() const override { return tab; }
+};
+
 class BatchRun : public ::testing::Test {
 protected:
     void SetUp() override
@@ -119,7 +125,7 @@ protected:
                  "#!/bin/sh\nprintf '{\\n \"G\": {\\n  \"Properties\": {\\n   \"p\": {\\n    \"value\": 1,\\n'"
                  " > \"$1/_property.txt\"\n");
         sessionPath = program + "/sessions";
-        state = RunState();
+        state = TabRunState();
         state.setRunBoxService(&boxes);
         const auto add = [this](const std::string& name, const std::string& file, const std::string& packet) {
             state.processors[name] = ProcInfo(1, name, "txt", file, packet, "S", "S", 0, 1, {"txt"}, false, "");
@@ -151,7 +157,7 @@ protected:
     }
 
     std::string program;
-    RunState state;
+    TabRunState state;
     RecordingBoxes boxes;
 };
 
@@ -320,6 +326,13 @@ TEST_F(BatchRun, CalculixOverALoadLoopFollowsBeamTheory)
     }
     // The loop's values in every session description.
     EXPECT_TRUE(contains(readAll(sessionPath + "/001/02/_session.txt"), "value : 10000"));
+    // The file's declared chart, as the chart chooser asks for it: the three
+    // deflections over the three loads.
+    state.tab = file;
+    state.onGraphCreate("1 Tip displacement", "", 0, false, false);
+    const std::string graph = readAll(programDir + "/scripts/graph.txt");
+    EXPECT_TRUE(contains(graph, "\nload\n5000 10000.000000 15000.000000 \nTip load P, N\n")) << graph;
+    EXPECT_TRUE(contains(graph, "\nCalculiX.tipDisplacement\n" + tips[0] + " " + tips[1] + " " + tips[2] + " \n")) << graph;
 }
 
 TEST_F(BatchRun, FailuresStopWhereTheyShould)

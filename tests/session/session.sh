@@ -231,6 +231,34 @@ colours=$(convert "$SESSION_SHOTS/05-chart.png" -crop 780x170+20+280 +repage -fo
 [ "$colours" -gt 16 ] || session_fail "the viewer does not show the chart ($colours colours)"
 # Out of the way of the menu bar.
 xdotool windowmove --sync "$id" 700 500
+# Results > Charts: the batch's declared chart, the tip deflection over the load.
+session_menu 3 2
+id=$(session_wait_window "Chose Graphic" 20) || session_fail "no chart chooser"
+xdotool windowmove --sync "$id" 0 0
+xdotool windowfocus --sync "$id" 2>/dev/null || true
+eval "$(xdotool getwindowgeometry --shell "$id")"
+# The batch's session, the second of the tab.
+xdotool mousemove --window "$id" $((WIDTH / 2)) 46; sleep 0.2; xdotool click 1; sleep 0.5
+xdotool key Down Return; sleep 0.5
+xdotool mousemove --window "$id" 60 126; sleep 0.2; xdotool click 1; sleep 0.3
+session_shot "05-chart-chooser"
+rm -f "$prog/temp/graph.png"
+xdotool mousemove --window "$id" $((WIDTH / 2)) $((HEIGHT - 24)); sleep 0.2; xdotool click 1
+end=$((SECONDS + 60))
+until [ -s "$prog/temp/graph.png" ] || [ "$SECONDS" -gt "$end" ]; do sleep 0.2; done
+[ -s "$prog/temp/graph.png" ] || session_fail "the chart chooser drew no graph.png"
+sleep 1
+not_blank "$prog/temp/graph.png"
+cp "$prog/temp/graph.png" "$SESSION_SHOTS/05-load-chart.png"
+# Its description: the loads along x, the three deflections up.
+graph=$(head -9 "$prog/scripts/graph.txt" | tr '\n' '|')
+case $graph in
+  "1|Tip displacement|1|load|5000 10000"*" 15000"*"|Tip load P, N|CalculiX.tipDisplacement|0."*" 1."*" 2."*" |Tip displacement, mm|"*) ;;
+  *) session_fail "the chart is not the deflection over the load: $graph" ;;
+esac
+# Beside the main window: the chooser has no close button and no window
+# manager runs here.
+xdotool windowmove --sync "$id" 1210 0
 session_menu 3 5
 id=$(session_wait_window "Report Viewer" 20) || session_fail "no report viewer"
 xdotool windowmove --sync "$id" 0 0
@@ -302,6 +330,8 @@ xdotool mousemove 458 43; sleep 0.2; xdotool click 1; sleep 0.5
 xdotool key Down Return
 sleep 1
 grep -q 'sLanguage *: *"ru"' "$prog/configs/UsrConfig.json" || session_fail "the settings did not keep Russian"
+# The window's own title is text the display holds: Russian at once.
+session_wait_window "Настройки" 5 >/dev/null || session_fail "the settings window's title is not Russian"
 session_shot "07-settings-russian"
 quit_orvell
 session_start_orvell
@@ -315,13 +345,14 @@ xdotool mousemove $pos; sleep 0.3; xdotool mousemove_relative 1 1; sleep 2
 session_shot "07-russian-tip"
 xdotool mousemove 600 700; sleep 0.3
 session_menu 0 8
-id=$(session_wait_window "(Settings|Настройки)" 20) || session_fail "no settings window in Russian"
+id=$(session_wait_window "Настройки" 20) || session_fail "no Russian settings window after the restart"
 xdotool windowmove --sync "$id" 0 0
 xdotool windowfocus --sync "$id" 2>/dev/null || true
 xdotool mousemove 458 43; sleep 0.2; xdotool click 1; sleep 0.5
 xdotool key Up Return
 sleep 1
 grep -q 'sLanguage *: *"en"' "$prog/configs/UsrConfig.json" || session_fail "the settings did not go back to English"
+session_wait_window "Settings" 5 >/dev/null || session_fail "the settings window's title is not English again"
 session_shot "07-settings-english"
 quit_orvell
 session_start_orvell

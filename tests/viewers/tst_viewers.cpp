@@ -709,6 +709,24 @@ private slots:
         useLanguage("xx");
     }
 
+    // Closing the main window ends the program: no viewer stays open.
+    void closingTheMainWindowClosesItsViewers()
+    {
+        Orvell w("");
+        touch(dir + "/deck.txt", "deck\n");
+        w.onOpenFileStr(dir + "/deck.txt");
+        w.tabSessions[0].push_back(session(sessions + "/004"));
+        w.show();
+        w.onImageViewer();
+        w.onReportViewer();
+        w.onChoseViewers();
+        w.onGraphChose();
+        w.onSettingsOpen();
+        QVERIFY(w.close());
+        for (QWidget* t : QApplication::topLevelWidgets())
+            QVERIFY2(!t->isVisible(), qPrintable(t->objectName()));
+    }
+
     void openersOnAnotherTabsSessions()
     {
         Orvell w("");
