@@ -230,15 +230,20 @@ Settingswindow::Settingswindow(QWidget* parent, int textFont, int windowFont, in
         const QRect area = screen->availableGeometry();
         resize(static_cast<int>(area.width() * 0.4 * sizeScale), static_cast<int>(area.height() * 0.4 * sizeScale));
     }
-    // The table takes the room; the list pane keeps the width of its texts.
+    // The table takes the room.
     ui->splitter->setStretchFactor(0, 0);
     ui->splitter->setStretchFactor(1, 1);
-    ui->listWidget->ensurePolished();
-    ui->label->ensurePolished();
-    const int list = std::max(ui->label->sizeHint().width(),
-                              ui->listWidget->sizeHintForColumn(0) + 2 * ui->listWidget->frameWidth() + 8);
+    const int list = listPaneWidth();
     ui->splitter->setSizes({list, std::max(width() - list, list)});
     tr.line("DONE");
+}
+
+int Settingswindow::listPaneWidth()
+{
+    ui->listWidget->ensurePolished();
+    ui->label->ensurePolished();
+    return std::max(ui->label->sizeHint().width(),
+                    ui->listWidget->sizeHintForColumn(0) + 2 * ui->listWidget->frameWidth() + 8);
 }
 
 Settingswindow::~Settingswindow() { delete ui; }
@@ -468,5 +473,10 @@ void Settingswindow::onLocale(QString)
             item->setText(lang(names[row].first, names[row].second));
     if (QListWidgetItem* item = ui->listWidget->item(0))
         item->setText(lang(L"sv_LaunchCat", "Launch Properties"));
+    // A longer text in the new language widens the list pane.
+    const int list = listPaneWidth();
+    const QList<int> panes = ui->splitter->sizes();
+    if (panes.size() == 2 && panes[0] > 0 && panes[0] < list)
+        ui->splitter->setSizes({list, std::max(panes[0] + panes[1] - list, list)});
     tr.line("done");
 }

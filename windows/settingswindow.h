@@ -70,6 +70,8 @@ private:
     bool saveLine(int number, const std::string& key, const std::string& value);
     // The language list shows the language in force.
     void showCurrentLanguage();
+    // The width the list pane needs for its texts.
+    int listPaneWidth();
 
     WarningBox warning_;
     bool showingValue_ = false;

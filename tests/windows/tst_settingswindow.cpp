@@ -338,6 +338,10 @@ private slots:
         QCOMPARE(QString::fromStdString(readBack().language), id);
         QCOMPARE(w->windowTitle(), title);
         QVERIFY(boxes->records.empty());
+        // The list pane fits its text in the new language too.
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(w->ui->splitter->sizes()[0] >= w->ui->listWidget->sizeHintForColumn(0));
     }
 
     void languageShownAtOpening()
