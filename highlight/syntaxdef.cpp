@@ -303,11 +303,15 @@ std::shared_ptr<const WordIndex> WordIndex::build(const std::vector<QRegularExpr
         QString word, delims;
         bool indexed = re.patternOptions() == QRegularExpression::NoPatternOption &&
                        delimitedWord(re.pattern(), word, delims);
-        if (indexed && found.empty())
+        if (indexed && found.empty()) {
             index->breaks_ = delims + QLatin1Char('\n');
+            for (QChar c : index->breaks_)
+                if (c.unicode() < 128)
+                    index->asciiBreaks_[c.unicode()] = true;
+        }
         // A word holding a token break could never be found as one token.
         if (indexed && (delims + QLatin1Char('\n') != index->breaks_ ||
-                        std::any_of(word.begin(), word.end(), [&](QChar c) { return index->breaks_.contains(c); })))
+                        std::any_of(word.begin(), word.end(), [&](QChar c) { return index->isBreak(c); })))
             indexed = false;
         if (indexed)
             found.emplace_back(word, static_cast<int>(k));
@@ -331,19 +335,25 @@ void WordIndex::candidates(const QString& line, std::vector<int>& out) const
     const QChar* data = line.constData();
     const int n = line.size();
     int start = 0;
+    bool hit = false;
     for (int i = 0; i <= n; ++i) {
-        if (i < n && !breaks_.contains(data[i]))
+        if (i < n && !isBreak(data[i]))
             continue;
         if (i > start) {
             auto it = byWord_.find(QStringView(data + start, i - start));
-            if (it != byWord_.end())
+            if (it != byWord_.end()) {
                 out.insert(out.end(), it->second.begin(), it->second.end());
+                hit = true;
+            }
         }
         start = i + 1;
     }
-    // The patterns' own order: their matches are taken in it.
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
+    // The patterns' own order: their matches are taken in it (always_ is
+    // ascending already).
+    if (hit) {
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+    }
 }
 
 namespace {
@@ -458,7 +468,23 @@ SyntaxDef& SyntaxDef::operator=(SyntaxDef&& o) noexcept
 
 void SyntaxDef::resolve() const
 {
-    auto build = [this](const std::vector<StyleBinding>& list, std::vector<Resolved>& out) {
+    // Each literal is worked out once, however many bindings name it.
+    std::map<std::string, ResolvedLiteral> byName;
+    auto literal = [&](const std::string& name) {
+        auto known = byName.find(name);
+        if (known != byName.end())
+            return known->second;
+        ResolvedLiteral lit;
+        auto f = literals.find(name);
+        if (f != literals.end()) {
+            lit.rule = &f->second;
+            for (const QRegularExpression& re : f->second.patterns)
+                lit.needs.push_back(requiredChar(re.pattern()));
+            lit.words = WordIndex::build(f->second.patterns);
+        }
+        return byName[name] = lit;
+    };
+    auto build = [&](const std::vector<StyleBinding>& list, std::vector<Resolved>& out) {
         out.clear();
         out.reserve(list.size());
         for (const StyleBinding& b : list) {
@@ -472,20 +498,8 @@ void SyntaxDef::resolve() const
                 r.kind = blockKindOf(r.number);
                 r.region = BindingRegion::fromCode(bt->second.region);
                 if (!bt->second.literals.empty()) {
-                    auto f = literals.find(bt->second.literals.front());
-                    if (f != literals.end()) {
-                        r.first = &f->second;
-                        for (const QRegularExpression& re : f->second.patterns)
-                            r.firstNeeds.push_back(requiredChar(re.pattern()));
-                        r.firstWords = WordIndex::build(f->second.patterns);
-                    }
-                    auto l = literals.find(bt->second.literals.back());
-                    if (l != literals.end()) {
-                        r.last = &l->second;
-                        for (const QRegularExpression& re : l->second.patterns)
-                            r.lastNeeds.push_back(requiredChar(re.pattern()));
-                        r.lastWords = l == f ? r.firstWords : WordIndex::build(l->second.patterns);
-                    }
+                    r.first = literal(bt->second.literals.front());
+                    r.last = literal(bt->second.literals.back());
                 }
             }
             out.push_back(std::move(r));
@@ -552,12 +566,19 @@ bool SyntaxDef::Match(const QString& line, int binding, bool isStatic)
     return found;
 }
 
-const std::vector<int>* SyntaxDef::tryOnLine(const QString& line, const std::shared_ptr<const WordIndex>& words)
+void SyntaxDef::appendLiteral(std::vector<MatchEntry>& out, const ResolvedLiteral& lit, const QString& line, int group,
+                              bool keepEmpty)
 {
-    if (!words)
-        return nullptr;
-    words->candidates(line, candidates_);
-    return &candidates_;
+    const auto& pats = lit.rule->patterns;
+    auto one = [&](std::size_t k) { appendMatches(out, pats[k], lit.needs[k], line, group, keepEmpty); };
+    if (lit.words) {
+        lit.words->candidates(line, candidates_);
+        for (int k : candidates_)
+            one(static_cast<std::size_t>(k));
+    } else {
+        for (std::size_t k = 0; k < pats.size(); ++k)
+            one(k);
+    }
 }
 
 bool SyntaxDef::matchStart(const QString& line, int binding, bool isStatic)
@@ -565,22 +586,13 @@ bool SyntaxDef::matchStart(const QString& line, int binding, bool isStatic)
     if (binding < 0 || binding >= bindingCount(isStatic))
         return !startMatches.empty();
     const Resolved& r = resolved(binding, isStatic);
-    if (!r.blockType || !r.first)
+    if (!r.blockType || !r.first.rule)
         return !startMatches.empty();
     // Every pattern of the first literal is tried once, whatever the other
     // literals hold; a start/end type needs both ends named.
     if (isStatic && r.number != 1 && r.blockType->literals.size() < 2)
         return !startMatches.empty();
-    const auto& pats = r.first->patterns;
-    const int group = isStatic ? r.first->group : 0;
-    auto one = [&](std::size_t k) { appendMatches(startMatches, pats[k], r.firstNeeds[k], line, group, isStatic); };
-    if (const std::vector<int>* some = tryOnLine(line, r.firstWords)) {
-        for (int k : *some)
-            one(static_cast<std::size_t>(k));
-    } else {
-        for (std::size_t k = 0; k < pats.size(); ++k)
-            one(k);
-    }
+    appendLiteral(startMatches, r.first, line, isStatic ? r.first.rule->group : 0, isStatic);
     return !startMatches.empty();
 }
 
@@ -590,18 +602,10 @@ bool SyntaxDef::FEndMatch(const QString& line, int binding, bool isStatic)
     if (binding < 0 || binding >= bindingCount(isStatic))
         return !endMatches.empty();
     const Resolved& r = resolved(binding, isStatic);
-    if (!r.blockType || !r.last)
+    if (!r.blockType || !r.last.rule)
         return !endMatches.empty();
-    const auto& pats = r.last->patterns;
     const std::size_t before = endMatches.size();
-    auto one = [&](std::size_t k) { appendMatches(endMatches, pats[k], r.lastNeeds[k], line, r.last->group, true); };
-    if (const std::vector<int>* some = tryOnLine(line, r.lastWords)) {
-        for (int k : *some)
-            one(static_cast<std::size_t>(k));
-    } else {
-        for (std::size_t k = 0; k < pats.size(); ++k)
-            one(k);
-    }
+    appendLiteral(endMatches, r.last, line, r.last.rule->group, true);
     if (endMatches.size() > before)
         ++matchOpCounts().endFound;
     return !endMatches.empty();

@@ -68,7 +68,9 @@ private:
     struct ViewHash {
         std::size_t operator()(QStringView v) const { return qHash(v); }
     };
+    bool isBreak(QChar c) const { return c.unicode() < 128 ? asciiBreaks_[c.unicode()] : breaks_.contains(c); }
     QString breaks_;                 // the delimiters, and the line feed "$" stops before
+    std::array<bool, 128> asciiBreaks_{};   // breaks_ for the common characters, looked up per character
     std::vector<QString> words_;     // owns what the keys view
     std::unordered_map<QStringView, std::vector<int>, ViewHash> byWord_;
     std::vector<int> always_;
@@ -128,21 +130,23 @@ public:
     // Call after changing the public maps or lists directly.
     void invalidate() const { resolvedValid_ = false; }
 
+    // A literal as the matching uses it.
+    struct ResolvedLiteral {
+        const LiteralRule* rule = nullptr;
+        // Per pattern: a character every match must hold (null when the
+        // pattern promises none); lines without it are skipped.
+        std::vector<QChar> needs;
+        std::shared_ptr<const WordIndex> words;   // null: every pattern is tried
+    };
     // The resolved view of a binding, for the highlighter's passes.
     struct Resolved {
         const HighlightStyle* style = nullptr;   // default style when undefined
         const Blocktype* blockType = nullptr;
-        const LiteralRule* first = nullptr;
-        const LiteralRule* last = nullptr;
+        ResolvedLiteral first;
+        ResolvedLiteral last;
         int number = 0;
         BlockKind kind = BlockKind::NoMarkers;
         BindingRegion region;
-        // Per pattern of first and last: a character every match must hold
-        // (null when the pattern promises none); lines without it are skipped.
-        std::vector<QChar> firstNeeds;
-        std::vector<QChar> lastNeeds;
-        std::shared_ptr<const WordIndex> firstWords;
-        std::shared_ptr<const WordIndex> lastWords;
     };
     const Resolved& resolved(int binding, bool isStatic) const;
     int bindingCount(bool isStatic) const
@@ -153,8 +157,10 @@ public:
 private:
     void resolve() const;
     bool matchStart(const QString& line, int binding, bool isStatic);
-    // The patterns to try on line as the word index chooses them; null: all.
-    const std::vector<int>* tryOnLine(const QString& line, const std::shared_ptr<const WordIndex>& words);
+    // Appends the matches on line of the patterns of lit that the word index
+    // lets through, in the patterns' order.
+    void appendLiteral(std::vector<MatchEntry>& out, const ResolvedLiteral& lit, const QString& line, int group,
+                       bool keepEmpty);
 
     std::vector<int> candidates_;   // reused from line to line
 

@@ -99,15 +99,15 @@ std::vector<std::string> copyPaths(const std::string& source, const std::string&
 
 std::string proposeCopyName(const std::string& source, bool clone, bool multy, const std::vector<DataFile>& data)
 {
-    const std::size_t slash = source.rfind('/');
-    const std::string file = source.substr(slash == std::string::npos ? 0 : slash + 1);
+    const std::string file = orv::fileName(source);
     const std::string base = file.substr(0, file.find('.'));
     if (clone)
         return base + "-clon";
+    const std::string folder = folderOf(source);
     for (int n = 1; n < 10000; ++n) {
         const std::string name = base + "-param" + twoDigits(n);
         // The ".txt" name stays reserved as before, whatever the mode.
-        bool taken = orv::fileExists(orv::joinPath(folderOf(source), name + ".txt"));
+        bool taken = orv::fileExists(orv::joinPath(folder, name + ".txt"));
         for (const std::string& p : copyPaths(source, name, false, multy, data))
             taken = taken || orv::fileExists(p);
         if (!taken)
@@ -124,21 +124,16 @@ bool MacroWindow::onStartTextButton()
 {
     orv::TraceWriter trace(macroTracePath("onStartTextButton.txt"), false);
     trace.line("source " + sourcePath_ + " modes " + ::outputMode + " " + outputMode);
-    if (!fileStillOpen()) {
-        box(0, "Processing Error", "The file of this editor is no longer open");
+    if (!requireOpenFile())
         return false;
-    }
     // The copy's formulas and inline expressions see the values shown.
     if (pythonAvailable && !onCheckButton())
         return false;
     const std::string name = ui->lineEdit->text().toStdString();
-    if (name.empty() || name.find('/') != std::string::npos) {
-        box(0, "Processing Error", QString::fromStdString("The name \"" + name + "\" cannot name a file"));
+    if (!checkCopyName(name))
         return false;
-    }
 
-    if (outputMode == "auto")
-        outputMode = CheckBlock(fileIndex, "datafile") ? "multy" : "mono";
+    outputMode = effectiveOutputMode();
     if (outputMode != "mono" && outputMode != "multy") {
         box(0, "Processing Error", QString::fromStdString("Unknown output mode " + outputMode));
         return false;
@@ -271,7 +266,7 @@ bool MacroWindow::onStartTextButton()
         while (k < digits.size() && digits[k] >= '0' && digits[k] <= '9')
             ++k;
         const int n = k ? std::atoi(digits.substr(0, k).c_str()) + 1 : 1;
-        ui->lineEdit->setText(QString::fromStdString(name.substr(0, p + 6) + (n < 10 ? "0" : "") + std::to_string(n)));
+        ui->lineEdit->setText(QString::fromStdString(name.substr(0, p + 6) + twoDigits(n)));
         trace.line("name changed");
     }
     closeRed();
@@ -291,10 +286,8 @@ bool MacroWindow::onStartButton()
     orv::TraceWriter trace(macroTracePath("doubleStart.txt"), false);
     const std::string folder = folderOf(sourcePath_);
     const std::string name = ui->lineEdit->text().toStdString();
-    if (name.empty() || name.find('/') != std::string::npos) {
-        box(0, "Processing Error", QString::fromStdString("The name \"" + name + "\" cannot name a file"));
+    if (!checkCopyName(name))
         return false;
-    }
     if (!safePart(blockTag)) {
         box(0, "Processing Error", "The block tag is not a plain name");
         return false;

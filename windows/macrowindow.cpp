@@ -18,6 +18,7 @@
 #include "macro/macrocreate.h"
 #include "macro/macroglobals.h"
 #include "macro/pyengine.h"
+#include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "platform/trace.h"
@@ -74,7 +75,7 @@ QString MacroWindow::box(int kind, const QString& title, const QString& text, co
 {
     if (boxHook())
         return boxHook()(this, kind, title, text, buttons);
-    std::fprintf(stderr, "%s: %s\n", title.toUtf8().constData(), text.toUtf8().constData());
+    orv::showMessageBox(title.toStdString(), text.toStdString());
     return buttons.isEmpty() ? QString() : buttons.first();
 }
 
@@ -89,6 +90,29 @@ bool MacroWindow::fileStillOpen() const
 {
     return fileIndex >= 0 && static_cast<std::size_t>(fileIndex) < openFilePaths.size() &&
            openFilePaths[static_cast<std::size_t>(fileIndex)] == sourcePath_;
+}
+
+bool MacroWindow::requireOpenFile()
+{
+    if (fileStillOpen())
+        return true;
+    box(0, "Processing Error", "The file of this editor is no longer open");
+    return false;
+}
+
+bool MacroWindow::checkCopyName(const std::string& name)
+{
+    if (!name.empty() && name.find('/') == std::string::npos)
+        return true;
+    box(0, "Processing Error", QString::fromStdString("The name \"" + name + "\" cannot name a file"));
+    return false;
+}
+
+std::string MacroWindow::effectiveOutputMode() const
+{
+    if (outputMode != "auto")
+        return outputMode;
+    return CheckBlock(fileIndex, "datafile") ? "multy" : "mono";
 }
 
 std::string MacroWindow::assignment(const std::string& name, const std::string& value)
@@ -123,8 +147,9 @@ void MacroWindow::setCell(int row, const std::string& text)
 std::string MacroWindow::proposeName() const
 {
     // Free for every file the copy writes, not only the single one.
-    const bool multy = outputMode == "multy" || (outputMode == "auto" && CheckBlock(fileIndex, "datafile"));
-    return macroed::proposeCopyName(sourcePath_, clone, multy, macroed::dataFiles(fileIndex));
+    const bool multy = effectiveOutputMode() == "multy";
+    return macroed::proposeCopyName(sourcePath_, clone, multy,
+                                    multy && !clone ? macroed::dataFiles(fileIndex) : std::vector<macroed::DataFile>());
 }
 
 MacroWindow::MacroWindow(int file, std::string mode_, std::string fileText_, bool clone_, QWidget* parent)
@@ -378,19 +403,15 @@ void MacroWindow::onComboBoxHighligted(int index)
 
 void MacroWindow::onProcessDefault()
 {
-    if (!fileStillOpen()) {
-        box(0, "Processing Error", "The file of this editor is no longer open");
+    if (!requireOpenFile())
         return;
-    }
     emit ProcessDefault(false);
 }
 
 void MacroWindow::onProcessList()
 {
-    if (!fileStillOpen()) {
-        box(0, "Processing Error", "The file of this editor is no longer open");
+    if (!requireOpenFile())
         return;
-    }
     emit ProcessList(true);
 }
 void MacroWindow::closeRed() {}

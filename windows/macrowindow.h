@@ -69,6 +69,12 @@ public slots:
     void onProcessList();
 
 private:
+    // Whether the file is still open, with the box that says it is not.
+    bool requireOpenFile();
+    // Whether name can name the copy, with the box that says it cannot.
+    bool checkCopyName(const std::string& name);
+    // The output mode, "auto" resolved by the file's data blocks.
+    std::string effectiveOutputMode() const;
     Macros& store();
     QString box(int kind, const QString& title, const QString& text, const QStringList& buttons = {"OK"});
     std::string assignment(const std::string& name, const std::string& value);

@@ -10,6 +10,7 @@
 #include "macro/Macros.h"
 #include "macro/filetable.h"
 #include "macro/macroglobals.h"
+#include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "windows/propertytablemodel.h"
 #include "windows/ui_propertyviewer.h"
@@ -492,11 +493,11 @@ void PropertyViewer::PropertyInfo()
     const QString text = t + " " + QString::fromStdString(comment);
     orv::TraceWriter trace(orv::joinPath(logPath, "PropertyInfo.txt"), false);
     trace.line(text.toStdString());
-    // Without the main window's box service nothing may block: the text goes to stderr.
+    // Without the main window's box service nothing may block.
     if (infoBox)
         infoBox(QStringLiteral("Property Info"), text);
     else
-        std::fprintf(stderr, "Property Info: %s\n", text.toUtf8().constData());
+        orv::showMessageBox("Property Info", text.toStdString());
 }
 
 void PropertyViewer::onPropertyCheckbox(int state)

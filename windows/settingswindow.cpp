@@ -11,6 +11,7 @@
 #include "libs/localizer/Localizer.h"
 #include "platform/errstrings.h"
 #include "platform/numbers.h"
+#include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "platform/trace.h"
@@ -233,9 +234,13 @@ Settingswindow::Settingswindow(QWidget* parent, int textFont, int windowFont, in
     // The table takes the room.
     ui->splitter->setStretchFactor(0, 0);
     ui->splitter->setStretchFactor(1, 1);
-    const int list = listPaneWidth();
-    ui->splitter->setSizes({list, std::max(width() - list, list)});
+    setListPane(listPaneWidth(), width());
     tr.line("DONE");
+}
+
+void Settingswindow::setListPane(int list, int total)
+{
+    ui->splitter->setSizes({list, std::max(total - list, list)});
 }
 
 int Settingswindow::listPaneWidth()
@@ -272,11 +277,11 @@ void Settingswindow::refuse(const char* code, const std::string& first, const st
 {
     LogMessage(code, first, second);
     const QString text = QString::fromStdString(messageList && !messageList->empty() ? messageList->back() : code);
-    // Without the main window's box service nothing may block: the text goes to stderr.
+    // Without the main window's box service nothing may block.
     if (warning_)
         warning_(this, QString::fromUtf8(title), text);
     else
-        std::fprintf(stderr, "%s: %s\n", title, text.toUtf8().constData());
+        orv::showMessageBox(title, text.toStdString());
 }
 
 void Settingswindow::showValue(QTableWidgetItem* item, const QString& text)
@@ -477,6 +482,6 @@ void Settingswindow::onLocale(QString)
     const int list = listPaneWidth();
     const QList<int> panes = ui->splitter->sizes();
     if (panes.size() == 2 && panes[0] > 0 && panes[0] < list)
-        ui->splitter->setSizes({list, std::max(panes[0] + panes[1] - list, list)});
+        setListPane(list, panes[0] + panes[1]);
     tr.line("done");
 }

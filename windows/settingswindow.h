@@ -72,6 +72,8 @@ private:
     void showCurrentLanguage();
     // The width the list pane needs for its texts.
     int listPaneWidth();
+    // The list pane list wide, the table the rest of total.
+    void setListPane(int list, int total);
 
     WarningBox warning_;
     bool showingValue_ = false;

@@ -12,9 +12,13 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -50,6 +54,18 @@ inline std::string layProgramFolder(const std::string& root)
     return dir;
 }
 
+// A program folder for runs: the shipped processors, a "files" folder for
+// the test files, and the sessions folder below it.
+inline std::string layRunProgramFolder(const std::string& root)
+{
+    namespace fs = std::filesystem;
+    const std::string dir = layProgramFolder(root);
+    fs::create_directories(dir + "/files");
+    fs::copy(runtimeDir() + "/processors", dir + "/processors", fs::copy_options::recursive);
+    sessionPath = dir + "/sessions";
+    return dir;
+}
+
 inline void writeFile(const std::string& path, const std::string& content)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -62,6 +78,24 @@ inline std::string writeIn(const std::string& dir, const std::string& name, cons
     const std::string path = dir + "/" + name;
     writeFile(path, content);
     return path;
+}
+
+// Captures the whole X screen into png with ImageMagick's import and reads
+// it into image; the number of colours seen on every second pixel, -1 when
+// the capture failed.
+inline int shootRoot(const QString& png, QImage& image)
+{
+    const int rc = QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), png});
+    if (rc != 0) {
+        std::fprintf(stderr, "FAIL: import gave %d\n", rc);
+        return -1;
+    }
+    image = QImage(png);
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            colours.insert(image.pixel(x, y));
+    return colours.size();
 }
 
 // The scripted boxes shown so far, as "kind:title".

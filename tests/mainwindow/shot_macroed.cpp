@@ -72,20 +72,14 @@ int main(int argc, char** argv)
         return 1;
     }
     QTest::qWait(1500);
-    const int rc = QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), png});
-    if (rc != 0) {
-        std::fprintf(stderr, "FAIL: import gave %d\n", rc);
+    QImage image;
+    const int colours = mwtest::shootRoot(png, image);
+    if (colours < 0)
         return 1;
-    }
-    const QImage image(png);
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2)
-            colours.insert(image.pixel(x, y));
     std::printf("screenshot: %s, %d colours, editor %dx%d at %d,%d, %d rows, name %s\n", argv[2],
-                static_cast<int>(colours.size()), ed->width(), ed->height(), ed->x(), ed->y(), ed->table->rowCount(),
+                colours, ed->width(), ed->height(), ed->x(), ed->y(), ed->table->rowCount(),
                 qPrintable(ed->ui->lineEdit->text()));
-    bool ok = colours.size() > 16 && ed->table->rowCount() > 0;
+    bool ok = colours > 16 && ed->table->rowCount() > 0;
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     // Each button of the row on screen, with its text drawn (more than one
     // colour inside it).

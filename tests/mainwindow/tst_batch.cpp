@@ -69,10 +69,7 @@ private slots:
 
     void init()
     {
-        dir = layProgramFolder(tmp.path().toStdString());
-        fs::create_directories(dir + "/files");
-        fs::copy(runtimeDir() + "/processors", dir + "/processors", fs::copy_options::recursive);
-        sessionPath = dir + "/sessions";
+        dir = layRunProgramFolder(tmp.path().toStdString());
         resetFlags();
         useProbes();
         boxes = scriptedBoxes();

@@ -82,12 +82,8 @@ private slots:
 
     void init()
     {
-        dir = layProgramFolder(tmp.path().toStdString());
-        for (const char* sub : {"processors", "files"})
-            fs::create_directories(dir + "/" + sub);
-        fs::copy(runtimeDir() + "/processors", dir + "/processors", fs::copy_options::recursive);
+        dir = layRunProgramFolder(tmp.path().toStdString());
         writeFile(dir + "/processors/static/sleeper.sh", "#!/bin/sh\nsleep 2\n");
-        sessionPath = dir + "/sessions";
         resetFlags();
         useProbes();
         boxes = scriptedBoxes();

@@ -12,6 +12,7 @@
 #include "platform/paths.h"
 #include "openfile.h"
 #include "pyenv.h"
+#include "recordedboxes.h"
 #include "runs/runstate.h"
 
 #include <cmath>
@@ -22,29 +23,9 @@
 namespace fs = std::filesystem;
 using testenv::readAll;
 using testenv::writeAll;
+using orvtest::runtimeDir;
 
 namespace {
-
-std::string runtimeDir()
-{
-    const char* dir = std::getenv("ORVELL_RUNTIME_DIR");
-    return dir ? dir : "";
-}
-
-class RecordingBoxes : public RunBoxService {
-public:
-    void runBox(RunBoxKind, const std::string& title, const std::string& text) override
-    {
-        titles.push_back(title);
-        texts.push_back(text);
-    }
-    void clear()
-    {
-        titles.clear();
-        texts.clear();
-    }
-    std::vector<std::string> titles, texts;
-};
 
 std::vector<std::string> entries(const std::string& folder)
 {
@@ -108,15 +89,7 @@ class BatchRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        testenv::startPython();
-        program = testenv::programFolder();
-        ASSERT_EQ(chdir(program.c_str()), 0);
-        fs::remove_all(program + "/sessions");
-        fs::remove_all(program + "/processors");
-        fs::create_directories(program + "/processors/static");
-        fs::create_directories(program + "/files");
-        for (const char* p : {"example.sh", "calculix.sh"})
-            fs::copy_file(runtimeDir() + "/processors/static/" + p, program + "/processors/static/" + p);
+        ASSERT_TRUE(freshRunProgram(program, {"static/example.sh", "static/calculix.sh"}));
         writeAll(program + "/processors/static/packet.sh", kPacket);
         // Fails (writes no result) in the folder of the second iteration.
         writeAll(program + "/processors/static/second.sh",
@@ -124,7 +97,6 @@ protected:
         writeAll(program + "/processors/static/badpacket.sh",
                  "#!/bin/sh\nprintf '{\\n \"G\": {\\n  \"Properties\": {\\n   \"p\": {\\n    \"value\": 1,\\n'"
                  " > \"$1/_property.txt\"\n");
-        sessionPath = program + "/sessions";
         state = TabRunState();
         state.setRunBoxService(&boxes);
         const auto add = [this](const std::string& name, const std::string& file, const std::string& packet) {
@@ -158,7 +130,7 @@ protected:
 
     std::string program;
     TabRunState state;
-    RecordingBoxes boxes;
+    RecordedBoxes boxes;
 };
 
 TEST_F(BatchRun, CreateDuplicateWritesTheIterationDataFiles)
@@ -195,7 +167,7 @@ TEST_F(BatchRun, CreateDuplicateWritesTheIterationDataFiles)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        boxes.clear();
+        boxes.boxes.clear();
         const int file = open(c.file, c.text);
         const std::string folder = program + "/sessions/dup/F";
         fs::remove_all(program + "/sessions/dup");
@@ -212,20 +184,20 @@ TEST_F(BatchRun, CreateDuplicateWritesTheIterationDataFiles)
         present.push_back("paramFile.txt");
         std::sort(present.begin(), present.end());
         EXPECT_EQ(entries(folder), present);
-        EXPECT_TRUE(boxes.titles.empty());
+        EXPECT_TRUE(boxes.titles().empty());
     }
     // Block texts and the empty file named like the current file.
     EXPECT_EQ(readAll(program + "/sessions/dup/F/beam-02.dat"), "two\n\n");
     EXPECT_EQ(readAll(program + "/sessions/dup/F/beam.old.txt"), "");
 
     // Expansion messages: one box each and the result false.
-    boxes.clear();
+    boxes.boxes.clear();
     const int bad = open("bad.txt", "@@orvell type=mono ext=txt\n@@end\n{1/0}\n");
     std::vector<std::string> list;
     const std::size_t before = messageList->size();
     EXPECT_FALSE(state.CreateDuplicate(program + "/sessions/dup/G", list, bad));
     EXPECT_FALSE(testenv::newMessages(before).empty());
-    EXPECT_EQ(boxes.titles, std::vector<std::string>(testenv::newMessages(before).size(), "Processing Error"));
+    EXPECT_EQ(boxes.titles(), std::vector<std::string>(testenv::newMessages(before).size(), "Processing Error"));
     EXPECT_TRUE(list.empty());
 }
 
@@ -235,7 +207,7 @@ TEST_F(BatchRun, ThreeIterationsWithReportsAndAPacketProgram)
     state.calcTimes = {99.0};  // stale, from no run of this batch
     const std::size_t before = messageList->size();
     ASSERT_TRUE(state.PacketProcess("example", file));
-    EXPECT_EQ(boxes.titles, std::vector<std::string>{"Task Complete"}) << (boxes.texts.empty() ? "" : boxes.texts[0]);
+    EXPECT_EQ(boxes.titles(), std::vector<std::string>{"Task Complete"}) << (boxes.texts().empty() ? "" : boxes.texts()[0]);
 
     const std::string run = sessionPath + "/001";
     EXPECT_EQ(entries(run), (std::vector<std::string>{"01", "02", "03", "_REPORT", "_property.txt", "charts.json"}));
@@ -286,7 +258,7 @@ TEST_F(BatchRun, ThreeIterationsWithReportsAndAPacketProgram)
 
     // The next batch takes the next number; a processor without a packet
     // program logs neither packet message.
-    boxes.clear();
+    boxes.boxes.clear();
     const std::size_t second = messageList->size();
     ASSERT_TRUE(state.PacketProcess("nopacket", file));
     EXPECT_TRUE(orv::folderExists(sessionPath + "/002/03"));
@@ -295,9 +267,9 @@ TEST_F(BatchRun, ThreeIterationsWithReportsAndAPacketProgram)
         EXPECT_FALSE(contains(m, "Packet processing")) << m;
 
     // "default" (no key in the configuration) runs no packet program.
-    boxes.clear();
+    boxes.boxes.clear();
     ASSERT_TRUE(state.PacketProcess("default", file));
-    EXPECT_EQ(boxes.titles, std::vector<std::string>{"Task Complete"});
+    EXPECT_EQ(boxes.titles(), std::vector<std::string>{"Task Complete"});
     EXPECT_FALSE(orv::pathExists(sessionPath + "/003/_property.txt"));
 }
 
@@ -309,7 +281,7 @@ TEST_F(BatchRun, CalculixOverALoadLoopFollowsBeamTheory)
     const auto real = [file](const char* name) { return std::atof((*macrores)[file].GetMacro(name, false).c_str()); };
     const double inertia = real("width") * std::pow(real("height"), 3) / 12;
     const double perLoad = std::pow(real("length"), 3) / (3 * real("young") * inertia);
-    ASSERT_TRUE(state.PacketProcess("calculix", file)) << (boxes.texts.empty() ? "" : boxes.texts.back());
+    ASSERT_TRUE(state.PacketProcess("calculix", file)) << (boxes.texts().empty() ? "" : boxes.texts().back());
     ASSERT_EQ(state.tabSessions[file].size(), 1u);
     const std::vector<std::string> tips = values(state.tabSessions[file][0], "tipDisplacement");
     ASSERT_EQ(tips.size(), 3u);
@@ -375,7 +347,7 @@ TEST_F(BatchRun, FailuresStopWhereTheyShould)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(sessionPath);
-        boxes.clear();
+        boxes.boxes.clear();
         state.tabSessions.clear();
         state.sessionCounter = 0;
         const int file = open("fail.txt", c.text);
@@ -384,7 +356,7 @@ TEST_F(BatchRun, FailuresStopWhereTheyShould)
         const std::size_t before = messageList->size();
         EXPECT_FALSE(state.PacketProcess(c.processor, file));
         // One box per message of an expansion: repeats count once here.
-        std::vector<std::string> titles = boxes.titles;
+        std::vector<std::string> titles = boxes.titles();
         titles.erase(std::unique(titles.begin(), titles.end()), titles.end());
         EXPECT_EQ(titles, c.titles);
         const std::vector<std::string> added = testenv::newMessages(before);

@@ -1,5 +1,5 @@
-// Opening a test file the way the window does before a run: written to
-// program/files, opened, made current and parsed with its macros created.
+// The run tests' program folder, and opening a test file the way the
+// window does before a run.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,8 +14,34 @@
 #include "macro/filetable.h"
 #include "macro/macroglobals.h"
 #include "pyenv.h"
+#include "testutil.h"
 
-// The file index; batch parses without running the file's proc_make.
+#include <unistd.h>
+
+#include <filesystem>
+
+// A program folder without sessions, with the shipped processors named
+// (paths below "processors/") and a "files" folder; the working folder and
+// the sessions folder point at it. False when it cannot be entered.
+inline bool freshRunProgram(std::string& program, const std::vector<std::string>& shipped)
+{
+    namespace fs = std::filesystem;
+    testenv::startPython();
+    program = testenv::programFolder();
+    if (chdir(program.c_str()) != 0)
+        return false;
+    fs::remove_all(program + "/sessions");
+    fs::remove_all(program + "/processors");
+    for (const char* sub : {"/processors/static", "/processors/dynamic", "/files"})
+        fs::create_directories(program + sub);
+    for (const std::string& p : shipped)
+        fs::copy_file(orvtest::runtimeDir() + "/processors/" + p, program + "/processors/" + p);
+    sessionPath = program + "/sessions";
+    return true;
+}
+
+// Written to program/files, opened, made current and parsed with its macros
+// created. The file index; batch parses without running the file's proc_make.
 inline int openRunFile(const std::string& program, const std::string& name, const std::string& text, bool batch)
 {
     const std::string path = program + "/files/" + name;

@@ -67,21 +67,11 @@ class ProcessTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        testenv::startPython();
-        program = testenv::programFolder();
-        ASSERT_EQ(chdir(program.c_str()), 0);
-        fs::remove_all(program + "/sessions");
-        fs::remove_all(program + "/processors");
-        fs::create_directories(program + "/processors/static");
-        fs::create_directories(program + "/processors/dynamic");
-        fs::create_directories(program + "/files");
-        for (const char* p : {"static/example.sh", "static/calculix.sh", "dynamic/example_dynamic.sh"})
-            fs::copy_file(runtimeDir() + "/processors/" + p, program + "/processors/" + p);
+        ASSERT_TRUE(freshRunProgram(program, {"static/example.sh", "static/calculix.sh", "dynamic/example_dynamic.sh"}));
         writeAll(program + "/processors/static/recorder.sh", kRecorder);
         writeAll(program + "/processors/static/killed.sh", "#!/bin/sh\nkill -9 $$\n");
         writeAll(program + "/processors/static/garbage.sh",
                  "#!/bin/sh\nprintf '{\\n : {\\n}\\n' > \"$1/_property.txt\"\n");
-        sessionPath = program + "/sessions";
         state.setRunBoxService(&boxes);
         auto add = [this](const std::string& name, const std::string& file, const std::string& type) {
             state.processors[name] = ProcInfo(1, name, "txt", file, "NONE", type, type, 0, 1, {"txt"}, false, "");

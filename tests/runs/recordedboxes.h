@@ -18,12 +18,16 @@ public:
     {
         boxes.push_back({kind, title, text});
     }
-    std::vector<std::string> titles() const
-    {
-        std::vector<std::string> t;
-        for (const Box& b : boxes)
-            t.push_back(b.title);
-        return t;
-    }
+    std::vector<std::string> titles() const { return field(&Box::title); }
+    std::vector<std::string> texts() const { return field(&Box::text); }
     std::vector<Box> boxes;
+
+private:
+    std::vector<std::string> field(std::string Box::*member) const
+    {
+        std::vector<std::string> out;
+        for (const Box& b : boxes)
+            out.push_back(b.*member);
+        return out;
+    }
 };

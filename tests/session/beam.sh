@@ -8,19 +8,9 @@ tree=$(cd "$1" && pwd)
 mkdir -p "$2"
 SESSION_SHOTS=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-SESSION_TMP=$(mktemp -d)
 # shellcheck source=lib.sh
 . "$here/lib.sh"
-cleanup() {
-  session_kill_orvell
-  session_stop_x
-  rm -rf "$SESSION_TMP"
-}
-trap cleanup EXIT
-export MPLBACKEND=Agg MPLCONFIGDIR="$SESSION_TMP/mpl"
-
-session_start_x >/dev/null
-session_copy_program "$tree" "$SESSION_TMP/orvell"
+session_begin "$tree"
 prog=$SESSION_PROG
 
 session_step "open the cantilever example"

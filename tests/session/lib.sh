@@ -27,6 +27,22 @@ session_fail() {
   exit 1
 }
 
+# A temporary folder removed at exit, a private display and a copy of the
+# run-time tree $1 in $SESSION_PROG: what every script here starts with.
+session_begin() {
+  SESSION_TMP=$(mktemp -d)
+  trap session_end EXIT
+  export MPLBACKEND=Agg MPLCONFIGDIR="$SESSION_TMP/mpl"
+  session_start_x >/dev/null
+  session_copy_program "$1" "$SESSION_TMP/orvell"
+}
+
+session_end() {
+  session_kill_orvell
+  session_stop_x
+  rm -rf "$SESSION_TMP"
+}
+
 # A private Xvfb on the first free display number from 90 on.
 session_start_x() {
   local n

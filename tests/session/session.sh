@@ -11,20 +11,11 @@ SESSION_SHOTS=$2
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$SESSION_SHOTS"
 rm -f "$SESSION_SHOTS"/*.png
-SESSION_TMP=$(mktemp -d)
 # shellcheck source=lib.sh
 . "$here/lib.sh"
-cleanup() {
-  session_kill_orvell
-  session_stop_x
-  rm -rf "$SESSION_TMP"
-}
-trap cleanup EXIT
-export MPLBACKEND=Agg MPLCONFIGDIR="$SESSION_TMP/mpl"
 started=$SECONDS
-
-session_start_x
-session_copy_program "$tree" "$SESSION_TMP/orvell"
+session_begin "$tree"
+echo "display $DISPLAY"
 prog=$SESSION_PROG
 work="$SESSION_TMP/work"
 mkdir -p "$work"
@@ -320,51 +311,47 @@ within "$tip" "$ref" 0.02 || session_fail "clone deflection $tip is not within 2
 
 # ------------------------------------------------------------------ 7
 session_step "7 Russian"
+# Settings > language row: $1 the key that picks the language, $2 its code,
+# $3 the settings window's title before, $4 after (text the display holds).
+switch_language() {
+  session_menu 0 8
+  id=$(session_wait_window "$3" 20) || session_fail "no settings window titled $3"
+  xdotool windowmove --sync "$id" 0 0
+  xdotool windowfocus --sync "$id" 2>/dev/null || true
+  xdotool mousemove 458 43; sleep 0.2; xdotool click 1; sleep 0.5
+  xdotool key "$1" Return
+  sleep 1
+  grep -q "sLanguage *: *\"$2\"" "$prog/configs/UsrConfig.json" || session_fail "the settings did not keep \"$2\""
+  session_wait_window "$4" 5 >/dev/null || session_fail "the settings window's title is not $4"
+}
+# Shows the tool tip of the first tool-bar button and keeps it as picture $1.
+shot_first_tip() {
+  local pos
+  pos=$(session_toolbar_map | awk '$1 == 1 && $2 == 1 { print $3, $4 }')
+  # shellcheck disable=SC2086
+  xdotool mousemove $pos; sleep 0.3; xdotool mousemove_relative 1 1; sleep 2
+  session_shot "$1"
+  xdotool mousemove 600 700; sleep 0.3
+}
 english="$SESSION_SHOTS/06-clone-open.png"
-session_menu 0 8
-id=$(session_wait_window "(Settings|Настройки)" 20) || session_fail "no settings window"
-xdotool windowmove --sync "$id" 0 0
-xdotool windowfocus --sync "$id" 2>/dev/null || true
-# The language row's value.
-xdotool mousemove 458 43; sleep 0.2; xdotool click 1; sleep 0.5
-xdotool key Down Return
-sleep 1
-grep -q 'sLanguage *: *"ru"' "$prog/configs/UsrConfig.json" || session_fail "the settings did not keep Russian"
-# The window's own title is text the display holds: Russian at once.
-session_wait_window "Настройки" 5 >/dev/null || session_fail "the settings window's title is not Russian"
+switch_language Down ru "(Settings|Настройки)" "Настройки"
 session_shot "07-settings-russian"
 quit_orvell
 session_start_orvell
 session_shot "07-russian-menus"
 russian="$SESSION_SHOTS/07-russian-menus.png"
 crops_differ "$english" "$russian" "600x20+0+0" || session_fail "the menus are not in another language"
-# The tool tip of the first tool-bar button.
-pos=$(session_toolbar_map | awk '$1 == 1 && $2 == 1 { print $3, $4 }')
-# shellcheck disable=SC2086
-xdotool mousemove $pos; sleep 0.3; xdotool mousemove_relative 1 1; sleep 2
-session_shot "07-russian-tip"
-xdotool mousemove 600 700; sleep 0.3
-session_menu 0 8
-id=$(session_wait_window "Настройки" 20) || session_fail "no Russian settings window after the restart"
-xdotool windowmove --sync "$id" 0 0
-xdotool windowfocus --sync "$id" 2>/dev/null || true
-xdotool mousemove 458 43; sleep 0.2; xdotool click 1; sleep 0.5
-xdotool key Up Return
-sleep 1
-grep -q 'sLanguage *: *"en"' "$prog/configs/UsrConfig.json" || session_fail "the settings did not go back to English"
-session_wait_window "Settings" 5 >/dev/null || session_fail "the settings window's title is not English again"
+shot_first_tip "07-russian-tip"
+switch_language Up en "Настройки" "Settings"
 session_shot "07-settings-english"
 quit_orvell
 session_start_orvell
 session_shot "07-english-again"
 crops_differ "$russian" "$SESSION_SHOTS/07-english-again.png" "600x20+0+0" || session_fail "the menus stayed Russian"
 crops_differ "$english" "$SESSION_SHOTS/07-english-again.png" "600x20+0+0" && session_fail "the menus are not English again"
-# shellcheck disable=SC2086
-xdotool mousemove $pos; sleep 0.3; xdotool mousemove_relative 1 1; sleep 2
-session_shot "07-english-tip"
+shot_first_tip "07-english-tip"
 crops_differ "$SESSION_SHOTS/07-russian-tip.png" "$SESSION_SHOTS/07-english-tip.png" "300x30+0+45" ||
   session_fail "the tool-bar tip did not change with the language"
-xdotool mousemove 600 700; sleep 0.3
 
 # ------------------------------------------------------------------ 8
 session_step "8 close with an unsaved edit"

@@ -58,19 +58,13 @@ int main(int argc, char** argv)
         return 1;
     }
     QTest::qWait(1500);
-    const int rc = QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), png});
-    if (rc != 0) {
-        std::fprintf(stderr, "FAIL: import gave %d\n", rc);
+    QImage image;
+    const int colours = mwtest::shootRoot(png, image);
+    if (colours < 0)
         return 1;
-    }
-    const QImage image(png);
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2)
-            colours.insert(image.pixel(x, y));
-    std::printf("screenshot: %s, %d colours, result %s\n", argv[2], static_cast<int>(colours.size()),
+    std::printf("screenshot: %s, %d colours, result %s\n", argv[2], colours,
                 rounding.ui->resLine->text().toUtf8().constData());
-    if (colours.size() <= 16 || rounding.ui->resLine->text() != QStringLiteral("123.46")) {
+    if (colours <= 16 || rounding.ui->resLine->text() != QStringLiteral("123.46")) {
         std::fprintf(stderr, "FAIL: blank screen or wrong result\n");
         return 1;
     }
