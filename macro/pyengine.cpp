@@ -518,7 +518,7 @@ bool PythonExecIn(const std::string& module, const std::string& code)
         Py_DECREF(mod);
     }
     if (!result) {
-        LogMessage("PE008", orv::CapturePythonError(errFile), "");
+        reportLaunchError(errFile, "");
         return false;
     }
     Py_DECREF(result);

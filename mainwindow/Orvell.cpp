@@ -1,7 +1,7 @@
 // The main window's construction, tool bar, texts, fonts, recent files,
 // environment check, help and cursor display.
 #include "mainwindow/Orvell.h"
-#include "mainwindow/dicttext.h"
+#include "runs/runtexts.h"
 
 #include "core/encoding.h"
 #include "core/globals.h"

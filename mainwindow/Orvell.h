@@ -216,17 +216,15 @@ protected:
     int currentTab() const override;
 
 private:
-    // Runs the file of editor's tab through processor name (the tab's own
-    // header values, re-parsed); a coded message when the tab is gone.
-    void calculateTab(QPlainTextEdit* editor, const QString& name);
+    // Runs the file of editor's tab through processor name, once or as its
+    // batch (the tab's own header values, re-parsed; a batch's re-parse skips
+    // the file's proc_make); a coded message when the tab is gone.
+    void runOnTab(QPlainTextEdit* editor, const QString& name, bool batch);
     // Copies the editor's text into the file table and re-parses it; false
     // (with one "Text Error" box per message) when the parse failed.
     bool reparseTab(int tab, bool batch = false);
     // The processor chooser both runs show, freed when it closes.
     static QInputDialog* newProcessorChooser(const QStringList& items);
-    // The batch of editor's tab through processor name (orvell_batch.cpp);
-    // the re-parse there skips the file's proc_make.
-    void packetTab(QPlainTextEdit* editor, const QString& name);
     // ---- files and tabs
     struct TabInfo {
         int id = 0;

@@ -1,7 +1,7 @@
 // Starting a batch run from the window: the processor choice and the run
 // bound to the tab it was started for.
 #include "mainwindow/Orvell.h"
-#include "mainwindow/dicttext.h"
+#include "runs/runtexts.h"
 
 #include "core/globals.h"
 #include "core/logger.h"
@@ -18,24 +18,6 @@
 #include <QPointer>
 #include <QTabWidget>
 
-void Orvell::packetTab(QPlainTextEdit* editor, const QString& name)
-{
-    const int tab = editor ? ui.tabWidget->indexOf(editor) : -1;
-    if (tab < 0) {
-        LogMessage("PE027", name.toStdString(), "");
-        return;
-    }
-    if (runBusy())
-        return;
-    // The header values are the batch's tab's, whatever tab is current now.
-    if (!reparseTab(tab, true))
-        return;
-    CKelApi::SetCurrentFile(tab);
-    PacketProcess(name.toStdString(), tab);
-    // Scripts started later work on the tab the user sees.
-    CKelApi::SetCurrentFile(ui.tabWidget->currentIndex());
-}
-
 void Orvell::onPacketCalculate(bool isDef)
 {
     orv::TraceWriter trace(orv::joinPath(logPath, "onCalculate.txt"), false);
@@ -51,9 +33,8 @@ void Orvell::onPacketCalculate(bool isDef)
         return;
     }
     if (tab < 0 || ui.tabWidget->count() == 0) {
-        const QString text = dictText(L"msg_NoFileOp");
         boxes->show(BoxKind::Information, QStringLiteral("No Files"),
-                    text.isEmpty() ? QStringLiteral("There is no files oppended") : text);
+                    dictTextOr(L"msg_NoFileOp", "There is no files oppended"));
         return;
     }
     auto* editor = qobject_cast<QPlainTextEdit*>(ui.tabWidget->widget(tab));
@@ -91,7 +72,7 @@ void Orvell::onPacketCalculate(bool isDef)
     QPointer<QPlainTextEdit> owner(editor);
     // Queued: the chooser has closed before the batch starts.
     connect(dialog, &QInputDialog::textValueSelected, this,
-            [this, owner](const QString& name) { packetTab(owner.data(), name); }, Qt::QueuedConnection);
+            [this, owner](const QString& name) { runOnTab(owner.data(), name, true); }, Qt::QueuedConnection);
     const QString family = font().family();
     QString sheet;
     for (const char* widget : {"QLabel", "QLineEdit", "QPushButton", "QListView"})

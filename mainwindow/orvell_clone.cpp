@@ -1,7 +1,7 @@
 // Clone and duplicate of the current file through the macro editor, and the
 // opener of a tab's last copy.
 #include "mainwindow/Orvell.h"
-#include "mainwindow/dicttext.h"
+#include "runs/runtexts.h"
 
 #include "core/globals.h"
 #include "core/logger.h"

@@ -14,6 +14,7 @@
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "platform/trace.h"
+#include "runs/runtexts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -550,7 +551,7 @@ bool writable(const std::string& path, std::string& why)
 QPlainTextEdit* Orvell::tabToSave(int index, int& i, const QString& noFiles)
 {
     if (ui.tabWidget->count() == 0) {
-        const QString text = QString::fromWCharArray(LANG(L"msg_NoFileOp") ? LANG(L"msg_NoFileOp") : L"");
+        const QString text = dictText(L"msg_NoFileOp");
         if (!text.isEmpty())
             boxes->message(this, BoxKind::Warning, noFiles, text);
         else

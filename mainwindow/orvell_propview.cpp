@@ -1,6 +1,6 @@
 // The main window's openers of the property viewer and of one session's properties.
 #include "mainwindow/Orvell.h"
-#include "mainwindow/dicttext.h"
+#include "runs/runtexts.h"
 
 #include "core/globals.h"
 #include "libs/localizer/Localizer.h"

@@ -1,7 +1,7 @@
 // Starting a single calculation from the window: the processor choice, the
 // run bound to its tab, and the window's state while a processor runs.
 #include "mainwindow/Orvell.h"
-#include "mainwindow/dicttext.h"
+#include "runs/runtexts.h"
 
 #include "core/globals.h"
 #include "core/logger.h"
@@ -64,7 +64,7 @@ bool Orvell::reparseTab(int tab, bool batch)
     return true;
 }
 
-void Orvell::calculateTab(QPlainTextEdit* editor, const QString& name)
+void Orvell::runOnTab(QPlainTextEdit* editor, const QString& name, bool batch)
 {
     const int tab = editor ? ui.tabWidget->indexOf(editor) : -1;
     if (tab < 0) {
@@ -74,13 +74,17 @@ void Orvell::calculateTab(QPlainTextEdit* editor, const QString& name)
     if (runBusy())
         return;
     // The header values are the run's tab's, whatever tab is current now.
-    if (!reparseTab(tab))
+    if (!reparseTab(tab, batch))
         return;
     // The run's tab, not the current one: a parse of another tab would leave
     // its header values (job id, doc blocks, output mode) to this run.
-    reloadSymbolsAt(tab);
+    if (!batch)
+        reloadSymbolsAt(tab);
     CKelApi::SetCurrentFile(tab);
-    Process(name.toStdString(), tab);
+    if (batch)
+        PacketProcess(name.toStdString(), tab);
+    else
+        Process(name.toStdString(), tab);
     // Scripts started later work on the tab the user sees.
     CKelApi::SetCurrentFile(ui.tabWidget->currentIndex());
 }
@@ -155,6 +159,6 @@ void Orvell::onCalculate(bool isDef)
     // The dialog belongs to the tab it was opened for.
     QPointer<QPlainTextEdit> owner(editor);
     connect(dialog, &QInputDialog::textValueSelected, this,
-            [this, owner](const QString& name) { calculateTab(owner.data(), name); });
+            [this, owner](const QString& name) { runOnTab(owner.data(), name, false); });
     boxes->showDialog(dialog);
 }

@@ -1,7 +1,7 @@
 // The main window's openers of the result viewers and the processor and
 // viewer information dialogs.
 #include "mainwindow/Orvell.h"
-#include "mainwindow/dicttext.h"
+#include "runs/runtexts.h"
 
 #include "core/globals.h"
 #include "libs/localizer/Localizer.h"

@@ -23,34 +23,6 @@
 
 namespace {
 
-std::string fileNameOf(int fileIndex)
-{
-    const std::string path = fileIndex >= 0 && static_cast<std::size_t>(fileIndex) < openFilePaths.size()
-        ? openFilePaths[static_cast<std::size_t>(fileIndex)] : std::string();
-    return orv::fileName(path);
-}
-
-bool monoOutput(int fileIndex)
-{
-    return outputMode == "mono" || (outputMode == "auto" && !CheckBlock(fileIndex, "datafile"));
-}
-
-std::string blockText(int fileIndex, const char* block)
-{
-    std::string text;
-    if (CheckBlock(fileIndex, block))
-        for (const std::string& line : GetBlockData(fileIndex, block))
-            text += line + "\n";
-    return text;
-}
-
-// Marks the run busy while the packet program runs, whatever way it ends.
-struct BusyFlag {
-    bool& flag;
-    explicit BusyFlag(bool& f) : flag(f) { flag = true; }
-    ~BusyFlag() { flag = false; }
-};
-
 // What pass A keeps of an iteration for pass B.
 struct Prepared {
     std::string name;     // "01", "02"...
@@ -67,7 +39,7 @@ bool RunState::CreateDuplicate(std::string path, std::vector<std::string>& fileN
     trace.line("FOLDER " + path);
     if (!orv::folderExists(path) && !orv::makeFolders(path)) {
         LogMessage("FE002", path, "");
-        showRunBox(RunBoxKind::Warning, "Processing Error", lastMessage());
+        showRunBox(RunBoxKind::Warning, "Processing Error", GetLastMessage());
         return false;
     }
     if (outputMode != "auto" && outputMode != "mono" && outputMode != "multy")
@@ -105,7 +77,7 @@ void RunState::PacketIteration(std::string pName, std::string definition, int j,
     const std::string property = orv::joinPath(sessionPath, "_property.txt");
     if (orv::pathExists(property))
         std::remove(property.c_str());
-    writeRunFile(orv::joinPath(sessionPath, fileNameOf(fileIndex)),
+    writeRunFile(orv::joinPath(sessionPath, tabFileName(fileIndex)),
                  parserTextNormalize(TextUnBlock(fileIndex), fileIndex, true));
     std::string param = blockText(fileIndex, "prop");
     const std::string mprop = blockText(fileIndex, "mprop");
@@ -131,17 +103,17 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
     // Measurements of an earlier run never reach this one.
     calcTimes.clear();
     sessionSizes.clear();
-    LogMessage("PM017", fileNameOf(fileIndex), procName);
+    LogMessage("PM017", tabFileName(fileIndex), procName);
 
     const auto refuse = [this](const char* code, const std::string& what, const char* title) {
         LogMessage(code, what, "");
-        showRunBox(RunBoxKind::Warning, title, lastMessage());
+        showRunBox(RunBoxKind::Warning, title, GetLastMessage());
         return false;
     };
     if (!processors.count(procName))
         return refuse("PE024", procName, "Process Error");
     if (!macrores || fileIndex < 0 || static_cast<std::size_t>(fileIndex) >= macrores->size())
-        return refuse("PE027", fileNameOf(fileIndex), "Process Error");
+        return refuse("PE027", tabFileName(fileIndex), "Process Error");
     if (!CheckBlock(fileIndex, "batch"))
         return refuse("PF003", "", "Process Error");
     // The whole plan is checked before anything is made.
@@ -212,14 +184,14 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
                 if (doc.size() < 3 || doc[2] != "1" || !CheckBlock(fileIndex, "doc_" + doc[0]))
                     continue;
                 const std::string path = orv::joinPath(it.folder, docFileName(doc[0], doc[1]));
-                if (!writeRunFile(path, blockText(fileIndex, ("doc_" + doc[0]).c_str())))
+                if (!writeRunFile(path, blockText(fileIndex, "doc_" + doc[0])))
                     trace.line("FILE NOT OPPENED " + path);
             }
         }
         if (!ok || messageList->size() > before) {
             trace.line("PREPARATION FAILED " + it.name);
             if (!boxShown)
-                showRunBox(RunBoxKind::Warning, "Processing Error", lastMessage());
+                showRunBox(RunBoxKind::Warning, "Processing Error", GetLastMessage());
             return taskFailed();
         }
     }
@@ -273,7 +245,7 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
         const std::size_t before = messageList->size();
         orv::RunResult result;
         {
-            BusyFlag busy(busy_);
+            BusyGuard busy(busy_);
             runStarted(runFolder);
             result = commandPacket(packet, runFolder, prepared[0].dataFiles, prepared[0].params, fileIndex);
             runEnded();
@@ -282,7 +254,7 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
             LogMessage("PE018", "", "");
         if (messageList->size() > before) {
             trace.line("PACKET FAILED");
-            showRunBox(RunBoxKind::Warning, "Processing Error", lastMessage());
+            showRunBox(RunBoxKind::Warning, "Processing Error", GetLastMessage());
             keepMeasurements();
             return taskFailed();
         }

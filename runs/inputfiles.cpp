@@ -35,12 +35,6 @@ void splitHeader(const std::string& header, std::string& number, std::string& ex
     ext = blank == std::string::npos ? std::string() : rest.substr(blank + 1);
 }
 
-std::string tabFileName(int tab)
-{
-    const std::string path = tab >= 0 && static_cast<std::size_t>(tab) < openFilePaths.size()
-        ? openFilePaths[static_cast<std::size_t>(tab)] : std::string();
-    return path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
-}
 
 std::string padded(const std::string& number, int width)
 {
@@ -65,6 +59,27 @@ std::string docFileName(const std::vector<std::string>& doc)
 
 } // namespace
 
+std::string tabFileName(int tab)
+{
+    const std::string path = tab >= 0 && static_cast<std::size_t>(tab) < openFilePaths.size()
+        ? openFilePaths[static_cast<std::size_t>(tab)] : std::string();
+    return orv::fileName(path);
+}
+
+std::string blockText(int fileIndex, const std::string& block)
+{
+    std::string text;
+    if (CheckBlock(fileIndex, block))
+        for (const std::string& line : GetBlockData(fileIndex, block))
+            text += line + "\n";
+    return text;
+}
+
+bool monoOutput(int fileIndex)
+{
+    return outputMode == "mono" || (outputMode == "auto" && !CheckBlock(fileIndex, "datafile"));
+}
+
 bool writeRunFile(const std::string& path, const std::string& text)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -76,7 +91,7 @@ bool RunState::CheckRunNames(int fileIndex)
 {
     const auto refuse = [this](const char* code, const std::string& what) {
         LogMessage(code, what, "");
-        showRunBox(RunBoxKind::Warning, "Processing Error", lastMessage());
+        showRunBox(RunBoxKind::Warning, "Processing Error", GetLastMessage());
         return false;
     };
     if (!jobId.empty() && !safeName(jobId))
@@ -115,18 +130,17 @@ bool RunState::WriteDataFiles(int fileIndex, const std::string& folder, std::vec
     dataFiles.clear();
     const std::string name = tabFileName(fileIndex);
     std::string base = name.substr(0, name.find('.'));
-    const bool hasBlocks = CheckBlock(fileIndex, "datafile");
     const auto report = [this](std::size_t before) {
         for (std::size_t i = before; i < messageList->size(); ++i)
             showRunBox(RunBoxKind::Warning, "Processing Error", GetMessageAt(static_cast<int>(i)));
     };
-    if (outputMode == "mono" || (outputMode == "auto" && !hasBlocks)) {
+    if (monoOutput(fileIndex)) {
         const std::size_t before = messageList->size();
         const std::string text = parserTextNormalize(TextUnBlock(fileIndex), fileIndex, true);
         const std::string path = orv::joinPath(folder, name);
         if (!writeRunFile(path, text)) {
             LogMessage("FE002", path, "");
-            showRunBox(RunBoxKind::Warning, "Processing Error", lastMessage());
+            showRunBox(RunBoxKind::Warning, "Processing Error", GetLastMessage());
             return false;
         }
         if (messageList->size() > before) {
@@ -158,26 +172,19 @@ bool RunState::WriteDataFiles(int fileIndex, const std::string& folder, std::vec
             dataFiles[static_cast<std::size_t>(value) - 1] = path;
             if (!writeRunFile(path, text + "\n")) {
                 LogMessage("FE002", path, "");
-                showRunBox(RunBoxKind::Warning, "Processing Error", lastMessage());
+                showRunBox(RunBoxKind::Warning, "Processing Error", GetLastMessage());
                 return false;
             }
         }
     }
 
-    std::string param;
-    if (CheckBlock(fileIndex, "prop"))
-        for (const std::string& line : GetBlockData(fileIndex, "prop"))
-            param += line + "\n";
-    if (CheckBlock(fileIndex, "mprop")) {
-        std::string mprop;
-        for (const std::string& line : GetBlockData(fileIndex, "mprop"))
-            mprop += line + "\n";
-        param += parserTextNormalize(mprop, fileIndex, false);
-    }
+    std::string param = blockText(fileIndex, "prop");
+    if (CheckBlock(fileIndex, "mprop"))
+        param += parserTextNormalize(blockText(fileIndex, "mprop"), fileIndex, false);
     const std::string paramPath = orv::joinPath(folder, "paramFile.txt");
     if (!writeRunFile(paramPath, param)) {
         LogMessage("FE002", paramPath, "");
-        showRunBox(RunBoxKind::Warning, "Processing Error", lastMessage());
+        showRunBox(RunBoxKind::Warning, "Processing Error", GetLastMessage());
         return false;
     }
     return true;
@@ -193,7 +200,7 @@ bool RunState::ProcessorParams(int fileIndex, std::vector<std::string>& params)
         const std::string name = firstWord(line);
         if (!store.hasMacroValue(name)) {
             LogMessage("PE017", name, "");
-            showRunBox(RunBoxKind::Warning, "Processing error", lastMessage());
+            showRunBox(RunBoxKind::Warning, "Processing error", GetLastMessage());
             return false;
         }
         // Each value is one argument: the quotes a command interpreter
@@ -209,9 +216,6 @@ void RunState::WriteDocFiles(int fileIndex, const std::string& folder)
         (void)key;
         if (doc.size() < 3 || doc[2] != "1" || !CheckBlock(fileIndex, "doc_" + doc[0]))
             continue;
-        std::string text;
-        for (const std::string& line : GetBlockData(fileIndex, "doc_" + doc[0]))
-            text += line + "\n";
-        writeRunFile(orv::joinPath(folder, docFileName(doc)), text);
+        writeRunFile(orv::joinPath(folder, docFileName(doc)), blockText(fileIndex, "doc_" + doc[0]));
     }
 }

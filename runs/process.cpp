@@ -1,4 +1,5 @@
 // The single calculation run and the processor launch of a batch iteration.
+#include "macro/expand.h"
 #include "core/globals.h"
 #include "runs/runtexts.h"
 #include "core/logger.h"
@@ -26,13 +27,6 @@ void touch(const std::string& path)
 {
     std::ofstream out(path, std::ios::binary | std::ios::app);
 }
-
-// Marks the run busy for its length, whatever way it ends.
-struct BusyGuard {
-    bool& flag;
-    explicit BusyGuard(bool& f) : flag(f) { flag = true; }
-    ~BusyGuard() { flag = false; }
-};
 
 } // namespace
 
@@ -72,12 +66,12 @@ bool RunState::Process(std::string name, int fileIndex, bool pack, std::string s
     const auto it = processors.find(name);
     if (it == processors.end()) {
         LogMessage("PE024", name, "");
-        showRunBox(RunBoxKind::Warning, "Process Error", lastMessage());
+        showRunBox(RunBoxKind::Warning, "Process Error", GetLastMessage());
         return false;
     }
     const auto fail = [this](const char* code, const std::string& what, const char* title) {
         LogMessage(code, what, "");
-        showRunBox(RunBoxKind::Warning, title, lastMessage());
+        showRunBox(RunBoxKind::Warning, title, GetLastMessage());
         return false;
     };
 
@@ -127,12 +121,12 @@ bool RunState::Process(std::string name, int fileIndex, bool pack, std::string s
         runEnded();
     }
     if (messageList->size() > before) {
-        showRunBox(RunBoxKind::Warning, "Processing Error", lastMessage());
+        showRunBox(RunBoxKind::Warning, "Processing Error", GetLastMessage());
         return false;
     }
     if (!result.started || result.signaled) {
         LogMessage("PE018", "", "");
-        showRunBox(RunBoxKind::Warning, "Processing Error", lastMessage());
+        showRunBox(RunBoxKind::Warning, "Processing Error", GetLastMessage());
         return false;
     }
     trace.open(orv::joinPath(logPath, "ProcessMC.txt"), true);
@@ -170,7 +164,7 @@ bool RunState::LaunchProcessor(std::string path, std::string procName, std::vect
     const std::string property = orv::joinPath(path, "_property.txt");
     if (orv::pathExists(property) && std::remove(property.c_str()) != 0) {
         LogMessage("FE002", property, "");
-        showRunBox(RunBoxKind::Warning, "Processing error", lastMessage());
+        showRunBox(RunBoxKind::Warning, "Processing error", GetLastMessage());
         return false;
     }
     stamp(orv::joinPath(path, "_start.txt"));
@@ -178,7 +172,7 @@ bool RunState::LaunchProcessor(std::string path, std::string procName, std::vect
     const auto it = processors.find(procName);
     if (it == processors.end()) {
         LogMessage("PE024", procName, "");
-        showRunBox(RunBoxKind::Warning, "Processing error", lastMessage());
+        showRunBox(RunBoxKind::Warning, "Processing error", GetLastMessage());
         return false;
     }
     orv::RunResult result;
@@ -189,12 +183,12 @@ bool RunState::LaunchProcessor(std::string path, std::string procName, std::vect
         runEnded();
     }
     if (messageList->size() > before) {
-        showRunBox(RunBoxKind::Warning, "Processing error", lastMessage());
+        showRunBox(RunBoxKind::Warning, "Processing error", GetLastMessage());
         return false;
     }
     if (!result.started || result.signaled) {
         LogMessage("PE018", "", "");
-        showRunBox(RunBoxKind::Warning, "Processing error", lastMessage());
+        showRunBox(RunBoxKind::Warning, "Processing error", GetLastMessage());
         return false;
     }
     stamp(orv::joinPath(path, "_finish.txt"));
@@ -204,6 +198,6 @@ bool RunState::LaunchProcessor(std::string path, std::string procName, std::vect
     trace.line("ERROR NO FILE");
     dropLastRecord(fileIndex);
     LogMessage("PF001", "", "");
-    showRunBox(RunBoxKind::Warning, "Processing", lastMessage());
+    showRunBox(RunBoxKind::Warning, "Processing", GetLastMessage());
     return false;
 }

@@ -1,4 +1,5 @@
 // The properties box: the declared properties of one session's result file.
+#include "macro/expand.h"
 #include "core/encoding.h"
 #include "runs/runtexts.h"
 #include "core/globals.h"
@@ -25,14 +26,14 @@ void RunState::intShowProperties(std::string number)
     if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos || !orv::parseInt(number, n) ||
         tabIt == tabSessions.end() || n < 1 || static_cast<std::size_t>(n) > tabIt->second.size()) {
         LogMessage("PF006", number, "");
-        showRunBox(RunBoxKind::Warning, "Properties", lastMessage());
+        showRunBox(RunBoxKind::Warning, "Properties", GetLastMessage());
         return;
     }
     const std::string path = tabIt->second[static_cast<std::size_t>(n - 1)].sessionFolder + "/_property.txt";
     trace("FILE " + path);
     if (!orv::fileExists(path)) {
         LogMessage("PF001", "", "");
-        showRunBox(RunBoxKind::Warning, "Properties", lastMessage());
+        showRunBox(RunBoxKind::Warning, "Properties", GetLastMessage());
         return;
     }
 
@@ -82,12 +83,12 @@ void RunState::intShowProperties(std::string number)
     } catch (const std::string& why) {
         trace("FATAL " + why);
         LogMessage("PF002", path, "");
-        showRunBox(RunBoxKind::Warning, "Properties", lastMessage());
+        showRunBox(RunBoxKind::Warning, "Properties", GetLastMessage());
         return;
     } catch (const std::exception& e) {
         trace(std::string("FATAL ") + e.what());
         LogMessage("PF002", path, "");
-        showRunBox(RunBoxKind::Warning, "Properties", lastMessage());
+        showRunBox(RunBoxKind::Warning, "Properties", GetLastMessage());
         return;
     }
     showRunBox(RunBoxKind::Information, "Properties", text);

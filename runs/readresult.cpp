@@ -1,4 +1,5 @@
 // Result readers of the single run and of the batch run.
+#include "macro/expand.h"
 #include "core/globals.h"
 #include "runs/runtexts.h"
 #include "core/logger.h"
@@ -124,7 +125,7 @@ bool RunState::ReadResult(std::string sessionPath, int fileIndex)
     const auto trace = [&reading](const std::string& text) { reading.trace(text); };
     const auto fail = [&] {
         dropLastRecord(fileIndex);
-        showRunBox(RunBoxKind::Warning, "Processing", lastMessage());
+        showRunBox(RunBoxKind::Warning, "Processing", GetLastMessage());
         return false;
     };
 

@@ -116,5 +116,18 @@ double FolderSize(std::string path);
 int nextSessionNumber(const std::string& sessions, int counter);
 // "001" to "099", then plain numbers.
 std::string sessionNumberText(int n);
+// The file name of tab's path.
+std::string tabFileName(int tab);
+// The lines of block of file fileIndex, each ended by a line feed; "" without the block.
+std::string blockText(int fileIndex, const std::string& block);
+// Whether the file expands into the one data file named after it.
+bool monoOutput(int fileIndex);
+
+// Marks a run busy for its length, whatever way it ends.
+struct BusyGuard {
+    bool& flag;
+    explicit BusyGuard(bool& f) : flag(f) { flag = true; }
+    ~BusyGuard() { flag = false; }
+};
 // Writes text to path (truncating); false when it cannot be written.
 bool writeRunFile(const std::string& path, const std::string& text);

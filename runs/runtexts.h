@@ -1,23 +1,29 @@
-// Texts for the runs' boxes: dictionary texts and the newest message.
+// Texts of the current dictionary, with an English fallback, for the boxes
+// and labels of the runs and the windows.
 #pragma once
 
-#include "core/globals.h"
 #include "libs/localizer/Localizer.h"
 
 #include <QString>
 
 #include <string>
 
-// The dictionary's text for key as UTF-8, or fallback when it has none.
-inline std::string runText(const wchar_t* key, const char* fallback)
+// The dictionary's text for key; empty when the key or the dictionary is missing.
+inline QString dictText(const wchar_t* key)
 {
     const wchar_t* text = LANG(key);
-    const std::string s = text ? QString::fromWCharArray(text).toStdString() : std::string();
-    return s.empty() ? std::string(fallback) : s;
+    return text ? QString::fromWCharArray(text) : QString();
 }
 
-// The newest coded message, for the box that reports it.
-inline std::string lastMessage()
+// The dictionary's text, or fallback when it has none.
+inline QString dictTextOr(const wchar_t* key, const char* fallback)
 {
-    return messageList && !messageList->empty() ? messageList->back() : std::string();
+    const QString s = dictText(key);
+    return s.isEmpty() ? QString::fromUtf8(fallback) : s;
+}
+
+// The same as UTF-8.
+inline std::string runText(const wchar_t* key, const char* fallback)
+{
+    return dictTextOr(key, fallback).toStdString();
 }

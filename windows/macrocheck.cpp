@@ -5,6 +5,7 @@
 #include "windows/macropy.h"
 #include "windows/ui_macrowindow.h"
 
+#include "macro/expand.h"
 #include "core/globals.h"
 #include "core/logger.h"
 #include "core/valuecheck.h"
@@ -32,7 +33,6 @@ std::string element(const std::vector<std::string>& v, int i)
     return i >= 0 && static_cast<std::size_t>(i) < v.size() ? v[static_cast<std::size_t>(i)] : std::string();
 }
 
-std::string lastMessage() { return messageList->empty() ? std::string() : messageList->back(); }
 
 } // namespace
 
@@ -165,7 +165,7 @@ bool MacroWindow::onCheckButton()
         ui->plainTextEdit->setPlainText(QString::fromStdString(text));
         ui->plainTextEdit_2->clear();
         LogMessage(code, text, "");
-        box(0, title, QString::fromStdString(lastMessage()));
+        box(0, title, QString::fromStdString(GetLastMessage()));
         return false;
     };
     std::string error;
@@ -202,6 +202,6 @@ bool MacroWindow::onCheckButton()
     if (proofText.size() < 3)
         return true;
     LogMessage("PE010", proofText, "");
-    box(0, "Proof Error", QString::fromStdString(lastMessage()));
+    box(0, "Proof Error", QString::fromStdString(GetLastMessage()));
     return false;
 }

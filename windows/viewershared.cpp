@@ -5,6 +5,7 @@
 #include "libs/localizer/Localizer.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "runs/runtexts.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -17,12 +18,7 @@
 
 namespace viewers {
 
-QString text(const wchar_t* key, const char* english)
-{
-    const wchar_t* t = LANG(key);
-    const QString s = t ? QString::fromWCharArray(t) : QString();
-    return s.isEmpty() ? QString::fromUtf8(english) : s;
-}
+QString text(const wchar_t* key, const char* english) { return dictTextOr(key, english); }
 
 std::string lastName(const std::string& path)
 {
