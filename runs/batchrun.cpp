@@ -243,18 +243,11 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
             packet.packetFileName = "NONE";
         LogMessage("PM019", "", "");
         const std::size_t before = messageList->size();
-        orv::RunResult result;
-        {
-            BusyGuard busy(busy_);
-            runStarted(runFolder);
-            result = commandPacket(packet, runFolder, prepared[0].dataFiles, prepared[0].params, fileIndex);
-            runEnded();
-        }
-        if (messageList->size() == before && (!result.started || result.signaled))
-            LogMessage("PE018", "", "");
-        if (messageList->size() > before) {
+        const orv::RunResult result = whileBusy(runFolder, [&] {
+            return commandPacket(packet, runFolder, prepared[0].dataFiles, prepared[0].params, fileIndex);
+        });
+        if (processorFailed(before, result, "Processing Error")) {
             trace.line("PACKET FAILED");
-            showRunBox(RunBoxKind::Warning, "Processing Error", GetLastMessage());
             keepMeasurements();
             return taskFailed();
         }

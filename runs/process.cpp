@@ -28,6 +28,13 @@ void touch(const std::string& path)
     std::ofstream out(path, std::ios::binary | std::ios::app);
 }
 
+// Marks the run busy for its length, whatever way it ends.
+struct BusyGuard {
+    bool& flag;
+    explicit BusyGuard(bool& f) : flag(f) { flag = true; }
+    ~BusyGuard() { flag = false; }
+};
+
 } // namespace
 
 std::string sessionNumberText(int n)
@@ -113,22 +120,10 @@ bool RunState::Process(std::string name, int fileIndex, bool pack, std::string s
     WriteDocFiles(fileIndex, folder);
 
     const std::size_t before = messageList->size();
-    orv::RunResult result;
-    {
-        BusyGuard guard(busy_);
-        runStarted(folder);
-        result = command(it->second, folder, dataFiles, params, fileIndex);
-        runEnded();
-    }
-    if (messageList->size() > before) {
-        showRunBox(RunBoxKind::Warning, "Processing Error", GetLastMessage());
+    const orv::RunResult result =
+        whileBusy(folder, [&] { return command(it->second, folder, dataFiles, params, fileIndex); });
+    if (processorFailed(before, result, "Processing Error"))
         return false;
-    }
-    if (!result.started || result.signaled) {
-        LogMessage("PE018", "", "");
-        showRunBox(RunBoxKind::Warning, "Processing Error", GetLastMessage());
-        return false;
-    }
     trace.open(orv::joinPath(logPath, "ProcessMC.txt"), true);
     LogMessage("PM116", "", "");
     stamp(orv::joinPath(folder, "_finish.txt"));
@@ -155,6 +150,25 @@ bool RunState::Process(std::string name, int fileIndex, bool pack, std::string s
     return true;
 }
 
+orv::RunResult RunState::whileBusy(const std::string& folder, const std::function<orv::RunResult()>& call)
+{
+    BusyGuard guard(busy_);
+    runStarted(folder);
+    const orv::RunResult result = call();
+    runEnded();
+    return result;
+}
+
+bool RunState::processorFailed(std::size_t before, const orv::RunResult& result, const char* title)
+{
+    if (messageList->size() == before && (!result.started || result.signaled))
+        LogMessage("PE018", "", "");
+    if (messageList->size() == before)
+        return false;
+    showRunBox(RunBoxKind::Warning, title, GetLastMessage());
+    return true;
+}
+
 bool RunState::LaunchProcessor(std::string path, std::string procName, std::vector<std::string> fileNames,
                                std::vector<std::string> procParams, int fileIndex)
 {
@@ -175,22 +189,10 @@ bool RunState::LaunchProcessor(std::string path, std::string procName, std::vect
         showRunBox(RunBoxKind::Warning, "Processing error", GetLastMessage());
         return false;
     }
-    orv::RunResult result;
-    {
-        BusyGuard guard(busy_);
-        runStarted(path);
-        result = command(it->second, path, fileNames, procParams, fileIndex);
-        runEnded();
-    }
-    if (messageList->size() > before) {
-        showRunBox(RunBoxKind::Warning, "Processing error", GetLastMessage());
+    const orv::RunResult result =
+        whileBusy(path, [&] { return command(it->second, path, fileNames, procParams, fileIndex); });
+    if (processorFailed(before, result, "Processing error"))
         return false;
-    }
-    if (!result.started || result.signaled) {
-        LogMessage("PE018", "", "");
-        showRunBox(RunBoxKind::Warning, "Processing error", GetLastMessage());
-        return false;
-    }
     stamp(orv::joinPath(path, "_finish.txt"));
     touch(orv::joinPath(path, "cummulativeRes.txt"));
     if (orv::isRegularFile(property))

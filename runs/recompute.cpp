@@ -66,6 +66,18 @@ std::string mathLine(const std::string& line)
     return end == std::string::npos ? std::string() : part.substr(0, end + 1);
 }
 
+// One Python assignment per macro of store, in name order.
+std::vector<std::string> assignments(Macros& store)
+{
+    // One open trace stream for all the lookups, not one open per macro.
+    Macros::TraceSession traces;
+    std::vector<std::string> lines;
+    lines.reserve(store.values.size());
+    for (const auto& entry : store.values)
+        lines.push_back(assignment(store, entry.first));
+    return lines;
+}
+
 } // namespace
 
 std::string recomputeModuleName(int iteration) { return "mytestpythonmodule" + std::to_string(iteration); }
@@ -75,11 +87,7 @@ std::string recomputeModuleText(Macros& store, const std::vector<std::string>& f
 {
     std::string text = "import orvAPI as macroAPI\nimport math\nimport sys\n";
     std::string redo = "def mathRedo():\n";
-    // One open trace stream for all the lookups, not one open per macro.
-    Macros::TraceSession traces;
-    // One walk over the value table, in name order.
-    for (const auto& entry : store.values) {
-        const std::string line = assignment(store, entry.first);
+    for (const std::string& line : assignments(store)) {
         text += line + "\n";
         redo += "\t" + line + "\n";
     }
@@ -110,23 +118,27 @@ std::vector<std::string> funcBlockLines(int file)
     return lines;
 }
 
-} // namespace
-
-bool writeRecomputeModule(int iteration, int file, const BatchVars& batchVars)
+// Writes "edit_script0.py" in the working folder and the module of
+// iteration into programDir/scripts; false when a file cannot be written.
+bool writeRecomputeModule(int iteration, int file, const std::vector<std::string>& funcLines,
+                          const BatchVars& batchVars)
 {
     if (!macrores || file < 0 || static_cast<std::size_t>(file) >= macrores->size())
         return false;
     // Nothing reads this file: failing to write it stops nothing.
     // Generated files, rewritten every iteration: plain writes, no syncing.
     writeRunFile("edit_script0.py", "import orvAPI as macroAPI\nimport math\n\n");
-    const std::string text = recomputeModuleText((*macrores)[static_cast<std::size_t>(file)], funcBlockLines(file),
+    const std::string text = recomputeModuleText((*macrores)[static_cast<std::size_t>(file)], funcLines,
                                                  GetBlockData(file, "math"), batchVars);
     return writeRunFile(programDir + "/scripts/" + recomputeModuleName(iteration) + ".py", text);
 }
 
+} // namespace
+
 bool runRecompute(int iteration, int file, const BatchVars& batchVars, orv::TraceWriter* trace)
 {
-    if (!writeRecomputeModule(iteration, file, batchVars)) {
+    const std::vector<std::string> funcLines = funcBlockLines(file);
+    if (!writeRecomputeModule(iteration, file, funcLines, batchVars)) {
         if (trace)
             trace->line("RECOMPUTE MODULE NOT WRITTEN");
         return false;
@@ -140,17 +152,14 @@ bool runRecompute(int iteration, int file, const BatchVars& batchVars, orv::Trac
     // its names take the iteration's values, math macros included.
     Macros& store = (*macrores)[static_cast<std::size_t>(file)];
     std::string values;
-    {
-        Macros::TraceSession traces;
-        for (const auto& entry : store.values)
-            values += assignment(store, entry.first) + "\n";
-    }
+    for (const std::string& line : assignments(store))
+        values += line + "\n";
     if (EnsureFileModule(file))
         PythonExecIn(macroModuleName(file), values);
     // A file without proc_make has nothing to run again; the marker is the
     // one macro creation looks for.
     bool procMake = false;
-    for (const std::string& line : funcBlockLines(file))
+    for (const std::string& line : funcLines)
         if (line.find("proc_make()") != std::string::npos)
             procMake = true;
     if (procMake)

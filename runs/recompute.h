@@ -21,12 +21,6 @@ std::string recomputeModuleName(int iteration);
 std::string recomputeModuleText(Macros& store, const std::vector<std::string>& funcLines,
                                 const std::vector<std::string>& mathLines, const BatchVars& batchVars);
 
-// Writes "edit_script0.py" in the working folder and the module of
-// iteration into programDir/scripts, built from file's blocks "func",
-// "func2", "func3" and "math" and its macro store. False when a file cannot
-// be written.
-bool writeRecomputeModule(int iteration, int file, const BatchVars& batchVars);
-
 // The whole step for one iteration: writes the module, empties the file's
 // label blocks and calls mathRedo, then proc_make when the func blocks define
 // one. Failures are the PE008 messages of PythonLaunch; false also when the

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <map>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/process.h"
 #include "runs/runboxservice.h"
 #include "runs/procinfo.h"
 #include "runs/sessionresult.h"
@@ -102,6 +104,11 @@ private:
     // The last record of the tab, or null when it has none.
     SessionResult* lastRecord(int fileIndex);
     void dropLastRecord(int fileIndex);
+    // Runs call (a processor) with the run marked busy and the window told.
+    orv::RunResult whileBusy(const std::string& folder, const std::function<orv::RunResult()>& call);
+    // After a processor ran: a box titled title, and true, when it logged
+    // messages since before or did not run to its end (PE018).
+    bool processorFailed(std::size_t before, const orv::RunResult& result, const char* title);
 
     RunBoxService* boxService_ = nullptr;
     bool busy_ = false;
@@ -123,11 +130,5 @@ std::string blockText(int fileIndex, const std::string& block);
 // Whether the file expands into the one data file named after it.
 bool monoOutput(int fileIndex);
 
-// Marks a run busy for its length, whatever way it ends.
-struct BusyGuard {
-    bool& flag;
-    explicit BusyGuard(bool& f) : flag(f) { flag = true; }
-    ~BusyGuard() { flag = false; }
-};
 // Writes text to path (truncating); false when it cannot be written.
 bool writeRunFile(const std::string& path, const std::string& text);
