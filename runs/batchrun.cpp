@@ -37,11 +37,8 @@ bool RunState::CreateDuplicate(std::string path, std::vector<std::string>& fileN
 {
     orv::TraceWriter trace(orv::joinPath(logPath, "CreateDuplicate.txt"), true);
     trace.line("FOLDER " + path);
-    if (!orv::folderExists(path) && !orv::makeFolders(path)) {
-        LogMessage("FE002", path, "");
-        showRunBox(RunBoxKind::Warning, "Processing Error", GetLastMessage());
-        return false;
-    }
+    if (!orv::folderExists(path) && !orv::makeFolders(path))
+        return refuse("FE002", path);
     if (outputMode != "auto" && outputMode != "mono" && outputMode != "multy")
         return true;
     // The single run's writer: the same names, expansion and boxes.
@@ -105,11 +102,6 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
     sessionSizes.clear();
     LogMessage("PM017", tabFileName(fileIndex), procName);
 
-    const auto refuse = [this](const char* code, const std::string& what, const char* title) {
-        LogMessage(code, what, "");
-        showRunBox(RunBoxKind::Warning, title, GetLastMessage());
-        return false;
-    };
     if (!processors.count(procName))
         return refuse("PE024", procName, "Process Error");
     if (!macrores || fileIndex < 0 || static_cast<std::size_t>(fileIndex) >= macrores->size())
@@ -126,22 +118,13 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
         return false;
 
     // The run folder: the next number of the sessions folder, so it is always new.
-    if (!orv::folderExists(sessionPath) && !orv::makeFolders(sessionPath))
-        return refuse("FE002", sessionPath, "Processing Error");
-    const int number = nextSessionNumber(sessionPath, sessionCounter);
-    std::string folderName = sessionNumberText(number);
-    if (!jobId.empty())
-        folderName += "-" + jobId;
-    const std::string runFolder = orv::joinPath(sessionPath, folderName);
-    if (!orv::makeFolder(runFolder) || !orv::folderExists(runFolder))
-        return refuse("FE002", runFolder, "Processing Error");
-    sessionCounter = number - 1;
+    const std::string runFolder = newSessionFolder(fileIndex);
+    if (runFolder.empty())
+        return false;
     trace.line("FOLDER " + runFolder);
-    tabSessions[fileIndex].push_back(SessionResult(runFolder, chartMap, "", "", "", ""));
     const std::string reportFolder = orv::joinPath(runFolder, "_REPORT");
     if (!orv::makeFolder(reportFolder))
         return refuse("FE002", reportFolder, "Processing Error");
-
     const auto taskFailed = [this]() {
         showRunBox(RunBoxKind::Information, "Task Failed", runText(L"msg_ProcessFail", "Processing failed"));
         return false;

@@ -89,11 +89,6 @@ bool writeRunFile(const std::string& path, const std::string& text)
 
 bool RunState::CheckRunNames(int fileIndex)
 {
-    const auto refuse = [this](const char* code, const std::string& what) {
-        LogMessage(code, what, "");
-        showRunBox(RunBoxKind::Warning, "Processing Error", GetLastMessage());
-        return false;
-    };
     if (!jobId.empty() && !safeName(jobId))
         return refuse("PE025", jobId);
     const std::string name = tabFileName(fileIndex);
@@ -138,11 +133,8 @@ bool RunState::WriteDataFiles(int fileIndex, const std::string& folder, std::vec
         const std::size_t before = messageList->size();
         const std::string text = parserTextNormalize(TextUnBlock(fileIndex), fileIndex, true);
         const std::string path = orv::joinPath(folder, name);
-        if (!writeRunFile(path, text)) {
-            LogMessage("FE002", path, "");
-            showRunBox(RunBoxKind::Warning, "Processing Error", GetLastMessage());
-            return false;
-        }
+        if (!writeRunFile(path, text))
+            return refuse("FE002", path);
         if (messageList->size() > before) {
             report(before);
             return false;
@@ -170,11 +162,8 @@ bool RunState::WriteDataFiles(int fileIndex, const std::string& folder, std::vec
             if (dataFiles.size() < static_cast<std::size_t>(value))
                 dataFiles.resize(static_cast<std::size_t>(value), "NULL");
             dataFiles[static_cast<std::size_t>(value) - 1] = path;
-            if (!writeRunFile(path, text + "\n")) {
-                LogMessage("FE002", path, "");
-                showRunBox(RunBoxKind::Warning, "Processing Error", GetLastMessage());
-                return false;
-            }
+            if (!writeRunFile(path, text + "\n"))
+                return refuse("FE002", path);
         }
     }
 
@@ -182,11 +171,8 @@ bool RunState::WriteDataFiles(int fileIndex, const std::string& folder, std::vec
     if (CheckBlock(fileIndex, "mprop"))
         param += parserTextNormalize(blockText(fileIndex, "mprop"), fileIndex, false);
     const std::string paramPath = orv::joinPath(folder, "paramFile.txt");
-    if (!writeRunFile(paramPath, param)) {
-        LogMessage("FE002", paramPath, "");
-        showRunBox(RunBoxKind::Warning, "Processing Error", GetLastMessage());
-        return false;
-    }
+    if (!writeRunFile(paramPath, param))
+        return refuse("FE002", paramPath);
     return true;
 }
 
@@ -198,11 +184,8 @@ bool RunState::ProcessorParams(int fileIndex, std::vector<std::string>& params)
     Macros& store = (*macrores)[static_cast<std::size_t>(fileIndex)];
     for (const std::string& line : GetBlockData(fileIndex, "param")) {
         const std::string name = firstWord(line);
-        if (!store.hasMacroValue(name)) {
-            LogMessage("PE017", name, "");
-            showRunBox(RunBoxKind::Warning, "Processing error", GetLastMessage());
-            return false;
-        }
+        if (!store.hasMacroValue(name))
+            return refuse("PE017", name, "Processing error");
         // Each value is one argument: the quotes a command interpreter
         // needed around a text have no counterpart here.
         params.push_back(store.GetMacro(name, false));

@@ -71,17 +71,8 @@ bool RunState::Process(std::string name, int fileIndex, bool pack, std::string s
     if (!pack)
         LogMessage("PM016", name, "");
     const auto it = processors.find(name);
-    if (it == processors.end()) {
-        LogMessage("PE024", name, "");
-        showRunBox(RunBoxKind::Warning, "Process Error", GetLastMessage());
-        return false;
-    }
-    const auto fail = [this](const char* code, const std::string& what, const char* title) {
-        LogMessage(code, what, "");
-        showRunBox(RunBoxKind::Warning, title, GetLastMessage());
-        return false;
-    };
-
+    if (it == processors.end())
+        return refuse("PE024", name, "Process Error");
     std::string folder;
     if (pack) {
         // A batch iteration runs in the folder its caller prepared.
@@ -89,22 +80,14 @@ bool RunState::Process(std::string name, int fileIndex, bool pack, std::string s
     } else {
         if (!CheckRunNames(fileIndex))
             return false;
-        if (!orv::folderExists(sessionPath) && !orv::makeFolders(sessionPath))
-            return fail("FE002", sessionPath, "Processing Error");
-        const int number = nextSessionNumber(sessionPath, sessionCounter);
-        sessionCounter = number - 1;
-        std::string folderName = sessionNumberText(number);
-        if (!jobId.empty())
-            folderName += "-" + jobId;
-        folder = orv::joinPath(sessionPath, folderName);
-        if (!orv::makeFolder(folder) || !orv::folderExists(folder))
-            return fail("FE002", folder, "Processing Error");
-        tabSessions[fileIndex].push_back(SessionResult(folder, chartMap, "", "", "", ""));
+        folder = newSessionFolder(fileIndex);
+        if (folder.empty())
+            return false;
     }
     trace.line("FOLDER " + folder);
     const std::string property = orv::joinPath(folder, "_property.txt");
     if (orv::pathExists(property) && std::remove(property.c_str()) != 0)
-        return fail("FE002", property, "Processing Error");
+        return refuse("FE002", property);
 
     std::vector<std::string> dataFiles = fNames;
     if (!pack && !WriteDataFiles(fileIndex, folder, dataFiles))
@@ -150,6 +133,34 @@ bool RunState::Process(std::string name, int fileIndex, bool pack, std::string s
     return true;
 }
 
+bool RunState::refuse(const char* code, const std::string& what, const char* title)
+{
+    LogMessage(code, what, "");
+    showRunBox(RunBoxKind::Warning, title, GetLastMessage());
+    return false;
+}
+
+std::string RunState::newSessionFolder(int fileIndex)
+{
+    if (!orv::folderExists(sessionPath) && !orv::makeFolders(sessionPath)) {
+        refuse("FE002", sessionPath);
+        return std::string();
+    }
+    const int number = nextSessionNumber(sessionPath, sessionCounter);
+    std::string folderName = sessionNumberText(number);
+    if (!jobId.empty())
+        folderName += "-" + jobId;
+    const std::string folder = orv::joinPath(sessionPath, folderName);
+    if (!orv::makeFolder(folder) || !orv::folderExists(folder)) {
+        refuse("FE002", folder);
+        return std::string();
+    }
+    // Only a folder that exists takes its number.
+    sessionCounter = number - 1;
+    tabSessions[fileIndex].push_back(SessionResult(folder, chartMap, "", "", "", ""));
+    return folder;
+}
+
 orv::RunResult RunState::whileBusy(const std::string& folder, const std::function<orv::RunResult()>& call)
 {
     BusyGuard guard(busy_);
@@ -176,19 +187,13 @@ bool RunState::LaunchProcessor(std::string path, std::string procName, std::vect
     trace.line("LAUNCH " + procName + " IN " + path);
     // An old result is never read as this run's.
     const std::string property = orv::joinPath(path, "_property.txt");
-    if (orv::pathExists(property) && std::remove(property.c_str()) != 0) {
-        LogMessage("FE002", property, "");
-        showRunBox(RunBoxKind::Warning, "Processing error", GetLastMessage());
-        return false;
-    }
+    if (orv::pathExists(property) && std::remove(property.c_str()) != 0)
+        return refuse("FE002", property, "Processing error");
     stamp(orv::joinPath(path, "_start.txt"));
     const std::size_t before = messageList->size();
     const auto it = processors.find(procName);
-    if (it == processors.end()) {
-        LogMessage("PE024", procName, "");
-        showRunBox(RunBoxKind::Warning, "Processing error", GetLastMessage());
-        return false;
-    }
+    if (it == processors.end())
+        return refuse("PE024", procName, "Processing error");
     const orv::RunResult result =
         whileBusy(path, [&] { return command(it->second, path, fileNames, procParams, fileIndex); });
     if (processorFailed(before, result, "Processing error"))

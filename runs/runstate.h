@@ -104,6 +104,12 @@ private:
     // The last record of the tab, or null when it has none.
     SessionResult* lastRecord(int fileIndex);
     void dropLastRecord(int fileIndex);
+    // Logs code with what, shows the box titled title with it; false.
+    bool refuse(const char* code, const std::string& what, const char* title = "Processing Error");
+    // A new numbered folder in the sessions folder for a run of fileIndex,
+    // recorded as the tab's newest session; "" (after the box) when it
+    // cannot be made.
+    std::string newSessionFolder(int fileIndex);
     // Runs call (a processor) with the run marked busy and the window told.
     orv::RunResult whileBusy(const std::string& folder, const std::function<orv::RunResult()>& call);
     // After a processor ran: a box titled title, and true, when it logged
