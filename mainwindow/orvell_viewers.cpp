@@ -12,10 +12,7 @@
 #include "windows/reportviewer.h"
 #include "windows/viewerchoice.h"
 
-#if __has_include("windows/settingswindow.h")
 #include "windows/settingswindow.h"
-#define ORVELL_SETTINGS_WINDOW 1
-#endif
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -25,18 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The sender of the font and language changes; none until the settings
-// window is built.
-QObject* settingsSender(Settingswindow* window)
-{
-#ifdef ORVELL_SETTINGS_WINDOW
-    return window;
-#else
-    (void)window;
-    return nullptr;
-#endif
-}
 
 // A size setting of 0 stands for the window's own font, never a 0pt font.
 QString windowSheet()
@@ -103,7 +88,7 @@ void Orvell::onGraphChose()
         onGraphCreate(request.toStdString(), path, session, show);
     });
     // No font change reaches the chart chooser, and it keeps its own font.
-    showViewer(chooser, settingsSender(settingsWindow), kLanguage, false);
+    showViewer(chooser, settingsWindow, kLanguage, false);
 }
 
 void Orvell::onChoseViewers()
@@ -115,7 +100,7 @@ void Orvell::onChoseViewers()
     const std::vector<SessionResult>& list = tab >= 0 ? tabSessions[tab] : none;
     // Its texts stay in the language of its opening.
     showViewer(new viewerChoice(viewers, list, sessionPath, viewerBoxes(this), nullptr),
-               settingsSender(settingsWindow), kFonts, true);
+               settingsWindow, kFonts, true);
 }
 
 void Orvell::onImageViewer()
@@ -124,7 +109,7 @@ void Orvell::onImageViewer()
         return noSessionBox(this, "Viewer Choice", "There is no sessions to open");
     const int tab = ui.tabWidget->currentIndex();
     std::vector<SessionResult> list = tab >= 0 ? tabSessions[tab] : std::vector<SessionResult>();
-    showViewer(new ImageViewer(this, sessionPath, tab, std::move(list)), settingsSender(settingsWindow),
+    showViewer(new ImageViewer(this, sessionPath, tab, std::move(list)), settingsWindow,
                kFonts | kLanguage, true);
 }
 
@@ -134,7 +119,7 @@ void Orvell::onReportViewer()
         return noSessionBox(this, "Report Choice", "There is no sessions to open report from");
     const int tab = ui.tabWidget->currentIndex();
     std::vector<SessionResult> list = tab >= 0 ? tabSessions[tab] : std::vector<SessionResult>();
-    showViewer(new ReportViewer(std::move(list), viewerBoxes(this), nullptr), settingsSender(settingsWindow),
+    showViewer(new ReportViewer(std::move(list), viewerBoxes(this), nullptr), settingsWindow,
                kFonts | kLanguage, true);
 }
 

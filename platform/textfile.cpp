@@ -131,9 +131,24 @@ bool refuse(std::string* error, const std::string& text)
     return false;
 }
 
-} // namespace
 
-bool writeFileAtomic(const std::string& linkOrPath, std::string_view content, std::string* error)
+// A file written beside its target, synced and locked, not yet renamed.
+struct Staged {
+    std::string path;   // the target, a link resolved
+    std::string tmp;
+    int fd = -1;
+};
+
+void dropStaged(Staged& s)
+{
+    if (s.fd < 0)
+        return;
+    ::unlink(s.tmp.c_str());
+    ::close(s.fd);
+    s.fd = -1;
+}
+
+bool stage(const std::string& linkOrPath, std::string_view content, Staged& out, std::string* error)
 {
     // Only a regular file or a missing one is replaced. A symbolic link stays
     // a link: the regular file it leads to is replaced; a link that leads
@@ -171,31 +186,67 @@ bool writeFileAtomic(const std::string& linkOrPath, std::string_view content, st
         ::fchmod(fd, st.st_mode & 07777);
     else
         ::fchmod(fd, 0666 & ~[] { mode_t m = ::umask(0); ::umask(m); return m; }());
+    out = Staged{path, tmp, fd};
     const char* p = content.data();
     std::size_t left = content.size();
-    bool ok = true;
     while (left > 0) {
         const ssize_t n = ::write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            ok = false;
-            break;
+            dropStaged(out);
+            return refuse(error, "cannot write " + path);
         }
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (ok && ::fsync(fd) != 0)
-        ok = false;
-    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0)
-        ok = false;
-    ::close(fd);
-    if (!ok) {
-        ::unlink(tmp.c_str());
+    if (::fsync(fd) != 0) {
+        dropStaged(out);
         return refuse(error, "cannot write " + path);
     }
+    return true;
+}
+
+// Renames the staged file over its target.
+bool commit(Staged& s, std::string* error)
+{
+    const bool ok = ::rename(s.tmp.c_str(), s.path.c_str()) == 0;
+    if (!ok) {
+        dropStaged(s);
+        return refuse(error, "cannot write " + s.path);
+    }
+    ::close(s.fd);
+    s.fd = -1;
     // The rename itself reaches the disk only with its folder.
-    syncFolderOf(path);
+    syncFolderOf(s.path);
+    return true;
+}
+
+} // namespace
+
+bool writeFileAtomic(const std::string& linkOrPath, std::string_view content, std::string* error)
+{
+    Staged s;
+    return stage(linkOrPath, content, s, error) && commit(s, error);
+}
+
+bool writeFilesAtomic(const std::vector<std::pair<std::string, std::string>>& files, std::size_t* failed,
+                      std::string* error)
+{
+    std::vector<Staged> staged(files.size());
+    auto fail = [&](std::size_t k) {
+        for (Staged& s : staged)
+            dropStaged(s);
+        if (failed)
+            *failed = k;
+        return false;
+    };
+    for (std::size_t k = 0; k < files.size(); ++k)
+        if (!stage(files[k].first, files[k].second, staged[k], error))
+            return fail(k);
+    for (std::size_t k = 0; k < files.size(); ++k)
+        if (!commit(staged[k], error))
+            return fail(k);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace orv {
@@ -52,5 +53,12 @@ std::string readFirstLine(const std::string& path);
 // temporary file is left, false is returned and error (when given) says why.
 // A temporary file that a killed save of the same target left is removed.
 bool writeFileAtomic(const std::string& path, std::string_view content, std::string* error = nullptr);
+// Several files the same way, each (path, content): every one is written
+// beside its target before the first is renamed into place, so a file that
+// cannot be written leaves none of them changed. A rename that fails after
+// that leaves the files before it replaced. failed (when given) is the index
+// of the file that failed.
+bool writeFilesAtomic(const std::vector<std::pair<std::string, std::string>>& files, std::size_t* failed = nullptr,
+                      std::string* error = nullptr);
 
 } // namespace orv

@@ -227,33 +227,21 @@ bool MacroWindow::onStartTextButton()
                 return false;
         }
     }
-    // Every output is staged beside its target first, so a copy that cannot
-    // be written leaves no part of itself behind.
-    std::vector<std::string> staged;
-    auto unstage = [&] {
-        for (const std::string& t : staged)
-            std::remove(t.c_str());
-    };
-    auto failed = [&](const std::string& path) {
-        unstage();
+    // Every output is written beside its target before the first takes its
+    // place, so a copy that cannot be written changes none of them.
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const Output& o : outputs)
+        files.emplace_back(o.path, o.text);
+    std::size_t bad = 0;
+    if (!orv::writeFilesAtomic(files, &bad)) {
+        const std::string& path = outputs[bad].path;
         trace.line("creation failed " + path);
         LogMessage("PE020", path, "");
         box(0, "Processing Error", QString::fromStdString(messageList->empty() ? path : messageList->back()));
         return false;
-    };
-    for (const Output& o : outputs) {
-        const std::string part = o.path + ".orvpart";
-        if (!orv::writeFileAtomic(part, o.text)) {
-            std::remove(part.c_str());
-            return failed(o.path);
-        }
-        staged.push_back(part);
     }
-    for (std::size_t k = 0; k < outputs.size(); ++k) {
-        if (std::rename(staged[k].c_str(), outputs[k].path.c_str()) != 0)
-            return failed(outputs[k].path);
-        trace.line("file created " + outputs[k].path);
-    }
+    for (const Output& o : outputs)
+        trace.line("file created " + o.path);
     for (const Output& o : outputs) {
         trace.line("signal sent " + o.path);
         emit FileCreated(o.path, true, clone);

@@ -126,6 +126,22 @@ TEST(TextFile, FailedAtomicWriteLeavesTheOldFileWhole)
     EXPECT_EQ(orv::listFiles(tmp.path()), std::vector<std::string>{"f.txt"}); // temp removed
 }
 
+// A set of files: one that cannot be written leaves every other as it was.
+TEST(TextFile, FailedFileOfASetChangesNoneOfThem)
+{
+    TempDir tmp;
+    const std::string first = tmp.file("a.inp");
+    orvtest::writeBytes(first, "old a");
+    std::size_t failed = 99;
+    EXPECT_FALSE(orv::writeFilesAtomic({{first, "new a"}, {tmp.file("no/b.msh"), "new b"}}, &failed));
+    EXPECT_EQ(failed, 1u);
+    EXPECT_EQ(orvtest::readBytes(first), "old a");
+    EXPECT_EQ(orv::listFiles(tmp.path()), std::vector<std::string>{"a.inp"}); // no temp left
+    EXPECT_TRUE(orv::writeFilesAtomic({{first, "new a"}, {tmp.file("b.msh"), "new b"}}));
+    EXPECT_EQ(orvtest::readBytes(first), "new a");
+    EXPECT_EQ(orvtest::readBytes(tmp.file("b.msh")), "new b");
+}
+
 TEST(TextFile, AtomicWriteIntoMissingFolderFails)
 {
     EXPECT_FALSE(orv::writeFileAtomic("/nonexistent-folder-orv/f.txt", "x"));
