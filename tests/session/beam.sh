@@ -15,12 +15,7 @@ prog=$SESSION_PROG
 
 session_step "open the cantilever example"
 session_start_orvell
-session_menu 0 3
-id=$(session_wait_window "Open Example File" 20) || session_fail "no example dialog"
-xdotool windowfocus --sync "$id" 2>/dev/null || true
-xdotool type "cantilever.orv"
-xdotool key Return
-session_wait_gone "Open Example File" 10 || session_fail "the example dialog stayed"
+session_open_example cantilever.orv
 sleep 1
 
 session_step "calculate it with CalculiX"

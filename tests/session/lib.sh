@@ -145,6 +145,17 @@ session_kill_orvell() {
   fi
 }
 
+# File > Open Example: opens the shipped example $1.
+session_open_example() {
+  local id
+  session_menu 0 3
+  id=$(session_wait_window "Open Example File" 20) || session_fail "no example dialog"
+  xdotool windowfocus --sync "$id" 2>/dev/null || true
+  xdotool type "$1"
+  xdotool key Return
+  session_wait_gone "Open Example File" 10 || session_fail "the example dialog stayed"
+}
+
 # Opens menu number $1 of the menu bar (0 = File) with a click on the first
 # title and arrow keys, then walks $2 entries down and presses Return.
 session_menu() {

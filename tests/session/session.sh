@@ -74,6 +74,17 @@ editor_click() {
   xdotool click 1
   sleep 0.2
 }
+# Ctrl+Shift+S, then the path $1 typed into the dialog.
+save_as() {
+  local id
+  xdotool key ctrl+shift+s
+  id=$(session_wait_window "Save file" 20) || session_fail "no Save file dialog for $1"
+  xdotool windowfocus --sync "$id" 2>/dev/null || true
+  xdotool type --delay 2 "$1"
+  xdotool key Return
+  session_wait_gone "Save file" 10 || session_fail "the Save file dialog stayed"
+  sleep 0.5
+}
 quit_orvell() {
   session_focus_main
   xdotool key ctrl+q
@@ -92,13 +103,7 @@ xdotool key ctrl+End
 session_type_lines "// typed in the session" "a plain line, copied to the output as it stands"
 sleep 0.5
 session_shot "01-new-file"
-xdotool key ctrl+shift+s
-id=$(session_wait_window "Save file" 20) || session_fail "no Save file dialog"
-xdotool windowfocus --sync "$id" 2>/dev/null || true
-xdotool type --delay 2 "$work/typed.txt"
-xdotool key Return
-session_wait_gone "Save file" 10 || session_fail "the Save file dialog stayed"
-sleep 0.5
+save_as "$work/typed.txt"
 [ -f "$work/typed.txt" ] || session_fail "Save As wrote no file"
 cmp -s <(head -n "$(wc -l <"$prog/templates/orvFull.txt")" "$work/typed.txt") "$prog/templates/orvFull.txt" ||
   session_fail "the saved file does not start with the full template"
@@ -115,24 +120,13 @@ xdotool key Right; sleep 0.3
 session_shot "01-recent-files"
 xdotool key Return
 sleep 1
-xdotool key ctrl+shift+s
-id=$(session_wait_window "Save file" 20) || session_fail "no Save file dialog after reopening"
-xdotool windowfocus --sync "$id" 2>/dev/null || true
-xdotool type --delay 2 "$work/typed-again.txt"
-xdotool key Return
-session_wait_gone "Save file" 10 || session_fail "the Save file dialog stayed"
-sleep 0.5
+save_as "$work/typed-again.txt"
 session_shot "01-reopened"
 cmp "$work/typed.txt" "$work/typed-again.txt" || session_fail "the reopened file's bytes differ"
 
 # ------------------------------------------------------------------ 2
 session_step "2 cantilever example"
-session_menu 0 3
-id=$(session_wait_window "Open Example File" 20) || session_fail "no example dialog"
-xdotool windowfocus --sync "$id" 2>/dev/null || true
-xdotool type "cantilever.orv"
-xdotool key Return
-session_wait_gone "Open Example File" 10 || session_fail "the example dialog stayed"
+session_open_example cantilever.orv
 sleep 1.5
 session_shot "02-cantilever"
 deck="$prog/cantilever.orv"
