@@ -82,7 +82,7 @@ void buildMessageTable()
         messageList->push_back("Журнал работы программы начат");
     }
 
-    // Assigned in this order; a code that comes twice keeps its later text.
+    // One code, one text: a code is never assigned twice.
     static const std::initializer_list<std::pair<const char*, const char*>> kTable = {
         {"PS001", "The program is running in interface mode"},
         {"PS002", "The program is running in console mode"},
@@ -147,10 +147,6 @@ void buildMessageTable()
         {"ME002", "Variable value% s is not a number% s"},
         {"ME003", "Invalid inline expression% s"},
         {"ME004", "Incorrect variable type% s"},
-        {"SE001", "Incorrect Orvell data block name : % s"},
-        {"SE002", "Incorrect"},
-        {"SE003", "Incorrect comm reference"},
-        {"SE004", "Incorrect info task"},
         {"FE001", "Unable to open file % s"},
         {"FE002", "Unable to write file % s"},
         {"FE004", "Files cannot be saved into the program folder : % s"},
@@ -171,7 +167,6 @@ void buildMessageTable()
         {"HE000", "Syntax highlighting errors :\n% s"},
         {"HE100", "Syntax file must hold at least two blocks"},
         {"HE101", "Synatax file block %s is incorrect"},
-        {"IE001", "Initialization of the configuration file failed with an error.\nThe following are not available for work\n - Handlers\n - Viewers"},
         {"IE001", "@if expression error : macro parameter missing"},
         {"IE002", "@if expression error : value parameter missing"},
         {"IE003", "@if expression error : missing operator parameter"},
@@ -182,6 +177,7 @@ void buildMessageTable()
         {"IE008", "@include error : File % s is incorrect"},
         {"IE009", "The configuration file % s could not be read : % s"},
         {"IE010", "Processor % s : iMaxFiles % s is above 100 and is read as 100"},
+        {"IE011", "Initialization of the configuration file failed with an error.\nThe following are not available for work\n - Handlers\n - Viewers"},
         {"PM001", "New file dialog closed"},
         {"PM002", "Opening file % s"},
         {"PM102", "File opened"},
@@ -218,6 +214,9 @@ void buildMessageTable()
         {"SE003", "Incorrect size scale value. Values between 0.1 and 10 are supported"},
         {"SE006", "Setting % s is not saved : its line is missing in % s"},
         {"SE007", "Language % s is not available"},
+        {"SE008", "Incorrect Orvell data block name : % s"},
+        {"SE009", "Incorrect comm reference"},
+        {"SE010", "Incorrect info task"},
     };
     for (const auto& [code, templ] : kTable)
         messageTable[code] = templ;

@@ -137,7 +137,7 @@ bool headerSteps(const std::string& line, int file, bool reduced, orv::TraceWrit
 
 // A directive line's word (cut at "_" and "#" here): the program header and
 // the region flag, the keyword test and the header parameters. False when the
-// line is done with: no keyword (SE001) or a format line.
+// line is done with: no keyword (SE008) or a format line.
 bool directiveWordSteps(const std::string& line, std::string word, int file, bool reduced, bool& region,
                         orv::TraceWriter& trace)
 {
@@ -153,7 +153,7 @@ bool directiveWordSteps(const std::string& line, std::string word, int file, boo
         region = true;
     if (!isBlockKeyword(word)) {
         trace.line("WRONG BLOCK");
-        LogMessage("SE001", word, "");
+        LogMessage("SE008", word, "");
         return false;
     }
     return !headerSteps(line, file, reduced, trace);

@@ -158,7 +158,7 @@ void HeaderFormatLine(const std::string& line, int file, orv::TraceWriter* trace
 {
     std::string v;
     if (ParseParamLine(line, "delim", v))
-        setFormatBlock(file, "delim", {formatMark(v, "SE003")});
+        setFormatBlock(file, "delim", {formatMark(v, "SE009")});
     if (ParseParamLine(line, "comm", v)) {
         if (trace)
             *trace << "PARAM: " << v << "\n";
@@ -177,7 +177,7 @@ void HeaderFormatLine(const std::string& line, int file, orv::TraceWriter* trace
             if (trace)
                 *trace << commLine << "|" << commStart << "|" << commEnd << "\n";
         }
-        std::string mark = formatMark(v, "SE003");
+        std::string mark = formatMark(v, "SE009");
         if (trace)
             *trace << "COM : " << mark << "\n";
         setFormatBlock(file, "comm", {mark});
@@ -190,12 +190,12 @@ void HeaderFormatLine(const std::string& line, int file, orv::TraceWriter* trace
         else if (ok && n == 2)
             setFormatBlock(file, "footer", {});
         else
-            LogMessage("SE004", "", "");
+            LogMessage("SE010", "", "");
     }
     if (ParseParamLine(line, "liner", v)) {
         if (trace)
             *trace << "LIN FOUND! " << line << "\n";
-        setFormatBlock(file, "liner", {formatMark(v, "SE004")});
+        setFormatBlock(file, "liner", {formatMark(v, "SE010")});
     }
     if (ParseParamLine(line, "inline", v)) {
         std::size_t blank = v.find(' ');

@@ -37,11 +37,6 @@
 
 namespace {
 
-// IE001 also names an @if error in the message table; the box says what failed here.
-const char* kConfigFailText =
-    "Initialization of the configuration file failed with an error.\n"
-    "The following are not available for work\n - Handlers\n - Viewers";
-
 // The platform's standard sequence; where its scheme has none, the common
 // desktop one.
 QList<QKeySequence> standardKeys(QKeySequence::StandardKey key, const char* fallback)
@@ -186,7 +181,8 @@ Orvell::Orvell(std::string startFile, QWidget* parent)
     if (!startFile.empty())
         onOpenFileStr(startFile, true, false);
 
-    if (!matplotlibAvailable) {
+    // Charts are drawn by Python's plotting package: either missing stops them.
+    if (!matplotlibAvailable || !pythonAvailable) {
         ui.actionGraphic->setEnabled(false);
         opGraph->setEnabled(false);
     }
@@ -227,8 +223,8 @@ Orvell::~Orvell()
 
 void Orvell::reportConfigFailure()
 {
-    LogMessage("IE001", "", "");
-    boxes->message(this, BoxKind::Warning, QStringLiteral("Config Fail"), QString::fromUtf8(kConfigFailText));
+    LogMessage("IE011", "", "");
+    boxes->message(this, BoxKind::Warning, QStringLiteral("Config Fail"), QString::fromStdString(messageList->back()));
 }
 
 // ---------------------------------------------------------------- tool bar

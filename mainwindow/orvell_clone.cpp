@@ -11,6 +11,7 @@
 #include "macro/macroglobals.h"
 #include "platform/trace.h"
 #include "windows/macrowindow.h"
+#include "windows/settingswindow.h"
 
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -109,6 +110,12 @@ void Orvell::makeCopy(bool clone)
     };
     connect(editor, &MacroWindow::ProcessDefault, this, calculate);
     connect(editor, &MacroWindow::ProcessList, this, calculate);
+    // An open editor follows later font and language changes.
+    if (settingsWindow) {
+        connect(settingsWindow, &Settingswindow::FontChanged, editor, &MacroWindow::onFontChange);
+        connect(settingsWindow, &Settingswindow::WFontChanged, editor, &MacroWindow::onWFontChange);
+        connect(settingsWindow, &Settingswindow::LocaleChanged, editor, &MacroWindow::onLocale);
+    }
     lastEditor = editor;
     if (atOnce) {
         LogMessage(clone ? "PM014" : "PM011", "", "");

@@ -397,6 +397,7 @@ void Orvell::openClone(std::string filePath, int sourceTabId, bool changeTabs)
 void Orvell::onOpenFile()
 {
     try {
+        { orv::TraceWriter opened(orv::joinPath(programDir, "logs/openFileW.txt"), false); }
         const QString folder = lastOpenFolder.isEmpty() ? rootFolder : lastOpenFolder;
         const std::string path = boxes->openFileName(this, QStringLiteral("Open File"), folder, QString()).toStdString();
         LogMessage("PM002", path, "");

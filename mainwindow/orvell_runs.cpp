@@ -27,8 +27,9 @@ void Orvell::runBox(RunBoxKind kind, const std::string& title, const std::string
 
 void Orvell::runStarted(const std::string& folder)
 {
-    // No second run and no closing of a tab while a processor runs.
-    for (QAction* a : {procF, packProcess, fOptimum, ui.actioncalcl, ui.actionPacket})
+    // No second run and no closing of a tab while a processor runs. The
+    // optimum search is never enabled, so it is neither switched off nor on.
+    for (QAction* a : {procF, packProcess, ui.actioncalcl, ui.actionPacket})
         if (a)
             a->setEnabled(false);
     ui.tabWidget->setTabsClosable(false);
@@ -37,7 +38,7 @@ void Orvell::runStarted(const std::string& folder)
 
 void Orvell::runEnded()
 {
-    for (QAction* a : {procF, packProcess, fOptimum, ui.actioncalcl, ui.actionPacket})
+    for (QAction* a : {procF, packProcess, ui.actioncalcl, ui.actionPacket})
         if (a)
             a->setEnabled(true);
     ui.tabWidget->setTabsClosable(true);

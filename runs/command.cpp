@@ -138,6 +138,7 @@ ProcessorCall buildProcessorCall(const ProcInfo& processor, const std::string& f
         call.text += d + " ";
     for (const std::string& p : params)
         call.text += p + " ";
+    call.text += " && exit";
     trace.line(call.text);
 
     std::vector<std::string> args{folder};

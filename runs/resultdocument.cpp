@@ -13,14 +13,17 @@ const char* const kBlanksQuotes = " \t\"";
 
 bool has(const std::string& line, const char* what) { return line.find(what) != std::string::npos; }
 
-// From the first character not in skip, up to the next double quote.
+// From the first character not in skip, up to the next double quote. A name
+// no quote closes loses the blanks before the colon: "f : 1" names f.
 std::string keyName(const std::string& head, std::size_t from)
 {
     const std::size_t start = head.find_first_not_of(kBlanksQuotes, from);
     if (start == std::string::npos)
         return std::string();
     const std::size_t quote = head.find('"', start);
-    return head.substr(start, quote == std::string::npos ? std::string::npos : quote - start);
+    if (quote != std::string::npos)
+        return head.substr(start, quote - start);
+    return head.substr(start, head.find_last_not_of(kBlanks) + 1 - start);
 }
 
 } // namespace

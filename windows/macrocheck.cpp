@@ -94,12 +94,19 @@ void MacroWindow::onCellChange(int row, int column)
     bool ok = writeModule(&result) && macroed::runModule("macroCheck", error);
     if (ok && element(profres, fileIndex).size() >= 4)
         ok = macroed::callText("macroCheck", "edit_proof", proof, error) && proof != "NULL";
-    if (ok && element(infores, fileIndex).size() >= 4)
+    // A proof of three characters or more is the reason the value is
+    // refused, as Check Values refuses it.
+    const bool proofRefuses = ok && element(profres, fileIndex).size() >= 4 && proof.size() >= 3;
+    if (ok && !proofRefuses && element(infores, fileIndex).size() >= 4)
         ok = macroed::callText("macroCheck", "edit_info", info, error) && info != "NULL";
-    if (!ok) {
+    if (!ok || proofRefuses) {
         if (hadValue)
             s.changeMacros(name, before);
-        refuse(error.empty() ? "NULL" : error);
+        refuse(proofRefuses ? proof : error.empty() ? "NULL" : error);
+        if (proofRefuses) {
+            LogMessage("PE010", proof, "");
+            box(0, "Proof Error", QString::fromStdString(GetLastMessage()));
+        }
         return;
     }
 

@@ -25,18 +25,6 @@ bool leadingNumber(const std::string& text, double& out)
     return result.ec == std::errc();
 }
 
-// Zeros after the last nonzero decimal cut, and a bare point with them.
-std::string trimmed(std::string text)
-{
-    if (text.find('.') == std::string::npos)
-        return text;
-    while (!text.empty() && text.back() == '0')
-        text.pop_back();
-    if (!text.empty() && text.back() == '.')
-        text.pop_back();
-    return text;
-}
-
 } // namespace
 
 PropertyTableModel::PropertyTableModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -191,10 +179,11 @@ QString PropertyTableModel::referenceTip(const std::string& reference, const std
     double r = 0, v = 0;
     if (!leadingNumber(reference, r) || !leadingNumber(value, v))
         return {};
-    std::string tip = trimmed(StrRound(r - v, 0.001, 0, "real")) + " ";
+    // Written with the error's three decimals: 0.5 shows as 0.500.
+    std::string tip = StrRound(r - v, 0.001, 0, "real") + " ";
     const double p = std::fabs((v - r) / r * 100);
     if (p < 100)
-        tip += trimmed(StrRound(p, 0.001, 0, "real")) + "%";
+        tip += StrRound(p, 0.001, 0, "real") + "%";
     return QString::fromStdString(tip);
 }
 

@@ -375,6 +375,13 @@ void PropertyViewer::PropertySelection(QItemSelection selected, QItemSelection)
     const int group = textAt(r, 0).toInt(&ok);
     if (ok && group > static_cast<int>(propGroups->size())) {
         ui->infoButton->setEnabled(false);
+        // The time and size rows chart their runs' values.
+        if (group == static_cast<int>(propGroups->size()) + 2) {
+            ui->graphButton->setEnabled(true);
+            ui->multyCheck->hide();
+            if (graphOpen)
+                requestChart();
+        }
         return;
     }
     if (!cellAt(r, 3)) {
@@ -411,8 +418,13 @@ void PropertyViewer::requestChart()
         }
     }
     const QString name = textAt(row, 2);
+    bool ok = false;
+    const bool runRow = textAt(row, 0).toInt(&ok) == static_cast<int>(propGroups->size()) + 2 && ok;
     QString request;
-    if (textAt(row, 3) == QLatin1String("ramp"))
+    if (runRow)
+        request = QStringLiteral("chartProp ") +
+                  (name == QLatin1String("time") ? QStringLiteral("CalculationTime") : QStringLiteral("SessionSize"));
+    else if (textAt(row, 3) == QLatin1String("ramp"))
         request = QStringLiteral("chartRamp ") + group + "." + name + " " +
                   QString::number(std::max(current.column() - 6, 0));
     else

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <set>
 
+#include "core/encoding.h"
 #include "core/globals.h"
 #include "core/logger.h"
 #include "coretest.h"
@@ -58,11 +60,13 @@ protected:
 
 } // namespace
 
-TEST_F(Logger, TableHas129CodesLaterAssignmentsWin)
+TEST_F(Logger, TableHas133Codes)
 {
     // 121 inherited codes, the batch and chart refusals PF004 to PF006, the
-    // run refusals PE025 to PE027 and the settings window's SE006 and SE007.
-    EXPECT_EQ(messageTable.size(), 129u);
+    // run refusals PE025 to PE027, the settings window's SE006 and SE007, and
+    // the codes that give each use of a once shared code its own:
+    // SE008 to SE010 and IE011.
+    EXPECT_EQ(messageTable.size(), 133u);
     EXPECT_EQ(messageTable["PE025"], "The name % s cannot be part of a file path");
     EXPECT_EQ(messageTable["PF004"], "The batch plan gives no iteration");
     EXPECT_EQ(messageTable["PF005"], "Invalid line in the batch plan : % s");
@@ -70,12 +74,50 @@ TEST_F(Logger, TableHas129CodesLaterAssignmentsWin)
     for (const auto& [k, v] : messageTable)
         EXPECT_TRUE(isCode(k)) << k;
     EXPECT_EQ(messageTable.count("PE000"), 0u);
-    EXPECT_EQ(messageTable["IE001"], "@if expression error : macro parameter missing");
-    EXPECT_EQ(messageTable["SE001"], "Incorrect text font value. Values between 1 and 100 are supported");
-    EXPECT_EQ(messageTable["SE003"], "Incorrect size scale value. Values between 0.1 and 10 are supported");
     EXPECT_EQ(messageTable["PE008"], "Error during operation of the edit_info() function\nError text : % s");
     ASSERT_EQ(messageList->size(), 1u);
     EXPECT_EQ(messageList->front(), "Журнал работы программы начат");
+}
+
+// One row per use: codes that once served two purposes keep the one whose
+// meaning users and stored logs know, the other purpose has a code of its own.
+TEST_F(Logger, EachUseHasItsOwnCode)
+{
+    const std::pair<const char*, const char*> uses[] = {
+        {"SE001", "Incorrect text font value. Values between 1 and 100 are supported"},
+        {"SE002", "Incorrect window font value. Values between 1 and 100 are supported"},
+        {"SE003", "Incorrect size scale value. Values between 0.1 and 10 are supported"},
+        {"SE004", "Incorrect session path. Check if the directory exist and don't have cyrillic symbols in path"},
+        {"SE005", "Incorrect log path. Check if the directory exist and don't have cyrillic symbols in path"},
+        {"SE008", "Incorrect Orvell data block name : % s"},
+        {"SE009", "Incorrect comm reference"},
+        {"SE010", "Incorrect info task"},
+        {"IE001", "@if expression error : macro parameter missing"},
+        {"IE011", "Initialization of the configuration file failed with an error.\nThe following are not available for "
+                  "work\n - Handlers\n - Viewers"},
+    };
+    std::set<std::string> texts;
+    for (const auto& [code, text] : uses) {
+        EXPECT_EQ(messageTable[code], text) << code;
+        EXPECT_TRUE(texts.insert(text).second) << code;
+    }
+}
+
+// The shipped message dictionary says what the table says, code by code.
+TEST_F(Logger, ShippedDictionaryMatchesTheTable)
+{
+    const char* src = std::getenv("ORVELL_SOURCE_DIR");
+    if (!src)
+        GTEST_SKIP() << "ORVELL_SOURCE_DIR not set";
+    const std::string dir = std::string(src) + "/resources/LANG/ERR";
+    const std::wstring wdir(dir.begin(), dir.end());
+    ASSERT_EQ(LoadDict(wdir.c_str(), L"en.txt"), 0);
+    ASSERT_EQ(UseLang(L"en"), 0);
+    for (const auto& [code, templ] : messageTable) {
+        wchar_t buffer[1000] = {};
+        ErrStr(buffer, 1000, Utf8ToWString(code).c_str(), L"<1>", L"<2>");
+        EXPECT_EQ(WStringToUtf8(buffer), FillPlaceholders(templ, "<1>", "<2>")) << code;
+    }
 }
 
 TEST_F(Logger, PlaceholdersAreFilledFirstThenSecond)

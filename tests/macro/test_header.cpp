@@ -193,9 +193,29 @@ TEST_F(MacroTest, FormatLine)
     EXPECT_EQ(TextUnBlock(0), "kept \n");
     std::vector<std::string> msgs = newMessages();
     ASSERT_EQ(msgs.size(), 3u);
-    EXPECT_EQ(msgs[0], msg("SE003"));
-    EXPECT_EQ(msgs[1], msg("SE004"));
-    EXPECT_EQ(msgs[2], msg("SE004"));
+    EXPECT_EQ(msgs[0], msg("SE009"));
+    EXPECT_EQ(msgs[1], msg("SE010"));
+    EXPECT_EQ(msgs[2], msg("SE010"));
+}
+
+// Each problem of a parse is logged with its own text, never with a text of
+// the settings window.
+TEST_F(MacroTest, ParseProblemsLogTheirOwnTexts)
+{
+    const struct {
+        const char* text;
+        const char* logged;
+    } cases[] = {
+        {"@@datfile\nx\n", "Incorrect Orvell data block name : datfile"},
+        {"@@format delim=\xC2\xAB\xC2\xAB;\xC2\xBB\n", "Incorrect comm reference"},
+        {"@@format comm=\xC2\xAB\xC2\xAB" "x\xC2\xBB\n", "Incorrect comm reference"},
+        {"@@format info=7\n", "Incorrect info task"},
+        {"@@format liner=\xC2\xAB\xC2\xAB" "x\xC2\xBB\n", "Incorrect info task"},
+    };
+    for (const auto& c : cases) {
+        blockParseText(0, "@", c.text);
+        EXPECT_EQ(newMessages(), std::vector<std::string>{c.logged}) << c.text;
+    }
 }
 
 TEST_F(MacroTest, FormatMarkBeforeClosingGuillemet)

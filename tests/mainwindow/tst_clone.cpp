@@ -8,8 +8,10 @@
 #include "mainwindow/Orvell.h"
 #include "pyenv.h"
 #include "windows/macrowindow.h"
+#include "windows/settingswindow.h"
 #include "windows/ui_macrowindow.h"
 
+#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -349,6 +351,42 @@ private slots:
         QCOMPARE(openFilePaths[2], work + "/beam-param01.txt");
         QCOMPARE(w->tabs()->currentIndex(), 2);
         QCOMPARE(seen(), QStringList({"information:Show"}));
+    }
+
+    // Open clone and duplicate editors follow the text font, the window font
+    // and the language chosen in Settings afterwards.
+    void editorsFollowSettings()
+    {
+        loadDictionary(dir + "/LANG", "en.txt");
+        loadDictionary(dir + "/LANG", "ru.txt");
+        languageCodes = {{"English", "en"}, {"Русский", "ru"}};
+        currentLanguage = "en";
+        useLanguage("en");
+        auto w = build();
+        w->onOpenFileStr(file("beam.txt", kBeam));
+        action(*w, "cloneF")->trigger();
+        MacroWindow* clone = w->lastEditor;
+        action(*w, "duplF")->trigger();
+        MacroWindow* duplicate = w->lastEditor;
+        QVERIFY(clone && duplicate && clone != duplicate);
+
+        Settingswindow* settings = w->settingsWindow;
+        QVERIFY(settings);
+        settings->propertyTable->item(1, 1)->setText("17");
+        settings->propertyTable->item(2, 1)->setText("15");
+        settings->languageBox->setCurrentText(QStringLiteral("Русский"));
+        QCOMPARE(QString::fromStdString(currentLanguage), QStringLiteral("ru"));
+        const QString modelLabel = QString::fromWCharArray(LANG(L"mw_modelLabel"));
+        QVERIFY(!modelLabel.isEmpty() && modelLabel != QStringLiteral("Model Name"));
+        for (MacroWindow* e : {clone, duplicate}) {
+            QCOMPARE(e->table->styleSheet(), QStringLiteral(" font-size : 17px "));
+            QCOMPARE(e->ui->checkButton->styleSheet(), QStringLiteral(" font-size : 15px "));
+            QCOMPARE(e->ui->modelLabel->text(), modelLabel);
+        }
+        QCOMPARE(clone->windowTitle(), QString::fromWCharArray(LANG(L"mw_TittleClone")));
+        QCOMPARE(duplicate->windowTitle(), QString::fromWCharArray(LANG(L"mw_TittleDuplicate")));
+        useLanguage("en");
+        currentLanguage = "en";
     }
 };
 

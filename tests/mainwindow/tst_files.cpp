@@ -181,6 +181,24 @@ private slots:
         }
     }
 
+    // Open File creates the empty logs/openFileW.txt of the program folder,
+    // whether or not a file is chosen.
+    void openFileDialogMarker()
+    {
+        auto w = build();
+        const std::string marker = dir + "/logs/openFileW.txt";
+        fs::remove(marker);
+        answer("");
+        w->ui.actionOpeb->trigger();
+        QCOMPARE(w->tabs()->count(), 0);
+        QCOMPARE(readFile(marker), std::string());
+        writeFile(marker, "old");
+        answer(QString::fromStdString(file("a.txt", "first\n")));
+        w->openF->trigger();
+        QCOMPARE(w->tabs()->count(), 1);
+        QCOMPARE(readFile(marker), std::string());
+    }
+
     // An opening that is not made current still serves its own tab.
     void openingNotCurrent()
     {

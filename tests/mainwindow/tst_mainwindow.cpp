@@ -26,6 +26,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -607,8 +608,8 @@ private slots:
         QCOMPARE(w->ui.menuCalculation->isEnabled(), python);
         QCOMPARE(w->procF->isEnabled(), python);
         QCOMPARE(w->packProcess->isEnabled(), python);
-        QCOMPARE(w->ui.actionGraphic->isEnabled(), plotting);
-        QCOMPARE(w->opGraph->isEnabled(), plotting);
+        QCOMPARE(w->ui.actionGraphic->isEnabled(), python && plotting);
+        QCOMPARE(w->opGraph->isEnabled(), python && plotting);
     }
 
     void unusableConfiguration_data()
@@ -633,8 +634,10 @@ private slots:
         const bool boxExpected = how != "broken";
         QCOMPARE(recordTitles().contains("warning:Config Fail"), boxExpected);
         if (boxExpected) {
+            // Logged under its own code, not as an @if error, and boxed as logged.
             const auto& r = boxes->records.back();
-            QVERIFY2(r.text.startsWith("Initialization of the configuration file failed"), qPrintable(r.text));
+            QVERIFY(std::find(messageList->begin(), messageList->end(), r.text.toStdString()) != messageList->end());
+            QVERIFY2(r.text.mid(9).startsWith("Initialization of the configuration file failed"), qPrintable(r.text));
             QCOMPARE(r.buttons, QStringList({"OK"}));
         } else {
             QVERIFY(readFile(dir + "/logs/PRTY.txt").find("INT PARSER FAILED") != std::string::npos);

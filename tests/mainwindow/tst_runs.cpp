@@ -343,6 +343,7 @@ private slots:
         QCOMPARE(seen(), (QStringList{"warning:Processing", "warning:Task Failed"}));
         QCOMPARE(status, QStringLiteral("Running session 001"));
         QVERIFY(w->procF->isEnabled());
+        QVERIFY(!w->fOptimum->isEnabled());
         QVERIFY(w->tabs()->tabsClosable());
     }
 };

@@ -83,6 +83,7 @@ TEST_F(Charts, GoldenGraphFiles)
     };
     const std::vector<Case> cases = {
         {"graph_prop.txt", "chartProp mesh.nodes 0", 1, false},
+        {"graph_time.txt", "chartProp CalculationTime", 1, false},
         {"graph_numbered.txt", "chart1 Times", 1, false},
         {"graph_macro.txt", "2 Macro axes", 1, false},
         {"graph_ramp.txt", "chartRamp Results.curve 1", 0, false},

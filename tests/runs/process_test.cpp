@@ -136,8 +136,10 @@ TEST_F(ProcessTest, ArgumentsArriveOneEachWithoutAShell)
         EXPECT_FALSE(orv::pathExists(program + "/" + made)) << made;
         EXPECT_FALSE(orv::pathExists(folder + "/" + made)) << made;
     }
-    // The command text still goes to the trace.
-    EXPECT_NE(readAll(logPath + "/command.txt").find("recorder.sh " + folder + " "), std::string::npos);
+    // The command text a command interpreter would have run goes to the trace.
+    EXPECT_EQ(readAll(logPath + "/command.txt"),
+              program + "/processors/static/recorder.sh " + folder + " " + folder + "/args-01.txt NULL " + folder +
+                  "/args-03.dat -param 2.500000 a b x\"; touch pwn $(touch pwn2) `touch pwn3`  && exit\n");
     // No result: the reader's box, then "Task Failed".
     EXPECT_EQ(boxes.titles(), (std::vector<std::string>{"Processing", "Task Failed"}));
 }

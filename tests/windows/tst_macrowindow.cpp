@@ -261,6 +261,50 @@ private slots:
         QCOMPARE(QString::fromStdString(w.editInfoText), QString("L is 7.0"));
     }
 
+    // A typed value that edit_proof() gives a reason against (three characters
+    // or more) is refused as Check Values refuses it: the cell goes back, the
+    // store keeps its value, PE010 is logged and boxed.
+    void typedValueRefusedByProof_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("proof");
+        QTest::newRow("passes") << "2" << "";
+        QTest::newRow("two characters pass") << "0" << "no";
+        QTest::newRow("refused") << "-1" << "neg";
+    }
+    void typedValueRefusedByProof()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, proof);
+        const int file = open("h.txt", "@@orvell type=auto ext=txt\n@@mtype\nh real 0.001 0.0\n@@edit\nh 0.5 \" height\n"
+                                       "@@func2\ndef edit_proof():\n"
+                                       "    return '' if h > 0 else ('no' if h == 0 else 'neg')\n@@end\nh\n");
+        MacroWindow w(file, "Orvell", TextUnBlock(file), false);
+        QVERIFY2(boxes.seen.isEmpty(), qPrintable(boxes.seen.join("|")));
+        const QString inForce = QString::fromStdString((*macrores)[file].GetMacro("h", false));
+        const std::size_t before = messageList->size();
+        w.table->item(0, 1)->setText(typed);
+        const bool refused = typed == "-1";
+        const QString stored = refused ? inForce : typed;
+        QCOMPARE(QString::fromStdString((*macrores)[file].GetMacro("h", false)), stored);
+        QCOMPARE(QString::fromStdString(w.currentValues["h"]), stored);
+        QCOMPARE(w.table->item(0, 1)->text(), refused ? QStringLiteral("0.5") : typed);
+        QCOMPARE(w.ui->plainTextEdit->toPlainText(), proof);
+        const std::vector<std::string> logged = testenv::newMessages(before);
+        if (refused) {
+            QCOMPARE(logged.size(), std::size_t(1));
+            QCOMPARE(QString::fromStdString(logged[0]).mid(9),
+                     QStringLiteral("Validation of macro values failed.\nError text : neg"));
+            QCOMPARE(boxes.seen, QStringList{"Proof Error: " + QString::fromStdString(logged[0])});
+        } else {
+            QVERIFY(logged.empty());
+            QVERIFY(boxes.seen.isEmpty());
+        }
+        // The store's value is what the next check writes: it still passes.
+        boxes.seen.clear();
+        QVERIFY(w.onCheckButton());
+    }
+
     void duplicateMono()
     {
         const int file = open("beam.txt", kBeam);

@@ -118,10 +118,12 @@ private slots:
         QTest::addColumn<QString>("reference");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("tip");
-        QTest::newRow("quarter below") << "2" << "1.5" << "0.5 25%";
-        QTest::newRow("150 percent") << "2" << "5" << "-3 ";
-        QTest::newRow("zero reference") << "0" << "1" << "-1 ";
-        QTest::newRow("zero over zero") << "0" << "0" << "0 ";
+        // Three decimals, those of the absolute error 0.001.
+        QTest::newRow("quarter below") << "2" << "1.5" << "0.500 25.000%";
+        QTest::newRow("eighth below") << "2" << "1.75" << "0.250 12.500%";
+        QTest::newRow("150 percent") << "2" << "5" << "-3.000 ";
+        QTest::newRow("zero reference") << "0" << "1" << "-1.000 ";
+        QTest::newRow("zero over zero") << "0" << "0" << "0.000 ";
         QTest::newRow("value no number") << "2" << "abc" << "";
         QTest::newRow("reference no number") << "x2" << "1" << "";
     }
@@ -137,9 +139,9 @@ private slots:
     {
         PropertyViewer v(nullptr, readSessions(1), 0);
         PropertyTableModel* m = v.model();
-        QCOMPARE(m->data(m->index(2, 6), Qt::ToolTipRole).toString(), QStringLiteral("0.5 25%"));
-        QCOMPARE(m->data(m->index(3, 6), Qt::ToolTipRole).toString(), QStringLiteral("-3 "));
-        QCOMPARE(m->data(m->index(6, 6), Qt::ToolTipRole).toString(), QStringLiteral("-1 "));
+        QCOMPARE(m->data(m->index(2, 6), Qt::ToolTipRole).toString(), QStringLiteral("0.500 25.000%"));
+        QCOMPARE(m->data(m->index(3, 6), Qt::ToolTipRole).toString(), QStringLiteral("-3.000 "));
+        QCOMPARE(m->data(m->index(6, 6), Qt::ToolTipRole).toString(), QStringLiteral("-1.000 "));
         // No reference, no tip; names carry none either.
         QVERIFY(!m->data(m->index(5, 6), Qt::ToolTipRole).isValid());
         QVERIFY(!m->data(m->index(2, 2), Qt::ToolTipRole).isValid());
@@ -279,6 +281,38 @@ private slots:
         select(v, 1, 2);
         QVERIFY(!v.ui->infoButton->isEnabled());
         QCOMPARE(spy.size(), 2);
+    }
+
+    // The time and size rows: no info, but a chart of the runs' values.
+    void timeAndSizeRowsChart()
+    {
+        showTime = showSize = showVariables = true;
+        PropertyViewer v(nullptr, readSessions(2), 0);
+        PropertyTableModel* m = v.model();
+        int time = -1, size = -1;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            if (m->text(r, 2) == "time")
+                time = r;
+            if (m->text(r, 2) == "size")
+                size = r;
+        }
+        QVERIFY(time > 0 && size == time + 1);
+        QSignalSpy spy(&v, &PropertyViewer::CreateGraph);
+        select(v, time, 2);
+        QVERIFY(!v.ui->infoButton->isEnabled());
+        QVERIFY(v.ui->graphButton->isEnabled());
+        QVERIFY(v.ui->multyCheck->isHidden());
+        v.GraphInfo();
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("chartProp CalculationTime"));
+        QCOMPARE(spy.at(0).at(2).toInt(), 1);
+        // The open chart follows to the size row's value cell.
+        select(v, size, 6);
+        QCOMPARE(spy.size(), 2);
+        QCOMPARE(spy.at(1).at(0).toString(), QStringLiteral("chartProp SessionSize"));
+        QVERIFY(v.chartOpen());
+        QVERIFY(!v.ui->infoButton->isEnabled());
+        showTime = showSize = showVariables = false;
     }
 
     void chartOnlyForOwnRequest()
