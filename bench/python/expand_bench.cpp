@@ -68,15 +68,9 @@ const Deck& prepare()
     return deck;
 }
 
-void BM_ExpandDeck(benchmark::State& state)
+void report(benchmark::State& state, const Deck& deck, std::size_t messagesBefore)
 {
-    const Deck& deck = prepare();
-    std::size_t before = messageList->size();
-    for (auto _ : state) {
-        std::string out = parserTextNormalize(deck.text, deck.file, true);
-        benchmark::DoNotOptimize(out);
-    }
-    if (messageList->size() != before)
+    if (messageList->size() != messagesBefore)
         state.SkipWithError(("messages during expansion: " + messageList->back()).c_str());
     const double iterations = static_cast<double>(state.iterations());
     state.counters["lines"] = static_cast<double>(deck.lines);
@@ -88,7 +82,35 @@ void BM_ExpandDeck(benchmark::State& state)
         benchmark::Counter(static_cast<double>(deck.expressions) * iterations, benchmark::Counter::kIsRate);
     state.SetBytesProcessed(static_cast<int64_t>(deck.text.size()) * state.iterations());
 }
+
+// A caller that expands again and again keeps one result buffer, which the
+// first expansion (not timed) makes large enough.
+void BM_ExpandDeck(benchmark::State& state)
+{
+    const Deck& deck = prepare();
+    const std::size_t before = messageList->size();
+    std::string out;
+    parserTextNormalize(deck.text, deck.file, true, nullptr, out);
+    for (auto _ : state) {
+        parserTextNormalize(deck.text, deck.file, true, nullptr, out);
+        benchmark::DoNotOptimize(out);
+    }
+    report(state, deck, before);
+}
 BENCHMARK(BM_ExpandDeck)->Unit(benchmark::kMillisecond);
+
+// Each expansion returns a new text.
+void BM_ExpandDeckNewResult(benchmark::State& state)
+{
+    const Deck& deck = prepare();
+    const std::size_t before = messageList->size();
+    for (auto _ : state) {
+        std::string out = parserTextNormalize(deck.text, deck.file, true);
+        benchmark::DoNotOptimize(out);
+    }
+    report(state, deck, before);
+}
+BENCHMARK(BM_ExpandDeckNewResult)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
