@@ -8,6 +8,8 @@ namespace orv { class TraceWriter; }
 
 // The expanded text of text for file; empty when the directives failed.
 // store: where macro words are resolved (the file's own store when null).
+// text is read in place while expressions run: pass a copy of a label block's
+// line, which an expression's append_line may move.
 std::string parserTextNormalize(const std::string& text, int file, bool withoutMarks, Macros* store = nullptr);
 // The same into result, whose memory is reused: a caller that expands again
 // and again (a batch, a large deck) keeps one buffer instead of taking fresh
