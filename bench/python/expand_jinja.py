@@ -4,9 +4,10 @@
 The deck has ORV_LINES lines (default 200000): one inline expression per 20
 lines, one macro line per 200, the rest plain data lines, as bench_expand
 builds it. Jinja2 is not a dependency of the program: install Debian's
-python3-jinja2 to run this. Prints the time per deck for compiling and
-rendering the template (what an expansion of a fresh text does) and for
-rendering a compiled one, with lines and expressions per second.
+python3-jinja2 to run this. Prints the CPU and wall time per deck for
+compiling and rendering the template (what an expansion of a fresh text
+does) and for rendering a compiled one, with lines and expressions per
+second; ORV_RUNS sets the number of runs (default 5).
 """
 import os
 import sys
@@ -34,20 +35,23 @@ def deck():
     return "".join(out)
 
 
-def best_of(runs, f):
-    times = []
+def timed(runs, f):
+    """CPU and wall seconds of each run (bench_expand's rates are per CPU second)."""
+    cpu, wall = [], []
     for _ in range(runs):
-        start = time.perf_counter()
+        c, w = time.process_time(), time.perf_counter()
         f()
-        times.append(time.perf_counter() - start)
-    return min(times), max(times)
+        cpu.append(time.process_time() - c)
+        wall.append(time.perf_counter() - w)
+    return cpu, wall
 
 
 def report(what, times):
     expressions = (LINES + EXPRESSION_EVERY - 1) // EXPRESSION_EVERY
-    lo, hi = times
-    print("%-22s %8.1f-%8.1f ms  %10.0f lines/s  %8.0f expressions/s (best)"
-          % (what, lo * 1e3, hi * 1e3, LINES / lo, expressions / lo))
+    for kind, t in zip(("cpu", "wall"), times):
+        lo, hi = min(t), max(t)
+        print("%-20s %-4s %9.1f-%9.1f ms  %11.0f-%11.0f lines/s  %9.0f-%9.0f expressions/s"
+              % (what, kind, lo * 1e3, hi * 1e3, LINES / hi, LINES / lo, expressions / hi, expressions / lo))
 
 
 def main():
@@ -56,9 +60,9 @@ def main():
     values = {"length": 2.5, "count": 4}
     runs = int(os.environ.get("ORV_RUNS", "5"))
     print("jinja2 %s, %d lines, %d bytes" % (jinja2.__version__, LINES, len(text)))
-    report("compile and render", best_of(runs, lambda: env.from_string(text).render(values)))
+    report("compile and render", timed(runs, lambda: env.from_string(text).render(values)))
     template = env.from_string(text)
-    report("render only", best_of(runs, lambda: template.render(values)))
+    report("render only", timed(runs, lambda: template.render(values)))
 
 
 if __name__ == "__main__":
