@@ -21,6 +21,40 @@ orv::TraceWriter openTrace(const char* name, bool append)
     return orv::TraceWriter(orv::joinPath(orv::joinPath(defaultProjectPath, "logs"), name), append);
 }
 
+// The streams of a RoundingTraceSession, each opened at its first line (a
+// file that no call writes is not created); null outside a session.
+struct RoundingStreams {
+    struct Stream {
+        orv::TraceWriter writer;
+        bool tried = false;
+    };
+    Stream strRound, charRound, customRound;
+};
+RoundingStreams* roundingSession = nullptr;
+
+// An appended trace: the session's stream while one lives, else its own.
+class AppendedTrace {
+public:
+    AppendedTrace(RoundingStreams::Stream RoundingStreams::*stream, const char* name)
+    {
+        if (!roundingSession) {
+            own_ = openTrace(name, true);
+            return;
+        }
+        RoundingStreams::Stream& s = roundingSession->*stream;
+        if (!s.tried) {
+            s.writer = openTrace(name, true);
+            s.tried = true;
+        }
+        use_ = &s.writer;
+    }
+    orv::TraceWriter& operator*() { return *use_; }
+
+private:
+    orv::TraceWriter own_;
+    orv::TraceWriter* use_ = &own_;
+};
+
 // Index after the last non-"0" character behind the first ".", or 0 when that
 // character is the first one behind the "." or there is none.
 std::size_t cutAfterDecimals(const std::string& s, std::size_t dot)
@@ -100,8 +134,9 @@ Rounding roundByError(double x, double absErr, double relErr)
     }
     if (r.value == 0.0)
         r.value = 0.0; // never "-0"
-    openTrace("CustomRound.txt", true) << "VALUE: " << x << "\n" << e << "\n" << intPart << " " << fracPart << "\n"
-               << "RESULT " << r.value << "\n";
+    AppendedTrace trace(&RoundingStreams::customRound, "CustomRound.txt");
+    *trace << "VALUE: " << x << "\n" << e << "\n" << intPart << " " << fracPart << "\n"
+           << "RESULT " << r.value << "\n";
     return r;
 }
 
@@ -143,7 +178,8 @@ std::string StrRound(std::string value, double absErr, double relErr, int digits
     if (type != "real" && type != "int")
         return value;
 
-    orv::TraceWriter trace = openTrace("StrRound.txt", true);
+    AppendedTrace session(&RoundingStreams::strRound, "StrRound.txt");
+    orv::TraceWriter& trace = *session;
     trace << "VALUE PRE: " << value << " " << absErr << " " << relErr << "\n";
     trace << absErr << " " << relErr << " " << digits << " " << type << "\n";
 
@@ -153,7 +189,6 @@ std::string StrRound(std::string value, double absErr, double relErr, int digits
     if (used == 0 || (outOfRange && std::isinf(x))) {
         // Not a number, or too large for a double: report it, keep the text.
         trace << "NOT A NUMBER\n";
-        trace.close();
         LogMessage("ME002", value, "");
         return value;
     }
@@ -185,7 +220,8 @@ std::string StrRound(std::string value, double absErr, double relErr, int digits
 
 std::string StrRound(double value, double absErr, double relErr, std::string type)
 {
-    orv::TraceWriter trace = openTrace("StrRound.txt", true);
+    AppendedTrace session(&RoundingStreams::strRound, "StrRound.txt");
+    orv::TraceWriter& trace = *session;
     trace << "VALUE PRE: " << value << " " << absErr << " " << relErr << "\n";
     const Rounding r = roundByError(value, absErr, relErr);
     trace << "VALUE: " << value << "\n";
@@ -226,7 +262,8 @@ std::string StrRound(double value, double absErr, double relErr, std::string typ
 
 std::string charRound(std::string value, int digits, std::string type)
 {
-    orv::TraceWriter trace = openTrace("charRound.txt", true);
+    AppendedTrace session(&RoundingStreams::charRound, "charRound.txt");
+    orv::TraceWriter& trace = *session;
     trace << value << " " << digits << " " << type << "\n";
     // Fewer than one significant character asks for nothing sensible: keep the text.
     if (static_cast<long long>(value.size()) < digits || value.empty() || digits < 1)
@@ -304,4 +341,20 @@ std::string charRound(std::string value, int digits, std::string type)
         kept.append(static_cast<std::size_t>(shift), '0');
     }
     return kept + exponentText;
+}
+
+RoundingTraceSession::RoundingTraceSession()
+{
+    if (roundingSession)
+        return; // the outer session keeps the streams
+    roundingSession = new RoundingStreams;
+    owner_ = true;
+}
+
+RoundingTraceSession::~RoundingTraceSession()
+{
+    if (!owner_)
+        return;
+    delete roundingSession;
+    roundingSession = nullptr;
 }

@@ -8,3 +8,17 @@ double CustomRound(double x, double absErr, double relErr);
 std::string StrRound(std::string value, double absErr, double relErr, int digits, std::string type);
 std::string StrRound(double value, double absErr, double relErr, std::string type);
 std::string charRound(std::string value, int digits, std::string type);
+
+// While one lives, StrRound, charRound and CustomRound append their traces
+// through one open stream per file rather than opening the file per call (an
+// expansion rounds every macro value it writes). Lines and order stay the same.
+class RoundingTraceSession {
+public:
+    RoundingTraceSession();
+    ~RoundingTraceSession();
+    RoundingTraceSession(const RoundingTraceSession&) = delete;
+    RoundingTraceSession& operator=(const RoundingTraceSession&) = delete;
+
+private:
+    bool owner_ = false;
+};

@@ -36,6 +36,25 @@ void forEachLine(const std::string& text, F f)
 
 bool contains(std::string_view s, const char* part) { return s.find(part) != std::string_view::npos; }
 
+// Which directive words a text holds, found in one pass over its "@"s.
+enum : unsigned { kIf = 1, kEndif = 2, kLabel = 4, kInclude = 8 };
+unsigned directiveWords(std::string_view s)
+{
+    unsigned found = 0;
+    for (std::size_t at = s.find('@'); at != std::string_view::npos; at = s.find('@', at + 1)) {
+        const std::string_view rest = s.substr(at + 1);
+        if (rest.substr(0, 2) == "if")
+            found |= kIf;
+        else if (rest.substr(0, 5) == "endif")
+            found |= kEndif;
+        else if (rest.substr(0, 5) == "label")
+            found |= kLabel;
+        else if (rest.substr(0, 7) == "include")
+            found |= kInclude;
+    }
+    return found;
+}
+
 // What a pass gives for a text in which it finds no directive: every line
 // passed on, the last one ended by "\n" too.
 void passedOn(std::string& text)
@@ -291,7 +310,7 @@ bool includePass(const std::string& text, std::string& out, orv::TraceWriter& tr
 
 } // namespace
 
-std::string UnFlagText(std::string text, int file)
+const std::string* unflaggedText(const std::string& text, int file, std::string& storage)
 {
     orv::TraceWriter trace(orv::joinPath(logPath, "UnFlagText.txt"), true);
     trace.setLimit(orv::kTraceLimit);
@@ -300,29 +319,51 @@ std::string UnFlagText(std::string text, int file)
     if (macrores && file >= 0 && static_cast<std::size_t>(file) < macrores->size())
         store = &(*macrores)[file];
 
-    // A text without the directives of a pass is passed on whole, which spares
-    // large decks their line-by-line copies.
-    std::string pass1;
-    if (contains(text, "@if") || contains(text, "@endif")) {
-        if (!conditionPass(text, pass1, store, trace))
-            return std::string();
-    } else {
-        pass1 = std::move(text);
-        passedOn(pass1);
+    // A pass that finds none of its directives passes the text on whole: a
+    // large deck is neither copied nor rebuilt line by line. cur is the newest
+    // text, the caller's own until a pass changes it.
+    std::string newest;
+    const std::string* cur = &text;
+    unsigned found = directiveWords(text);
+    if (found & (kIf | kEndif)) {
+        if (!conditionPass(text, newest, store, trace))
+            return nullptr;
+        cur = &newest;
+        found = directiveWords(newest);
+    } else if (!text.empty() && text.back() != '\n') {
+        newest = text;
+        passedOn(newest);
+        cur = &newest;
     }
-    traceBoundedText(trace, "NEW TEXT: ", pass1);
+    traceBoundedText(trace, "NEW TEXT: ", *cur);
 
-    std::string pass2;
-    if (contains(pass1, "@label"))
-        labelPass(pass1, pass2, file, trace);
-    else
-        pass2 = std::move(pass1);
-    traceBoundedText(trace, "NEWNEW TEXT: ", pass2);
+    if (found & kLabel) {
+        std::string next;
+        labelPass(*cur, next, file, trace);
+        newest = std::move(next);
+        cur = &newest;
+        found = directiveWords(newest);
+    }
+    traceBoundedText(trace, "NEWNEW TEXT: ", *cur);
 
-    if (!contains(pass2, "@include"))
-        return pass2;
-    std::string result;
-    if (!includePass(pass2, result, trace))
+    if (found & kInclude) {
+        std::string next;
+        if (!includePass(*cur, next, trace))
+            return nullptr;
+        newest = std::move(next);
+        cur = &newest;
+    }
+    if (cur == &text)
+        return &text;
+    storage = std::move(newest);
+    return &storage;
+}
+
+std::string UnFlagText(std::string text, int file)
+{
+    std::string storage;
+    const std::string* result = unflaggedText(text, file, storage);
+    if (!result)
         return std::string();
-    return result;
+    return result == &text ? std::move(text) : std::move(storage);
 }

@@ -6,6 +6,10 @@
 // Carries out the three directive passes. An empty text when a directive
 // error was reported (see the growth of messageList).
 std::string UnFlagText(std::string text, int file);
+// The same passes without copying a text that they leave as it is: text
+// itself when no pass changed it, else storage holding the new text; null
+// after a directive error.
+const std::string* unflaggedText(const std::string& text, int file, std::string& storage);
 // The condition test of @if; type words holding "str" compare as texts.
 bool CompareMacroValue(std::string value, std::string literal, std::string op, std::string type);
 // False for a file holding Orvell block lines or block-comment marks, or one

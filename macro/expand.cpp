@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <utility>
 
@@ -126,6 +127,69 @@ int digitCount(const std::vector<std::string>& desc)
     return static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, sum)));
 }
 
+// Tells without a lookup that most words name no macro: a word can only be a
+// name of the store when some name has its first byte and its length (from
+// 63 bytes on, one class). Words that pass are looked up as before.
+class NameFilter {
+public:
+    explicit NameFilter(const Macros* store) : store_(store) { refresh(); }
+
+    // Names are added while an expansion runs (an expression's setMacro):
+    // the filter is built again when the store's size has changed.
+    void refresh()
+    {
+        if (!store_ || (store_->values.size() == values_ && store_->enums.size() == enums_))
+            return;
+        values_ = store_->values.size();
+        enums_ = store_->enums.size();
+        lengths_.fill(0);
+        for (const auto& entry : store_->values)
+            add(entry.first);
+        for (const auto& entry : store_->enums)
+            add(entry.first);
+    }
+
+    bool mayName(std::string_view word) const
+    {
+        if (!store_)
+            return false;
+        if (word.empty())
+            return true;
+        return (lengths_[static_cast<unsigned char>(word[0])] & bit(word.size())) != 0;
+    }
+
+private:
+    static std::uint64_t bit(std::size_t length) { return std::uint64_t(1) << std::min<std::size_t>(length, 63); }
+    void add(const std::string& name)
+    {
+        if (!name.empty())
+            lengths_[static_cast<unsigned char>(name[0])] |= bit(name.size());
+    }
+
+    const Macros* store_;
+    std::size_t values_ = npos, enums_ = npos;
+    std::array<std::uint64_t, 256> lengths_{};
+};
+
+// A line whose output is the line itself: no inline start mark, and no word
+// that may name a macro. Most lines of a deck are such lines.
+bool unchangedLine(std::string_view line, const DelimSet& d, const NameFilter& names)
+{
+    if (!inlineSt.empty() && !inlineEnd.empty() && line.find(inlineSt) != npos)
+        return false;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && d(line[i]))
+            ++i;
+        const std::size_t from = i;
+        while (i < line.size() && !d(line[i]))
+            ++i;
+        if (i > from && names.mayName(line.substr(from, i - from)))
+            return false;
+    }
+    return true;
+}
+
 // A trace appended at every expansion keeps a large deck's text and lines
 // only up to a bound.
 constexpr std::size_t kTracedText = 64 * 1024;
@@ -214,12 +278,27 @@ std::string GetLastMessage()
     return messageList->back();
 }
 
-std::string parserTextNormalize(std::string text, int file, bool withoutMarks, Macros* store)
+std::string parserTextNormalize(const std::string& text, int file, bool withoutMarks, Macros* store)
 {
+    std::string result;
+    parserTextNormalize(text, file, withoutMarks, store, result);
+    return result;
+}
+
+void parserTextNormalize(const std::string& input, int file, bool withoutMarks, Macros* store, std::string& result)
+{
+    if (&input == &result) {
+        const std::string text = input;
+        parserTextNormalize(text, file, withoutMarks, store, result);
+        return;
+    }
+    result.clear();
     const std::size_t before = messageList->size();
-    text = UnFlagText(std::move(text), file);
-    if (messageList->size() != before)
-        return std::string();
+    std::string unflagged;
+    const std::string* unflaggedPtr = unflaggedText(input, file, unflagged);
+    if (!unflaggedPtr || messageList->size() != before)
+        return;
+    const std::string& text = *unflaggedPtr;
 
     orv::TraceWriter trace(orv::joinPath(logPath, "parserTextNormalize.txt"), true);
     trace.line("\n\nSTART " + std::string(withoutMarks ? "1" : "0") + " " + std::to_string(file));
@@ -255,28 +334,51 @@ std::string parserTextNormalize(std::string text, int file, bool withoutMarks, M
         EnsureFileModule(file);
         module = PythonLoad(macroModuleName(file));
     }
-    std::string result;
     result.reserve(text.size() + text.size() / 8);
     {
         Macros::TraceSession valueTrace;
+        RoundingTraceSession roundingTrace;
         InlineEvaluator evaluator(module);
         orv::TraceWriter macroLog(orv::joinPath(programDir, "logs/MacroLog.txt"), true);
         orv::TraceWriter silent; // never opened: writes nothing
+        NameFilter names(macrores->empty() ? nullptr : words);
         const bool markLines = liner && !withoutMarks;
         std::vector<std::string_view> ws, ds;
         std::string word, expr, outLine;
         std::size_t lines = 0, expressions = 0, substitutions = 0;
         std::size_t start = 0;
+        // Unchanged lines past the traced ones are copied in runs, each run
+        // at once when a changed line or the end of the text comes.
+        std::size_t runFrom = npos;
+        auto endRun = [&](std::size_t upTo) {
+            if (runFrom != npos)
+                result.append(text, runFrom, upTo - runFrom);
+            runFrom = npos;
+        };
         while (start < text.size()) {
             std::size_t nl = text.find('\n', start);
             std::size_t end = nl == npos ? text.size() : nl;
             const std::string_view line(text.data() + start, end - start);
+            const std::size_t lineFrom = start;
             start = nl == npos ? text.size() : nl + 1;
             ++lines;
             // Past the traced lines the per-line trace calls are skipped whole.
             const bool traced = lines <= kTracedLines;
             if (lines == kTracedLines + 1)
                 trace.line("...");
+            if (!traced) {
+                names.refresh();
+                if (unchangedLine(line, delims, names)) {
+                    if (runFrom == npos)
+                        runFrom = lineFrom;
+                    if (nl == npos) {
+                        endRun(text.size());
+                        result += '\n';
+                    }
+                    continue;
+                }
+                endRun(lineFrom);
+            }
             if (traced)
                 trace << "LINE " << line << "\n";
             if (line.empty()) {
@@ -313,6 +415,7 @@ std::string parserTextNormalize(std::string text, int file, bool withoutMarks, M
                     }
                     expr.assign(w, s + inlineSt.size(), e - s - inlineSt.size());
                     std::string value = evaluator.eval(expr);
+                    names.refresh(); // the expression may have set a new macro
                     ++expressions;
                     if (value == "NULL")
                         LogMessage("ME003", std::string(w), "");
@@ -320,7 +423,7 @@ std::string parserTextNormalize(std::string text, int file, bool withoutMarks, M
                         trace << "Val " << value << "\n";
                     out += value;
                     replaced = true;
-                } else if (words) {
+                } else if (words && (traced || names.mayName(w))) {
                     word.assign(w);
                     std::string value = ResolveMacroWord(word, file, words, traced ? &macroLog : &silent);
                     if (word.empty()) {
@@ -368,11 +471,11 @@ std::string parserTextNormalize(std::string text, int file, bool withoutMarks, M
             }
             result += outLine;
         }
+        endRun(text.size());
         trace.line("LINES " + std::to_string(lines) + " INLINE " + std::to_string(expressions) + " MACRO " +
                    std::to_string(substitutions));
     }
     PythonRelease(module);
     CKelApi::SetCurrentFile(previous);
     traceBoundedText(trace, "", result);
-    return result;
 }

@@ -8,7 +8,13 @@ namespace orv { class TraceWriter; }
 
 // The expanded text of text for file; empty when the directives failed.
 // store: where macro words are resolved (the file's own store when null).
-std::string parserTextNormalize(std::string text, int file, bool withoutMarks, Macros* store = nullptr);
+// text is read in place while expressions run: pass a copy of a label block's
+// line, which an expression's append_line may move.
+std::string parserTextNormalize(const std::string& text, int file, bool withoutMarks, Macros* store = nullptr);
+// The same into result, whose memory is reused: a caller that expands again
+// and again (a batch, a large deck) keeps one buffer instead of taking fresh
+// memory each time. result may be text itself.
+void parserTextNormalize(const std::string& text, int file, bool withoutMarks, Macros* store, std::string& result);
 
 // Replaces one macro word: returns the value and empties word, or leaves
 // word unchanged (the result then means nothing).

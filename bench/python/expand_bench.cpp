@@ -1,4 +1,7 @@
 // Expansion of a large deck: inline expressions and macro substitution.
+// ORV_LINES sets the deck's size in lines (default 200000); one line in 20
+// holds an inline expression and one in 200 a macro, whatever the size.
+// bench/python/expand_jinja.py renders the same shape with Jinja2.
 #include <benchmark/benchmark.h>
 
 #include "core/globals.h"
@@ -12,62 +15,102 @@
 #include "platform/paths.h"
 #include "pyenv.h"
 
+#include <cstdlib>
 #include <fstream>
 
 namespace {
 
-constexpr int kLines = 200000;
-constexpr int kExpressions = 10000;
-constexpr int kMacros = 1000;
+constexpr long kExpressionEvery = 20;
+constexpr long kMacroEvery = 200;
 
-int prepare(std::string& deck)
+struct Deck {
+    int file = -1;
+    std::string text;
+    long lines = 0;
+    long expressions = 0;
+    long macros = 0;
+};
+
+long deckLines()
 {
-    static int file = -1;
-    static std::string text;
-    if (file < 0) {
-        testenv::startPython();
-        const std::string dir = testenv::programFolder();
-        const std::string head = "@@orvell type=auto\n@@edit\nlength 2.5\ncount 4\n@@end\n";
-        const std::string path = dir + "/deck.orv";
-        std::ofstream(path) << head;
-        orvOpen(path, "", "");
-        file = static_cast<int>(fileTable.size()) - 1;
-        setFileText(file, head);
-        CKelApi::SetCurrentFile(file);
-        orvUpdate(file, "", false);
-        for (int i = 0; i < kLines; ++i) {
-            if (i % (kLines / kExpressions) == 0)
-                text += "*NODE " + std::to_string(i) + ", {length*" + std::to_string(i % 97) + "+count}, 0.0\n";
-            else if (i % (kLines / kMacros) == 1)
-                text += "*ELEMENT " + std::to_string(i) + ", length, 2\n"; // one macro per line
-            else
-                text += std::to_string(i) + ", 1.25, 3.5e-2, node, beam\n";
+    const char* env = std::getenv("ORV_LINES");
+    const long n = env ? std::strtol(env, nullptr, 10) : 0;
+    return n > 0 ? n : 200000;
+}
+
+const Deck& prepare()
+{
+    static Deck deck;
+    if (deck.file >= 0)
+        return deck;
+    testenv::startPython();
+    const std::string dir = testenv::programFolder();
+    const std::string head = "@@orvell type=auto\n@@edit\nlength 2.5\ncount 4\n@@end\n";
+    const std::string path = dir + "/deck.orv";
+    std::ofstream(path) << head;
+    orvOpen(path, "", "");
+    deck.file = static_cast<int>(fileTable.size()) - 1;
+    setFileText(deck.file, head);
+    CKelApi::SetCurrentFile(deck.file);
+    orvUpdate(deck.file, "", false);
+    deck.lines = deckLines();
+    for (long i = 0; i < deck.lines; ++i) {
+        if (i % kExpressionEvery == 0) {
+            deck.text += "*NODE " + std::to_string(i) + ", {length*" + std::to_string(i % 97) + "+count}, 0.0\n";
+            ++deck.expressions;
+        } else if (i % kMacroEvery == 1) {
+            deck.text += "*ELEMENT " + std::to_string(i) + ", length, 2\n"; // one macro per line
+            ++deck.macros;
+        } else {
+            deck.text += std::to_string(i) + ", 1.25, 3.5e-2, node, beam\n";
         }
     }
-    deck = text;
-    return file;
+    return deck;
 }
 
+void report(benchmark::State& state, const Deck& deck, std::size_t messagesBefore)
+{
+    if (messageList->size() != messagesBefore)
+        state.SkipWithError(("messages during expansion: " + messageList->back()).c_str());
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["lines"] = static_cast<double>(deck.lines);
+    state.counters["expressions"] = static_cast<double>(deck.expressions);
+    state.counters["macros"] = static_cast<double>(deck.macros);
+    state.counters["lines_per_second"] =
+        benchmark::Counter(static_cast<double>(deck.lines) * iterations, benchmark::Counter::kIsRate);
+    state.counters["expressions_per_second"] =
+        benchmark::Counter(static_cast<double>(deck.expressions) * iterations, benchmark::Counter::kIsRate);
+    state.SetBytesProcessed(static_cast<int64_t>(deck.text.size()) * state.iterations());
+}
+
+// A caller that expands again and again keeps one result buffer, which the
+// first expansion (not timed) makes large enough.
 void BM_ExpandDeck(benchmark::State& state)
 {
-    std::string deck;
-    const int file = prepare(deck);
-    std::size_t before = messageList->size();
+    const Deck& deck = prepare();
+    const std::size_t before = messageList->size();
+    std::string out;
+    parserTextNormalize(deck.text, deck.file, true, nullptr, out);
     for (auto _ : state) {
-        std::string out = parserTextNormalize(deck, file, true);
+        parserTextNormalize(deck.text, deck.file, true, nullptr, out);
         benchmark::DoNotOptimize(out);
     }
-    if (messageList->size() != before)
-        state.SkipWithError(("messages during expansion: " + messageList->back()).c_str());
-    state.counters["lines_per_second"] =
-        benchmark::Counter(static_cast<double>(kLines) * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
-    state.counters["expressions_per_second"] =
-        benchmark::Counter(static_cast<double>(kExpressions) * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
-    state.SetBytesProcessed(static_cast<int64_t>(deck.size()) * state.iterations());
+    report(state, deck, before);
 }
 BENCHMARK(BM_ExpandDeck)->Unit(benchmark::kMillisecond);
+
+// Each expansion returns a new text.
+void BM_ExpandDeckNewResult(benchmark::State& state)
+{
+    const Deck& deck = prepare();
+    const std::size_t before = messageList->size();
+    for (auto _ : state) {
+        std::string out = parserTextNormalize(deck.text, deck.file, true);
+        benchmark::DoNotOptimize(out);
+    }
+    report(state, deck, before);
+}
+BENCHMARK(BM_ExpandDeckNewResult)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -10,9 +10,12 @@
 #include "macro/macrocreate.h"
 #include "macro/macroglobals.h"
 #include "macro/pyengine.h"
+#include "platform/paths.h"
 #include "pyenv.h"
 
+#include <cctype>
 #include <climits>
+#include <functional>
 #include <fstream>
 #include <unistd.h>
 
@@ -647,4 +650,133 @@ TEST_F(PyMacro, AByteOrderMarkHidesNoProgramLine)
         EXPECT_EQ(orvReload(file), "PE000");
         EXPECT_EQ(fileTable[static_cast<std::size_t>(file)].specChar, "@");
     }
+}
+
+// Past the traced lines an expansion copies the lines it leaves unchanged
+// without cutting them into words: every kind of line must come out there as
+// it does among the first, traced lines.
+TEST_F(PyMacro, LinesPastTheTracedOnesExpandAsTheFirstOnes)
+{
+    const int file = openText("far.orv", kDeck);
+    Macros& m = (*macrores)[static_cast<std::size_t>(file)];
+    const std::string longName(70, 'q');
+    m.values[longName] = "6";
+    m.values["\xC3\xA9t"] = "3"; // a name whose first byte is not ASCII
+    Macros given = m;
+    given.values["only"] = "5";
+    BlockMap& blocks = (*FD)[file];
+    const std::string savedSt = inlineSt, savedEnd = inlineEnd;
+
+    // Words that share a macro's first byte and length but name none ("arex",
+    // "q" * 71) pass the first test and are looked up.
+    std::string filler;
+    for (int i = 0; i < 600; ++i)
+        filler += "row " + std::to_string(i) + ", arex, 1.5; " + longName + "q\n";
+    const std::string body = "{w*2}\nx={n, 1}\n{2 * 3}mm\n  L = w , b\nn;t\tmode\n1e-3 0x10 inf nan\n"
+                              "missing words stay\n ,, ; \n\n\n\xC3\xA9t " + longName + " only\na b;n\n"
+                              "<<n*3>> <<w>>x {n}\n";
+    struct Setting {
+        const char* name;
+        bool withoutMarks;
+        Macros* store;
+        std::function<void()> apply;
+    };
+    const Setting settings[] = {
+        {"default", true, nullptr, [] {}},
+        {"liner marks", false, nullptr, [&] { blocks["liner"] = {"CHANGED"}; blocks["comm"] = {"#"}; }},
+        {"given store", false, &given, [] {}},
+        {"semicolon only", true, nullptr, [&] { blocks["delim"] = {";"}; }},
+        {"marks << >>", false, nullptr, [&] { inlineSt = "<<"; inlineEnd = ">>"; }},
+    };
+    auto expandsAlike = [&](const Setting& s, const std::string& lines) {
+        SCOPED_TRACE(std::string(s.name) + ": " + lines.substr(lines.rfind('\n') + 1));
+        const std::size_t before = messageList->size();
+        const std::string first = parserTextNormalize(lines, file, s.withoutMarks, s.store);
+        const std::string head = parserTextNormalize(filler, file, s.withoutMarks, s.store);
+        const std::string far = parserTextNormalize(filler + lines, file, s.withoutMarks, s.store);
+        EXPECT_EQ(far.substr(0, head.size()), head);
+        EXPECT_EQ(far.substr(std::min(head.size(), far.size())), first);
+        // The form that reuses its result buffer, also when it is the text.
+        std::string buffer = filler + lines;
+        parserTextNormalize(buffer, file, s.withoutMarks, s.store, buffer);
+        EXPECT_EQ(buffer, far);
+        EXPECT_TRUE(newMessages(before).empty()) << joined(newMessages(before));
+    };
+    for (const Setting& s : settings) {
+        s.apply();
+        // A last line without its line end, changed or not.
+        expandsAlike(s, body + "last n");
+        expandsAlike(s, body + "the end");
+    }
+    inlineSt = savedSt;
+    inlineEnd = savedEnd;
+    blocks.erase("liner");
+    blocks.erase("comm");
+    blocks.erase("delim");
+}
+
+// An expression may set a macro that the store did not hold: later words of
+// its line and later lines find it, past the traced lines too.
+TEST_F(PyMacro, AMacroSetByAnExpressionIsFoundByLaterWords)
+{
+    const int file = openText("setter.orv", kDeck);
+    std::string filler;
+    for (int i = 0; i < 600; ++i)
+        filler += "row " + std::to_string(i) + "\n";
+    const std::size_t before = messageList->size();
+    const std::string out =
+        parserTextNormalize(filler + "{macroAPI.setMacro('fresh', 7)} fresh\nfresh\n", file, true);
+    ASSERT_EQ((*macrores)[static_cast<std::size_t>(file)].values.count("fresh"), 1u) << joined(newMessages(before));
+    const std::string value = parserTextNormalize("fresh\n", file, true);
+    ASSERT_NE(value, "fresh\n");
+    ASSERT_EQ(out.compare(0, filler.size(), filler), 0);
+    EXPECT_EQ(out.substr(filler.size()), "0 " + value + value);
+    EXPECT_TRUE(newMessages(before).empty()) << joined(newMessages(before));
+}
+
+// One expansion rounds many values through one stream per rounding trace:
+// the traces receive the lines that the same calls made one by one write.
+TEST_F(PyMacro, RoundingTracesOfAnExpansionMatchSingleCalls)
+{
+    const int file = openText("roundtrace.orv", kDeck);
+    const std::string savedProject = defaultProjectPath;
+    defaultProjectPath = testenv::programFolder(); // its "logs" folder exists
+    const std::string logs = orv::joinPath(defaultProjectPath, "logs");
+    const std::string names[] = {"StrRound.txt", "charRound.txt", "CustomRound.txt"};
+    auto sizes = [&] {
+        std::vector<std::size_t> n;
+        for (const std::string& name : names)
+            n.push_back(readAll(orv::joinPath(logs, name)).size());
+        return n;
+    };
+    auto added = [&](const std::vector<std::size_t>& from) {
+        std::vector<std::string> parts;
+        for (std::size_t i = 0; i < 3; ++i)
+            parts.push_back(readAll(orv::joinPath(logs, names[i])).substr(from[i]));
+        return parts;
+    };
+    const Macros& m = (*macrores)[static_cast<std::size_t>(file)];
+    // w has its own errors and n those of intSpec (CustomRound); area has none
+    // (charRound).
+    auto single = [&](const std::string& name) {
+        if (name == "w")
+            return StrRound(m.values.at(name), 0.1, 0.01, 6, "real");
+        if (name == "n")
+            return StrRound(m.values.at(name), 1.0, 0.0, 6, "int");
+        return StrRound(m.values.at(name), 0.0, 0.0, 6, "real");
+    };
+
+    const std::vector<std::size_t> start = sizes();
+    const std::string out = parserTextNormalize("w n\narea w n area\n", file, true);
+    const std::vector<std::string> expanded = added(start);
+    for (const std::string& part : expanded)
+        EXPECT_FALSE(part.empty());
+
+    const std::vector<std::size_t> middle = sizes();
+    std::string one; // call by call, in the order of the words
+    for (const char* part : {"w", " ", "n", "\n", "area", " ", "w", " ", "n", " ", "area", "\n"})
+        one += std::isalpha(static_cast<unsigned char>(part[0])) ? single(part) : std::string(part);
+    EXPECT_EQ(out, one);
+    EXPECT_EQ(added(middle), expanded);
+    defaultProjectPath = savedProject;
 }
