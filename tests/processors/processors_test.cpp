@@ -256,6 +256,83 @@ TEST(ShippedProcessors, RunTimeTreeKeepsExecuteBits)
     EXPECT_TRUE(fs::exists(f.session + "/_property.txt"));
 }
 
+// ------------------------------------------------- CalculiX output files
+
+// The reader of ccx's output on files written by hand in ccx's formats:
+// fixed-width .frd fields that run together, the short .frd format, blocks
+// of several times, set names in another case, and a binary .frd.
+TEST(CalculixResults, ReadsCcxFormats)
+{
+    // ccx's long (13 + 12 per value) and short (8 + 12 per value) .frd lines.
+    const std::string mesh = "    1C\n    2C                             2                                     1\n"
+                             " -1         1 0.00000E+00 0.00000E+00 0.00000E+00\n"
+                             " -1         2 1.00000E+00 0.00000E+00 0.00000E+00\n -3\n"
+                             "    3C                             1                                     1\n"
+                             " -1         1    3    0    1\n -2         1         2\n -3\n";
+    auto block = [](const char* time, const char* kind, const std::string& lines, const char* format = " 1") {
+        return std::string("  100CL  101") + time + "           2                     0    1          " + format +
+               "\n -4  " + kind + "\n" + lines + " -3\n";
+    };
+    struct Case {
+        const char* name;
+        std::string frd, dat;
+        std::vector<std::string> params;
+        std::map<std::string, double> values;   // Results keys
+        std::vector<std::string> absent;
+    };
+    const std::vector<Case> cases = {
+        {"values that run together",
+         mesh + block(" 1.000000000", "DISP        4    1", " -1         1-3.00000E+00-4.00000E+00 0.00000E+00\n") +
+             block(" 1.000000000", "STRESS      6    1",
+                   " -1         1 1.00000E+02-1.00000E+02 0.00000E+00 0.00000E+00 0.00000E+00 0.00000E+00\n") +
+             " 9999\n",
+         "", {}, {{"iNodes", 2}, {"iElements", 1}, {"rMaxDisplacement", 5}, {"rMaxMises", std::sqrt(30000.0)}, {"rLastTime", 1}},
+         {"rTipDisplacement"}},
+        {"the short format",
+         mesh + block(" 2.000000000", "DISP        4    1", " -1    1 3.00000E+00 4.00000E+00 1.20000E+01\n", " 0") + " 9999\n",
+         "", {}, {{"rMaxDisplacement", 13}, {"rLastTime", 2}}, {}},
+        {"the last block of a kind counts, not the largest",
+         mesh + block(" 1.000000000", "DISP        4    1", " -1         1 9.00000E+00 0.00000E+00 0.00000E+00\n") +
+             block(" 2.000000000", "DISP        4    1", " -1         1 2.00000E+00 0.00000E+00 0.00000E+00\n") + " 9999\n",
+         "", {}, {{"rMaxDisplacement", 2}, {"rLastTime", 2}}, {}},
+        {"a tip set named in another case, printed twice",
+         mesh + " 9999\n",
+         "\n displacements (vx,vy,vz) for set TIP and time  0.1000000E+01\n\n"
+         "         1  1.000000E+00 -2.000000E+00  0.000000E+00\n         2  3.000000E+00 -4.000000E+00  0.000000E+00\n\n"
+         " displacements (vx,vy,vz) for set TIP and time  0.2000000E+01\n\n"
+         "         1  1.000000E+00 -6.000000E+00  0.000000E+00\n         2  3.000000E+00 -8.000000E+00  0.000000E+00\n",
+         {"tip", "2", "mm"},
+         {{"rTipDisplacement", -7}, {"rU_TIP_vy", -8}, {"rU_TIP_vx", 3}, {"rMaxDisplacement", std::sqrt(73.0)}, {"rLastTime", 2}},
+         {"rMaxMises"}},
+        {"a binary .frd: its counts only",
+         "    1C\n    2C                             7                                     2\n\x01\x02\xff\n -3\n", "", {},
+         {{"iNodes", 7}}, {"iElements", "rMaxDisplacement"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folders f;
+        writeAll(f.session + "/job.frd", c.frd);
+        writeAll(f.session + "/job.dat", c.dat);
+        std::vector<std::string> args{runtimeDir() + "/processors/static/calculix_results.py", "job"};
+        for (std::size_t i = 0; i < 3; ++i)
+            args.push_back(i < c.params.size() ? c.params[i] : std::vector<std::string>{"TIP", "2", ""}[i]);
+        args.push_back(c.params.empty() ? "0" : "1");
+        const std::string log = f.root + "/reader.log";
+        const orv::RunResult r = orv::runProgram("/usr/bin/python3", args, {f.session, log, false});
+        ASSERT_TRUE(r.started) << r.error;
+        ASSERT_EQ(r.exitCode, 0) << readAll(log);
+        Results results(f.session + "/_property.txt");
+        ASSERT_TRUE(results.ok) << readAll(f.session + "/_property.txt");
+        for (const auto& [key, value] : c.values) {
+            const double got = key[0] == 'i' ? results.integer(key) : results.real(key);
+            EXPECT_NEAR(got, value, 1e-6 * std::max(1.0, std::fabs(value))) << key << "\n" << readAll(f.session + "/_property.txt");
+        }
+        const std::string text = readAll(f.session + "/_property.txt");
+        for (const std::string& key : c.absent)
+            EXPECT_EQ(text.find("\t\t" + key + ":"), std::string::npos) << key;
+    }
+}
+
 // ------------------------------------------------- files through the macros
 
 class SampleTest : public ::testing::Test {

@@ -460,7 +460,8 @@ def collect(job, tip_set, component, unit, tip_asked):
     for i, f in enumerate(dat.frequencies[:FREQUENCIES_KEPT]):
         record.add("frequency%d" % (i + 1), f, "Eigenfrequency of mode %d, cycles per time unit" % (i + 1))
 
-    tip = dat.blocks.get(("U", name_part(tip_set)))
+    # ccx prints set names in capitals, whatever case the deck gives them.
+    tip = dat.blocks.get(("U", name_part(tip_set.upper())))
     if tip is not None and tip.count > 0 and len(tip.columns) >= component:
         column = tip.columns[component - 1]
         record.add("tipDisplacement", tip.sum[column] / tip.count,
@@ -512,6 +513,6 @@ if __name__ == "__main__":
     except Failure as e:
         print("calculix.sh: %s" % e, file=sys.stderr)
         sys.exit(1)
-    except (OSError, ValueError, MemoryError) as e:
+    except Exception as e:   # whatever stops the reading, its reason is the last line
         print("calculix.sh: cannot read the results of ccx: %s" % e, file=sys.stderr)
         sys.exit(1)
