@@ -30,6 +30,14 @@ DAT_CODES = {
     "internal energy density": "ENER",
 }
 
+# The whole-model figures: name, the .frd block, the .dat code of the prints
+# that stand in for it, what it is and what of the model the prints cover.
+WHOLE_MODEL = (
+    ("maxDisplacement", "DISP", "U", "Largest displacement magnitude", "the printed node sets"),
+    ("maxMises", "STRESS", "S", "Largest von Mises stress", "the printed integration points"),
+    ("maxTemperature", "NDTEMP", "NT", "Largest temperature", "the printed node sets"),
+)
+
 DAT_HEADER = re.compile(r"^\s*([a-z][^(]*?)\s*(?:\(([^)]*)\))?\s*for set\s*(\S+)\s+and time\s+(\S+)")
 NUMBER = re.compile(rb"[-+]?(?:\d+\.?\d*|\.\d+)(?:[EeDd][-+]?\d+)?")
 
@@ -71,9 +79,7 @@ class FrdFigures:
     def __init__(self):
         self.nodes = None
         self.elements = None
-        self.max_displacement = None   # (value, time)
-        self.max_mises = None
-        self.max_temperature = None
+        self.largest = {}              # DISP, STRESS, NDTEMP -> (value, time)
         self.last_time = None          # time of the last block of a non-modal step
         self.binary = False
 
@@ -119,12 +125,7 @@ def read_frd(path):
                     continue
                 if raw.startswith(b" -3"):
                     if best is not None:
-                        if kind == "DISP":
-                            fig.max_displacement = (best, header_time)
-                        elif kind == "STRESS":
-                            fig.max_mises = (best, header_time)
-                        else:
-                            fig.max_temperature = (best, header_time)
+                        fig.largest[kind] = (best, header_time)
                     kind = None
                 continue
             stripped = raw.lstrip()
@@ -428,30 +429,14 @@ def collect(job, tip_set, component, unit, tip_asked):
     if frd.elements is not None:
         record.add("elements", frd.elements, "Elements of the model (.frd)", integer=True)
 
-    if frd.max_displacement:
-        v, t = frd.max_displacement
-        record.add("maxDisplacement", v, "Largest displacement magnitude over the nodes (.frd)" + at_time(t))
-    else:
-        found = dat_largest(dat, "U")
+    for name, kind, code, what, printed in WHOLE_MODEL:
+        found = frd.largest.get(kind)
         if found:
-            record.add("maxDisplacement", found[0],
-                       "Largest displacement magnitude over the printed node sets (.dat)" + at_time(found[1]))
-    if frd.max_mises:
-        v, t = frd.max_mises
-        record.add("maxMises", v, "Largest von Mises stress over the nodes (.frd)" + at_time(t))
-    else:
-        found = dat_largest(dat, "S")
+            record.add(name, found[0], "%s over the nodes (.frd)%s" % (what, at_time(found[1])))
+            continue
+        found = dat_largest(dat, code)
         if found:
-            record.add("maxMises", found[0],
-                       "Largest von Mises stress over the printed integration points (.dat)" + at_time(found[1]))
-    if frd.max_temperature:
-        v, t = frd.max_temperature
-        record.add("maxTemperature", v, "Largest temperature over the nodes (.frd)" + at_time(t))
-    else:
-        found = dat_largest(dat, "NT")
-        if found:
-            record.add("maxTemperature", found[0],
-                       "Largest temperature over the printed node sets (.dat)" + at_time(found[1]))
+            record.add(name, found[0], "%s over %s (.dat)%s" % (what, printed, at_time(found[1])))
     last_time = frd.last_time if frd.last_time is not None else dat.last_time
     if last_time is not None:
         record.add("lastTime", last_time, "Time of the last results")
