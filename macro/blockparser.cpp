@@ -247,8 +247,11 @@ void blockParseText(int file, std::string specChar, const std::string& text)
         std::string& L = line;
 
         if (!c.empty()) {
+            // A format line names the comment marks it sets: its own marks
+            // neither cut it nor open a comment block, at this parse or the next.
+            const bool formatLine = L.find("@format") != std::string::npos || L.find("@FORMAT") != std::string::npos;
             if (has(L, commLine)) {
-                if (L.find("@format") == std::string::npos && L.find("@FORMAT") == std::string::npos) {
+                if (!formatLine) {
                     L.resize(L.find(commLine));
                     trace << "Comment Line: " << L << "\n";
                     if (L.empty()) {
@@ -257,7 +260,7 @@ void blockParseText(int file, std::string specChar, const std::string& text)
                     }
                 }
             }
-            if (has(L, commStart)) {
+            if (has(L, commStart) && !formatLine) {
                 skipCommentBlock(reader, commEnd, trace);
                 continue;
             }

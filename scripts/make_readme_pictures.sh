@@ -13,4 +13,6 @@ convert "$shots/02-cantilever.png" -crop 1200x800+0+0 +repage -resize 60% -strip
   docs/pictures/main-window.png
 # The batch's declared chart: the tip deflection over the three tip loads.
 convert "$shots/05-load-chart.png" -resize 80% -strip docs/pictures/batch-chart.png
+# The plate with a hole: the peak stress over the hole diameter of its batch.
+convert "$shots/09-plate-chart.png" -resize 80% -strip docs/pictures/plate-chart.png
 ls -l docs/pictures

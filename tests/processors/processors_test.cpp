@@ -68,9 +68,10 @@ const json::value* child(const json::value& v, const std::string& name)
 // The layout a result reader relies on: every top-level section but
 // "Results" is a group whose "Properties" hold vartype, value, tolerance and
 // comments, and whose "Quantities" hold symbol, unit and names; in the text,
-// the four fields follow each property's header line in this order.
+// the four fields follow each property's header line in this order. The
+// group holds the properties named, and with only set no others.
 void expectResultLayout(const std::string& path, const std::string& group,
-                        const std::vector<std::string>& properties)
+                        const std::vector<std::string>& properties, bool only = true)
 {
     std::string error;
     const auto doc = parseJson(path, &error);
@@ -79,7 +80,9 @@ void expectResultLayout(const std::string& path, const std::string& group,
     ASSERT_NE(g, nullptr) << group;
     const json::value* props = child(*g, "Properties");
     ASSERT_NE(props, nullptr);
-    EXPECT_EQ(props->asObject().size(), properties.size());
+    if (only) {
+        EXPECT_EQ(props->asObject().size(), properties.size());
+    }
     for (const std::string& name : properties) {
         const json::value* p = child(*props, name);
         ASSERT_NE(p, nullptr) << name;
@@ -253,6 +256,83 @@ TEST(ShippedProcessors, RunTimeTreeKeepsExecuteBits)
     EXPECT_TRUE(fs::exists(f.session + "/_property.txt"));
 }
 
+// ------------------------------------------------- CalculiX output files
+
+// The reader of ccx's output on files written by hand in ccx's formats:
+// fixed-width .frd fields that run together, the short .frd format, blocks
+// of several times, set names in another case, and a binary .frd.
+TEST(CalculixResults, ReadsCcxFormats)
+{
+    // ccx's long (13 + 12 per value) and short (8 + 12 per value) .frd lines.
+    const std::string mesh = "    1C\n    2C                             2                                     1\n"
+                             " -1         1 0.00000E+00 0.00000E+00 0.00000E+00\n"
+                             " -1         2 1.00000E+00 0.00000E+00 0.00000E+00\n -3\n"
+                             "    3C                             1                                     1\n"
+                             " -1         1    3    0    1\n -2         1         2\n -3\n";
+    auto block = [](const char* time, const char* kind, const std::string& lines, const char* format = " 1") {
+        return std::string("  100CL  101") + time + "           2                     0    1          " + format +
+               "\n -4  " + kind + "\n" + lines + " -3\n";
+    };
+    struct Case {
+        const char* name;
+        std::string frd, dat;
+        std::vector<std::string> params;
+        std::map<std::string, double> values;   // Results keys
+        std::vector<std::string> absent;
+    };
+    const std::vector<Case> cases = {
+        {"values that run together",
+         mesh + block(" 1.000000000", "DISP        4    1", " -1         1-3.00000E+00-4.00000E+00 0.00000E+00\n") +
+             block(" 1.000000000", "STRESS      6    1",
+                   " -1         1 1.00000E+02-1.00000E+02 0.00000E+00 0.00000E+00 0.00000E+00 0.00000E+00\n") +
+             " 9999\n",
+         "", {}, {{"iNodes", 2}, {"iElements", 1}, {"rMaxDisplacement", 5}, {"rMaxMises", std::sqrt(30000.0)}, {"rLastTime", 1}},
+         {"rTipDisplacement"}},
+        {"the short format",
+         mesh + block(" 2.000000000", "DISP        4    1", " -1    1 3.00000E+00 4.00000E+00 1.20000E+01\n", " 0") + " 9999\n",
+         "", {}, {{"rMaxDisplacement", 13}, {"rLastTime", 2}}, {}},
+        {"the last block of a kind counts, not the largest",
+         mesh + block(" 1.000000000", "DISP        4    1", " -1         1 9.00000E+00 0.00000E+00 0.00000E+00\n") +
+             block(" 2.000000000", "DISP        4    1", " -1         1 2.00000E+00 0.00000E+00 0.00000E+00\n") + " 9999\n",
+         "", {}, {{"rMaxDisplacement", 2}, {"rLastTime", 2}}, {}},
+        {"a tip set named in another case, printed twice",
+         mesh + " 9999\n",
+         "\n displacements (vx,vy,vz) for set TIP and time  0.1000000E+01\n\n"
+         "         1  1.000000E+00 -2.000000E+00  0.000000E+00\n         2  3.000000E+00 -4.000000E+00  0.000000E+00\n\n"
+         " displacements (vx,vy,vz) for set TIP and time  0.2000000E+01\n\n"
+         "         1  1.000000E+00 -6.000000E+00  0.000000E+00\n         2  3.000000E+00 -8.000000E+00  0.000000E+00\n",
+         {"tip", "2", "mm"},
+         {{"rTipDisplacement", -7}, {"rU_TIP_vy", -8}, {"rU_TIP_vx", 3}, {"rMaxDisplacement", std::sqrt(73.0)}, {"rLastTime", 2}},
+         {"rMaxMises"}},
+        {"a binary .frd: its counts only",
+         "    1C\n    2C                             7                                     2\n\x01\x02\xff\n -3\n", "", {},
+         {{"iNodes", 7}}, {"iElements", "rMaxDisplacement"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folders f;
+        writeAll(f.session + "/job.frd", c.frd);
+        writeAll(f.session + "/job.dat", c.dat);
+        std::vector<std::string> args{runtimeDir() + "/processors/static/calculix_results.py", "job"};
+        for (std::size_t i = 0; i < 3; ++i)
+            args.push_back(i < c.params.size() ? c.params[i] : std::vector<std::string>{"TIP", "2", ""}[i]);
+        args.push_back(c.params.empty() ? "0" : "1");
+        const std::string log = f.root + "/reader.log";
+        const orv::RunResult r = orv::runProgram("/usr/bin/python3", args, {f.session, log, false});
+        ASSERT_TRUE(r.started) << r.error;
+        ASSERT_EQ(r.exitCode, 0) << readAll(log);
+        Results results(f.session + "/_property.txt");
+        ASSERT_TRUE(results.ok) << readAll(f.session + "/_property.txt");
+        for (const auto& [key, value] : c.values) {
+            const double got = key[0] == 'i' ? results.integer(key) : results.real(key);
+            EXPECT_NEAR(got, value, 1e-6 * std::max(1.0, std::fabs(value))) << key << "\n" << readAll(f.session + "/_property.txt");
+        }
+        const std::string text = readAll(f.session + "/_property.txt");
+        for (const std::string& key : c.absent)
+            EXPECT_EQ(text.find("\t\t" + key + ":"), std::string::npos) << key;
+    }
+}
+
 // ------------------------------------------------- files through the macros
 
 class SampleTest : public ::testing::Test {
@@ -263,9 +343,9 @@ protected:
         ASSERT_EQ(chdir(testenv::programFolder().c_str()), 0);
     }
     // Opens a shipped Sample file and creates its macros; the file index.
-    int openSample(const std::string& name)
+    int openSample(const std::string& name) { return openText(name, readAll(runtimeDir() + "/Sample/" + name)); }
+    int openText(const std::string& name, const std::string& text)
     {
-        const std::string text = readAll(runtimeDir() + "/Sample/" + name);
         EXPECT_FALSE(text.empty()) << name;
         const std::string path = testenv::programFolder() + "/" + name;
         writeAll(path, text);
@@ -407,7 +487,9 @@ TEST_F(SampleTest, CalculixTipDeflectionAgreesWithBeamTheory)
     const double theory = real(file, "load") * std::pow(real(file, "length"), 3) / (3 * real(file, "young") * inertia);
     EXPECT_NEAR(theory, 1.9048, 1e-4);
 
-    expectResultLayout(f.session + "/_property.txt", "CalculiX", {"maxMises", "nodes", "tipDisplacement"});
+    expectResultLayout(f.session + "/_property.txt", "CalculiX",
+                       {"maxMises", "maxDisplacement", "nodes", "elements", "tipDisplacement", "U_TIP_vy", "S_EALL_mises"},
+                       false);
     Results results(f.session + "/_property.txt");
     ASSERT_TRUE(results.ok);
     const double tip = results.real("rTipDisplacement");
@@ -415,11 +497,20 @@ TEST_F(SampleTest, CalculixTipDeflectionAgreesWithBeamTheory)
     const int nodes = (std::atoi(m.GetMacro("nx", false).c_str()) + 1) * (std::atoi(m.GetMacro("ny", false).c_str()) + 1) *
                       (std::atoi(m.GetMacro("nz", false).c_str()) + 1);
     EXPECT_EQ(results.integer("iNodes"), nodes);
-    // Bending stress at the clamp, M/W = 6PL/(BH^2), bounds the integration points' values.
+    EXPECT_EQ(results.integer("iElements"), std::atoi(m.GetMacro("nx", false).c_str()) *
+                                                std::atoi(m.GetMacro("ny", false).c_str()) *
+                                                std::atoi(m.GetMacro("nz", false).c_str()));
+    // Bending stress at the clamp, M/W = 6PL/(BH^2): the nodes of the .frd
+    // reach it, the integration points of the .dat stay inside it.
     const double clamp = 6 * real(file, "load") * real(file, "length") / (real(file, "width") * std::pow(real(file, "height"), 2));
     const double mises = results.real("rMaxMises");
-    EXPECT_GT(mises, 0.5 * clamp);
-    EXPECT_LT(mises, clamp);
+    EXPECT_NEAR(mises, clamp, 0.05 * clamp);
+    const double inner = results.real("rS_EALL_mises");
+    EXPECT_GT(inner, 0.5 * clamp);
+    EXPECT_LT(inner, clamp);
+    // The largest displacement is the tip's, with its shortening along x.
+    EXPECT_NEAR(results.real("rMaxDisplacement"), tip, 0.01 * tip);
+    EXPECT_NEAR(results.real("rU_TIP_vy"), tip, 1e-4 * tip);
     EXPECT_EQ(results.str("sNodeSet"), "TIP");
     for (const char* name : {"cantilever-01.dat", "cantilever-01.frd", "ccx_output.txt"})
         EXPECT_TRUE(fs::exists(f.session + "/" + name)) << name;
@@ -433,6 +524,42 @@ TEST_F(SampleTest, CalculixTipDeflectionAgreesWithBeamTheory)
     EXPECT_NEAR(std::atof(report.c_str() + at + said.size()), tip, 1e-6 * theory) << report;
 }
 
+// The plate with a hole: the peak stress at the hole over the net-section
+// stress is the stress concentration factor of Peterson's fit, for the
+// Sample's hole and for the smallest and largest of its batch.
+TEST_F(SampleTest, PlateHolePeakStressAgreesWithPetersonsFit)
+{
+    const std::string sample = readAll(runtimeDir() + "/Sample/plate_hole.orv");
+    const std::string line = "\nd 30 \"";
+    ASSERT_NE(sample.find(line), std::string::npos);
+    for (const char* d : {"30", "10", "50"}) {
+        SCOPED_TRACE(std::string("d = ") + d);
+        std::string text = sample;
+        text.replace(text.find(line), line.size(), std::string("\nd ") + d + " \"");
+        const int file = openText("plate_hole.orv", text);
+        Macros& m = (*macrores)[file];
+        ASSERT_TRUE(m.CheckRef("maxMises"));
+        EXPECT_NEAR(std::atof(m.GetRef("maxMises").c_str()), real(file, "peakTheory"), 0.01);
+        EXPECT_EQ(real(file, "d"), std::atof(d));
+        const double ratio = real(file, "d") / real(file, "width");
+        const double kt = 3 - 3.13 * ratio + 3.66 * ratio * ratio - 1.53 * ratio * ratio * ratio;
+        EXPECT_NEAR(real(file, "peakTheory"), kt * real(file, "sigmaNet"), 1e-3);
+        Folders f;
+        const std::vector<std::string> data = writeDataFiles(file, "plate_hole", f.session);
+        ASSERT_EQ(data.size(), 1u);
+        const std::string log = f.root + "/ccx.log";
+        const orv::RunResult r =
+            orv::runScript(staticProcessor("calculix.sh"), {f.session, data[0], "-param"}, {f.work, log, false});
+        ASSERT_TRUE(r.started) << r.error;
+        ASSERT_EQ(r.exitCode, 0) << readAll(log) << readAll(f.session + "/ccx_output.txt");
+        Results results(f.session + "/_property.txt");
+        ASSERT_TRUE(results.ok);
+        const double peak = results.real("rMaxMises");
+        EXPECT_NEAR(peak / real(file, "sigmaNet"), kt, 0.03 * kt) << "peak " << peak;
+        EXPECT_GT(results.integer("iElements"), 100);
+    }
+}
+
 TEST_F(SampleTest, CalculixFailuresLeaveNoResult)
 {
     const int file = openSample("cantilever.orv");
@@ -441,11 +568,17 @@ TEST_F(SampleTest, CalculixFailuresLeaveNoResult)
         std::string from, to;       // an edit of the expanded deck
         std::vector<std::string> dataFiles;   // indexes into the written files, or literal texts
         bool ranCcx;
+        std::string reason;                   // the last line on standard error
+        std::vector<std::string> params = {"TIP", "2", "mm"};
     };
     const std::vector<Case> cases = {
-        {"a missing include file", "*MATERIAL", "*INCLUDE, INPUT=absent.msh\n*MATERIAL", {"0"}, true},
-        {"a keyword ccx refuses", "*SOLID SECTION", "*SOLID SECTON", {"0"}, true},
-        {"no .inp data file", "", "", {"NULL"}, false},
+        {"a missing include file", "*MATERIAL", "*INCLUDE, INPUT=absent.msh\n*MATERIAL", {"0"}, true,
+         "*ERROR in readinput: cannot open file absent.msh"},
+        {"a keyword ccx refuses", "*SOLID SECTION", "*SOLID SECTON", {"0"}, true,
+         "*ERROR in calinput: no material was assigned"},
+        {"no .inp data file", "", "", {"NULL"}, false, "calculix.sh: no .inp data file among the arguments"},
+        {"a component out of range", "", "", {"0"}, false,
+         "calculix.sh: the displacement component must be 1, 2 or 3, not: 7", {"TIP", "7"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -465,14 +598,17 @@ TEST_F(SampleTest, CalculixFailuresLeaveNoResult)
         std::vector<std::string> args{f.session};
         for (const std::string& d : c.dataFiles)
             args.push_back(d == "NULL" ? d : data[std::atoi(d.c_str())]);
-        args.insert(args.end(), {"-param", "TIP", "2", "mm"});
+        args.push_back("-param");
+        args.insert(args.end(), c.params.begin(), c.params.end());
         const std::string log = f.root + "/ccx.log";
         const orv::RunResult r = orv::runScript(staticProcessor("calculix.sh"), args, {f.work, log, false});
         ASSERT_TRUE(r.started) << r.error;
         EXPECT_NE(r.exitCode, 0);
         EXPECT_FALSE(fs::exists(f.session + "/_property.txt"));
         EXPECT_FALSE(fs::exists(f.session + "/_REPORT/calculix.txt"));
-        EXPECT_FALSE(readAll(log).empty());
+        const std::vector<std::string> said = linesOf(readAll(log));
+        ASSERT_FALSE(said.empty());
+        EXPECT_EQ(said.back(), c.reason) << readAll(log);
         EXPECT_EQ(fs::exists(f.session + "/ccx_output.txt"), c.ranCcx);
         if (c.ranCcx) {
             EXPECT_NE(readAll(f.session + "/ccx_output.txt").find("ERROR"), std::string::npos)
@@ -518,9 +654,11 @@ TEST_F(SampleTest, ConfiguredProcessorsExistAndMatchTheSamples)
     openSample("example.orv");
     EXPECT_EQ(fileDefs["example"], fileExt);
     EXPECT_EQ(fileDefs["example_dynamic"], fileExt);
-    openSample("cantilever.orv");
-    ASSERT_EQ(fileDefs.count(defaultProc), 1u) << defaultProc;
-    EXPECT_EQ(fileDefs[defaultProc], fileExt);
+    for (const char* sample : {"cantilever.orv", "plate_hole.orv"}) {
+        openSample(sample);
+        ASSERT_EQ(fileDefs.count(defaultProc), 1u) << sample << ": " << defaultProc;
+        EXPECT_EQ(fileDefs[defaultProc], fileExt) << sample;
+    }
 
     // The launch settings keep their fixed lines, which the program rewrites by number.
     const std::vector<std::string> lines = linesOf(readAll(path));

@@ -89,7 +89,7 @@ class BatchRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(freshRunProgram(program, {"static/example.sh", "static/calculix.sh"}));
+        ASSERT_TRUE(freshRunProgram(program, {"static/example.sh", "static/calculix.sh", "static/calculix_results.py"}));
         writeAll(program + "/processors/static/packet.sh", kPacket);
         // Fails (writes no result) in the folder of the second iteration.
         writeAll(program + "/processors/static/second.sh",

@@ -67,7 +67,8 @@ class ProcessTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(freshRunProgram(program, {"static/example.sh", "static/calculix.sh", "dynamic/example_dynamic.sh"}));
+        ASSERT_TRUE(freshRunProgram(program, {"static/example.sh", "static/calculix.sh", "static/calculix_results.py",
+                                              "dynamic/example_dynamic.sh"}));
         writeAll(program + "/processors/static/recorder.sh", kRecorder);
         writeAll(program + "/processors/static/killed.sh", "#!/bin/sh\nkill -9 $$\n");
         writeAll(program + "/processors/static/garbage.sh",

@@ -124,6 +124,16 @@ session_focus_main() {
   xdotool windowfocus --sync "$SESSION_MAIN" 2>/dev/null || true
 }
 
+# Runs the command $2... until it succeeds; fails after $1 s.
+session_until() {
+  local end=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -le "$end" ] || return 1
+    sleep 0.2
+  done
+}
+
 # Waits for the program to end; fails after $1 s.
 session_wait_exit() {
   local end=$((SECONDS + ${1:-20}))

@@ -1,7 +1,8 @@
 #!/bin/bash
 # A user's session with the real Orvell on a private Xvfb display, driven only
 # by X input events: files, the cantilever beam calculated with CalculiX,
-# a clone with a new length, the language switch and closing with an edit.
+# a clone with a new length, the language switch, closing with an edit, and
+# the plate with a hole against its textbook stress concentration.
 # Usage: session.sh <run-time tree> <screenshot folder>
 # Each step leaves a picture in the screenshot folder; a failed step names
 # itself and leaves FAILED-<step>.png.
@@ -374,6 +375,76 @@ xdotool key ctrl+q
 press_in "Unsaved changes" Return
 session_wait_exit 20 || session_fail "the program did not end after Save"
 tail -2 "$work/typed.txt" | grep -q "^// an edit left unsaved$" || session_fail "Save did not write the edit"
+
+# ------------------------------------------------------------------ 9
+session_step "9 plate with a hole against Peterson's fit: run, batch, chart"
+# Peak stress at the hole by Peterson's fit of Howland's solution: $1 hole
+# diameter, $2 plate width, $3 net-section stress.
+peterson() {
+  awk -v d="$1" -v w="$2" -v s="$3" 'BEGIN { x = d / w; printf "%.9g\n", s * (3 - 3.13 * x + 3.66 * x ^ 2 - 1.53 * x ^ 3) }'
+}
+peak_of() {  # the peak von Mises stress of a result record
+  sed -n 's/^[[:space:]]*rMaxMises: *\([-0-9.eE+]*\).*/\1/p' "$1" | head -1
+}
+newest_session() {
+  ls -d "$prog"/sessions/[0-9]* | sort | tail -1
+}
+session_start_orvell
+session_open_example plate_hole.orv
+plate="$prog/plate_hole.orv"
+session_until 10 cmp -s "$plate" "$prog/Sample/plate_hole.orv" || session_fail "the example copy differs from the shipped plate"
+width=$(macro_value "$plate" width)
+net=$(macro_value "$plate" sigmaNet)
+last=$(newest_session)
+session_toolbar_click 3 1
+t0=$SECONDS
+session_wait_window "Task Complete" 120 >/dev/null || session_fail "no Task Complete box for the plate"
+echo "plate calculation: $((SECONDS - t0)) s"
+session_shot "09-plate-complete"
+press_in "Task Complete" Return
+run=$(newest_session)
+[ "$run" != "$last" ] || session_fail "the plate's run made no session folder"
+peak=$(peak_of "$run/_property.txt")
+ref=$(peterson "$(macro_value "$plate" d)" "$width" "$net")
+echo "plate, d = $(macro_value "$plate" d) mm: peak stress $peak MPa, Peterson's fit $ref MPa"
+within "$peak" "$ref" 0.03 || session_fail "peak stress $peak is not within 3% of $ref"
+session_menu 2 2
+t0=$SECONDS
+session_wait_window "Task Complete" 240 >/dev/null || session_fail "no Task Complete box after the plate's batch"
+echo "plate batch: $((SECONDS - t0)) s"
+press_in "Task Complete" Return
+batch=$(newest_session)
+[ "$(cd "$batch" && ls -d [0-9][0-9] | tr '\n' ' ')" = "01 02 03 04 05 " ] || session_fail "the plate's batch has not five iterations"
+for it in 01 02 03 04 05; do
+  d=$(sed -n 's/.* with a hole of \([0-9.eE+]*\) mm.*/\1/p' "$batch/$it/plate_hole-01.inp")
+  peak=$(peak_of "$batch/$it/_property.txt")
+  [ -n "$d" ] && [ -n "$peak" ] || session_fail "iteration $it has no hole diameter or no peak stress"
+  ref=$(peterson "$d" "$width" "$net")
+  echo "iteration $it: d = $d mm, peak stress $peak MPa, Peterson's fit $ref MPa, Kt $(awk -v p="$peak" -v n="$net" 'BEGIN { printf "%.3f", p / n }')"
+  within "$peak" "$ref" 0.03 || session_fail "iteration $it: peak stress $peak is not within 3% of $ref"
+done
+# Results > Charts: the batch's declared chart, the peak stress over the hole diameter.
+session_menu 3 2
+id=$(session_wait_window "Chose Graphic" 20) || session_fail "no chart chooser"
+xdotool windowmove --sync "$id" 0 0
+xdotool windowfocus --sync "$id" 2>/dev/null || true
+eval "$(xdotool getwindowgeometry --shell "$id")"
+# The batch's session, the second of the tab.
+xdotool mousemove --window "$id" $((WIDTH / 2)) 46; sleep 0.2; xdotool click 1; sleep 0.5
+xdotool key Down Return; sleep 0.5
+xdotool mousemove --window "$id" 60 126; sleep 0.2; xdotool click 1; sleep 0.3
+rm -f "$prog/temp/graph.png"
+xdotool mousemove --window "$id" $((WIDTH / 2)) $((HEIGHT - 24)); sleep 0.2; xdotool click 1
+session_until 60 test -s "$prog/temp/graph.png" || session_fail "the chart chooser drew no graph.png"
+not_blank "$prog/temp/graph.png"
+cp "$prog/temp/graph.png" "$SESSION_SHOTS/09-plate-chart.png"
+graph=$(head -9 "$prog/scripts/graph.txt" | tr '\n' '|')
+case $graph in
+  "1|Peak stress at the hole|1|d|10 20"*" 50"*"|Hole diameter d, mm"*"|CalculiX.maxMises|2"*" 2"*"|Peak von Mises stress, MPa"*) ;;
+  *) session_fail "the chart is not the peak stress over the hole diameter: $graph" ;;
+esac
+xdotool windowmove --sync "$id" 1210 0
+quit_orvell
 
 if grep -q "ERROR: AddressSanitizer\|runtime error:" "$SESSION_TMP/orvell.out"; then
   session_step "sanitizer report"

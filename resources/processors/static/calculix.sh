@@ -1,22 +1,49 @@
 #!/bin/sh
 # CalculiX processor: runs ccx in the session folder on the first ".inp" data
-# file and reports, from its ".dat" file, the tip displacement of a node set,
-# the highest von Mises stress and the node count.
+# file and reports what ccx computed, whatever the deck prints.
 #
 # Arguments: the session folder, the data files in number order ("NULL" where
 # a number has no file), "-param", then optionally
-#   1. the node set of the tip (default TIP),
-#   2. the displacement component reported, 1, 2 or 3 (default 2),
+#   1. a node set whose displacement is reported as tipDisplacement (default
+#      TIP, reported only when the .dat prints its displacements),
+#   2. the displacement component of tipDisplacement, 1, 2 or 3 (default 2),
 #   3. the symbol of the model's length unit (default empty).
-# The deck must print the displacements of that set (*NODE PRINT) and the
-# stresses (*EL PRINT, S); the node count covers every node whose displacement
-# the ".dat" lists. Only the last time of the ".dat" counts.
 #
-# ccx answers 0 even when it cannot read its input, so a run succeeds only
-# when ccx exits 0, its output holds no "*ERROR", and the ".dat" and ".frd"
-# files exist. ccx's output stays in "ccx_output.txt". On failure no
-# "_property.txt" is written and the exit status is not 0. A run that
-# succeeds leaves a short report, "_REPORT/calculix.txt", for the report viewer.
+# A run succeeds when ccx exits 0, prints no "*ERROR", and writes its ".dat"
+# and ".frd" files (ccx answers 0 even when it cannot read its input). Its
+# output stays in "ccx_output.txt". On failure no "_property.txt" is written,
+# the exit status is not 0 and the last line on standard error is the reason:
+# ccx's own first "*ERROR" line, or a line that starts with "calculix.sh: ".
+#
+# "_property.txt" holds, in its group CalculiX (a chart block names a figure
+# CalculiX.NAME, a ref block NAME), every figure the run gives; a figure
+# whose data ccx did not write is left out:
+#   nodes, elements    the counts of the mesh that the .frd holds (where ccx
+#                      expands shells and beams into solids, of those)
+#   maxDisplacement    largest displacement magnitude, and
+#   maxMises           largest von Mises stress, over the nodes of the last
+#                      block of the .frd (*NODE FILE U, *EL FILE S); without
+#                      one, over what the .dat prints at its last time
+#                      (*NODE PRINT U, *EL PRINT S: the integration points)
+#   maxTemperature     largest temperature, likewise (NT)
+#   lastTime           time of the last results that are no eigenmode
+#   frequency1 ...     the first eigenfrequencies of the last *FREQUENCY
+#                      step, up to frequency10, in cycles per time unit
+#   bucklingFactor     the lowest buckling factor of the last *BUCKLE step
+#   tipDisplacement    mean displacement component (argument 2) of the node
+#                      set of argument 1, at the last time the .dat prints it
+#   CODE_SET_COL       per *NODE PRINT / *EL PRINT block of the .dat, the value
+#                      of largest magnitude (with its sign) of each printed
+#                      column at the last time that set was printed: CODE is
+#                      U, S, E, ME, RF, NT, HFL, PEEQ, V or ENER (others: the
+#                      .dat's words run together, as totalForce), SET the set,
+#                      COL the .dat's column name (U_TIP_vy, S_EALL_sxx,
+#                      RF_FIX_fx; a temperature has none: NT_NALL); stress
+#                      blocks add the largest von Mises stress, S_SET_mises.
+# Section Results repeats each figure under its name with "r" or "i" in
+# front and a capital letter (rMaxMises, iNodes, rU_TIP_vy), with sNodeSet,
+# iNumberOfStrings and iMaximumStringLen (lines of the .dat and the longest).
+# A run that succeeds leaves a short report, "_REPORT/calculix.txt".
 
 LC_ALL=C
 export LC_ALL
@@ -26,12 +53,16 @@ fail() {
     exit 1
 }
 
+here=$(cd -- "$(dirname -- "$0")" && pwd -P) || fail "cannot find the folder of calculix.sh"
+
 if [ $# -lt 1 ] || [ ! -d "$1" ]; then
     echo "calculix.sh: the first argument must be the session folder" >&2
     exit 2
 fi
 folder=$1
 shift
+# An earlier run's result never outlives a run that fails, whatever stops it.
+rm -f "$folder/_property.txt" "$folder/_REPORT/calculix.txt"
 
 deck=""
 while [ $# -gt 0 ] && [ "$1" != "-param" ]; do
@@ -41,6 +72,8 @@ while [ $# -gt 0 ] && [ "$1" != "-param" ]; do
     shift
 done
 [ $# -gt 0 ] && shift    # "-param"
+asked=0
+[ -n "${1:-}" ] && asked=1
 nodeSet=${1:-TIP}
 component=${2:-2}
 unit=${3:-}
@@ -55,7 +88,6 @@ case $unit in
     *[!A-Za-z0-9_./^%-]*) fail "not a unit symbol: $unit" ;;
 esac
 
-rm -f "$folder/_property.txt" "$folder/_REPORT/calculix.txt"
 [ -n "$deck" ] || fail "no .inp data file among the arguments"
 [ -f "$deck" ] || fail "the data file does not exist: $deck"
 command -v ccx >/dev/null 2>&1 || fail "ccx is not installed"
@@ -75,112 +107,18 @@ rm -f "$job.dat" "$job.frd" "$job.sta" "$job.cvg"
 
 ccx -i "$job" > ccx_output.txt 2>&1
 status=$?
-if [ "$status" -ne 0 ] || grep -q '\*ERROR' ccx_output.txt || [ ! -f "$job.dat" ] || [ ! -f "$job.frd" ]; then
-    grep '\*ERROR' ccx_output.txt >&2
+if [ "$status" -ne 0 ] || grep -q '\*ERROR' ccx_output.txt; then
     echo "calculix.sh: ccx failed (exit status $status); its output is in $folder/ccx_output.txt" >&2
+    # ccx's own reason last: its first error line.
+    reason=$(grep -m 1 '\*ERROR' ccx_output.txt | sed 's/^[[:space:]]*//; s/[[:space:]]*$//')
+    [ -n "$reason" ] && echo "$reason" >&2
     exit 1
 fi
+[ -f "$job.dat" ] || fail "ccx wrote no $job.dat; its output is in $folder/ccx_output.txt"
+[ -f "$job.frd" ] || fail "ccx wrote no $job.frd; its output is in $folder/ccx_output.txt"
 
-values=$(awk -v set="$nodeSet" -v comp="$component" '
-    function reset() { tipSum = 0; tipCount = 0; mises = -1; nodeCount = 0; split("", seen) }
-    BEGIN { set = toupper(set); time = ""; reset() }
-    { if (length($0) > longest) longest = length($0); lines++ }
-    /^ *[a-z]/ {
-        block = ""; name = ""
-        if ($NF != time) { time = $NF; reset() }
-        if ($1 == "displacements" && $3 == "for" && $4 == "set") { block = "u"; name = toupper($5) }
-        else if ($1 == "stresses" && index($0, "sxx,syy,szz,sxy,sxz,syz") > 0) block = "s"
-        if (block == "u" && name == set) { tipSum = 0; tipCount = 0 }
-        next
-    }
-    NF == 0 { next }
-    block == "u" && NF >= 4 {
-        if (!($1 in seen)) { seen[$1] = 1; nodeCount++ }
-        if (name == set) { tipSum += $(comp + 1); tipCount++ }
-        next
-    }
-    block == "s" && NF >= 8 {
-        a = $3; b = $4; c = $5
-        v = sqrt(((a - b) ^ 2 + (b - c) ^ 2 + (c - a) ^ 2) / 2 + 3 * ($6 ^ 2 + $7 ^ 2 + $8 ^ 2))
-        if (v > mises) mises = v
-    }
-    END {
-        if (tipCount == 0 || mises < 0) { print "missing", tipCount, (mises < 0 ? 0 : 1); exit }
-        printf "ok %.7g %.7g %d %d %d\n", tipSum / tipCount, mises, nodeCount, lines, longest
-    }' "$job.dat")
-# Split on purpose: the awk line is blank-separated words.
-# shellcheck disable=SC2086
-set -- $values
-if [ "$1" != "ok" ]; then
-    [ "$2" = 0 ] && fail "the .dat lists no displacements of node set $nodeSet"
-    fail "the .dat lists no stresses"
-fi
-tip=$2
-mises=$3
-nodes=$4
-datLines=$5
-datLongest=$6
-# A tolerance one unit in the sixth significant digit of each value.
-tipTol=$(awk -v v="$tip" 'BEGIN { v = v < 0 ? -v : v; if (v == 0) print "0.000001"; else printf "%.0e\n", 10 ^ (int(log(v) / log(10) + 100) - 100 - 5) }')
-misesTol=$(awk -v v="$mises" 'BEGIN { v = v < 0 ? -v : v; if (v == 0) print "0.000001"; else printf "%.0e\n", 10 ^ (int(log(v) / log(10) + 100) - 100 - 5) }')
-
-tmp=_property.txt.part
-cat > "$tmp" <<EOF || fail "cannot write the result"
-{
-	CalculiX: {
-		Properties: {
-			maxMises: {
-				vartype: "real",
-				value: $mises,
-				tolerance: $misesTol,
-				comment: {
-					en: "Highest von Mises stress at the integration points",
-				},
-			},
-			nodes: {
-				vartype: "int",
-				value: $nodes,
-				tolerance: 1,
-				comment: {
-					en: "Nodes listed in the .dat file",
-				},
-			},
-			tipDisplacement: {
-				vartype: "real",
-				value: $tip,
-				tolerance: $tipTol,
-				comment: {
-					en: "Mean displacement U$component of node set $nodeSet",
-				},
-			},
-		},
-		Quantities: {
-			displacement: {
-				symbol: "U$component",
-				uname: "$unit",
-				usymbol: "$unit",
-				name: {
-					en: "Displacement",
-				},
-			},
-		},
-	},
-	Results: {
-		rTipDisplacement: $tip,
-		rMaxMises: $mises,
-		iNodes: $nodes,
-		sNodeSet: "$nodeSet",
-		iNumberOfStrings: $datLines,
-		iMaximumStringLen: $datLongest,
-	},
-}
-EOF
-mv -f "$tmp" _property.txt || fail "cannot write the result"
-# The report is for reading only: a run does not fail for want of it.
-mkdir -p _REPORT && {
-    echo "CalculiX run of $job.inp"
-    echo "Tip displacement U$component of node set $nodeSet: $tip $unit"
-    echo "Highest von Mises stress: $mises"
-    echo "Nodes: $nodes"
-} > _REPORT/calculix.txt 2>/dev/null || true
+# Reading the results streams the two files once; a failure there is a
+# "calculix.sh: " line of its own, the last one on standard error.
+[ -x /usr/bin/python3 ] || fail "/usr/bin/python3 is missing: the results cannot be read"
+/usr/bin/python3 "$here/calculix_results.py" "$job" "$nodeSet" "$component" "$unit" "$asked" || exit 1
 exit 0
