@@ -320,6 +320,21 @@ std::vector<std::string> writeDataFiles(int file, const std::string& base, const
     return paths;
 }
 
+// The template expanded for file (with store, or with the file's own macros
+// when null) into the session folder's "DynProcessor.bat", run as a
+// processor is: its exit code (-1 when it did not start), its output in
+// "dyn.log" of the folders' root.
+int runExpandedTemplate(const std::string& tmpl, int file, Macros* store, const Folders& f)
+{
+    const std::size_t before = messageList->size();
+    const std::string script = parserTextNormalize(tmpl, file, true, store);
+    EXPECT_TRUE(testenv::newMessages(before).empty()) << joined(testenv::newMessages(before));
+    writeAll(f.session + "/DynProcessor.bat", script + "\n");
+    const orv::RunResult r = orv::runScript(f.session + "/DynProcessor.bat", {f.session, "NULL", "-param"},
+                                            {f.work, f.root + "/dyn.log", false});
+    return r.started ? r.exitCode : -1;
+}
+
 TEST_F(SampleTest, DynamicTemplateExpandedWithTheExampleMacros)
 {
     const int file = openSample("example.orv");
@@ -339,15 +354,7 @@ TEST_F(SampleTest, DynamicTemplateExpandedWithTheExampleMacros)
                           Case{"one macro listed", &onlyCount, "title", 4, 0}}) {
         SCOPED_TRACE(c.name);
         Folders f;
-        const std::size_t before = messageList->size();
-        const std::string script = parserTextNormalize(tmpl, file, true, c.store);
-        ASSERT_TRUE(testenv::newMessages(before).empty()) << joined(testenv::newMessages(before));
-        writeAll(f.session + "/DynProcessor.bat", script + "\n");
-        const std::string log = f.root + "/dyn.log";
-        const orv::RunResult r = orv::runScript(f.session + "/DynProcessor.bat", {f.session, "NULL", "-param"},
-                                                {f.work, log, false});
-        ASSERT_TRUE(r.started) << r.error;
-        ASSERT_EQ(r.exitCode, 0) << readAll(log) << script;
+        ASSERT_EQ(runExpandedTemplate(tmpl, file, c.store, f), 0) << readAll(f.root + "/dyn.log");
         Results results(f.session + "/_property.txt");
         ASSERT_TRUE(results.ok) << readAll(f.session + "/_property.txt");
         EXPECT_EQ(results.str("sTitle"), c.title);
@@ -426,15 +433,7 @@ TEST_F(SampleTest, DynamicTemplateKeepsValuesAsData)
             store.values[word] = "x\ntouch PWN\n";
             store.macroTypes[word] = own.macroTypes.at("title");
         }
-        const std::size_t before = messageList->size();
-        const std::string script = parserTextNormalize(tmpl, file, true, &store);
-        ASSERT_TRUE(testenv::newMessages(before).empty()) << joined(testenv::newMessages(before));
-        writeAll(f.session + "/DynProcessor.bat", script + "\n");
-        const std::string log = f.root + "/dyn.log";
-        const orv::RunResult r = orv::runScript(f.session + "/DynProcessor.bat", {f.session, "NULL", "-param"},
-                                                {f.work, log, false});
-        ASSERT_TRUE(r.started) << r.error;
-        EXPECT_EQ(r.exitCode, 0) << readAll(log);
+        EXPECT_EQ(runExpandedTemplate(tmpl, file, &store, f), 0) << readAll(f.root + "/dyn.log");
         EXPECT_FALSE(fs::exists(f.work + "/PWN"));
         EXPECT_FALSE(fs::exists(f.session + "/PWN"));
         Results results(f.session + "/_property.txt");
