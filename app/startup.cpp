@@ -175,7 +175,6 @@ StartupResult orvStartup(int argc, char** argv)
         makeLaunchFolders(logPath);
     }
     launchScriptsDir = ownScriptsFolder(logPath);
-    args.line(launchScriptsDir);
 
     // The program folder's log, not one below the working folder.
     setProgramLogPath(orv::joinPath(programDir, "logs/error_log.txt"));
