@@ -198,6 +198,13 @@ TEST(TwoWindows, SingleRunsAndBatchesKeepTheirOwnValues)
     const auto runs = folder.runAtOnce({{kAlpha, "mixed"}, {kBeta, "mixed"}}, kCycles);
     const int checked = expectOwnValues(folder, runs, 2 * kCycles);
     EXPECT_EQ(checked, 2 * (kCycles / 2) * (1 + 3));
+    // The program folder's scripts keep the shipped files only.
+    std::set<std::string> shipped, scripts;
+    for (const auto& e : fs::directory_iterator(orvtest::runtimeDir() + "/scripts"))
+        shipped.insert(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(folder.dir() + "/scripts"))
+        scripts.insert(e.path().filename().string());
+    EXPECT_EQ(scripts, shipped);
 }
 
 // Two instances that have both chosen a session number before either made
