@@ -61,6 +61,17 @@ bool makeLaunchFolders(const std::string& path)
     return ok && orv::folderExists(path);
 }
 
+// Generated modules of this launch go where no other launch writes: a folder
+// of its own below the launch log folder, which two launches of one second
+// share. A system temporary folder when that cannot be made.
+std::string ownScriptsFolder(const std::string& launchFolder)
+{
+    std::string own = orv::makeOwnFolder(launchFolder, "scripts");
+    if (!own.empty())
+        return own;
+    return orv::makeTempFolder("orvell-scripts");
+}
+
 } // namespace
 
 std::string launchTimeText(int hour, int minute, int second)
@@ -163,7 +174,10 @@ StartupResult orvStartup(int argc, char** argv)
         logPath = orv::joinPath(orv::joinPath(programDir, "logs"), launchTime);
         makeLaunchFolders(logPath);
     }
+    launchScriptsDir = ownScriptsFolder(logPath);
 
+    // The program folder's log, not one below the working folder.
+    setProgramLogPath(orv::joinPath(programDir, "logs/error_log.txt"));
     buildMessageTable();
     setProgramLogPath(orv::joinPath(logPath, "program_log.txt"));
 

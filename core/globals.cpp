@@ -10,6 +10,12 @@ std::string sessionPath = "C://TOLVANE//Prj//Orvell//sessions//";
 std::string defaultProjectPath = "C://TOLVANE//Prj//Orvell";
 // Defined after programDir in this file, so its initial value is ready.
 std::string programLogPath = orv::joinPath(programDir, "logs/error_log.txt");
+std::string launchScriptsDir;
+
+std::string generatedScriptsFolder()
+{
+    return launchScriptsDir.empty() ? orv::joinPath(programDir, "scripts") : launchScriptsDir;
+}
 
 std::string currentLanguage = "en";
 std::map<std::string, std::string> languageCodes;

@@ -13,6 +13,12 @@ extern std::string logPath;
 extern std::string sessionPath;
 extern std::string defaultProjectPath;
 extern std::string programLogPath;
+// This launch's own folder for the modules and data files it generates: made
+// by start-up below the launch log folder, written by no other launch. Empty
+// before that, when the program folder's "scripts" serves.
+extern std::string launchScriptsDir;
+// Where generated modules are written and imported from.
+std::string generatedScriptsFolder();
 
 // Language.
 extern std::string currentLanguage;

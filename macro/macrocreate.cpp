@@ -362,7 +362,7 @@ const char* kInlineEval = "def inline_eval(line):\n\treturn str(eval(line))\n";
 bool writeAndRunMinimal(int file, orv::TraceWriter* trace)
 {
     const std::string path = macroModulePath(file);
-    orv::makeFolders(orv::joinPath(programDir, "scripts"));
+    orv::makeFolders(generatedScriptsFolder());
     orv::writeFileAtomic(path, std::string(kModuleHead) + kInlineEval + "\n");
     if (!pythonAvailable || !pyStarted())
         return true;
@@ -414,12 +414,12 @@ std::string scriptStep(Creation& c, bool packet)
         return writeAndRunMinimal(c.file, &c.trace) ? "" : "PE005";
     }
 
-    orv::makeFolders(orv::joinPath(programDir, "scripts"));
+    orv::makeFolders(generatedScriptsFolder());
     orv::writeFileAtomic(modulePath, text + "\n");
-    orv::writeFileAtomic(orv::joinPath(programDir, "scripts/macros_edit.py"),
+    orv::writeFileAtomic(orv::joinPath(generatedScriptsFolder(), "macros_edit.py"),
                          withProc ? "import orvAPI as macroAPI\nimport math\n" + c.procedure + "\n" : std::string());
     if (withProc)
-        orv::writeFileAtomic(orv::joinPath(programDir, "scripts/procScript.py"), "");
+        orv::writeFileAtomic(orv::joinPath(generatedScriptsFolder(), "procScript.py"), "");
 
     if (!pythonAvailable || !pyStarted())
         return "";
@@ -472,7 +472,7 @@ std::string FormulaModuleLines(std::string line)
 
 std::string macroModuleName(int file) { return "macroScript" + std::to_string(file); }
 
-std::string macroModulePath(int file) { return orv::joinPath(orv::joinPath(programDir, "scripts"), macroModuleName(file) + ".py"); }
+std::string macroModulePath(int file) { return orv::joinPath(generatedScriptsFolder(), macroModuleName(file) + ".py"); }
 
 bool EnsureFileModule(int file)
 {

@@ -10,6 +10,7 @@
 #include "libs/bridge/KelApi.h"
 #include "macro/macroglobals.h"
 #include "platform/paths.h"
+#include "platform/textfile.h"
 #include "platform/trace.h"
 
 #include <fstream>
@@ -19,20 +20,49 @@ namespace {
 
 bool startedHere = false;
 
-// The one place that edits sys.path: the scripts folder of the program
-// folder, added once, at the end or first.
-void putScriptsOnPath(bool first)
+// The one place that edits sys.path. The program folder's "scripts" (the
+// shipped chart scripts) stays on it; this launch's generated modules come
+// first, so an import or reload of one never finds another launch's file of
+// the same name. A script or an argv update may have moved it: it is put
+// back in front before every generated module is brought in.
+void putScriptsOnPath()
 {
     PyObject* path = PySys_GetObject("path"); // borrowed
-    PyObject* entry = PyUnicode_FromString(orv::joinPath(programDir, "scripts").c_str());
-    if (path && entry && PyList_Check(path)) {
-        const int has = PySequence_Contains(path, entry);
+    if (!path || !PyList_Check(path))
+        return;
+    const std::string shipped = orv::joinPath(programDir, "scripts");
+    const std::string generated = generatedScriptsFolder();
+    if (shipped != generated) {
+        PyObject* entry = PyUnicode_FromString(shipped.c_str());
+        const int has = entry ? PySequence_Contains(path, entry) : -1;
         if (has == 0)
-            first ? PyList_Insert(path, 0, entry) : PyList_Append(path, entry);
-        else if (has < 0)
-            PyErr_Clear();
+            PyList_Append(path, entry);
+        Py_XDECREF(entry);
+        PyErr_Clear();
     }
-    Py_XDECREF(entry);
+    PyObject* own = PyUnicode_FromString(generated.c_str());
+    if (!own) {
+        PyErr_Clear();
+        return;
+    }
+    // An entry that is not a text compares unequal, its error cleared.
+    const auto isOwn = [own](PyObject* item) {
+        const int same = PyObject_RichCompareBool(item, own, Py_EQ);
+        if (same < 0)
+            PyErr_Clear();
+        return same == 1;
+    };
+    if (PyList_GET_SIZE(path) > 0 && isOwn(PyList_GET_ITEM(path, 0))) {
+        Py_DECREF(own);
+        return;
+    }
+    // Later copies are dropped, so the list does not grow call by call.
+    for (Py_ssize_t i = PyList_GET_SIZE(path) - 1; i >= 0; --i)
+        if (isOwn(PyList_GET_ITEM(path, i)))
+            PySequence_DelItem(path, i);
+    PyList_Insert(path, 0, own);
+    Py_DECREF(own);
+    PyErr_Clear();
 }
 
 void invalidateImportCaches()
@@ -58,8 +88,12 @@ PyObject* loadModule(const std::string& name, ModuleLoad how, orv::TraceWriter* 
 {
     if (reloadFailed)
         *reloadFailed = false;
-    if (how == ModuleLoad::Afresh) {
+    if (how != ModuleLoad::Import) {
+        putScriptsOnPath();
+        // The folder was just written: its cached listing may not show it.
         invalidateImportCaches();
+    }
+    if (how == ModuleLoad::Afresh) {
         PyObject* cached = PyDict_GetItemString(PyImport_GetModuleDict(), name.c_str()); // borrowed
         return cached ? PyImport_ReloadModule(cached) : PyImport_ImportModule(name.c_str());
     }
@@ -121,7 +155,7 @@ void pyInit()
         return;
     }
     startedHere = true;
-    putScriptsOnPath(false);
+    putScriptsOnPath();
 }
 
 void PythonInterpreter::start()
@@ -141,7 +175,6 @@ PythonInterpreter::~PythonInterpreter()
 
 PyObject* RunScriptModule(const std::string& name)
 {
-    putScriptsOnPath(true);
     return loadModule(name, ModuleLoad::Afresh);
 }
 
@@ -153,6 +186,70 @@ bool CallModuleFunction(PyObject* module, const std::string& function)
     if (!result)
         return false;
     Py_DECREF(result);
+    return true;
+}
+
+namespace {
+
+std::string capturedReport()
+{
+    std::string text = orv::CapturePythonError(orv::joinPath(programDir, "logs/stderr0.txt"));
+    return text.empty() ? std::string("Python error\n") : text;
+}
+
+} // namespace
+
+bool RunScriptModuleReport(const std::string& name, std::string& error)
+{
+    if (!Py_IsInitialized()) {
+        error = "Python is not available\n";
+        return false;
+    }
+    PyObject* mod = RunScriptModule(name);
+    if (!mod) {
+        error = capturedReport();
+        return false;
+    }
+    Py_DECREF(mod);
+    return true;
+}
+
+bool CallModuleText(const std::string& module, const std::string& function, std::string& result,
+                    std::string& error)
+{
+    if (!Py_IsInitialized()) {
+        error = "Python is not available\n";
+        return false;
+    }
+    PyObject* mod = PyDict_GetItemString(PyImport_GetModuleDict(), module.c_str()); // borrowed
+    if (!mod) {
+        error = "module " + module + " is not loaded\n";
+        return false;
+    }
+    PyObject* fn = PyObject_GetAttrString(mod, function.c_str());
+    if (!fn) {
+        error = capturedReport();
+        return false;
+    }
+    PyObject* r = PyObject_CallNoArgs(fn);
+    Py_DECREF(fn);
+    if (!r) {
+        error = capturedReport();
+        return false;
+    }
+    if (!PyUnicode_Check(r)) {
+        error = function + "() returned no text\n";
+        Py_DECREF(r);
+        return false;
+    }
+    const char* utf8 = PyUnicode_AsUTF8(r);
+    if (!utf8) {
+        Py_DECREF(r);
+        error = capturedReport();
+        return false;
+    }
+    result = utf8;
+    Py_DECREF(r);
     return true;
 }
 
@@ -390,13 +487,16 @@ void FlushErrorStreams()
 
 std::string CapturePythonError(const std::string& path, const std::string& appendAll)
 {
+    // Another launch on the program folder rewrites files of the same names:
+    // the report is printed where only this launch writes, then copied.
+    const std::string own = launchScriptsDir.empty() ? path : joinPath(launchScriptsDir, "stderr-capture.txt");
     {
-        StderrRedirect redirect(path);
+        StderrRedirect redirect(own);
         if (PyErr_Occurred())
             PyErr_Print();
     }
     std::string text;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(own, std::ios::binary);
     std::ofstream all;
     if (!appendAll.empty())
         all.open(appendAll, std::ios::binary | std::ios::app);
@@ -407,6 +507,8 @@ std::string CapturePythonError(const std::string& path, const std::string& appen
         if (all.is_open())
             all << line << '\n';
     }
+    if (own != path)
+        writeFileAtomic(path, text);
     PyErr_Clear();
     return text;
 }

@@ -35,14 +35,24 @@ private:
     bool started_ = false;
 };
 
-// Runs a generated module of the scripts folder afresh: imported the first
-// time, reloaded after that, so its top-level code runs exactly once per
-// call. The scripts folder goes first on sys.path when it is missing there.
+// Runs a generated module of this launch's scripts folder afresh: imported
+// the first time, reloaded after that, so its top-level code runs exactly
+// once per call. That folder is put first on sys.path and the import caches
+// are invalidated before (PythonLaunch does the same).
 // A new reference, or nullptr with the Python error pending.
 PyObject* RunScriptModule(const std::string& name);
 // Calls module.function() without arguments; false with the Python error
 // pending when the function is missing or raises.
 bool CallModuleFunction(PyObject* module, const std::string& function);
+
+// The same two steps for callers that hold no Python objects (the macro
+// editor): the interpreter's report of a failure, captured through the
+// program's "logs/stderr0.txt", comes back in error.
+bool RunScriptModuleReport(const std::string& name, std::string& error);
+// Calls module.function() of a module already run; its text result. False
+// with the report when the function is missing, raises or returns no text.
+bool CallModuleText(const std::string& module, const std::string& function, std::string& result,
+                    std::string& error);
 
 // Imports module (no reload). A new reference, or on failure the integer
 // object 0 (nullptr when no interpreter runs) after PE008.
@@ -100,9 +110,10 @@ private:
     StderrCapture capture_;
 };
 
-// Prints the pending Python error into path (rewritten) and returns the
-// report's lines, each followed by "\n". When appendAll is not empty every
-// line is appended there too. Clears the error indicator.
+// Prints the pending Python error into a file of this launch's own (path
+// itself before start-up made one), writes the report to path (rewritten)
+// and returns its lines, each followed by "\n". When appendAll is not empty
+// every line is appended there too. Clears the error indicator.
 std::string CapturePythonError(const std::string& path, const std::string& appendAll = std::string());
 
 // A text as a Python string literal in single quotes: quotes, backslashes,

@@ -584,16 +584,24 @@ void Orvell::recentFiles()
 void Orvell::onRecentFiles(std::string newFile)
 {
     ui.menuRecent_Files->clear();
+    const std::string listPath = orv::joinPath(programDir, "recentFiles.txt");
+    // Another window on this program folder rewrites the list too: the list
+    // as the file holds it now is the one to add to, read and rewritten in
+    // one turn. Without a readable file this window's own list serves.
+    orv::FolderLock turn(programDir);
+    std::vector<std::string> current;
+    if (!orv::isRegularFile(listPath) || !orv::readLines(listPath, current))
+        current = recentFilesList;
     std::vector<std::string> list;
-    const auto found = std::find(recentFilesList.rbegin(), recentFilesList.rend(), newFile);
-    if (found != recentFilesList.rend()) {
-        const std::size_t k = static_cast<std::size_t>(recentFilesList.rend() - found) - 1;
-        for (std::size_t i = 0; i < recentFilesList.size(); ++i)
+    const auto found = std::find(current.rbegin(), current.rend(), newFile);
+    if (found != current.rend()) {
+        const std::size_t k = static_cast<std::size_t>(current.rend() - found) - 1;
+        for (std::size_t i = 0; i < current.size(); ++i)
             if (i != k)
-                list.push_back(recentFilesList[i]);
+                list.push_back(current[i]);
     } else {
-        const std::size_t skip = recentFilesList.size() >= 10 ? recentFilesList.size() - 9 : 0;
-        list.assign(recentFilesList.begin() + static_cast<std::ptrdiff_t>(skip), recentFilesList.end());
+        const std::size_t skip = current.size() >= 10 ? current.size() - 9 : 0;
+        list.assign(current.begin() + static_cast<std::ptrdiff_t>(skip), current.end());
     }
     list.push_back(newFile);
     wireLastFile(newFile);
@@ -604,7 +612,7 @@ void Orvell::onRecentFiles(std::string newFile)
         addRecentEntry(path);
     }
     // Atomic: a failed write leaves the old list whole; menu and list change all the same.
-    orv::writeFileAtomic(orv::joinPath(programDir, "recentFiles.txt"), content);
+    orv::writeFileAtomic(listPath, content);
     recentFilesList = std::move(list);
 }
 

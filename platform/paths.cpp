@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,6 +103,59 @@ bool makeFolders(const std::string& path)
     if (!parent.empty() && parent != path && !folderExists(parent) && !makeFolders(parent))
         return false;
     return makeFolder(path);
+}
+
+NewFolder makeNewFolder(const std::string& path)
+{
+    if (path.empty())
+        return NewFolder::Failed;
+    if (::mkdir(path.c_str(), 0777) == 0)
+        return NewFolder::Created;
+    return errno == EEXIST ? NewFolder::Exists : NewFolder::Failed;
+}
+
+std::string makeOwnFolder(const std::string& parent, const std::string& base)
+{
+    for (int n = 1; n <= 10000; ++n) {
+        const std::string path = joinPath(parent, n == 1 ? base : base + "-" + std::to_string(n));
+        const NewFolder made = makeNewFolder(path);
+        if (made == NewFolder::Created)
+            return path;
+        if (made == NewFolder::Failed)
+            return std::string();
+    }
+    return std::string();
+}
+
+std::string makeTempFolder(const std::string& prefix)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string templ = joinPath(tmp && *tmp ? tmp : "/tmp", prefix + "-XXXXXX");
+    return ::mkdtemp(templ.data()) ? templ : std::string();
+}
+
+FolderLock::FolderLock(const std::string& folder)
+{
+    fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0)
+        return;
+    // Holders keep it for a few file operations; one that stopped while
+    // holding it costs two seconds, never a hang.
+    for (int tries = 0; tries < 400; ++tries) {
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
+            return;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            break;
+        ::usleep(5000);
+    }
+    ::close(fd_);
+    fd_ = -1;
+}
+
+FolderLock::~FolderLock()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
 namespace {

@@ -25,6 +25,34 @@ bool folderExists(const std::string& path);
 bool makeFolder(const std::string& path);
 // With every missing parent; true when the folder exists afterwards.
 bool makeFolders(const std::string& path);
+
+// One level, made only when nothing is at path yet (mkdir that fails when
+// the name exists): what a process makes this way is its own.
+enum class NewFolder { Created, Exists, Failed };
+NewFolder makeNewFolder(const std::string& path);
+// A folder of this process's own below parent: base, else base-2, base-3...
+// the first name that nobody has taken. "" when none can be made.
+std::string makeOwnFolder(const std::string& parent, const std::string& base);
+
+// A new folder of this process's own in the system's temporary folder
+// ($TMPDIR, else /tmp), named prefix and six random characters; "" on failure.
+std::string makeTempFolder(const std::string& prefix);
+
+// Holds an exclusive lock on a folder for its lifetime, so that processes
+// that choose a name in it, or read and rewrite a file there, take turns.
+// Where the folder cannot be locked (or stays locked for two seconds) the
+// guard does nothing.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& folder);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    bool locked() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
 // The folder and everything below it (symbolic links are removed, not followed).
 // True when nothing is left at path.
 bool removeFolder(const std::string& path);

@@ -151,10 +151,16 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
                 boxShown = true;
             }
             if (ok && !runRecompute(i, fileIndex, plan.batchVars, &trace)) {
-                LogMessage("FE002", programDir + "/scripts/" + recomputeModuleName(i) + ".py", "");
+                LogMessage("FE002", recomputeModulePath(i), "");
                 ok = false;
             }
             ok = ok && messageList->size() == before;
+            // The run folder is new and this run's own; a folder already
+            // there was put there by someone else and is never written into.
+            if (ok && orv::makeNewFolder(it.folder) != orv::NewFolder::Created) {
+                LogMessage("FE002", it.folder, "");
+                ok = false;
+            }
             if (ok && !CreateDuplicate(it.folder, it.dataFiles, fileIndex)) {
                 ok = false;
                 boxShown = true;

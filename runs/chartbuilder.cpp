@@ -133,7 +133,10 @@ void RunState::onGraphCreate(std::string request, std::string path, int sessionN
     orv::TraceWriter trace(orv::joinPath(logPath, "onGraphCreate.txt"), false);
     trace << "REQUEST " << request << " SESSION " << sessionNum << " SHOW " << (show ? 1 : 0) << " MULTY "
           << (multyRamp ? 1 : 0) << "\n";
-    const std::string scripts = orv::joinPath(programDir, "scripts");
+    // The chart data goes where only this launch writes; the chart script,
+    // shipped in the program folder's "scripts", reads it from argv[0].
+    const std::string scripts = generatedScriptsFolder();
+    orv::makeFolders(scripts);
     const std::string graphPath = orv::joinPath(scripts, "graph.txt");
     // A picture left by an earlier request must never pass for this one.
     removeQuietly(orv::joinPath(rootPath, "temp/graph.png"));

@@ -146,14 +146,25 @@ std::string RunState::newSessionFolder(int fileIndex)
         refuse("FE002", sessionPath);
         return std::string();
     }
-    const int number = nextSessionNumber(sessionPath, sessionCounter);
-    std::string folderName = sessionNumberText(number);
-    if (!jobId.empty())
-        folderName += "-" + jobId;
-    const std::string folder = orv::joinPath(sessionPath, folderName);
-    if (!orv::makeFolder(folder) || !orv::folderExists(folder)) {
-        refuse("FE002", folder);
-        return std::string();
+    // Another window may number its sessions in the same folder: the choice
+    // and the making take turns, and a folder is made only where no name is
+    // yet, else the next number is taken. A number is never shared.
+    orv::FolderLock turn(sessionPath);
+    int number = nextSessionNumber(sessionPath, sessionCounter);
+    std::string folder;
+    for (int tries = 0;; ++tries) {
+        std::string folderName = sessionNumberText(number);
+        if (!jobId.empty())
+            folderName += "-" + jobId;
+        folder = orv::joinPath(sessionPath, folderName);
+        const orv::NewFolder made = orv::makeNewFolder(folder);
+        if (made == orv::NewFolder::Created)
+            break;
+        if (made == orv::NewFolder::Failed || tries >= 1000) {
+            refuse("FE002", folder);
+            return std::string();
+        }
+        number = std::max(number, nextSessionNumber(sessionPath, sessionCounter) - 1) + 1;
     }
     // Only a folder that exists takes its number.
     sessionCounter = number - 1;

@@ -7,6 +7,7 @@
 #include "macro/filetable.h"
 #include "macro/macrocreate.h"
 #include "macro/macroglobals.h"
+#include "platform/paths.h"
 #include "platform/textfile.h"
 #include "platform/trace.h"
 #include "runs/runstate.h"
@@ -82,6 +83,11 @@ std::vector<std::string> assignments(Macros& store)
 
 std::string recomputeModuleName(int iteration) { return "mytestpythonmodule" + std::to_string(iteration); }
 
+std::string recomputeModulePath(int iteration)
+{
+    return orv::joinPath(generatedScriptsFolder(), recomputeModuleName(iteration) + ".py");
+}
+
 std::string recomputeModuleText(Macros& store, const std::vector<std::string>& funcLines,
                                 const std::vector<std::string>& mathLines, const BatchVars& batchVars)
 {
@@ -118,8 +124,9 @@ std::vector<std::string> funcBlockLines(int file)
     return lines;
 }
 
-// Writes "edit_script0.py" in the working folder and the module of
-// iteration into programDir/scripts; false when a file cannot be written.
+// Writes "edit_script0.py" and the module of iteration into this launch's
+// scripts folder (never the working folder); false when the module cannot
+// be written.
 bool writeRecomputeModule(int iteration, int file, const std::vector<std::string>& funcLines,
                           const BatchVars& batchVars)
 {
@@ -127,10 +134,11 @@ bool writeRecomputeModule(int iteration, int file, const std::vector<std::string
         return false;
     // Nothing reads this file: failing to write it stops nothing.
     // Generated files, rewritten every iteration: plain writes, no syncing.
-    writeRunFile("edit_script0.py", "import orvAPI as macroAPI\nimport math\n\n");
+    orv::makeFolders(generatedScriptsFolder());
+    writeRunFile(orv::joinPath(generatedScriptsFolder(), "edit_script0.py"), "import orvAPI as macroAPI\nimport math\n\n");
     const std::string text = recomputeModuleText((*macrores)[static_cast<std::size_t>(file)], funcLines,
                                                  GetBlockData(file, "math"), batchVars);
-    return writeRunFile(programDir + "/scripts/" + recomputeModuleName(iteration) + ".py", text);
+    return writeRunFile(recomputeModulePath(iteration), text);
 }
 
 } // namespace

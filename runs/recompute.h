@@ -12,6 +12,8 @@ namespace orv { class TraceWriter; }
 
 // "mytestpythonmodule" followed by the iteration number.
 std::string recomputeModuleName(int iteration);
+// Its file, in the folder of this launch's generated modules.
+std::string recomputeModulePath(int iteration);
 
 // The module's text: imports, one assignment per macro of store (name
 // order), the lines of the func blocks, inline_eval, and mathRedo, which

@@ -2,7 +2,6 @@
 // own edit_info() and edit_proof().
 #include "windows/macrowindow.h"
 
-#include "windows/macropy.h"
 #include "windows/ui_macrowindow.h"
 
 #include "macro/expand.h"
@@ -26,7 +25,7 @@ namespace {
 const char* kNoProof = "There is no edit_proof script in model";
 const char* kNoInfo = "There is no edit_info script in model";
 
-std::string scriptsPath(const std::string& name) { return orv::joinPath(orv::joinPath(programDir, "scripts"), name); }
+std::string scriptsPath(const std::string& name) { return orv::joinPath(generatedScriptsFolder(), name); }
 
 std::string element(const std::vector<std::string>& v, int i)
 {
@@ -77,8 +76,8 @@ void MacroWindow::onCellChange(int row, int column)
     };
 
     std::string error, result;
-    if (!writeModule(nullptr) || !macroed::runModule("macroCheck", error) ||
-        !macroed::callText("macroCheck", "change_val", result, error) || result == "NULL") {
+    if (!writeModule(nullptr) || !RunScriptModuleReport("macroCheck", error) ||
+        !CallModuleText("macroCheck", "change_val", result, error) || result == "NULL") {
         refuse(error.empty() ? std::string("NULL") : error);
         return;
     }
@@ -91,14 +90,14 @@ void MacroWindow::onCellChange(int row, int column)
     if (hadValue)
         s.changeMacros(name, result);
     std::string proof = kNoProof, info = kNoInfo;
-    bool ok = writeModule(&result) && macroed::runModule("macroCheck", error);
+    bool ok = writeModule(&result) && RunScriptModuleReport("macroCheck", error);
     if (ok && element(profres, fileIndex).size() >= 4)
-        ok = macroed::callText("macroCheck", "edit_proof", proof, error) && proof != "NULL";
+        ok = CallModuleText("macroCheck", "edit_proof", proof, error) && proof != "NULL";
     // A proof of three characters or more is the reason the value is
     // refused, as Check Values refuses it.
     const bool proofRefuses = ok && element(profres, fileIndex).size() >= 4 && proof.size() >= 3;
     if (ok && !proofRefuses && element(infores, fileIndex).size() >= 4)
-        ok = macroed::callText("macroCheck", "edit_info", info, error) && info != "NULL";
+        ok = CallModuleText("macroCheck", "edit_info", info, error) && info != "NULL";
     if (!ok || proofRefuses) {
         if (hadValue)
             s.changeMacros(name, before);
@@ -179,17 +178,17 @@ bool MacroWindow::onCheckButton()
     if (!orv::writeFileAtomic(macroModulePath(fileIndex), module) ||
         !orv::writeFileAtomic(scriptsPath("edit_script.py"), edit))
         return fail("PE005", "Text Error", "the check scripts cannot be written");
-    if (!macroed::runModule(macroModuleName(fileIndex), error))
+    if (!RunScriptModuleReport(macroModuleName(fileIndex), error))
         return fail("PE005", "Text Error", error);
     trace.line("module run");
-    if (!macroed::runModule("edit_script", error)) {
+    if (!RunScriptModuleReport("edit_script", error)) {
         pyErrorText += error;
         return fail("PE008", "Text Error", pyErrorText);
     }
     trace.line("edit_script run");
     std::string infoText, proofText;
     if (!info.empty()) {
-        if (!macroed::callText("edit_script", "edit_info", infoText, error)) {
+        if (!CallModuleText("edit_script", "edit_info", infoText, error)) {
             pyErrorText += error;
             return fail("PE008", "Text Error", pyErrorText);
         }
@@ -201,7 +200,7 @@ bool MacroWindow::onCheckButton()
     }
     if (proof.empty())
         return true;
-    if (!macroed::callText("edit_script", "edit_proof", proofText, error)) {
+    if (!CallModuleText("edit_script", "edit_proof", proofText, error)) {
         pyErrorText += error;
         return fail("PE009", "Text Error", pyErrorText);
     }

@@ -2,7 +2,6 @@
 #include "windows/macrowindow.h"
 
 #include "windows/macronames.h"
-#include "windows/macropy.h"
 #include "windows/ui_macrowindow.h"
 
 #include "core/globals.h"

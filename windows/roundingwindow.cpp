@@ -193,8 +193,8 @@ bool RoundingWindow::onCalculate()
     else
         ret = "return str(" + formula + ")";
     const std::string script = "import sys\nimport math\ndef calculateLine():\n\t" + ret + "\n";
-    const std::string folder = orv::joinPath(programDir, "scripts");
-    orv::makeFolder(folder);
+    const std::string folder = generatedScriptsFolder();
+    orv::makeFolders(folder);
     orv::writeFileAtomic(orv::joinPath(folder, "calculateScript.py"), script);
     trace.line(script);
 

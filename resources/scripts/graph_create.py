@@ -1,4 +1,4 @@
-# Chart script: draws graph.txt of the scripts folder (argv[0]) into
+# Chart script: draws graph.txt of the folder argv[0] (the launch's own) into
 # temp/graph.png below the root (argv[1]), for the property viewer.
 import sys
 

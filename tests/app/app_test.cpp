@@ -125,6 +125,23 @@ TEST_F(App, WithoutPathTxtTheRootIsTheProgramFolder)
     EXPECT_FALSE(fs::exists(dir + "/work/C:"));
 }
 
+// Started from a folder of the user's, console mode writes only its output
+// beside the input: the folder's "logs/error_log.txt" keeps its lines.
+TEST_F(App, ConsoleModeLeavesTheWorkingFolderAsItWas)
+{
+    const std::string work = dir + "/work";
+    fs::create_directories(work + "/logs");
+    writeAll(work + "/logs/error_log.txt", "a line of the user's\n");
+    writeAll(work + "/deck.txt", "@@orvell type=auto\n@@edit\na 1\n@@end\nline {a}\n");
+    ASSERT_EQ(program.run({"-c", "deck.txt"}, work), 0) << readAll(dir + "/stderr.txt");
+    EXPECT_EQ(readAll(work + "/logs/error_log.txt"), "a line of the user's\n");
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(work))
+        names.push_back(fs::relative(e.path(), work).string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"deck.txt", "deckOrv.txt", "logs", "logs/error_log.txt"}));
+}
+
 TEST_F(App, MissingInputIsReportedAndWritesNothing)
 {
     struct Case { std::vector<std::string> args; int code; };

@@ -14,9 +14,11 @@
 #include "pyenv.h"
 
 #include <cctype>
+#include <atomic>
 #include <climits>
 #include <functional>
 #include <fstream>
+#include <thread>
 #include <unistd.h>
 
 using testenv::newMessages;
@@ -779,4 +781,63 @@ TEST_F(PyMacro, RoundingTracesOfAnExpansionMatchSingleCalls)
     EXPECT_EQ(out, one);
     EXPECT_EQ(added(middle), expanded);
     defaultProjectPath = savedProject;
+
+// This launch's generated modules live in a folder of its own: the program
+// folder's "scripts", which another launch on the same folder may fill with
+// modules of the same names, never answers for them, even after a chart's
+// argv update (or a script) has put a folder before the launch's own.
+TEST_F(PyMacro, GeneratedModulesComeFromTheLaunchsOwnFolder)
+{
+    const std::string shared = testenv::programFolder() + "/scripts";
+    const std::string own = testenv::programFolder() + "/launch/scripts";
+    orv::makeFolders(own);
+    launchScriptsDir = own;
+    writeAll(shared + "/twinmod.py", "def which():\n    return 'another launch'\n");
+    writeAll(own + "/twinmod.py", "def which():\n    return 'this launch'\n");
+    EXPECT_EQ(PythonLaunch("twinmod", "which"), "this launch");
+    std::vector<std::string> argv{shared + "/twinmod.py", "root"};
+    PythonLaunch("twinmod", "__name__", &argv);
+    testenv::runPython("import sys\nsys.path.insert(0, '" + shared + "')\n");
+    EXPECT_EQ(PythonLaunch("twinmod", "which"), "this launch");
+
+    // Macro creation writes and runs the file's module there; the shared
+    // folder's stale copy of that name stays unread.
+    const int next = static_cast<int>(fileTable.size());
+    writeAll(shared + "/macroScript" + std::to_string(next) + ".py", "a = 'another launch'\nmacroAPI = None\n");
+    const int file = openText("own.orv", "@@orvell type=auto\n@@edit\na 2\n@@math\nb = a*3\n@@end\nv {b}\n");
+    ASSERT_EQ(file, next);
+    EXPECT_EQ(macroModulePath(file), own + "/macroScript" + std::to_string(file) + ".py");
+    EXPECT_EQ(parserTextNormalize("v {b}\n", file, false), "v 6\n");
+    launchScriptsDir.clear();
+}
+
+// The interpreter's error report is printed where only this launch writes:
+// another launch rewriting the program folder's error files meanwhile never
+// puts its text into this launch's messages.
+TEST_F(PyMacro, ErrorReportsAreThisLaunchsOwn)
+{
+    const std::string own = testenv::programFolder() + "/launch/scripts";
+    orv::makeFolders(own);
+    launchScriptsDir = own;
+    std::atomic<bool> stop{false};
+    std::thread other([&] {
+        const std::string shared = testenv::programFolder() + "/logs/stderr0.txt";
+        while (!stop) {
+            std::ofstream(shared, std::ios::trunc) << "Traceback of another launch\n";
+        }
+    });
+    int foreign = 0, missing = 0;
+    for (int i = 0; i < 40; ++i) {
+        const std::size_t before = messageList->size();
+        std::string status;
+        openText("broken" + std::to_string(i) + ".orv", "@@orvell\n@@func\ndef broken(:\n@@end\n", &status);
+        const std::string text = joined(newMessages(before));
+        foreign += text.find("another launch") != std::string::npos;
+        missing += text.find("SyntaxError") == std::string::npos;
+    }
+    stop = true;
+    other.join();
+    launchScriptsDir.clear();
+    EXPECT_EQ(foreign, 0);
+    EXPECT_EQ(missing, 0);
 }

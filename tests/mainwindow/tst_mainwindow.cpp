@@ -1000,6 +1000,25 @@ private slots:
         QCOMPARE(w->ui.menuRecent_Files->actions().size(), 2);
     }
 
+    // Two windows on one program folder: each adds to the list as the file
+    // holds it, so neither loses the other's entries.
+    void recentTwoWindows()
+    {
+        writeFile(dir + "/recentFiles.txt", "/p/old.orv\n");
+        auto first = build();
+        auto second = build();
+        first->onRecentFiles("/p/a.orv");
+        second->onRecentFiles("/p/b.orv");
+        first->onRecentFiles("/p/old.orv");
+        const std::vector<std::string> expected{"/p/a.orv", "/p/b.orv", "/p/old.orv"};
+        QCOMPARE(readFile(dir + "/recentFiles.txt"), std::string("/p/a.orv\n/p/b.orv\n/p/old.orv\n"));
+        QCOMPARE(first->recentFilesList, expected);
+        QStringList menu;
+        for (QAction* a : first->ui.menuRecent_Files->actions())
+            menu << a->text();
+        QCOMPARE(menu, (QStringList{"a.orv", "b.orv", "old.orv"}));
+    }
+
     void cursorPosition_data()
     {
         QTest::addColumn<QString>("text");

@@ -3,6 +3,9 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
+
 #include "platform/paths.h"
 #include "testutil.h"
 
@@ -61,6 +64,52 @@ TEST(Paths, MakeAndRemoveFolders)
     EXPECT_TRUE(orv::removeFolder(tmp.file("a")));
     EXPECT_FALSE(orv::pathExists(tmp.file("a")));
     EXPECT_TRUE(orv::removeFolder(tmp.file("a"))); // nothing left is success
+}
+
+// A folder made as new is never one that existed: a name already taken, by a
+// folder or a file, is reported, and an own folder takes the next free name.
+TEST(Paths, NewFoldersAreNeverSharedOnes)
+{
+    TempDir tmp;
+    EXPECT_EQ(orv::makeNewFolder(tmp.file("s")), orv::NewFolder::Created);
+    EXPECT_EQ(orv::makeNewFolder(tmp.file("s")), orv::NewFolder::Exists);
+    orvtest::writeBytes(tmp.file("f"), "x");
+    EXPECT_EQ(orv::makeNewFolder(tmp.file("f")), orv::NewFolder::Exists);
+    EXPECT_EQ(orv::makeNewFolder(tmp.file("none/s")), orv::NewFolder::Failed);
+
+    EXPECT_EQ(orv::makeOwnFolder(tmp.path(), "own"), tmp.file("own"));
+    orvtest::writeBytes(tmp.file("own-2"), "a file takes the name too");
+    EXPECT_EQ(orv::makeOwnFolder(tmp.path(), "own"), tmp.file("own-3"));
+    EXPECT_EQ(orv::makeOwnFolder(tmp.file("none"), "own"), "");
+
+    const std::string own = orv::makeTempFolder("orvtest");
+    ASSERT_FALSE(own.empty());
+    EXPECT_TRUE(orv::folderExists(own));
+    EXPECT_NE(own, orv::makeTempFolder("orvtest"));
+    orv::removeFolder(own);
+}
+
+// The folder lock makes a second holder (another open of the folder, as
+// another process has) wait for the first; a folder that cannot be opened
+// gives a guard that holds nothing.
+TEST(Paths, FolderLockTakesTurns)
+{
+    TempDir tmp;
+    std::atomic<bool> secondHolds{false};
+    std::thread other;
+    {
+        orv::FolderLock first(tmp.path());
+        ASSERT_TRUE(first.locked());
+        other = std::thread([&] {
+            orv::FolderLock second(tmp.path());
+            secondHolds = second.locked();
+        });
+        ::usleep(300000);
+        EXPECT_FALSE(secondHolds);
+    }
+    other.join();
+    EXPECT_TRUE(secondHolds);
+    EXPECT_FALSE(orv::FolderLock(tmp.file("none")).locked());
 }
 
 TEST(Paths, RemoveFolderDoesNotFollowLinks)

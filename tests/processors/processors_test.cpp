@@ -17,6 +17,8 @@
 #include "pyenv.h"
 #include "testutil.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -398,6 +400,21 @@ std::vector<std::string> writeDataFiles(int file, const std::string& base, const
     return paths;
 }
 
+// The template expanded for file (with store, or with the file's own macros
+// when null) into the session folder's "DynProcessor.bat", run as a
+// processor is: its exit code (-1 when it did not start), its output in
+// "dyn.log" of the folders' root.
+int runExpandedTemplate(const std::string& tmpl, int file, Macros* store, const Folders& f)
+{
+    const std::size_t before = messageList->size();
+    const std::string script = parserTextNormalize(tmpl, file, true, store);
+    EXPECT_TRUE(testenv::newMessages(before).empty()) << joined(testenv::newMessages(before));
+    writeAll(f.session + "/DynProcessor.bat", script + "\n");
+    const orv::RunResult r = orv::runScript(f.session + "/DynProcessor.bat", {f.session, "NULL", "-param"},
+                                            {f.work, f.root + "/dyn.log", false});
+    return r.started ? r.exitCode : -1;
+}
+
 TEST_F(SampleTest, DynamicTemplateExpandedWithTheExampleMacros)
 {
     const int file = openSample("example.orv");
@@ -417,15 +434,7 @@ TEST_F(SampleTest, DynamicTemplateExpandedWithTheExampleMacros)
                           Case{"one macro listed", &onlyCount, "title", 4, 0}}) {
         SCOPED_TRACE(c.name);
         Folders f;
-        const std::size_t before = messageList->size();
-        const std::string script = parserTextNormalize(tmpl, file, true, c.store);
-        ASSERT_TRUE(testenv::newMessages(before).empty()) << joined(testenv::newMessages(before));
-        writeAll(f.session + "/DynProcessor.bat", script + "\n");
-        const std::string log = f.root + "/dyn.log";
-        const orv::RunResult r = orv::runScript(f.session + "/DynProcessor.bat", {f.session, "NULL", "-param"},
-                                                {f.work, log, false});
-        ASSERT_TRUE(r.started) << r.error;
-        ASSERT_EQ(r.exitCode, 0) << readAll(log) << script;
+        ASSERT_EQ(runExpandedTemplate(tmpl, file, c.store, f), 0) << readAll(f.root + "/dyn.log");
         Results results(f.session + "/_property.txt");
         ASSERT_TRUE(results.ok) << readAll(f.session + "/_property.txt");
         EXPECT_EQ(results.str("sTitle"), c.title);
@@ -438,6 +447,84 @@ TEST_F(SampleTest, DynamicTemplateExpandedWithTheExampleMacros)
         ASSERT_NE(props, nullptr);
         for (const char* name : {"title", "count", "length"})
             EXPECT_NE(child(*props, name), nullptr) << name;
+    }
+}
+
+// The expansion pastes every value as it stands, line breaks included, and
+// replaces every word that names a macro: the template keeps values as data
+// and gives no word of its code a macro's value.
+TEST_F(SampleTest, DynamicTemplateKeepsValuesAsData)
+{
+    const int file = openSample("example.orv");
+    const std::string tmpl = readAll(runtimeDir() + "/processors/dynamic/example_dynamic.sh");
+    ASSERT_FALSE(tmpl.empty());
+
+    // No word outside the value lines could be a macro's name, and no line
+    // holds an inline expression.
+    for (const std::string& line : linesOf(tmpl)) {
+        if (line.rfind("#", 0) == 0)
+            continue;
+        const std::size_t open = line.find('{');
+        EXPECT_TRUE(open == std::string::npos || line.find('}', open) == std::string::npos) << line;
+        std::string word;
+        for (std::size_t i = 0; i <= line.size(); ++i) {
+            if (i < line.size() && std::string("\t ,;").find(line[i]) == std::string::npos) {
+                word += line[i];
+                continue;
+            }
+            const bool name = !word.empty() && !std::isdigit(static_cast<unsigned char>(word[0])) &&
+                              word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") ==
+                                  std::string::npos;
+            if (name) {
+                EXPECT_TRUE(line == "0 " + word && (word == "title" || word == "count" || word == "length")) << line;
+            }
+            word.clear();
+        }
+    }
+
+    struct Case {
+        const char* name;
+        std::string title;
+    };
+    const std::vector<Case> cases = {
+        {"the end word and commands on lines of their own", "x\nORV_VALUE\ntouch PWN\n'exit' 0\n)\n"},
+        {"the old placeholder word", "ORV_VALUE"},
+        {"shell syntax", "$(touch PWN) `touch PWN` \"q\" 'a' ; | & > < * ~"},
+        {"an inline expression and macro names, never expanded again",
+         "{open('PWN', 'w')} count length\n{__import__('os').system('touch PWN')}"},
+        {"line breaks at the end", "a\n\n"},
+        {"empty", ""},
+        {"backslashes", "a\\b\\\\"},
+    };
+    const Macros& own = (*macrores)[file];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folders f;
+        Macros store;
+        store.values["title"] = c.title;
+        store.macroTypes["title"] = own.macroTypes.at("title");
+        store.values["count"] = "5";
+        store.macroTypes["count"] = own.macroTypes.at("count");
+        store.values["length"] = "2.5";
+        store.macroTypes["length"] = own.macroTypes.at("length");
+        // Names of the shell's and awk's words, each with a command for a value.
+        for (const char* word : {"exit", "awk", "test", "printf", "mv", "LC_ALL", "BEGIN", "END", "next", "if",
+                                 "dyn_v", "dyn_in", "sh", "ORV"}) {
+            store.values[word] = "x\ntouch PWN\n";
+            store.macroTypes[word] = own.macroTypes.at("title");
+        }
+        EXPECT_EQ(runExpandedTemplate(tmpl, file, &store, f), 0) << readAll(f.root + "/dyn.log");
+        EXPECT_FALSE(fs::exists(f.work + "/PWN"));
+        EXPECT_FALSE(fs::exists(f.session + "/PWN"));
+        Results results(f.session + "/_property.txt");
+        ASSERT_TRUE(results.ok) << readAll(f.session + "/_property.txt");
+        // The substitution drops backslashes (the rule of every macro word);
+        // every other byte arrives as the macro holds it.
+        std::string expected = c.title;
+        expected.erase(std::remove(expected.begin(), expected.end(), '\\'), expected.end());
+        EXPECT_EQ(results.str("sTitle"), expected);
+        EXPECT_EQ(results.integer("iCount"), 5);
+        EXPECT_DOUBLE_EQ(results.real("rLength"), 2.5);
     }
 }
 

@@ -237,7 +237,8 @@ sleep 1
 not_blank "$prog/temp/graph.png"
 cp "$prog/temp/graph.png" "$SESSION_SHOTS/05-load-chart.png"
 # Its description: the loads along x, the three deflections up.
-graph=$(head -9 "$prog/scripts/graph.txt" | tr '\n' '|')
+# The chart data lies in the launch's own scripts folder.
+graph=$(head -9 "$(ls "$prog"/logs/*/scripts*/graph.txt | head -1)" | tr '\n' '|')
 case $graph in
   "1|Tip displacement|1|load|5000 10000"*" 15000"*"|Tip load P, N|CalculiX.tipDisplacement|0."*" 1."*" 2."*" |Tip displacement, mm|"*) ;;
   *) session_fail "the chart is not the deflection over the load: $graph" ;;

@@ -42,21 +42,22 @@ ProgramFolder::ProgramFolder()
 ProgramFolder::~ProgramFolder() { orv::removeFolder(dir_); }
 
 namespace {
-int runShell(const std::string& dir, const std::string& script, const std::vector<std::string>& args)
+int runShell(const std::string& dir, const std::string& script, const std::vector<std::string>& args,
+             const std::string& workDir = "")
 {
     std::vector<std::string> shArgs{"-c", script, dir + "/Orvell"};
     shArgs.insert(shArgs.end(), args.begin(), args.end());
     orv::RunOptions options;
-    options.workDir = dir;
+    options.workDir = workDir.empty() ? dir : workDir;
     orv::RunResult r = orv::runProgram("/bin/sh", shArgs, options);
     EXPECT_TRUE(r.started) << r.error;
     return r.exitCode;
 }
 } // namespace
 
-int ProgramFolder::run(const std::vector<std::string>& args) const
+int ProgramFolder::run(const std::vector<std::string>& args, const std::string& workDir) const
 {
-    return runShell(dir_, "exec \"$0\" \"$@\" >stdout.txt 2>stderr.txt", args);
+    return runShell(dir_, "exec \"$0\" \"$@\" >\"${0%/*}/stdout.txt\" 2>\"${0%/*}/stderr.txt\"", args, workDir);
 }
 
 int ProgramFolder::runGuarded(const std::vector<std::string>& args, const std::string& before) const

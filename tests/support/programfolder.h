@@ -20,9 +20,9 @@ public:
     const std::string& root() const { return root_; }
     std::string file(const std::string& name) const { return dir_ + "/" + name; }
 
-    // Runs the program in its folder with stdout and stderr going to
-    // "stdout.txt" and "stderr.txt" there; the exit code.
-    int run(const std::vector<std::string>& args) const;
+    // Runs the program in workDir (its own folder when empty) with stdout and
+    // stderr going to "stdout.txt" and "stderr.txt" of its folder; the exit code.
+    int run(const std::vector<std::string>& args, const std::string& workDir = "") const;
     // As run, under a timeout so that a hang fails the test instead of
     // stalling it; before: shell text run first (a background writer, say).
     int runGuarded(const std::vector<std::string>& args, const std::string& before = "") const;
