@@ -13,8 +13,8 @@
 #include "platform/paths.h"
 #include "pyenv.h"
 
-#include <cctype>
 #include <atomic>
+#include <cctype>
 #include <climits>
 #include <functional>
 #include <fstream>
