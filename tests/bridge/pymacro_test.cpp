@@ -781,6 +781,7 @@ TEST_F(PyMacro, RoundingTracesOfAnExpansionMatchSingleCalls)
     EXPECT_EQ(out, one);
     EXPECT_EQ(added(middle), expanded);
     defaultProjectPath = savedProject;
+}
 
 // This launch's generated modules live in a folder of its own: the program
 // folder's "scripts", which another launch on the same folder may fill with
