@@ -44,6 +44,11 @@ not_blank() {
   n=$(convert "$1" -format %k info:)
   [ "$n" -gt 16 ] || session_fail "$1 is blank ($n colours)"
 }
+# The chart data the newest chart was drawn from: each launch writes it in
+# its own scripts folder.
+chart_data() {
+  ls -t "$prog"/logs/*/scripts*/graph.txt | head -1
+}
 # The value of a macro in the edit block of an Orvell file.
 macro_value() {
   awk -v m="$2" '/^@@edit/ { e = 1; next } /^@@/ { e = 0 } e && $1 == m { print $2; exit }' "$1"
@@ -238,7 +243,7 @@ not_blank "$prog/temp/graph.png"
 cp "$prog/temp/graph.png" "$SESSION_SHOTS/05-load-chart.png"
 # Its description: the loads along x, the three deflections up.
 # The chart data lies in the launch's own scripts folder.
-graph=$(head -9 "$(ls "$prog"/logs/*/scripts*/graph.txt | head -1)" | tr '\n' '|')
+graph=$(head -9 "$(chart_data)" | tr '\n' '|')
 case $graph in
   "1|Tip displacement|1|load|5000 10000"*" 15000"*"|Tip load P, N|CalculiX.tipDisplacement|0."*" 1."*" 2."*" |Tip displacement, mm|"*) ;;
   *) session_fail "the chart is not the deflection over the load: $graph" ;;
@@ -439,7 +444,7 @@ xdotool mousemove --window "$id" $((WIDTH / 2)) $((HEIGHT - 24)); sleep 0.2; xdo
 session_until 60 test -s "$prog/temp/graph.png" || session_fail "the chart chooser drew no graph.png"
 not_blank "$prog/temp/graph.png"
 cp "$prog/temp/graph.png" "$SESSION_SHOTS/09-plate-chart.png"
-graph=$(head -9 "$prog/scripts/graph.txt" | tr '\n' '|')
+graph=$(head -9 "$(chart_data)" | tr '\n' '|')
 case $graph in
   "1|Peak stress at the hole|1|d|10 20"*" 50"*"|Hole diameter d, mm"*"|CalculiX.maxMises|2"*" 2"*"|Peak von Mises stress, MPa"*) ;;
   *) session_fail "the chart is not the peak stress over the hole diameter: $graph" ;;
