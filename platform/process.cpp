@@ -256,7 +256,9 @@ struct Launch {
         writeAll(l.report, reinterpret_cast<const char*>(&report), sizeof report);
         ::_exit(0);
     }
-    const pid_t pid = ::_Fork();
+    // vfork: the guard's copy of the caller's memory is not copied again;
+    // the child only sets itself up and execs.
+    const pid_t pid = ::vfork();
     if (pid == 0) {
         ::close(execPipe[0]);
         programChild(l, execPipe[1]);
