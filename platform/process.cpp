@@ -22,6 +22,34 @@ extern char** environ;
 
 namespace orv {
 
+namespace {
+
+// The log of a run, close-on-exec; -1 with error set when it cannot be opened.
+int openLog(const RunOptions& options, std::string& error)
+{
+    const int fd = options.logPath.empty()
+        ? ::open("/dev/null", O_WRONLY | O_CLOEXEC)
+        : ::open(options.logPath.c_str(),
+                 O_WRONLY | O_CREAT | O_CLOEXEC | (options.appendLog ? O_APPEND : O_TRUNC), 0666);
+    if (fd < 0)
+        error = "cannot open log file " + options.logPath + ": " + std::strerror(errno);
+    return fd;
+}
+
+// program and args as an exec argument vector; they must outlive it.
+std::vector<char*> argvOf(const std::string& program, const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    argv.reserve(args.size() + 2);
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    return argv;
+}
+
+} // namespace
+
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
                      const RunOptions& options)
 {
@@ -31,21 +59,11 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
         return result;
     }
 
-    const int logFd = options.logPath.empty()
-        ? ::open("/dev/null", O_WRONLY | O_CLOEXEC)
-        : ::open(options.logPath.c_str(),
-                 O_WRONLY | O_CREAT | O_CLOEXEC | (options.appendLog ? O_APPEND : O_TRUNC), 0666);
-    if (logFd < 0) {
-        result.error = "cannot open log file " + options.logPath + ": " + std::strerror(errno);
+    const int logFd = openLog(options, result.error);
+    if (logFd < 0)
         return result;
-    }
 
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 2);
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = argvOf(program, args);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -430,14 +448,9 @@ RunResult runGuarded(const std::string& program, const std::vector<std::string>&
                                        : "cannot start " + program + ": " + std::strerror(ENOENT);
         return result;
     }
-    const int logFd = options.logPath.empty()
-        ? ::open("/dev/null", O_WRONLY | O_CLOEXEC)
-        : ::open(options.logPath.c_str(),
-                 O_WRONLY | O_CREAT | O_CLOEXEC | (options.appendLog ? O_APPEND : O_TRUNC), 0666);
-    if (logFd < 0) {
-        result.error = "cannot open log file " + options.logPath + ": " + std::strerror(errno);
+    const int logFd = openLog(options, result.error);
+    if (logFd < 0)
         return result;
-    }
     int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     int out[2] = {-1, -1}, err[2] = {-1, -1}, rep[2] = {-1, -1};
     if (devNull < 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0 || ::pipe2(rep, O_CLOEXEC) != 0) {
@@ -448,12 +461,7 @@ RunResult runGuarded(const std::string& program, const std::vector<std::string>&
         return result;
     }
 
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 2);
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = argvOf(program, args);
     const Launch launch{path.c_str(), argv.data(), environ,
                         options.workDir.empty() ? nullptr : options.workDir.c_str(),
                         devNull, out[1], err[1], rep[1], std::max(0, guard.graceMs), ::getpid()};
