@@ -225,6 +225,20 @@ private:
     bool reparseTab(int tab, bool batch = false);
     // The processor chooser both runs show, freed when it closes.
     static QInputDialog* newProcessorChooser(const QStringList& items);
+    // Runs the file of tab through processor name, once or as its batch;
+    // then a close that stopped the run goes on.
+    void startRun(const std::string& name, int tab, bool batch);
+    // A close while a processor runs: asks whether to stop the calculation;
+    // yes stops it, and the window closes when the run has ended.
+    void askToStopRun();
+    bool closeAfterRun = false;
+    // The guard of the session openers: true, after the box titled title,
+    // when the current tab (or, with anyTab, every tab) holds no session.
+    // The dictionary's text goes in an information box where
+    // informWithDictionary, else in a warning box, as does english.
+    bool noSessions(bool anyTab, const char* title, const char* english, bool informWithDictionary = false);
+    // A copy of the current tab's sessions; none for a tab without.
+    std::vector<SessionResult> currentSessions() const;
     // ---- files and tabs
     struct TabInfo {
         int id = 0;

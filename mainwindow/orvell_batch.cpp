@@ -48,7 +48,7 @@ void Orvell::onPacketCalculate(bool isDef)
             defaultProc = procNames.front();
         if (defaultProc != "NULL" && processors.count(defaultProc)) {
             trace.line("DEFAULT " + defaultProc);
-            PacketProcess(defaultProc, tab, fileExt);
+            startRun(defaultProc, tab, true);
             return;
         }
     }

@@ -765,9 +765,10 @@ void Orvell::onTabClosure(int index)
 
 void Orvell::closeEvent(QCloseEvent* event)
 {
-    // Closing would end the wait for the processor and drop its tab.
+    // Not under a running processor: it is stopped first, or both go on.
     if (runBusy()) {
         event->ignore();
+        askToStopRun();
         return;
     }
     for (int t = 0; t < ui.tabWidget->count(); ++t) {

@@ -14,18 +14,11 @@
 void Orvell::onShowPropertiesLast()
 {
     orv::TraceWriter trace(orv::joinPath(logPath, "showPropertiesLast.txt"), false);
-    const int tab = ui.tabWidget->currentIndex();
-    if (tabSessions.empty() || tabSessions[tab].empty()) {
-        const QString text = dictText(L"msg_NoSession");
-        if (text.isEmpty())
-            boxes->message(this, BoxKind::Warning, QStringLiteral("No Session"),
-                           QStringLiteral("There is nothing to show there"));
-        else
-            boxes->message(this, BoxKind::Information, QStringLiteral("No Session"), text);
+    if (noSessions(false, "No Session", "There is nothing to show there", true))
         return;
-    }
+    const int tab = ui.tabWidget->currentIndex();
     try {
-        auto* viewer = new PropertyViewer(this, tabSessions[tab], tab);
+        auto* viewer = new PropertyViewer(this, currentSessions(), tab);
         viewer->setWindowFlag(Qt::Window);
         viewer->setStyleSheet(QStringLiteral(" font-size: ") + QString::number(windowFontSize) + "pt");
         std::shared_ptr<BoxService> service = boxes;
@@ -55,18 +48,10 @@ void Orvell::onShowPropertiesLast()
 
 void Orvell::onShowProperties()
 {
-    const int tab = ui.tabWidget->currentIndex();
-    if (tabSessions.empty()) {
-        const QString text = dictText(L"msg_NoSession");
-        if (text.isEmpty())
-            boxes->message(this, BoxKind::Warning, QStringLiteral("No Session"),
-                           QStringLiteral("There is nothing to show there"));
-        else
-            boxes->message(this, BoxKind::Information, QStringLiteral("No Session"), text);
+    if (noSessions(true, "No Session", "There is nothing to show there", true))
         return;
-    }
     QStringList numbers;
-    const std::size_t count = tabSessions[tab].size();
+    const std::size_t count = currentSessions().size();
     for (std::size_t i = 1; i <= count; ++i)
         numbers << QString::number(i);
     const QString chosen = boxes->chooseItem(nullptr, QStringLiteral("Chose session number"), QString(), numbers);

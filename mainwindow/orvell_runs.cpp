@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 
 void Orvell::runBox(RunBoxKind kind, const std::string& title, const std::string& text)
 {
@@ -82,12 +83,36 @@ void Orvell::runOnTab(QPlainTextEdit* editor, const QString& name, bool batch)
     if (!batch)
         reloadSymbolsAt(tab);
     CKelApi::SetCurrentFile(tab);
-    if (batch)
-        PacketProcess(name.toStdString(), tab);
-    else
-        Process(name.toStdString(), tab);
+    startRun(name.toStdString(), tab, batch);
     // Scripts started later work on the tab the user sees.
     CKelApi::SetCurrentFile(ui.tabWidget->currentIndex());
+}
+
+void Orvell::startRun(const std::string& name, int tab, bool batch)
+{
+    if (batch)
+        PacketProcess(name, tab);
+    else
+        Process(name, tab);
+    if (closeAfterRun) {
+        closeAfterRun = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+}
+
+void Orvell::askToStopRun()
+{
+    // Asked already: the window closes when the stopped run has ended.
+    if (stopRequested())
+        return;
+    const QString answer =
+        boxes->message(this, BoxKind::Question, QStringLiteral("Stop Calculation"),
+                       dictTextOr(L"msg_StopRun", "A calculation is running. Stop it and close the window?"),
+                       {QStringLiteral("No"), QStringLiteral("Yes")});
+    if (answer != QLatin1String("Yes"))
+        return;
+    closeAfterRun = true;
+    stopRun();
 }
 
 QInputDialog* Orvell::newProcessorChooser(const QStringList& items)
@@ -131,7 +156,7 @@ void Orvell::onCalculate(bool isDef)
             defaultProc = procNames.front();
         if (defaultProc != "NULL" && processors.count(defaultProc)) {
             trace.line("DEFAULT " + defaultProc);
-            Process(defaultProc, tab);
+            startRun(defaultProc, tab, false);
             return;
         }
     }

@@ -21,6 +21,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // A size setting of 0 stands for the window's own font, never a 0pt font.
@@ -49,15 +51,6 @@ namespace {
 // Which of the settings window's changes a viewer follows.
 enum Follow { kFonts = 1, kLanguage = 2 };
 
-// The no-session warning: the dictionary's text, else the opener's English one.
-void noSessionBox(Orvell* window, const char* title, const char* english)
-{
-    QString text = dictText(L"msg_NoSession");
-    if (text.isEmpty())
-        text = QString::fromUtf8(english);
-    window->boxes->message(window, BoxKind::Warning, QString::fromUtf8(title), text);
-}
-
 // Shows a new viewer as its own top-level window, wired to the changes it follows.
 void showViewer(QWidget* viewer, QObject* settings, int follow, bool styled)
 {
@@ -75,13 +68,30 @@ void showViewer(QWidget* viewer, QObject* settings, int follow, bool styled)
 
 } // namespace
 
+bool Orvell::noSessions(bool anyTab, const char* title, const char* english, bool informWithDictionary)
+{
+    const bool none = anyTab ? std::all_of(tabSessions.begin(), tabSessions.end(),
+                                           [](const auto& tab) { return tab.second.empty(); })
+                             : currentSessions().empty();
+    if (!none)
+        return false;
+    const QString text = dictText(L"msg_NoSession");
+    const BoxKind kind = !text.isEmpty() && informWithDictionary ? BoxKind::Information : BoxKind::Warning;
+    boxes->message(this, kind, QString::fromUtf8(title), text.isEmpty() ? QString::fromUtf8(english) : text);
+    return true;
+}
+
+std::vector<SessionResult> Orvell::currentSessions() const
+{
+    const auto it = tabSessions.find(ui.tabWidget->currentIndex());
+    return it == tabSessions.end() ? std::vector<SessionResult>() : it->second;
+}
+
 void Orvell::onGraphChose()
 {
-    const int tab = ui.tabWidget->currentIndex();
-    const auto found = tabSessions.find(tab);
-    if (found == tabSessions.end())
-        return noSessionBox(this, "No Graphs", "There is no graphs to show");
-    auto* chooser = new graphchose(nullptr, found->second);
+    if (noSessions(false, "No Graphs", "There is no graphs to show"))
+        return;
+    auto* chooser = new graphchose(nullptr, currentSessions());
     // The chart builder is no Qt slot (it comes with the runs): a by-name
     // connection found nothing and dropped every request.
     connect(chooser, &graphchose::GraphPlot, this, [this](QString request, std::string path, int session, bool show) {
@@ -93,33 +103,26 @@ void Orvell::onGraphChose()
 
 void Orvell::onChoseViewers()
 {
-    if (tabSessions.empty())
-        return noSessionBox(this, "Viewer Choice", "There is no sessions to open");
-    const int tab = ui.tabWidget->currentIndex();
-    const std::vector<SessionResult> none;
-    const std::vector<SessionResult>& list = tab >= 0 ? tabSessions[tab] : none;
+    if (noSessions(true, "Viewer Choice", "There is no sessions to open"))
+        return;
     // Its texts stay in the language of its opening.
-    showViewer(new viewerChoice(viewers, list, sessionPath, viewerBoxes(this), nullptr),
+    showViewer(new viewerChoice(viewers, currentSessions(), sessionPath, viewerBoxes(this), nullptr),
                settingsWindow, kFonts, true);
 }
 
 void Orvell::onImageViewer()
 {
-    if (tabSessions.empty())
-        return noSessionBox(this, "Viewer Choice", "There is no sessions to open");
-    const int tab = ui.tabWidget->currentIndex();
-    std::vector<SessionResult> list = tab >= 0 ? tabSessions[tab] : std::vector<SessionResult>();
-    showViewer(new ImageViewer(this, sessionPath, tab, std::move(list)), settingsWindow,
+    if (noSessions(true, "Viewer Choice", "There is no sessions to open"))
+        return;
+    showViewer(new ImageViewer(this, sessionPath, ui.tabWidget->currentIndex(), currentSessions()), settingsWindow,
                kFonts | kLanguage, true);
 }
 
 void Orvell::onReportViewer()
 {
-    if (tabSessions.empty())
-        return noSessionBox(this, "Report Choice", "There is no sessions to open report from");
-    const int tab = ui.tabWidget->currentIndex();
-    std::vector<SessionResult> list = tab >= 0 ? tabSessions[tab] : std::vector<SessionResult>();
-    showViewer(new ReportViewer(std::move(list), viewerBoxes(this), nullptr), settingsWindow,
+    if (noSessions(true, "Report Choice", "There is no sessions to open report from"))
+        return;
+    showViewer(new ReportViewer(currentSessions(), viewerBoxes(this), nullptr), settingsWindow,
                kFonts | kLanguage, true);
 }
 

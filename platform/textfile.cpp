@@ -84,6 +84,61 @@ bool readFile(const std::string& path, std::string& content)
     return ok;
 }
 
+FileRead readRegularFile(const std::string& path, std::size_t maxBytes, std::string* content)
+{
+    if (content)
+        content->clear();
+    // Non-blocking: opening a FIFO for reading must not wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? FileRead::Missing : FileRead::Failed;
+    struct stat st {};
+    FileRead state = FileRead::Ok;
+    if (::fstat(fd, &st) != 0)
+        state = FileRead::Failed;
+    else if (!S_ISREG(st.st_mode))
+        state = FileRead::NotRegular;
+    else if (static_cast<unsigned long long>(st.st_size) > maxBytes)
+        state = FileRead::TooLarge;
+    if (state == FileRead::Ok && content) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        char buf[1 << 16];
+        for (;;) {
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                state = FileRead::Failed;
+                break;
+            }
+            if (n == 0)
+                break;
+            // A file that grows while it is read is held to the bound too.
+            if (content->size() + static_cast<std::size_t>(n) > maxBytes) {
+                state = FileRead::TooLarge;
+                break;
+            }
+            content->append(buf, static_cast<std::size_t>(n));
+        }
+        if (state != FileRead::Ok)
+            content->clear();
+    }
+    ::close(fd);
+    return state;
+}
+
+const char* fileReadText(FileRead state)
+{
+    switch (state) {
+    case FileRead::Ok: return "";
+    case FileRead::Missing: return "it does not exist";
+    case FileRead::NotRegular: return "it is not a regular file";
+    case FileRead::TooLarge: return "it is too large";
+    case FileRead::Failed: return "it cannot be read";
+    }
+    return "";
+}
+
 std::string readFirstLine(const std::string& path)
 {
     LineReader reader(path);

@@ -44,6 +44,13 @@ private:
 bool readLines(const std::string& path, std::vector<std::string>& lines);
 // The whole file, bytes unchanged. False when it cannot be read.
 bool readFile(const std::string& path, std::string& content);
+enum class FileRead { Ok, Missing, NotRegular, TooLarge, Failed };
+// Reads a regular file (or a link to one) of at most maxBytes into content;
+// with content null only checks it. Never waits on what is not a regular
+// file (a FIFO, a device). content is empty unless the result is Ok.
+FileRead readRegularFile(const std::string& path, std::size_t maxBytes, std::string* content);
+// Why a file was refused, for a message: "it is not a regular file".
+const char* fileReadText(FileRead state);
 // First line of a file ("" when missing or empty).
 std::string readFirstLine(const std::string& path);
 

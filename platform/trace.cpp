@@ -120,10 +120,14 @@ void TraceWriter::write(std::string_view text)
     if (!file_)
         return;
     if (limit_ != 0) {
-        if (written_ >= limit_) {
-            dropped_ += text.size();
-            return;
+        // A single text past the bound is cut there too.
+        const std::size_t room = written_ < limit_ ? limit_ - written_ : 0;
+        if (text.size() > room) {
+            dropped_ += text.size() - room;
+            text = text.substr(0, room);
         }
+        if (text.empty())
+            return;
         written_ += text.size();
     }
     buffer_.append(text.data(), text.size());

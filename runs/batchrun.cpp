@@ -97,9 +97,8 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
     runs::TraceScope traces;
     orv::TraceWriter trace(orv::joinPath(logPath, "PackProcess.txt"), true);
     trace.line("Launch " + procName);
-    // Measurements of an earlier run never reach this one.
-    calcTimes.clear();
-    sessionSizes.clear();
+    // Measurements, a stop and errors of an earlier run never reach this one.
+    beginRun();
     LogMessage("PM017", tabFileName(fileIndex), procName);
 
     if (!processors.count(procName))
@@ -122,13 +121,22 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
     if (runFolder.empty())
         return false;
     trace.line("FOLDER " + runFolder);
-    const std::string reportFolder = orv::joinPath(runFolder, "_REPORT");
-    if (!orv::makeFolder(reportFolder))
-        return refuse("FE002", reportFolder, "Processing Error");
+    // Until results are read the record is empty: a batch that stops before
+    // leaves none.
+    const int32_t record = lastRecord(fileIndex)->id;
     const auto taskFailed = [this]() {
         showRunBox(RunBoxKind::Information, "Task Failed", runText(L"msg_ProcessFail", "Processing failed"));
         return false;
     };
+    const auto failedEmpty = [&](bool box) {
+        dropRecord(fileIndex, record);
+        return box ? taskFailed() : false;
+    };
+    const std::string reportFolder = orv::joinPath(runFolder, "_REPORT");
+    if (!orv::makeFolder(reportFolder)) {
+        refuse("FE002", reportFolder, "Processing Error");
+        return failedEmpty(false);
+    }
 
     // Pass A: every iteration's values, recomputed macros and files. Any
     // message stops the batch before a processor has run.
@@ -181,7 +189,7 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
             trace.line("PREPARATION FAILED " + it.name);
             if (!boxShown)
                 showRunBox(RunBoxKind::Warning, "Processing Error", GetLastMessage());
-            return taskFailed();
+            return failedEmpty(true);
         }
     }
 
@@ -193,7 +201,7 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
         LaunchProcessor(it.folder, procName, it.dataFiles, it.params, fileIndex);
         if (messageList->size() > before) {
             trace.line("PROCESSOR FAILED " + it.name);
-            return taskFailed();
+            return failedEmpty(true);
         }
         gatherReports(it.folder, it.name, reportFolder, &trace);
         LogMessage("PM118", std::to_string(k), "");
@@ -232,10 +240,10 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
             packet.packetFileName = "NONE";
         LogMessage("PM019", "", "");
         const std::size_t before = messageList->size();
-        const orv::RunResult result = whileBusy(runFolder, [&] {
-            return commandPacket(packet, runFolder, prepared[0].dataFiles, prepared[0].params, fileIndex);
+        const orv::RunResult result = whileBusy(runFolder, [&](orv::RunControl* control) {
+            return commandPacket(packet, runFolder, prepared[0].dataFiles, prepared[0].params, fileIndex, control);
         });
-        if (processorFailed(before, result, "Processing Error")) {
+        if (processorFailed(before, result, "Processing Error", runFolder)) {
             trace.line("PACKET FAILED");
             keepMeasurements();
             return taskFailed();

@@ -156,19 +156,20 @@ ProcessorCall buildProcessorCall(const ProcInfo& processor, const std::string& f
     return call;
 }
 
-orv::RunResult runProcessorCall(const ProcessorCall& call, const std::string& outputLog)
+orv::RunResult runProcessorCall(const ProcessorCall& call, const std::string& outputLog, orv::RunControl* control)
 {
     orv::RunOptions options;
     options.logPath = outputLog;
+    orv::GuardOptions guard;
+    guard.control = control;
     if (!QCoreApplication::instance())
-        return orv::runProgram(call.program, call.args, options);
+        return orv::runGuarded(call.program, call.args, options, guard);
     // The spawn and the wait go to a worker thread while the event loop
-    // turns: a spawn copies no page tables of this large process, as a fork
-    // would, and the window keeps painting.
+    // turns, and the window keeps painting.
     orv::RunResult result;
     QEventLoop loop;
     std::thread worker([&] {
-        result = orv::runProgram(call.program, call.args, options);
+        result = orv::runGuarded(call.program, call.args, options, guard);
         QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
     loop.exec();
@@ -177,16 +178,16 @@ orv::RunResult runProcessorCall(const ProcessorCall& call, const std::string& ou
 }
 
 orv::RunResult command(ProcInfo& processor, std::string folder, std::vector<std::string> dataFiles,
-                       std::vector<std::string> params, int tab)
+                       std::vector<std::string> params, int tab, orv::RunControl* control)
 {
     const ProcessorCall call = buildProcessorCall(processor, folder, dataFiles, params, tab, false);
     if (!call.ready)
         return {};
-    return runProcessorCall(call, processorLogPath(folder));
+    return runProcessorCall(call, processorLogPath(folder), control);
 }
 
 orv::RunResult commandPacket(ProcInfo& processor, std::string folder, std::vector<std::string> dataFiles,
-                             std::vector<std::string> params, int tab)
+                             std::vector<std::string> params, int tab, orv::RunControl* control)
 {
     orv::RunResult none;
     if (processor.packetFileName == "NONE") {
@@ -197,5 +198,5 @@ orv::RunResult commandPacket(ProcInfo& processor, std::string folder, std::vecto
     const ProcessorCall call = buildProcessorCall(processor, folder, dataFiles, params, tab, true);
     if (!call.ready)
         return none;
-    return runProcessorCall(call, processorLogPath(folder));
+    return runProcessorCall(call, processorLogPath(folder), control);
 }

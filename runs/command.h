@@ -26,16 +26,19 @@ ProcessorCall buildProcessorCall(const ProcInfo& processor, const std::string& f
                                  const std::vector<std::string>& params, int tab, bool packet);
 
 // Starts the call and waits for its end with the event loop turning (a plain
-// wait when there is no application object). Output goes to outputLog.
-orv::RunResult runProcessorCall(const ProcessorCall& call, const std::string& outputLog);
+// wait when there is no application object). The processor runs guarded:
+// control stops it, and it ends with the program. Output goes to outputLog,
+// its head and tail.
+orv::RunResult runProcessorCall(const ProcessorCall& call, const std::string& outputLog,
+                                orv::RunControl* control = nullptr);
 
 // The calculation processor of one session or iteration; the caller judges
 // failure by messages added and by the result.
 orv::RunResult command(ProcInfo& processor, std::string folder, std::vector<std::string> dataFiles,
-                       std::vector<std::string> params, int tab);
+                       std::vector<std::string> params, int tab, orv::RunControl* control = nullptr);
 // The packet processor over a whole run folder; nothing runs for "NONE".
 orv::RunResult commandPacket(ProcInfo& processor, std::string folder, std::vector<std::string> dataFiles,
-                             std::vector<std::string> params, int tab);
+                             std::vector<std::string> params, int tab, orv::RunControl* control = nullptr);
 
 // True when name can be one path component: not empty, no "/", no NUL, not "." or "..".
 bool safeName(const std::string& name);

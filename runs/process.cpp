@@ -7,6 +7,7 @@
 #include "macro/macroglobals.h"
 #include "platform/localtime.h"
 #include "platform/paths.h"
+#include "platform/textfile.h"
 #include "platform/trace.h"
 #include "runs/command.h"
 #include "runs/runstate.h"
@@ -68,12 +69,15 @@ bool RunState::Process(std::string name, int fileIndex, bool pack, std::string s
     // Measurements of an earlier run never reach this one.
     calcTimes.clear();
     sessionSizes.clear();
-    if (!pack)
+    if (!pack) {
+        beginRun();
         LogMessage("PM016", name, "");
+    }
     const auto it = processors.find(name);
     if (it == processors.end())
         return refuse("PE024", name, "Process Error");
     std::string folder;
+    int32_t record = 0;   // this run's record; none in pack mode
     if (pack) {
         // A batch iteration runs in the folder its caller prepared.
         folder = sPath;
@@ -83,15 +87,24 @@ bool RunState::Process(std::string name, int fileIndex, bool pack, std::string s
         folder = newSessionFolder(fileIndex);
         if (folder.empty())
             return false;
+        record = lastRecord(fileIndex)->id;
     }
+    // A run that stops leaves no empty record behind.
+    const auto failed = [&] {
+        if (record)
+            dropRecord(fileIndex, record);
+        return false;
+    };
     trace.line("FOLDER " + folder);
     const std::string property = orv::joinPath(folder, "_property.txt");
-    if (orv::pathExists(property) && std::remove(property.c_str()) != 0)
-        return refuse("FE002", property);
+    if (orv::pathExists(property) && std::remove(property.c_str()) != 0) {
+        refuse("FE002", property);
+        return failed();
+    }
 
     std::vector<std::string> dataFiles = fNames;
     if (!pack && !WriteDataFiles(fileIndex, folder, dataFiles))
-        return false;
+        return failed();
     stamp(orv::joinPath(folder, "_start.txt"));
     onSessionStart(folder, -1, {}, fileIndex);
     GraphOut(folder);
@@ -99,14 +112,15 @@ bool RunState::Process(std::string name, int fileIndex, bool pack, std::string s
 
     std::vector<std::string> params;
     if (!ProcessorParams(fileIndex, params))
-        return false;
+        return failed();
     WriteDocFiles(fileIndex, folder);
 
     const std::size_t before = messageList->size();
-    const orv::RunResult result =
-        whileBusy(folder, [&] { return command(it->second, folder, dataFiles, params, fileIndex); });
-    if (processorFailed(before, result, "Processing Error"))
-        return false;
+    const orv::RunResult result = whileBusy(folder, [&](orv::RunControl* control) {
+        return command(it->second, folder, dataFiles, params, fileIndex, control);
+    });
+    if (processorFailed(before, result, "Processing Error", folder))
+        return failed();
     trace.open(orv::joinPath(logPath, "ProcessMC.txt"), true);
     LogMessage("PM116", "", "");
     stamp(orv::joinPath(folder, "_finish.txt"));
@@ -172,22 +186,34 @@ std::string RunState::newSessionFolder(int fileIndex)
     return folder;
 }
 
-orv::RunResult RunState::whileBusy(const std::string& folder, const std::function<orv::RunResult()>& call)
+void RunState::beginRun()
+{
+    calcTimes.clear();
+    sessionSizes.clear();
+    processorErrors_.clear();
+    runControl_.reset();
+}
+
+orv::RunResult RunState::whileBusy(const std::string& folder,
+                                   const std::function<orv::RunResult(orv::RunControl*)>& call)
 {
     BusyGuard guard(busy_);
     runStarted(folder);
-    const orv::RunResult result = call();
+    const orv::RunResult result = call(&runControl_);
     runEnded();
+    // Why it failed, if it did, for the boxes that report it.
+    processorErrors_[folder] = result.started ? result.lastErrorLine : result.error;
     return result;
 }
 
-bool RunState::processorFailed(std::size_t before, const orv::RunResult& result, const char* title)
+bool RunState::processorFailed(std::size_t before, const orv::RunResult& result, const char* title,
+                               const std::string& folder)
 {
-    if (messageList->size() == before && (!result.started || result.signaled))
+    if (messageList->size() == before && (!result.started || result.signaled || result.stopped))
         LogMessage("PE018", "", "");
     if (messageList->size() == before)
         return false;
-    showRunBox(RunBoxKind::Warning, title, GetLastMessage());
+    showRunBox(RunBoxKind::Warning, title, withProcessorError(GetLastMessage(), folder));
     return true;
 }
 
@@ -205,17 +231,23 @@ bool RunState::LaunchProcessor(std::string path, std::string procName, std::vect
     const auto it = processors.find(procName);
     if (it == processors.end())
         return refuse("PE024", procName, "Processing error");
-    const orv::RunResult result =
-        whileBusy(path, [&] { return command(it->second, path, fileNames, procParams, fileIndex); });
-    if (processorFailed(before, result, "Processing error"))
+    const orv::RunResult result = whileBusy(path, [&](orv::RunControl* control) {
+        return command(it->second, path, fileNames, procParams, fileIndex, control);
+    });
+    if (processorFailed(before, result, "Processing error", path))
         return false;
     stamp(orv::joinPath(path, "_finish.txt"));
     touch(orv::joinPath(path, "cummulativeRes.txt"));
-    if (orv::isRegularFile(property))
+    // Checked, not read: a FIFO left there holds nothing up.
+    const orv::FileRead state = orv::readRegularFile(property, kMaxResultBytes, nullptr);
+    if (state == orv::FileRead::Ok)
         return true;
-    trace.line("ERROR NO FILE");
+    trace.line(std::string("ERROR NO FILE: ") + orv::fileReadText(state));
     dropLastRecord(fileIndex);
-    LogMessage("PF001", "", "");
-    showRunBox(RunBoxKind::Warning, "Processing", GetLastMessage());
+    if (state == orv::FileRead::Missing)
+        LogMessage("PF001", "", "");
+    else
+        LogMessage("PF002", property, "");
+    showRunBox(RunBoxKind::Warning, "Processing", withProcessorError(GetLastMessage(), path));
     return false;
 }

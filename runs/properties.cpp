@@ -31,8 +31,13 @@ void RunState::intShowProperties(std::string number)
     }
     const std::string path = tabIt->second[static_cast<std::size_t>(n - 1)].sessionFolder + "/_property.txt";
     trace("FILE " + path);
-    if (!orv::fileExists(path)) {
-        LogMessage("PF001", "", "");
+    // The library reads whatever is there: a FIFO would hold the window.
+    const orv::FileRead state = orv::readRegularFile(path, kMaxResultBytes, nullptr);
+    if (state != orv::FileRead::Ok) {
+        if (state == orv::FileRead::Missing)
+            LogMessage("PF001", "", "");
+        else
+            LogMessage("PF002", path, "");
         showRunBox(RunBoxKind::Warning, "Properties", GetLastMessage());
         return;
     }

@@ -13,6 +13,8 @@
 #include "runs/runstate.h"
 #include "runs/runtrace.h"
 
+#include <algorithm>
+
 namespace {
 
 const char* const kBlanksQuotes = " \t\"";
@@ -43,7 +45,7 @@ Macros& storeFor(int fileIndex)
 }
 
 // What both readers share: the trace file open for the whole reading, the
-// check for the result file, and the reading done on a copy of the file's
+// result file loaded safely, and the reading done on a copy of the file's
 // last record, stored only when the whole reading succeeds, so a failed
 // reading leaves nothing half-stored.
 class Reading {
@@ -56,13 +58,19 @@ public:
 
     void trace(const std::string& text) const { runs::traceLine(traceName_, text); }
 
-    // False, with PF001 logged, when the file is missing or unreadable.
-    bool open(orv::LineReader& in) const
+    // The file's text. False with PF001 logged when it is missing, with
+    // PF002 naming it when it is no regular file, too large or unreadable:
+    // a FIFO or a device left there never holds the window.
+    bool load(std::string& text) const
     {
-        if (orv::fileExists(path) && in.open(path))
+        const orv::FileRead state = orv::readRegularFile(path, kMaxResultBytes, &text);
+        if (state == orv::FileRead::Ok)
             return true;
-        trace("NO FILE");
-        LogMessage("PF001", "", "");
+        trace(std::string("NO FILE: ") + orv::fileReadText(state));
+        if (state == orv::FileRead::Missing)
+            LogMessage("PF001", "", "");
+        else
+            LogMessage("PF002", path, "");
         return false;
     }
 
@@ -94,6 +102,31 @@ private:
     const char* traceName_;
 };
 
+// The lines of a text as a file reader gives them: a "\r" before the line
+// end dropped, no empty line after a final line end.
+class TextLines {
+public:
+    explicit TextLines(const std::string& text) : text_(text) {}
+
+    bool next(std::string& line)
+    {
+        if (pos_ >= text_.size())
+            return false;
+        std::size_t end = text_.find('\n', pos_);
+        if (end == std::string::npos)
+            end = text_.size();
+        line.assign(text_, pos_, end - pos_);
+        pos_ = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        return true;
+    }
+
+private:
+    const std::string& text_;
+    std::size_t pos_ = 0;
+};
+
 } // namespace
 
 SessionResult* RunState::lastRecord(int fileIndex)
@@ -107,8 +140,28 @@ SessionResult* RunState::lastRecord(int fileIndex)
 void RunState::dropLastRecord(int fileIndex)
 {
     const auto it = tabSessions.find(fileIndex);
-    if (it != tabSessions.end() && !it->second.empty())
-        it->second.pop_back();
+    if (it == tabSessions.end() || it->second.empty())
+        return;
+    dropRecord(fileIndex, it->second.back().id);
+}
+
+void RunState::dropRecord(int fileIndex, int32_t id)
+{
+    const auto it = tabSessions.find(fileIndex);
+    if (it == tabSessions.end())
+        return;
+    auto& list = it->second;
+    list.erase(std::remove_if(list.begin(), list.end(), [id](const SessionResult& r) { return r.id == id; }),
+               list.end());
+    // A tab whose runs all failed has no sessions, not an empty list of them.
+    if (list.empty())
+        tabSessions.erase(it);
+}
+
+std::string RunState::withProcessorError(const std::string& text, const std::string& folder) const
+{
+    const auto it = processorErrors_.find(folder);
+    return it == processorErrors_.end() || it->second.empty() ? text : text + "\n" + it->second;
 }
 
 void RunState::showRunBox(RunBoxKind kind, const std::string& title, const std::string& text)
@@ -125,19 +178,22 @@ bool RunState::ReadResult(std::string sessionPath, int fileIndex)
     const auto trace = [&reading](const std::string& text) { reading.trace(text); };
     const auto fail = [&] {
         dropLastRecord(fileIndex);
-        showRunBox(RunBoxKind::Warning, "Processing", GetLastMessage());
+        showRunBox(RunBoxKind::Warning, "Processing", withProcessorError(GetLastMessage(), sessionPath));
         return false;
     };
 
-    {
-        orv::LineReader probe;
-        if (!reading.open(probe))
-            return fail();
-    }
+    std::string text;
+    if (!reading.load(text))
+        return fail();
 
     const bool stored = reading.stage(lastRecord(fileIndex), fileIndex, [&](SessionResult& record) {
-        ResultDocument doc(reading.path);
+        ResultDocument doc = ResultDocument::fromText(text, reading.path);
         const ResultNode& root = doc.Current();
+        // Without it the file is no processor's result: empty, garbage, cut off.
+        bool found = false;
+        doc.Child(found, "Results", root);
+        if (!found)
+            throw ReadFailure{"no Results section"};
         int g = 0;
         for (const std::string& groupName : root.GetChildNames()) {
             bool found = false;
@@ -254,9 +310,10 @@ bool RunState::ReadPackResult(std::string sessionPath, int fileIndex)
     const Reading reading("ReadPackResult.txt", sessionPath);
     const auto trace = [&reading](const std::string& text) { reading.trace(text); };
 
-    orv::LineReader in;
-    if (!reading.open(in))
+    std::string text;
+    if (!reading.load(text))
         return false;
+    TextLines in(text);
 
     return reading.stage(lastRecord(fileIndex), fileIndex, [&](SessionResult& record) {
         int g = 0;

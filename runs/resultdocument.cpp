@@ -100,10 +100,13 @@ ResultDocument::ResultDocument(std::string filePath) : path(std::move(filePath))
     ParseJson(root, in, line, 0);
 }
 
-ResultDocument ResultDocument::fromText(const std::string& text)
+ResultDocument ResultDocument::fromText(const std::string& text, std::string filePath)
 {
     ResultDocument doc;
     runs::TraceScope scope;
+    doc.path = std::move(filePath);
+    if (!doc.path.empty())
+        runs::traceLine("ParseJson.txt", "FILE " + doc.path);
     Source in;
     in.text = &text;
     std::string line;

@@ -38,8 +38,9 @@ public:
     // Reads the file at once; throws ResultFileError on a rejected line. A file
     // that cannot be opened gives an empty root.
     explicit ResultDocument(std::string filePath);
-    // The same rules over a text held in memory.
-    static ResultDocument fromText(const std::string& text);
+    // The same rules over a text held in memory; filePath names where it
+    // came from.
+    static ResultDocument fromText(const std::string& text, std::string filePath = std::string());
 
     ResultNode& Current();
     // The named child of node, or a shared empty node named "Empty" with found false.

@@ -3,8 +3,10 @@
 // The main window derives from it; tests build it on its own.
 #pragma once
 
-#include <map>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,10 @@ public:
 
     // True while a processor runs.
     bool runBusy() const { return busy_; }
+    // Ends the processor of the run in progress, its whole process group,
+    // and keeps the run from starting another: the run fails. Thread-safe.
+    void stopRun() { runControl_.stop(); }
+    bool stopRequested() const { return runControl_.stopRequested(); }
 
 protected:
     // Called when the processor of a run starts (folder) and when it ends;
@@ -104,21 +110,38 @@ private:
     // The last record of the tab, or null when it has none.
     SessionResult* lastRecord(int fileIndex);
     void dropLastRecord(int fileIndex);
+    // Removes the record numbered id from the tab's list, and the list when
+    // that leaves it empty: a failed run leaves no record behind.
+    void dropRecord(int fileIndex, int32_t id);
+    // A new run: nothing of an earlier run's measurements, stop or errors.
+    void beginRun();
+    // text, then the last error line of the processor that ran in folder,
+    // when it left one.
+    std::string withProcessorError(const std::string& text, const std::string& folder) const;
     // Logs code with what, shows the box titled title with it; false.
     bool refuse(const char* code, const std::string& what, const char* title = "Processing Error");
     // A new numbered folder in the sessions folder for a run of fileIndex,
     // recorded as the tab's newest session; "" (after the box) when it
     // cannot be made.
     std::string newSessionFolder(int fileIndex);
-    // Runs call (a processor) with the run marked busy and the window told.
-    orv::RunResult whileBusy(const std::string& folder, const std::function<orv::RunResult()>& call);
-    // After a processor ran: a box titled title, and true, when it logged
-    // messages since before or did not run to its end (PE018).
-    bool processorFailed(std::size_t before, const orv::RunResult& result, const char* title);
+    // Runs call (a processor, under the run's stop control) with the run
+    // marked busy and the window told; keeps its last error line for folder.
+    orv::RunResult whileBusy(const std::string& folder,
+                             const std::function<orv::RunResult(orv::RunControl*)>& call);
+    // After a processor ran in folder: a box titled title, and true, when it
+    // logged messages since before or did not run to its end (PE018).
+    bool processorFailed(std::size_t before, const orv::RunResult& result, const char* title,
+                         const std::string& folder);
 
     RunBoxService* boxService_ = nullptr;
     bool busy_ = false;
+    orv::RunControl runControl_;
+    // Per folder of the run in progress, its processor's last error line.
+    std::map<std::string, std::string> processorErrors_;
 };
+
+// Result files larger than this are refused before they are read, as decks are.
+constexpr std::size_t kMaxResultBytes = 64 * 1024 * 1024;
 
 // Size in kilobytes of the files in path and in its folders one level down;
 // -1/1024 when path does not exist.

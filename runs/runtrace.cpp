@@ -1,4 +1,5 @@
-// Trace files of the runs: one writer per file for the length of a scope.
+// Trace files of the runs: one writer per file for the length of a scope,
+// each bounded.
 #include "runs/runtrace.h"
 
 #include <map>
@@ -33,14 +34,18 @@ TraceScope::~TraceScope()
 
 void traceLine(const std::string& name, std::string_view text)
 {
+    // Bounded like the other traces: a result file is never copied whole.
     if (!openWriters) {
         orv::TraceWriter w(orv::joinPath(logPath, name), true);
+        w.setLimit(orv::kTraceLimit);
         w.line(text);
         return;
     }
     auto& slot = (*openWriters)[name];
-    if (!slot)
+    if (!slot) {
         slot = std::make_unique<orv::TraceWriter>(orv::joinPath(logPath, name), true);
+        slot->setLimit(orv::kTraceLimit);
+    }
     slot->line(text);
 }
 

@@ -19,7 +19,9 @@ private:
     bool owner_ = false;
 };
 
-// Appends text and a line end to logPath + "/" + name.
+// Appends text and a line end to logPath + "/" + name. Each file takes at
+// most orv::kTraceLimit bytes per scope (per call outside one), then the
+// count of what was left out.
 void traceLine(const std::string& name, std::string_view text);
 
 } // namespace runs

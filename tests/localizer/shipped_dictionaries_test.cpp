@@ -30,7 +30,7 @@ const std::vector<std::wstring> kMainWindowKeys = {
     L"pasteText", L"cutText", L"undoAction", L"redoAction", L"reloadAction"};
 
 const std::vector<std::wstring> kWindowKeys = {
-    L"hw", L"msg_ProcessDone", L"msg_ProcessFail", L"msg_NoFile", L"msg_NoFileOp", L"msg_NoProcessor",
+    L"hw", L"msg_ProcessDone", L"msg_ProcessFail", L"msg_StopRun", L"msg_NoFile", L"msg_NoFileOp", L"msg_NoProcessor",
     L"msg_NoSession", L"msg_Exception", L"mw_TittleClone", L"mw_startClone", L"mw_TittleDuplicate",
     L"mw_startDuplicate", L"mw_modelLabel", L"mw_checkButton", L"mw_processButton", L"mw_processPButton",
     L"mw_cancelButton", L"mw_edit_proofLabel", L"mw_edit_infoLabel", L"mw_macroLabel", L"nm", L"vl", L"cm",

@@ -21,7 +21,16 @@
 #include <QtTest>
 #include <QSignalSpy>
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
+
+#include "testutil.h"
 
 using namespace mwtest;
 namespace fs = std::filesystem;
@@ -339,14 +348,149 @@ private slots:
         QVERIFY(triedClose);
         QVERIFY(!closed);
         QVERIFY(w->isVisible());
-        // The sleeper leaves no result.
-        QCOMPARE(seen(), (QStringList{"warning:Processing", "warning:Task Failed"}));
+        // Asked whether to stop it, the default "No" kept it running; the
+        // sleeper, never stopped, leaves no result.
+        QCOMPARE(seen(), (QStringList{"question:Stop Calculation", "warning:Processing", "warning:Task Failed"}));
+        QCOMPARE(boxes->records[0].buttons, (QStringList{"No", "Yes"}));
+        QCOMPARE(boxes->records[0].text, QStringLiteral("A calculation is running. Stop it and close the window?"));
+        QVERIFY(boxes->records[1].text.endsWith("The result file _property.txt was not found"));
         QCOMPARE(status, QStringLiteral("Running session 001"));
         QVERIFY(w->procF->isEnabled());
         QVERIFY(!w->fOptimum->isEnabled());
         QVERIFY(w->tabs()->tabsClosable());
     }
+
+    // A close while a processor hangs: "Yes" to the question stops it, its
+    // whole process group, at once; the run fails and leaves no record; then
+    // the window closes after its usual unsaved-tab question.
+    void closeStopsAHungProcessor()
+    {
+        writeFile(dir + "/processors/static/hang.sh",
+                  "#!/bin/sh\necho $$ > \"$1/hang.pid\"\nsleep 300 &\necho $! > \"$1/child.pid\"\n"
+                  "echo 'hang.sh: waiting for ever' >&2\nwait\n");
+        auto w = build();
+        w->processors["hang"] = ProcInfo(9, "hang", "hng", "hang.sh", "NONE", "S", "S", 0, 1, {"hng"}, false, "");
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(openTab(w.get(), file("h.txt", "@@orvell type=mono ext=hng\nzz\n@@proc default=1\n1 hang Hang\n")));
+        qobject_cast<QPlainTextEdit*>(w->tabs()->widget(0))->appendPlainText("an unsaved edit");
+        // Stop: yes; the failure box; the unsaved tab: not saved.
+        boxes->script = {{"Yes"}, {"OK"}, {"No"}};
+        const std::string folder = sessionPath + "/001";
+        QElapsedTimer clock;
+        clock.start();
+        qint64 asked = -1;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            if (asked < 0 && w->runBusy() && fs::exists(folder + "/child.pid")) {
+                asked = clock.elapsed();
+                w->close();
+            }
+        });
+        ticker.start(20);
+        w->onCalculate(false);
+        const qint64 ended = clock.elapsed();
+        ticker.stop();
+        QVERIFY(asked >= 0);
+        QVERIFY2(ended - asked < 5000, qPrintable(QString::number(ended - asked)));
+        QCOMPARE(seen(), (QStringList{"question:Stop Calculation", "warning:Processing Error"}));
+        // The failure says why, after the message.
+        QVERIFY2(boxes->records[1].text.endsWith("Error while running the handler command\nhang.sh: waiting for ever"),
+                 qPrintable(boxes->records[1].text));
+        QCOMPARE(w->tabSessions.count(0), std::size_t(0));
+        QVERIFY(!fs::exists(folder + "/_finish.txt"));
+        // Nothing of the processor is left.
+        const int pid = std::atoi(readFile(folder + "/hang.pid").c_str());
+        const int child = std::atoi(readFile(folder + "/child.pid").c_str());
+        QTRY_VERIFY(!orvtest::processRuns(pid) && !orvtest::processRuns(child));
+        // Then the window closes, asking about the unsaved tab first.
+        QTRY_VERIFY(!w->isVisible());
+        QCOMPARE(seen().last(), QStringLiteral("question:Unsaved changes"));
+    }
+
+    // Results > Charts and the other openers after a tab's only run failed:
+    // the run left no record, so the boxes come, not empty windows.
+    void openersAfterAFailedRun()
+    {
+        writeFile(dir + "/processors/static/noresult.sh", "#!/bin/sh\nexit 0\n");
+        auto w = build();
+        w->processors["noresult"] =
+            ProcInfo(9, "noresult", "nor", "noresult.sh", "NONE", "S", "S", 0, 1, {"nor"}, false, "");
+        QVERIFY(openTab(w.get(), file("n.txt", "@@orvell type=mono ext=nor\nzz\n@@proc default=1\n1 noresult N\n")));
+        w->onCalculate(false);
+        QCOMPARE(seen(), (QStringList{"warning:Processing", "warning:Task Failed"}));
+        QCOMPARE(w->tabSessions.count(0), std::size_t(0));
+        const int windows = QApplication::topLevelWidgets().size();
+        w->onGraphChose();
+        w->onShowPropertiesLast();
+        w->onReportViewer();
+        QCOMPARE(QApplication::topLevelWidgets().size(), windows);
+        QCOMPARE(seen().mid(2), (QStringList{"warning:No Graphs", "warning:No Session", "warning:Report Choice"}));
+    }
+
+    // kill -9 of a program instance during a run: its processor, and what the
+    // processor started, stop too; nothing keeps writing into the session.
+    void killedWindowLeavesNoProcessor()
+    {
+        const std::string root = tmp.path().toStdString() + "/held";
+        QProcess instance;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ORVELL_HOLD_A_RUN", QString::fromStdString(root));
+        instance.setProcessEnvironment(env);
+        instance.setProcessChannelMode(QProcess::ForwardedChannels);
+        instance.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(instance.waitForStarted());
+        const std::string folder = root + "/orvell/sessions/001";
+        const auto size = [&folder](const char* name) {
+            std::error_code ec;
+            const auto s = fs::file_size(folder + "/" + name, ec);
+            return ec ? -1LL : static_cast<long long>(s);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(size("beat") > 0 && size("beat2") > 0, 60000);
+        const int pid = std::atoi(readFile(folder + "/beat.pid").c_str());
+        const int child = std::atoi(readFile(folder + "/beat2.pid").c_str());
+        QVERIFY(orvtest::processRuns(pid) && orvtest::processRuns(child));
+        QCOMPARE(::kill(static_cast<pid_t>(instance.processId()), SIGKILL), 0);
+        QVERIFY(instance.waitForFinished());
+        QTRY_VERIFY_WITH_TIMEOUT(!orvtest::processRuns(pid) && !orvtest::processRuns(child), 10000);
+        const long long beat = size("beat"), beat2 = size("beat2");
+        QTest::qWait(200);
+        QCOMPARE(size("beat"), beat);
+        QCOMPARE(size("beat2"), beat2);
+    }
 };
 
-QTEST_MAIN(RunsWindowTest)
+// The program instance that the kill test starts: a window offscreen whose
+// processor beats into its session folder, and a second process of it too,
+// until the instance is killed.
+static int holdARun(const std::string& root, int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    testenv::startPython();
+    buildMessageTable();
+    const std::string dir = layRunProgramFolder(root);
+    writeFile(dir + "/processors/static/beat.sh",
+              "#!/bin/sh\n(while :; do echo x >> \"$1/beat2\"; sleep 0.05; done) &\necho $! > \"$1/beat2.pid\"\n"
+              "echo $$ > \"$1/beat.pid\"\nwhile :; do echo x >> \"$1/beat\"; sleep 0.05; done\n");
+    resetFlags();
+    useProbes();
+    scriptedBoxes();
+    Orvell w("");
+    w.processors["beat"] = ProcInfo(9, "beat", "bt", "beat.sh", "NONE", "S", "S", 0, 1, {"bt"}, false, "");
+    w.onOpenFileStr(writeIn(dir + "/files", "b.txt", "@@orvell type=mono ext=bt\nzz\n@@proc default=1\n1 beat B\n"));
+    w.onCalculate(false);
+    return 1;   // the run never ends by itself
+}
+
+int main(int argc, char** argv)
+{
+    if (const char* root = std::getenv("ORVELL_HOLD_A_RUN"))
+        return holdARun(root, argc, argv);
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    RunsWindowTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_runs.moc"

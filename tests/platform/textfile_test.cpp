@@ -88,6 +88,46 @@ TEST(TextFile, AFolderIsNoReadableFile)
     EXPECT_TRUE(reader.failed());
 }
 
+// Result files a processor leaves: only a regular file within the bound is
+// read, and nothing else ever holds the reader (a FIFO without a writer).
+TEST(TextFile, ARegularFileIsReadWithinItsBoundAndNothingElseIs)
+{
+    TempDir tmp;
+    tmp.write("ok.txt", "result\n");
+    tmp.write("bound.txt", std::string(100, 'x'));
+    ASSERT_EQ(::mkfifo(tmp.file("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", tmp.file("zero").c_str()), 0);
+    ASSERT_EQ(::symlink(tmp.file("ok.txt").c_str(), tmp.file("link").c_str()), 0);
+    // Sparse: its size is refused before a byte of it is read.
+    const int fd = ::open(tmp.file("huge").c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 500LL * 1024 * 1024), 0);
+    ::close(fd);
+
+    struct Case { const char* name; std::size_t bound; orv::FileRead state; const char* content; };
+    const Case cases[] = {
+        {"ok.txt", 100, orv::FileRead::Ok, "result\n"},
+        {"link", 100, orv::FileRead::Ok, "result\n"},
+        {"bound.txt", 100, orv::FileRead::Ok, nullptr},
+        {"bound.txt", 99, orv::FileRead::TooLarge, ""},
+        {"huge", 64 * 1024 * 1024, orv::FileRead::TooLarge, ""},
+        {"fifo", 100, orv::FileRead::NotRegular, ""},
+        {"zero", 100, orv::FileRead::NotRegular, ""},
+        {"", 100, orv::FileRead::NotRegular, ""},   // the folder itself
+        {"absent", 100, orv::FileRead::Missing, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.bound));
+        std::string content = "stale";
+        EXPECT_EQ(orv::readRegularFile(tmp.file(c.name), c.bound, &content), c.state);
+        if (c.content) {
+            EXPECT_EQ(content, c.content);
+        }
+        EXPECT_EQ(orv::readRegularFile(tmp.file(c.name), c.bound, nullptr), c.state);
+    }
+    EXPECT_STREQ(orv::fileReadText(orv::FileRead::NotRegular), "it is not a regular file");
+}
+
 TEST(TextFile, AtomicWriteReplacesAndKeepsMode)
 {
     TempDir tmp;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 #include <unistd.h>
 
 #include "platform/textfile.h"
@@ -23,6 +24,14 @@ TEST(Trace, ABoundKeepsTheHeadAndCountsTheRest)
         trace << "END";
     }
     EXPECT_EQ(orvtest::readBytes(tmp.file("t.txt")), "0123456789\n... 5 bytes not traced\nEND");
+
+    // One text longer than the bound is cut at the bound, not kept whole.
+    {
+        orv::TraceWriter trace(tmp.file("long.txt"), false);
+        trace.setLimit(4);
+        trace.line(std::string(1000000, 'x'));
+    }
+    EXPECT_EQ(orvtest::readBytes(tmp.file("long.txt")), "xxxx\n... 999997 bytes not traced\n");
 }
 
 TEST(Trace, AFileRemovedOrRotatedIsOpenedAgainAtItsPath)

@@ -108,6 +108,11 @@ protected:
         add("second", "second.sh", "");
         add("badpacket", "example.sh", "badpacket.sh");
         add("lostpacket", "example.sh", "absent.sh");
+        // Result files that are none: a FIFO, an empty file.
+        writeAll(program + "/processors/static/fifo.sh", "#!/bin/sh\nmkfifo \"$1/_property.txt\"\n");
+        writeAll(program + "/processors/static/empty.sh", "#!/bin/sh\n: > \"$1/_property.txt\"\n");
+        add("fifo", "fifo.sh", "");
+        add("empty", "empty.sh", "");
         add("calculix", "calculix.sh", "");
         state.processors["calculix"].fileDef = "txt";
     }
@@ -325,11 +330,11 @@ TEST_F(BatchRun, FailuresStopWhereTheyShould)
         {"processor fails in iteration 2", "second", head + "@@list\nx 1 2 3\n@@end\nx\n",
          {"Processing", "Task Failed"}, "_property.txt was not found", {"01", "02", "03", "_REPORT"}, 0, "01", "03"},
         {"math fails in iteration 2", "example", head + "@@math\ny = 1/(x-2)\n@@list\nx 1 2 3\n@@end\nx\n",
-         {"Processing Error", "Task Failed"}, "ZeroDivisionError", {"01", "_REPORT"}, 1, "", "01"},
+         {"Processing Error", "Task Failed"}, "ZeroDivisionError", {"01", "_REPORT"}, 0, "", "01"},
         {"expansion fails in iteration 1", "example", head + "@@list\nx 0 1\n@@end\n{1/x}\n",
-         {"Processing Error", "Task Failed"}, "", {"01", "_REPORT"}, 1, "", "01"},
+         {"Processing Error", "Task Failed"}, "", {"01", "_REPORT"}, 0, "", "01"},
         {"param names no macro", "example", head + "@@list\nx 1 2\n@@end\nx\n", {"Processing error", "Task Failed"},
-         "has no macro value", {"_REPORT"}, 1, "", ""},
+         "has no macro value", {"_REPORT"}, 0, "", ""},
         {"zero iterations", "example", head + "@@end\nx\n", {"Process Error"}, "gives no iteration", {}, 0, "", ""},
         {"unknown enum", "example", head + "@@list\nx e[0]\n@@end\nx\n", {"Process Error"},
          "Invalid line in the batch plan : x e[0]", {}, 0, "", ""},
@@ -339,6 +344,10 @@ TEST_F(BatchRun, FailuresStopWhereTheyShould)
          {"Process Error"}, "The batch block is missing", {}, 0, "", ""},
         {"unconfigured processor", "nosuch", head + "@@list\nx 1\n@@end\nx\n", {"Process Error"},
          "is not configured", {}, 0, "", ""},
+        {"result is a FIFO", "fifo", head + "@@list\nx 1 2\n@@end\nx\n", {"Processing", "Task Failed"},
+         "Error while reading the result file", {"01", "02", "_REPORT"}, 0, "", "02"},
+        {"empty result", "empty", head + "@@list\nx 1 2\n@@end\nx\n", {"Processing"},
+         "Error while reading the result file", {"01", "02", "_REPORT"}, 0, "02", ""},
         {"unreadable packet result", "badpacket", head + "@@list\nx 1 2\n@@end\nx\n", {"Task Failed"},
          "Error while reading the result file", {"01", "02", "_REPORT", "_property.txt", "charts.json"}, 1, "02", ""},
         {"missing packet program", "lostpacket", head + "@@list\nx 1 2\n@@end\nx\n",
@@ -370,6 +379,8 @@ TEST_F(BatchRun, FailuresStopWhereTheyShould)
         } else {
             EXPECT_EQ(entries(run), c.folders);
         }
+        // A batch that stopped before any result leaves no record, nor an empty list.
+        EXPECT_EQ(state.tabSessions.count(file), c.records ? 1u : 0u);
         EXPECT_EQ(state.tabSessions[file].size(), static_cast<std::size_t>(c.records));
         if (*c.ranIn) {
             EXPECT_TRUE(orv::isRegularFile(run + "/" + c.ranIn + "/_property.txt"));

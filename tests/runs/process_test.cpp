@@ -374,10 +374,86 @@ TEST_F(ProcessTest, FailuresReportAndWriteNothingOutside)
             }
         EXPECT_EQ(orv::folderExists(sessionPath + "/001"), c.folderMade);
         EXPECT_FALSE(orv::pathExists(program + "/evil"));
+        // Whatever way it failed, the run leaves no record, nor an empty list.
+        EXPECT_EQ(state.tabSessions.count(file), 0u);
         // A failed run's measurements reach no record.
         for (const SessionResult& s : state.tabSessions[file])
             EXPECT_TRUE(s.GetCalcTimes().empty());
     }
+}
+
+// A failed run's box says why: after the message, the last line the
+// processor wrote to its standard error (or why it could not start).
+TEST_F(ProcessTest, AFailedRunSaysWhyInTheBox)
+{
+    const std::string why = "calculix.sh: the .dat lists no displacements of node set TIP";
+    writeAll(program + "/processors/static/says.sh",
+             "#!/bin/sh\necho 'solving'\necho 'an earlier line' >&2\necho '" + why + "' >&2\necho '  ' >&2\nexit 1\n");
+    writeAll(program + "/processors/static/dies.sh", "#!/bin/sh\necho '*ERROR in deck: bad card' >&2\nkill -9 $$\n");
+    writeAll(program + "/processors/static/badresult.sh",
+             "#!/bin/sh\necho '{ half a result' > \"$1/_property.txt\"\necho 'cut short: disk full' >&2\n");
+    for (const char* name : {"says", "dies", "badresult"})
+        state.processors[name] = ProcInfo(1, name, "txt", std::string(name) + ".sh", "NONE", "S", "S", 0, 1, {"txt"},
+                                          false, "");
+    struct Case {
+        const char* processor;
+        std::vector<std::string> titles;
+        std::string message;   // the message the first box starts with
+        std::string reason;    // what follows it on the next line; "" for nothing
+    };
+    const std::string result = sessionPath + "/001/_property.txt";
+    const Case cases[] = {
+        {"says", {"Processing", "Task Failed"}, "The result file _property.txt was not found", why},
+        {"dies", {"Processing Error"}, "Error while running the handler command", "*ERROR in deck: bad card"},
+        {"badresult", {"Processing", "Task Failed"}, "Error while reading the result file " + result,
+         "cut short: disk full"},
+        {"noexec", {"Processing Error"}, "Error while running the handler command",
+         "cannot start " + program + "/processors/static/noexec.bin: Permission denied"},
+        // A processor that gives no reason adds nothing.
+        {"recorder", {"Processing", "Task Failed"}, "The result file _property.txt was not found", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.processor);
+        fs::remove_all(sessionPath);
+        boxes.boxes.clear();
+        state.sessionCounter = 0;
+        const int file = open("why.txt", "@@orvell type=mono ext=txt\nhello\n");
+        EXPECT_FALSE(state.Process(c.processor, file));
+        ASSERT_EQ(boxes.titles(), c.titles);
+        const std::string expected = c.reason.empty() ? c.message : c.message + "\n" + c.reason;
+        EXPECT_EQ(boxes.boxes[0].text.substr(9), expected);   // after the time of day
+        EXPECT_EQ(state.tabSessions.count(file), 0u);
+        // The log keeps all of it.
+        if (!c.reason.empty() && std::string(c.processor) != "noexec")
+            EXPECT_NE(readAll(processorLogPath(sessionPath + "/001")).find(c.reason), std::string::npos);
+    }
+
+    // A batch iteration's launch says why the same way.
+    boxes.boxes.clear();
+    const int file = open("launch.txt", "@@orvell type=mono ext=txt\nhello\n");
+    const std::string folder = program + "/sessions/run/01";
+    fs::create_directories(folder);
+    state.tabSessions[file].push_back(SessionResult(folder, {}, "", "", "", ""));
+    EXPECT_FALSE(state.LaunchProcessor(folder, "says", {"NULL"}, {"-param"}, file));
+    ASSERT_EQ(boxes.titles(), (std::vector<std::string>{"Processing"}));
+    EXPECT_EQ(boxes.boxes[0].text.substr(9), "The result file _property.txt was not found\n" + why);
+}
+
+// Whatever a processor prints, its log keeps the head and the tail, and
+// says how much it left out.
+TEST_F(ProcessTest, AProcessorsLogKeepsHeadAndTail)
+{
+    writeAll(program + "/processors/static/chatty.sh",
+             "#!/bin/sh\nhead -c 3000000 /dev/zero | tr '\\0' 'x'\necho\necho 'the end'\n"
+             "exec /bin/sh \"$(dirname \"$0\")/example.sh\" \"$@\"\n");
+    state.processors["chatty"] = ProcInfo(1, "chatty", "txt", "chatty.sh", "NONE", "S", "S", 0, 1, {"txt"}, false, "");
+    const int file = open("chatty.txt", "@@orvell type=mono ext=txt\nhello\n");
+    ASSERT_TRUE(state.Process("chatty", file));
+    const std::string log = readAll(processorLogPath(sessionPath + "/001"));
+    EXPECT_LE(log.size(), 256u * 1024 + 100);
+    EXPECT_EQ(log.compare(0, 100, std::string(100, 'x')), 0);
+    EXPECT_NE(log.find(" bytes of output left out ..."), std::string::npos);
+    EXPECT_NE(log.find("the end\n"), std::string::npos);
 }
 
 TEST_F(ProcessTest, DynamicTemplatesWithAndWithoutMbat)

@@ -3,6 +3,12 @@
 
 #include "core/valuecheck.h"
 #include "platform/paths.h"
+#include "platform/trace.h"
+
+#include <cstdio>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -101,12 +107,19 @@ TEST_F(ReadResultTest, TheCallersTabIsReadNotAnother)
     EXPECT_EQ(runs.tabSessions[1].back().entryFieldAt("T", 2), "7");
 }
 
+// What stands at "_property.txt".
+enum class Left { Text, Nothing, Fifo, LinkToDevZero, Folder, Huge };
+
 struct BadFile {
     const char* name;
-    const char* content;   // null: no "_property.txt" at all
+    const char* content;   // for Left::Text
     const char* code;
     bool withStore;
+    Left left = Left::Text;
 };
+
+// A "Results" section, which every processor's result file holds.
+#define RESULTS "\"Results\": {\n\"iFiles\": 1\n},\n"
 
 class ReadResultFailures : public ReadResultTest, public ::testing::WithParamInterface<BadFile> {};
 
@@ -119,8 +132,15 @@ TEST_P(ReadResultFailures, RemoveTheRecordAndShowTheBox)
     addRecord(0);
     addRecord(1);
     const std::string folder = this->folder("sessions/bad");
-    if (c.content)
-        writeFile("sessions/bad/_property.txt", c.content);
+    const std::string file = folder + "/_property.txt";
+    switch (c.left) {
+    case Left::Text: writeFile("sessions/bad/_property.txt", c.content); break;
+    case Left::Nothing: break;
+    case Left::Fifo: ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); break;
+    case Left::LinkToDevZero: ASSERT_EQ(::symlink("/dev/zero", file.c_str()), 0); break;
+    case Left::Folder: this->folder("sessions/bad/_property.txt"); break;
+    case Left::Huge: ASSERT_EQ(::truncate(writeFile("sessions/bad/_property.txt", "").c_str(), 500LL << 20), 0); break;
+    }
 
     EXPECT_FALSE(runs.ReadResult(folder, 0));
     const std::string expected = std::string(c.code) == "PF001" ? msg("PF001")
@@ -146,26 +166,37 @@ const std::string kDeep = [] {
 INSTANTIATE_TEST_SUITE_P(
     ReadResult, ReadResultFailures,
     ::testing::Values(
-        BadFile{"MissingFile", nullptr, "PF001", true},
+        BadFile{"MissingFile", nullptr, "PF001", true, Left::Nothing},
+        // No processor's result, though each read as one once.
+        BadFile{"EmptyFile", "", "PF002", true},
+        BadFile{"OneLineOfGarbage", "garbage that is no result file\n", "PF002", true},
+        BadFile{"NoResultsSection",
+                "{\n\"g\": {\n\"Properties\": {\n\"p\": {\n\"vartype\": \"str\",\n\"value\": \"v\"\n}\n}\n}\n}\n",
+                "PF002", true},
+        // Never opened for reading: none of them may hold the window.
+        BadFile{"Fifo", nullptr, "PF002", true, Left::Fifo},
+        BadFile{"LinkToDevZero", nullptr, "PF002", true, Left::LinkToDevZero},
+        BadFile{"Folder", nullptr, "PF002", true, Left::Folder},
+        BadFile{"OverTheSizeLimit", nullptr, "PF002", true, Left::Huge},
         BadFile{"RealWithoutTolerance",
-                "{\n\"g\": {\n\"Properties\": {\n\"p\": {\n\"vartype\": \"real\",\n\"value\": 1\n}\n}\n}\n}\n",
+                "{\n" RESULTS "\"g\": {\n\"Properties\": {\n\"p\": {\n\"vartype\": \"real\",\n\"value\": 1\n}\n}\n}\n}\n",
                 "PF002", true},
         BadFile{"IntValueNotANumber",
-                "{\n\"g\": {\n\"Properties\": {\n\"p\": {\n\"vartype\": \"int\",\n\"value\": \"abc\",\n"
+                "{\n" RESULTS "\"g\": {\n\"Properties\": {\n\"p\": {\n\"vartype\": \"int\",\n\"value\": \"abc\",\n"
                 "\"tolerance\": 1\n}\n}\n}\n}\n",
                 "PF002", true},
         BadFile{"RampItemNotANumber",
-                "{\n\"g\": {\n\"Properties\": {\n\"p\": {\n\"vartype\": \"str\",\n\"value\": \"v\",\n"
+                "{\n" RESULTS "\"g\": {\n\"Properties\": {\n\"p\": {\n\"vartype\": \"str\",\n\"value\": \"v\",\n"
                 "\"ramp\": {\n\"value1\": [1, x],\n\"value2\": [1, 2]\n}\n}\n}\n}\n}\n",
                 "PF002", true},
         BadFile{"NumberBeyondDouble",
-                "{\n\"g\": {\n\"Properties\": {\n\"p\": {\n\"vartype\": \"real\",\n\"value\": 1e999,\n"
+                "{\n" RESULTS "\"g\": {\n\"Properties\": {\n\"p\": {\n\"vartype\": \"real\",\n\"value\": 1e999,\n"
                 "\"tolerance\": 1\n}\n}\n}\n}\n",
                 "PF002", true},
-        BadFile{"RejectedLine", "{\n\"g\": {\n\"\": 1\n}\n}\n", "PF002", true},
+        BadFile{"RejectedLine", "{\n" RESULTS "\"g\": {\n\"\": 1\n}\n}\n", "PF002", true},
         BadFile{"NestedTooDeep", kDeep.c_str(), "PF002", true},
         BadFile{"NoMacroStore",
-                "{\n\"g\": {\n\"Properties\": {\n\"p\": {\n\"vartype\": \"str\",\n\"value\": \"v\"\n}\n}\n}\n}\n",
+                "{\n" RESULTS "\"g\": {\n\"Properties\": {\n\"p\": {\n\"vartype\": \"str\",\n\"value\": \"v\"\n}\n}\n}\n}\n",
                 "PF002", false}),
     [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
 
@@ -232,14 +263,59 @@ INSTANTIATE_TEST_SUITE_P(
         BadPack{"NoMacroStore", "\"p\": {\n\"vartype\": \"str\",\n\"value\": 1,\n\"tolerance\": 0,\n", false}),
     [](const ::testing::TestParamInfo<BadPack>& info) { return std::string(info.param.name); });
 
-TEST_F(ReadResultTest, MissingBatchFileIsPF001WithoutBoxOrChange)
+TEST_F(ReadResultTest, MissingOrUnreadableBatchFileWithoutBoxOrChange)
 {
     store(0);
     addRecord(0).AddGroupName("kept");
-    EXPECT_FALSE(runs.ReadPackResult(folder("sessions/empty"), 0));
+    const std::string folder = this->folder("sessions/pack");
+    const std::string file = folder + "/_property.txt";
+    EXPECT_FALSE(runs.ReadPackResult(folder, 0));
     EXPECT_EQ(newMessages(), Values{msg("PF001")});
+
+    // Refused without being read: nothing of them can hold the window.
+    struct Case { const char* name; std::function<void()> leave; };
+    const Case cases[] = {
+        {"fifo", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+        {"link to /dev/zero", [&] { ASSERT_EQ(::symlink("/dev/zero", file.c_str()), 0); }},
+        {"over the size limit", [&] { ASSERT_EQ(::truncate(writeFile("sessions/pack/_property.txt", "").c_str(),
+                                                           static_cast<off_t>(kMaxResultBytes) + 1), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(file.c_str());
+        c.leave();
+        EXPECT_FALSE(runs.ReadPackResult(folder, 0));
+        EXPECT_EQ(newMessages(), Values{msg("PF002", file)});
+    }
     EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_EQ(runs.tabSessions[0].back().groupNames, Values{"kept"});
+}
+
+// A large result file is read whole, but no trace of its reading copies it.
+TEST_F(ReadResultTest, TracesOfALargeResultStayBounded)
+{
+    store(0);
+    addRecord(0);
+    std::string ramp = "[0";
+    for (int i = 1; i < 30; ++i)
+        ramp += ", " + std::to_string(i);
+    ramp += "]";
+    std::string text = "{\n" RESULTS "\"big\": {\n\"Properties\": {\n";
+    std::size_t count = 0;
+    for (; text.size() < 3u << 20; ++count)
+        text += "\"p" + std::to_string(count) + "\": {\n\"vartype\": \"str\",\n\"value\": \"" + std::string(200, 'v') +
+                "\",\n\"ramp\": {\n\"value1\": " + ramp + ",\n\"value2\": " + ramp + "\n}\n},\n";
+    text += "}\n}\n}\n";
+    writeFile("sessions/big/_property.txt", text);
+    ASSERT_TRUE(runs.ReadResult(dir + "/sessions/big", 0));
+    EXPECT_EQ(runs.tabSessions[0].back().propValues.at(1).size(), count);
+    for (const char* trace : {"ParseJson.txt", "ReadResult.txt", "StrToVect.txt"}) {
+        SCOPED_TRACE(trace);
+        const std::string traced = readFile(logPath + "/" + trace);
+        EXPECT_GT(traced.size(), 1000u);
+        EXPECT_LE(traced.size(), orv::kTraceLimit + 100);
+        EXPECT_NE(traced.find("bytes not traced"), std::string::npos);
+    }
 }
 
 } // namespace

@@ -111,6 +111,16 @@ std::vector<std::string> linesOf(const std::string& text)
     return out;
 }
 
+bool processRuns(int pid)
+{
+    if (pid <= 0 || ::kill(pid, 0) != 0)
+        return false;
+    std::string stat;
+    orv::readFile("/proc/" + std::to_string(pid) + "/stat", stat);
+    const std::size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'Z';
+}
+
 std::string runtimeDir()
 {
     const char* dir = std::getenv("ORVELL_RUNTIME_DIR");

@@ -56,6 +56,9 @@ private:
 // listing its own /proc/self/fd).
 std::string inheritedPaths();
 
+// Whether process pid runs; a zombie waiting for its parent does not.
+bool processRuns(int pid);
+
 // Lines joined, each ended by "\n"; text split into its lines.
 std::string joined(const std::vector<std::string>& lines);
 std::vector<std::string> linesOf(const std::string& text);
