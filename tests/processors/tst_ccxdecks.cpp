@@ -225,8 +225,6 @@ private slots:
         QString shown;
         for (const auto& r : boxes->records)
             shown += r.text + "\n";
-        QEXPECT_FAIL("", "the failure box shows the processor's last error line once the runs layer passes it on",
-                     Continue);
         QVERIFY2(shown.contains(reason), qPrintable(shown));
     }
 

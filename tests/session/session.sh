@@ -44,6 +44,11 @@ not_blank() {
   n=$(convert "$1" -format %k info:)
   [ "$n" -gt 16 ] || session_fail "$1 is blank ($n colours)"
 }
+# A picture that is whole: the chart script writes it in place, so a file
+# that exists may still be half written.
+drawn() {
+  [ -s "$1" ] && convert "$1" -format %k info: >/dev/null 2>&1
+}
 # The chart data the newest chart was drawn from: each launch writes it in
 # its own scripts folder.
 chart_data() {
@@ -441,7 +446,7 @@ xdotool key Down Return; sleep 0.5
 xdotool mousemove --window "$id" 60 126; sleep 0.2; xdotool click 1; sleep 0.3
 rm -f "$prog/temp/graph.png"
 xdotool mousemove --window "$id" $((WIDTH / 2)) $((HEIGHT - 24)); sleep 0.2; xdotool click 1
-session_until 60 test -s "$prog/temp/graph.png" || session_fail "the chart chooser drew no graph.png"
+session_until 60 drawn "$prog/temp/graph.png" || session_fail "the chart chooser drew no graph.png"
 not_blank "$prog/temp/graph.png"
 cp "$prog/temp/graph.png" "$SESSION_SHOTS/09-plate-chart.png"
 graph=$(head -9 "$(chart_data)" | tr '\n' '|')
