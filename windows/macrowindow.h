@@ -81,6 +81,8 @@ private:
     std::string displayValue(const std::string& name, const std::string& value);
     void setCell(int row, const std::string& text);
     void applySizes();
+    // Columns the size file did not size fit their contents within room.
+    void fitColumns(int room);
     std::string proposeName() const;
 
     std::string sourcePath_;
@@ -88,4 +90,5 @@ private:
     std::vector<std::string> rowComments_; // per data file comment markers
     std::vector<std::string> enumNames_;
     bool settingCell_ = false;
+    bool columnFromFile_[3] = {false, false, false};
 };

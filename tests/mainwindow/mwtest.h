@@ -149,4 +149,18 @@ inline int loadDictionary(const std::string& folder, const std::string& file)
 
 inline void useLanguage(const char* id) { UseLanguage(QString::fromUtf8(id).toStdWString().c_str()); }
 
+// At scope end the built-in English texts show again (a dictionary without
+// entries, written into folder), whatever language a test chose.
+struct BuiltInTexts {
+    std::string folder;
+    explicit BuiltInTexts(std::string f) : folder(std::move(f)) {}
+    ~BuiltInTexts()
+    {
+        writeFile(folder + "/xx.txt", "xx Empty\n");
+        loadDictionary(folder, "xx.txt");
+        useLanguage("xx");
+        currentLanguage = "en";
+    }
+};
+
 } // namespace mwtest
