@@ -1,6 +1,7 @@
 // Files and tabs of the real main window: opening, templates, saving,
 // closing, clones, examples and the highlighting of each tab.
 #include "mwtest.h"
+#include "textfit.h"
 
 #include "core/globals.h"
 #include "core/logger.h"
@@ -9,7 +10,11 @@
 #include "macro/macroglobals.h"
 #include "mainwindow/Orvell.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QInputDialog>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
@@ -17,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTimer>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -250,6 +256,53 @@ private slots:
             titles.insert(w->tabs()->tabText(i));
         QCOMPARE(titles.size(), w->tabs()->count());
         checkAligned(*w);
+    }
+
+    // File > New with Qt's own dialogs: a modal chooser that shows the
+    // templates as a list, each item whole; the item chosen opens its template.
+    void templateChooserIsAList_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << "en";
+        QTest::newRow("ru") << "ru";
+    }
+    void templateChooserIsAList()
+    {
+        QFETCH(QString, language);
+        loadDictionary(dir + "/LANG", language.toStdString() + ".txt");
+        currentLanguage = language.toStdString();
+        useLanguage(currentLanguage.c_str());
+        const BuiltInTexts restore(work);
+        BoxService::install(std::make_shared<QtBoxService>());
+        auto w = build();
+        BoxService::install(boxes);
+        QStringList seen, cut;
+        bool modal = false, listOption = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            modal = dialog->isModal();
+            listOption = dialog->testOption(QInputDialog::UseListViewForComboBoxItems);
+            QListView* list = dialog->findChild<QListView*>();
+            QComboBox* combo = dialog->findChild<QComboBox*>();
+            if (list && list->isVisible() && !(combo && combo->isVisible())) {
+                for (int r = 0; r < list->model()->rowCount(); ++r)
+                    seen << list->model()->index(r, 0).data().toString();
+                cut = textfit::cutItems(list);
+                list->setCurrentIndex(list->model()->index(2, 0));
+            }
+            dialog->accept();
+        });
+        w->onNewFile();
+        QVERIFY(modal);
+        QVERIFY(listOption);
+        QCOMPARE(seen.size(), 3);
+        TEXTFIT_WHOLE(cut);
+        QVERIFY(seen[0].startsWith("orvFull - ") && seen[1].startsWith("orvPreProcess - ") &&
+                seen[2].startsWith("orvPostProcess - "));
+        QCOMPARE(w->tabs()->count(), 1);
+        QCOMPARE(textOf(*w, 0), readFile(dir + "/templates/orvPostProcess.txt"));
     }
 
     // A file named untitled.txt read from disk is ordinary.
