@@ -281,11 +281,15 @@ MacroWindow::MacroWindow(int file, std::string mode_, std::string fileText_, boo
         avail = screen->availableGeometry().size();
     resize(static_cast<int>(std::lround(avail.width() * 0.4 * sizeScale)),
            static_cast<int>(std::lround(avail.height() * 0.4 * sizeScale)));
-    fitColumns(avail.width());
+    const int comments = fitColumns(avail.width());
     const int w = table->columnWidth(0) + table->columnWidth(1) + table->columnWidth(2);
     const int h = table->rowCount() > 0 ? table->rowHeight(0) * table->rowCount() + height() : height();
     // Never larger than the screen it is shown on.
     resize(std::min(w, avail.width()), std::min(h, avail.height()));
+    // The last column stretches over what the window left it from here on:
+    // it keeps no width of its own that would push the table into scrolling.
+    if (comments >= 0)
+        table->setColumnWidth(2, comments);
     trace.line("size " + std::to_string(width()) + " " + std::to_string(height()));
 
     onLocale(QString::fromStdString(currentLanguage));
@@ -344,7 +348,7 @@ void MacroWindow::applySizes()
     ui->plainTextEdit_2->update();
 }
 
-void MacroWindow::fitColumns(int room)
+int MacroWindow::fitColumns(int room)
 {
     table->ensurePolished();
     QHeaderView* header = table->horizontalHeader();
@@ -372,6 +376,7 @@ void MacroWindow::fitColumns(int room)
     for (int c = 0; c < 3; ++c)
         if (!columnFromFile_[c])
             table->setColumnWidth(c, width[c]);
+    return columnFromFile_[2] ? -1 : least[2];
 }
 
 void MacroWindow::onLocale(QString)

@@ -81,8 +81,10 @@ private:
     std::string displayValue(const std::string& name, const std::string& value);
     void setCell(int row, const std::string& text);
     void applySizes();
-    // Columns the size file did not size fit their contents within room.
-    void fitColumns(int room);
+    // Columns the size file did not size fit their contents within room; the
+    // last one also carries the room around the table. Gives the width the
+    // last column keeps once the window is sized (-1: the size file's).
+    int fitColumns(int room);
     std::string proposeName() const;
 
     std::string sourcePath_;
