@@ -147,11 +147,7 @@ int main(int argc, char** argv)
     mwtest::resetFlags();
     mwtest::useProbes();
     auto boxes = mwtest::scriptedBoxes();
-    mwtest::loadDictionary(dir + "/LANG", "en.txt");
-    mwtest::loadDictionary(dir + "/LANG", "ru.txt");
-    languageCodes = {{"English", "en"}, {"Русский", "ru"}};
-    currentLanguage = language.toStdString();
-    mwtest::useLanguage(currentLanguage.c_str());
+    mwtest::useShippedLanguage(dir, language.toStdString());
 
     const std::string work = tmp.path().toStdString() + "/work";
     fs::create_directories(work);

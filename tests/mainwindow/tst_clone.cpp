@@ -207,10 +207,7 @@ private slots:
     {
         QFETCH(QString, sender);
         QFETCH(QString, language);
-        loadDictionary(dir + "/LANG", "en.txt");
-        loadDictionary(dir + "/LANG", "ru.txt");
-        currentLanguage = language.toStdString();
-        useLanguage(currentLanguage.c_str());
+        useShippedLanguage(dir, language.toStdString());
         const BuiltInTexts restore(work);
         writeFile(dir + "/styles/launch.txt", "");
         auto w = build();

@@ -260,18 +260,11 @@ private slots:
 
     // File > New with Qt's own dialogs: a modal chooser that shows the
     // templates as a list, each item whole; the item chosen opens its template.
-    void templateChooserIsAList_data()
-    {
-        QTest::addColumn<QString>("language");
-        QTest::newRow("en") << "en";
-        QTest::newRow("ru") << "ru";
-    }
+    void templateChooserIsAList_data() { languageRows(); }
     void templateChooserIsAList()
     {
         QFETCH(QString, language);
-        loadDictionary(dir + "/LANG", language.toStdString() + ".txt");
-        currentLanguage = language.toStdString();
-        useLanguage(currentLanguage.c_str());
+        useShippedLanguage(dir, language.toStdString());
         const BuiltInTexts restore(work);
         BoxService::install(std::make_shared<QtBoxService>());
         auto w = build();

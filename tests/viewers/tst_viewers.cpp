@@ -808,11 +808,7 @@ private slots:
     // the first start), and a main window with one tab.
     std::unique_ptr<Orvell> mainWindowIn(const QString& language)
     {
-        loadDictionary(dir + "/LANG", "en.txt");
-        loadDictionary(dir + "/LANG", "ru.txt");
-        languageCodes = {{"English", "en"}, {"Русский", "ru"}};
-        currentLanguage = language.toStdString();
-        useLanguage(currentLanguage.c_str());
+        useShippedLanguage(dir, language.toStdString());
         touch(dir + "/styles/launch.txt", "");
         auto w = std::make_unique<Orvell>("");
         touch(dir + "/deck.txt", "deck\n");
@@ -829,17 +825,10 @@ private slots:
         return nullptr;
     }
 
-    static void languages()
-    {
-        QTest::addColumn<QString>("language");
-        QTest::newRow("en") << "en";
-        QTest::newRow("ru") << "ru";
-    }
-
     // The fixed columns fit their headers and texts, a name longer than a
     // third of the table is cut with its whole text in the tool tip, and the
     // value columns share the rest of the width.
-    void propertyViewerColumnsFit_data() { languages(); }
+    void propertyViewerColumnsFit_data() { languageRows(); }
     void propertyViewerColumnsFit()
     {
         QFETCH(QString, language);
@@ -881,7 +870,7 @@ private slots:
     }
 
     // The chart chooser opens in the sizes of the other windows.
-    void chartChooserTakesTheWindowFont_data() { languages(); }
+    void chartChooserTakesTheWindowFont_data() { languageRows(); }
     void chartChooserTakesTheWindowFont()
     {
         QFETCH(QString, language);
@@ -910,7 +899,7 @@ private slots:
     }
 
     // The report viewer opens with room for ten reports, their names whole.
-    void reportViewerShowsTenRows_data() { languages(); }
+    void reportViewerShowsTenRows_data() { languageRows(); }
     void reportViewerShowsTenRows()
     {
         QFETCH(QString, language);
@@ -932,7 +921,7 @@ private slots:
 
     // The processors' and viewers' names are whole, and so is their header
     // (the descriptions share what the dialog's fixed size leaves).
-    void infoDialogColumnsFit_data() { languages(); }
+    void infoDialogColumnsFit_data() { languageRows(); }
     void infoDialogColumnsFit()
     {
         QFETCH(QString, language);

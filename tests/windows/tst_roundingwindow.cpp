@@ -214,18 +214,11 @@ private slots:
 
     // The applied values keep the form's grey beside their font size: they
     // look read-only, in either language, as the opener styles the window.
-    void appliedValuesLookReadOnly_data()
-    {
-        QTest::addColumn<QString>("language");
-        QTest::newRow("en") << "en";
-        QTest::newRow("ru") << "ru";
-    }
+    void appliedValuesLookReadOnly_data() { languageRows(); }
     void appliedValuesLookReadOnly()
     {
         QFETCH(QString, language);
-        loadDictionary(runtimeDir() + "/LANG", language.toStdString() + ".txt");
-        useLanguage(language.toUtf8().constData());
-        currentLanguage = language.toStdString();
+        useShippedLanguage(runtimeDir(), language.toStdString());
         w = std::make_unique<RoundingWindow>(nullptr);
         w->setStyleSheet(QStringLiteral(" font-size: 11pt"));
         w->show();
