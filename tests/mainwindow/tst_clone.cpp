@@ -12,8 +12,6 @@
 #include "windows/macrowindow.h"
 #include "windows/ui_macrowindow.h"
 
-#include <QGuiApplication>
-#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTabWidget>
