@@ -42,10 +42,11 @@ LineState HighlightEngine::highlightLine(const QString& text, const LineState& i
     return out;
 }
 
-void HighlightEngine::setLiteral(const std::string& name, const std::vector<QRegularExpression>& patterns)
+void HighlightEngine::setLiteral(const std::string& name, const std::vector<QRegularExpression>& patterns,
+                                 int group)
 {
     for (SyntaxDef& def : syntaxDefs_)
-        def.setLiteral(name, patterns);
+        def.setLiteral(name, patterns, group);
 }
 
 void HighlightEngine::beginReplayLine(const DynamicData& rec, std::size_t k)

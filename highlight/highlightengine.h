@@ -24,8 +24,8 @@ public:
     LineState highlightLine(const QString& text, const LineState& in, const LineIdentity& line, Switches on,
                             const FormatSink& apply);
 
-    // Registers a literal of group 0 in every style file.
-    void setLiteral(const std::string& name, const std::vector<QRegularExpression>& patterns);
+    // Registers a literal in every style file; group: the capture group coloured.
+    void setLiteral(const std::string& name, const std::vector<QRegularExpression>& patterns, int group = 0);
     void pushStyle(HighlightStyle style) { ::pushStyle(styleStack_, std::move(style), styleStackDepth_); }
 
     // A cursor move: see DynamicPass::beginRecording.

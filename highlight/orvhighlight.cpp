@@ -50,9 +50,9 @@ OrvHighlight::~OrvHighlight()
     disconnect();
 }
 
-void OrvHighlight::SetLiteral(const std::string& name, const std::vector<QRegularExpression>& patterns)
+void OrvHighlight::SetLiteral(const std::string& name, const std::vector<QRegularExpression>& patterns, int group)
 {
-    engine_.setLiteral(name, patterns);
+    engine_.setLiteral(name, patterns, group);
     // The dynamic blocks found so far may no longer be there.
     dynStale_ = true;
 }

@@ -26,8 +26,9 @@ public:
                  std::string inlineEnd, std::string directive);
     ~OrvHighlight() override;
 
-    // Registers a literal of group 0 in every loaded style file; no re-colouring.
-    void SetLiteral(const std::string& name, const std::vector<QRegularExpression>& patterns);
+    // Registers a literal in every loaded style file, its matches colouring
+    // capture group `group` (0: the whole match); no re-colouring.
+    void SetLiteral(const std::string& name, const std::vector<QRegularExpression>& patterns, int group = 0);
     // The cursor moved to block: re-colours the dynamic rules around it.
     void rehigh(const QTextBlock& block, int line, int column);
     // Colours the marked dynamic block's recorded lines again, then forgets the records.

@@ -524,9 +524,10 @@ const SyntaxDef::Resolved& SyntaxDef::resolved(int binding, bool isStatic) const
                     : resolvedDynamic_[static_cast<std::size_t>(binding)];
 }
 
-void SyntaxDef::setLiteral(const std::string& name, const std::vector<QRegularExpression>& patterns)
+void SyntaxDef::setLiteral(const std::string& name, const std::vector<QRegularExpression>& patterns, int group)
 {
     LiteralRule rule;
+    rule.group = group;
     rule.patterns = patterns;
     literals[name] = std::move(rule);
     invalidate();
@@ -726,7 +727,8 @@ void DefaultBlocktypes(SyntaxDef& def, const std::string& inlineSt, const std::s
     const std::string st = escapeMark(inlineSt);
     const std::string en = escapeMark(inlineEnd);
     const std::pair<const char*, std::string> builtins[] = {
-        {"_inlineSt_", st + ".*" + en},
+        // Each expression ends at the first end mark, as the expander reads it.
+        {"_inlineSt_", st + ".*?" + en},
         {"_inlineEnd_", en},
         {"_mathVars_", "@math"},
         {"_mathEnd_", "(@)([^\\/])"},

@@ -125,8 +125,9 @@ public:
     static const QString& applicationFamily();
     static void refreshApplicationFamily();
 
-    // Sets (or adds) a literal of group 0; callers re-colour afterwards.
-    void setLiteral(const std::string& name, const std::vector<QRegularExpression>& patterns);
+    // Sets (or adds) a literal whose matches colour capture group `group`;
+    // callers re-colour afterwards.
+    void setLiteral(const std::string& name, const std::vector<QRegularExpression>& patterns, int group = 0);
     // Call after changing the public maps or lists directly.
     void invalidate() const { resolvedValid_ = false; }
 

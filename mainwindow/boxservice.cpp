@@ -5,9 +5,15 @@
 
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QInputDialog>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace {
 
@@ -128,10 +134,12 @@ QString BoxService::saveFileName(QWidget* parent, const QString& title, const QS
     return answer(r);
 }
 
-QString BoxService::chooseItem(QWidget* parent, const QString& title, const QString& label, const QStringList& items)
+QString BoxService::chooseItem(QWidget* parent, const QString& title, const QString& label, const QStringList& items,
+                              bool listView)
 {
     BoxRequest r = request(BoxRequest::Type::Choose, parent, title, label);
     r.buttons = items;
+    r.listView = listView;
     return answer(r);
 }
 
@@ -159,9 +167,26 @@ QString QtBoxService::answer(const BoxRequest& r)
     case BoxRequest::Type::SaveFile:
         return QFileDialog::getSaveFileName(r.parent, r.title, r.text, r.filter);
     case BoxRequest::Type::Choose: {
-        bool ok = false;
-        const QString item = QInputDialog::getItem(r.parent, r.title, r.text, r.buttons, 0, false, &ok);
-        return ok ? item : QString();
+        QInputDialog dialog(r.parent);
+        dialog.setModal(true);
+        dialog.setWindowTitle(r.title);
+        dialog.setLabelText(r.text);
+        if (r.listView)
+            dialog.setOption(QInputDialog::UseListViewForComboBoxItems);
+        dialog.setComboBoxItems(r.buttons);
+        dialog.setComboBoxEditable(false);
+        if (!r.buttons.isEmpty())
+            dialog.setTextValue(r.buttons.front());
+        // The list is as wide as its longest item, within the screen.
+        if (QListView* list = r.listView ? dialog.findChild<QListView*>() : nullptr) {
+            list->ensurePolished();
+            int need = list->sizeHintForColumn(0) + 2 * list->frameWidth() +
+                       list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+            if (const QScreen* screen = QGuiApplication::primaryScreen())
+                need = std::min(need, screen->availableGeometry().width() - 64);
+            list->setMinimumWidth(need);
+        }
+        return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
     }
     case BoxRequest::Type::Document:
         return orv::openDocument(r.path) ? kOpened : QString();

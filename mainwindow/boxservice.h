@@ -27,6 +27,7 @@ struct BoxRequest {
     QString checkBoxText;
     std::function<void(int)> onCheck;
     QString filter;
+    bool listView = false;   // a list choice shows its items as a list, not a drop-down
     std::string path;     // the document
     QWidget* dialog = nullptr;
 };
@@ -45,8 +46,10 @@ public:
     // File dialogs: the chosen path, or empty when cancelled.
     QString openFileName(QWidget* parent, const QString& title, const QString& folder, const QString& filter);
     QString saveFileName(QWidget* parent, const QString& title, const QString& folder, const QString& filter);
-    // A list choice: the chosen item, or empty when cancelled.
-    QString chooseItem(QWidget* parent, const QString& title, const QString& label, const QStringList& items);
+    // A list choice: the chosen item, or empty when cancelled. With listView
+    // the modal dialog shows its items as a list rather than a drop-down.
+    QString chooseItem(QWidget* parent, const QString& title, const QString& label, const QStringList& items,
+                       bool listView = false);
     // Opens a document with the desktop's handler; false when nothing opens it.
     bool openDocument(const std::string& path);
     // Shows a modeless dialog and returns at once; the dialog owns its end.

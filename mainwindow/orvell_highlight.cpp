@@ -196,7 +196,8 @@ void Orvell::reloadSymbolsAt(int index)
     if (!h)
         return;
     auto one = [](const QString& p) { return std::vector<QRegularExpression>{QRegularExpression(p)}; };
-    h->SetLiteral("_inlineSt_", one(regexAdj(qs(inlineSt)) + ".*" + regexAdj(qs(inlineEnd))));
+    // An expression ends at the first end mark, as the expander reads it.
+    h->SetLiteral("_inlineSt_", one(regexAdj(qs(inlineSt)) + ".*?" + regexAdj(qs(inlineEnd))));
     h->SetLiteral("_inlineEnd_", one(regexAdj(qs(inlineEnd))));
     h->SetLiteral("_commLine_", one(regexAdj(qs(commLine)) + ".*"));
     h->SetLiteral("_commStart_", one(regexAdj(qs(commStart))));
@@ -211,18 +212,21 @@ void Orvell::reloadSymbolsAt(int index)
             delims = qs(lines.front());
     }
     const QString d = regexAdj(delims);
+    // A name stands alone or between delimiters; its own capture group (2)
+    // is what is coloured, never the delimiters around it.
     auto pattern = [&](const std::string& name) {
-        return QRegularExpression(QStringLiteral("(^|[") + d + QStringLiteral("])") + regexAdj(qs(name)) +
-                                  QStringLiteral("($|[") + d + QStringLiteral("])"));
+        return QRegularExpression(QStringLiteral("(^|[") + d + QStringLiteral("])(") + regexAdj(qs(name)) +
+                                  QStringLiteral(")($|[") + d + QStringLiteral("])"));
     };
+    const int nameGroup = 2;
     const std::size_t edit = std::min<std::size_t>(macroCount > 0 ? static_cast<std::size_t>(macroCount) : 0, names.size());
     std::vector<QRegularExpression> editVars, mathVars;
     for (std::size_t k = 0; k < names.size(); ++k)
         (k < edit ? editVars : mathVars).push_back(pattern(names[k]));
     if (!editVars.empty())
-        h->SetLiteral("_editVars_", editVars);
+        h->SetLiteral("_editVars_", editVars, nameGroup);
     if (!mathVars.empty())
-        h->SetLiteral("_mathVars_", mathVars);
+        h->SetLiteral("_mathVars_", mathVars, nameGroup);
     if (staticHighlightOn) {
         h->rehighlight();
         if (dynamicHighlightOn && index == ui.tabWidget->currentIndex())

@@ -7,6 +7,7 @@
 #include "libs/localizer/Localizer.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
+#include "windows/elidedtips.h"
 #include "windows/graphchose.h"
 #include "windows/imageviewer.h"
 #include "windows/reportviewer.h"
@@ -97,8 +98,8 @@ void Orvell::onGraphChose()
     connect(chooser, &graphchose::GraphPlot, this, [this](QString request, std::string path, int session, bool show) {
         onGraphCreate(request.toStdString(), path, session, show);
     });
-    // No font change reaches the chart chooser, and it keeps its own font.
-    showViewer(chooser, settingsWindow, kLanguage, false);
+    // No font change reaches the chart chooser; it opens in the window font like the others.
+    showViewer(chooser, settingsWindow, kLanguage, true);
 }
 
 void Orvell::onChoseViewers()
@@ -149,12 +150,17 @@ QDialog* infoDialog(const QString& title, const std::vector<std::pair<std::strin
         table->setItem(static_cast<int>(r), 0, new QTableWidgetItem(QString::fromStdString(rows[r].first)));
         table->setItem(static_cast<int>(r), 1, new QTableWidgetItem(QString::fromStdString(rows[r].second)));
     }
-    table->resizeColumnsToContents();
     QTableWidget* own = table;
     QObject::connect(button, &QPushButton::clicked, dialog, [own, info] { info(own); });
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->horizontalHeader()->setStretchLastSection(true);
+    // A description the dialog's width cuts is read whole in its tool tip.
+    new ElidedTips(table, {1});
     dialog->setStyleSheet(sheet);
+    // Measured in the font of the dialog's style sheet, or the names are cut.
+    table->ensurePolished();
+    table->horizontalHeader()->ensurePolished();
+    table->resizeColumnsToContents();
     dialog->setLayout(v);
     dialog->setWindowFlag(Qt::Window);
     dialog->setSizeGripEnabled(true);

@@ -2,6 +2,7 @@
 #include "windows/graphchose.h"
 
 #include "core/globals.h"
+#include "core/style.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
 #include "windows/viewershared.h"
@@ -85,6 +86,19 @@ graphchose::graphchose(QWidget*, std::vector<SessionResult> list) : QWidget(null
     connect(sessionBox, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int) { onSessionChange(); });
     fillLists();
     setWindowTitle(QStringLiteral("Chose Graphic"));
+
+    // The sizes of the other windows, taken once: no font change reaches this one.
+    if (textFontSize == 0)
+        textFontSize = defaultFontSize;
+    textStyleSize = textFontSize;
+    if (windowFontSize == 0)
+        windowFontSize = defaultFontSize;
+    widgetStyleSize = windowFontSize;
+    for (QWidget* w : std::initializer_list<QWidget*>{sessionLabel, sessionBox, numberedButton, propertyButton,
+                                                     graphLabel, plotGraph, propertyLabel, plotProp})
+        SetObjStyle(w, 0);
+    SetObjStyle(graphList, 1);
+    SetObjStyle(propList, 1);
 }
 
 graphchose::~graphchose() = default;

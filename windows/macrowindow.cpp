@@ -1,6 +1,7 @@
 // The macro editor window: table, value checks, file checks and the copies.
 #include "windows/macrowindow.h"
 
+#include "windows/elidedtips.h"
 #include "windows/macronames.h"
 #include "windows/ui_macrowindow.h"
 
@@ -26,6 +27,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScreen>
+#include <QStyle>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -55,6 +57,14 @@ QString langOr(const wchar_t* key, const char* fallback)
 {
     QString t = lang(key);
     return t.isEmpty() ? QString::fromUtf8(fallback) : t;
+}
+
+// A comment as the table shows it: from its first character, without the
+// blank that separates it from the value in the file.
+QString commentText(const std::string& comment)
+{
+    const std::size_t first = comment.find_first_not_of(" \t");
+    return first == std::string::npos ? QString() : QString::fromStdString(comment.substr(first));
 }
 
 double number(const std::string& s, double def)
@@ -207,7 +217,7 @@ MacroWindow::MacroWindow(int file, std::string mode_, std::string fileText_, boo
         if (!d.empty() && (d[0] == "real" || d[0] == "int") && d.size() >= 5)
             v->setToolTip(QString::fromStdString("Tolerance: " + d[1] + " " + d[2] + " " + d[3] + " " + d[4]));
         table->setItem(row, 1, v);
-        auto* c = new QTableWidgetItem(QString::fromStdString(store().GetMacroComment(name)));
+        auto* c = new QTableWidgetItem(commentText(store().GetMacroComment(name)));
         c->setFlags(Qt::ItemIsEnabled);
         table->setItem(row, 2, c);
         std::string desc;
@@ -229,7 +239,7 @@ MacroWindow::MacroWindow(int file, std::string mode_, std::string fileText_, boo
                 combo->addItem(QString::fromStdString(i < e->texts.size() ? e->texts[i] : e->values[i]));
         table->setCellWidget(row, 1, combo);
         connect(combo, qOverload<int>(&QComboBox::highlighted), this, &MacroWindow::onComboBoxHighligted);
-        auto* c = new QTableWidgetItem(QString::fromStdString(e ? e->auxText : std::string()));
+        auto* c = new QTableWidgetItem(commentText(e ? e->auxText : std::string()));
         c->setFlags(Qt::ItemIsEnabled);
         table->setItem(row, 2, c);
     }
@@ -243,6 +253,8 @@ MacroWindow::MacroWindow(int file, std::string mode_, std::string fileText_, boo
     table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::AnyKeyPressed);
     ui->verticalLayout_3->addWidget(table, 1);
+    // A value or comment cut to its column is read whole in its tool tip.
+    new ElidedTips(table, {1, 2});
     if (pythonAvailable)
         connect(table, &QTableWidget::cellChanged, this, &MacroWindow::onCellChange);
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -268,10 +280,15 @@ MacroWindow::MacroWindow(int file, std::string mode_, std::string fileText_, boo
         avail = screen->availableGeometry().size();
     resize(static_cast<int>(std::lround(avail.width() * 0.4 * sizeScale)),
            static_cast<int>(std::lround(avail.height() * 0.4 * sizeScale)));
+    const int comments = fitColumns(avail.width());
     const int w = table->columnWidth(0) + table->columnWidth(1) + table->columnWidth(2);
     const int h = table->rowCount() > 0 ? table->rowHeight(0) * table->rowCount() + height() : height();
     // Never larger than the screen it is shown on.
     resize(std::min(w, avail.width()), std::min(h, avail.height()));
+    // The last column stretches over what the window left it from here on:
+    // it keeps no width of its own that would push the table into scrolling.
+    if (comments >= 0)
+        table->setColumnWidth(2, comments);
     trace.line("size " + std::to_string(width()) + " " + std::to_string(height()));
 
     onLocale(QString::fromStdString(currentLanguage));
@@ -320,12 +337,45 @@ void MacroWindow::applySizes()
     for (int c = 0; c < 6; ++c) {
         v = get(cols[c], c, f);
         // A missing key keeps the form's width.
-        if (f && c < 3)
+        if (f && c < 3) {
             table->setColumnWidth(c, static_cast<int>(v));
+            columnFromFile_[c] = true;
+        }
     }
     table->update();
     ui->plainTextEdit->update();
     ui->plainTextEdit_2->update();
+}
+
+int MacroWindow::fitColumns(int room)
+{
+    table->ensurePolished();
+    QHeaderView* header = table->horizontalHeader();
+    header->ensurePolished();
+    const QAbstractItemView* view = table;   // the table's own measure of a column's cells
+    int width[3], least[3];
+    for (int c = 0; c < 3; ++c) {
+        least[c] = header->sectionSizeHint(c);
+        width[c] = columnFromFile_[c] ? table->columnWidth(c) : std::max(least[c], view->sizeHintForColumn(c));
+    }
+    // The window is as wide as its columns: the last one also carries the
+    // table's frame, row header and scroll bar, so that it shows its text.
+    const int chrome = ui->verticalLayout_8->contentsMargins().left() + ui->verticalLayout_8->contentsMargins().right() +
+                       2 * table->frameWidth() + table->verticalHeader()->sizeHint().width() +
+                       table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table);
+    if (!columnFromFile_[2])
+        width[2] += chrome;
+    // On a narrow screen the comments give way first, then the values, then
+    // the names; a value cut so is read whole in its tool tip.
+    for (int c : {2, 1, 0}) {
+        const int others = width[0] + width[1] + width[2] - width[c];
+        if (!columnFromFile_[c] && others + width[c] > room)
+            width[c] = std::max(least[c] + (c == 2 ? chrome : 0), room - others);
+    }
+    for (int c = 0; c < 3; ++c)
+        if (!columnFromFile_[c])
+            table->setColumnWidth(c, width[c]);
+    return columnFromFile_[2] ? -1 : least[2];
 }
 
 void MacroWindow::onLocale(QString)

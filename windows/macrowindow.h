@@ -81,6 +81,10 @@ private:
     std::string displayValue(const std::string& name, const std::string& value);
     void setCell(int row, const std::string& text);
     void applySizes();
+    // Columns the size file did not size fit their contents within room; the
+    // last one also carries the room around the table. Gives the width the
+    // last column keeps once the window is sized (-1: the size file's).
+    int fitColumns(int room);
     std::string proposeName() const;
 
     std::string sourcePath_;
@@ -88,4 +92,5 @@ private:
     std::vector<std::string> rowComments_; // per data file comment markers
     std::vector<std::string> enumNames_;
     bool settingCell_ = false;
+    bool columnFromFile_[3] = {false, false, false};
 };

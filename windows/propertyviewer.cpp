@@ -12,6 +12,7 @@
 #include "macro/macroglobals.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "windows/elidedtips.h"
 #include "windows/propertytablemodel.h"
 #include "windows/ui_propertyviewer.h"
 
@@ -131,13 +132,10 @@ PropertyViewer::PropertyViewer(QWidget* parent, std::vector<SessionResult> list,
     EditValsBuild();
     tableModel->setSource(propGroups, shownSession, &editVals, valueCount);
     layoutTable();
-    // Only the fixed columns fit their contents: measuring value columns
-    // would read every row.
-    for (int c = 0; c < 6 && c < tableModel->columnCount(); ++c)
-        ui->PropertyTable->resizeColumnToContents(c);
     trace << "sessions " << static_cast<int>(sessions.size()) << " groups " << static_cast<int>(propGroups->size())
           << " properties " << propertyCount << " values " << valueCount << "\n";
 
+    // The columns are measured in the table's own font, once it is set.
     onFontChange(textFontSize);
     onWFontChange(windowFontSize);
 
@@ -160,6 +158,10 @@ PropertyViewer::PropertyViewer(QWidget* parent, std::vector<SessionResult> list,
     ui->label_2->setMinimumSize(1, 1);
     ui->label_2->setAlignment(Qt::AlignCenter);
     ui->label_2->installEventFilter(this);
+    ui->PropertyTable->installEventFilter(this);
+    ui->PropertyTable->viewport()->installEventFilter(this);
+    // A name or text cut to its column is read whole in its tool tip.
+    new ElidedTips(ui->PropertyTable, {2, 5});
 
     onLocale(QString::fromStdString(currentLanguage));
 }
@@ -330,6 +332,7 @@ void PropertyViewer::TableRebuild(int)
     tableModel->setSource(propGroups, shownSession, &editVals, valueCount);
     layoutTable();
     ui->PropertyTable->horizontalHeader()->setStretchLastSection(true);
+    measureColumns();
     // The current cell may be gone: nothing stays enabled for it.
     disableButtons();
     trace << "session " << shownIndex << " rows " << tableModel->rowCount() << " columns "
@@ -484,7 +487,53 @@ bool PropertyViewer::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == ui->label_2 && event->type() == QEvent::Resize && !picture.isNull())
         fitPicture();
+    // A style sheet the opener gives the window after construction may change the fonts.
+    if (watched == ui->PropertyTable && event->type() == QEvent::Show)
+        measureColumns();
+    if (watched == ui->PropertyTable->viewport() && event->type() == QEvent::Resize)
+        shareColumns();
     return QWidget::eventFilter(watched, event);
+}
+
+// The fixed columns (group, number, name, type, reference, text) take what
+// their contents and headers need; sampled rows only, as the view sizes them.
+void PropertyViewer::measureColumns()
+{
+    QTableView* table = ui->PropertyTable;
+    table->ensurePolished();
+    table->horizontalHeader()->ensurePolished();
+    const int columns = tableModel->columnCount();
+    columnNeeds.assign(static_cast<std::size_t>(columns), 0);
+    for (int c = 0; c < columns; ++c) {
+        int need = table->horizontalHeader()->sectionSizeHint(c);
+        if (c < 6)
+            need = std::max(need, static_cast<const QAbstractItemView*>(table)->sizeHintForColumn(c));
+        columnNeeds[static_cast<std::size_t>(c)] = need;
+    }
+    shareColumns();
+}
+
+// A long name or text is cut at a third of the table (ElidedTips shows it
+// whole); the value columns share the width that is left.
+void PropertyViewer::shareColumns()
+{
+    QTableView* table = ui->PropertyTable;
+    const int columns = static_cast<int>(columnNeeds.size());
+    if (columns != tableModel->columnCount())
+        return;
+    const int room = table->viewport()->width();
+    int used = 0;
+    for (int c = 0; c < columns && c < 6; ++c) {
+        int width = columnNeeds[static_cast<std::size_t>(c)];
+        if (c == 2 || c == 5)
+            width = std::min(width, std::max(table->horizontalHeader()->sectionSizeHint(c), room / 3));
+        table->setColumnWidth(c, width);
+        used += width;
+    }
+    const int values = columns - 6;
+    const int share = values > 0 ? std::max(room - used, 0) / values : 0;
+    for (int c = 6; c < columns; ++c)
+        table->setColumnWidth(c, std::max(columnNeeds[static_cast<std::size_t>(c)], share));
 }
 
 void PropertyViewer::onMultyCheckChange()
@@ -545,9 +594,10 @@ void PropertyViewer::onFontChange(int)
         textFontSize = defaultFontSize;
     textStyleSize = textFontSize;
     SetObjStyle(ui->PropertyTable, 1);
-    // A larger text must not be cut by rows of the old height.
+    // A larger text must not be cut by rows of the old height, nor by columns of the old width.
     ui->PropertyTable->ensurePolished();
     ui->PropertyTable->verticalHeader()->setDefaultSectionSize(ui->PropertyTable->fontMetrics().height() + 6);
+    measureColumns();
 }
 
 void PropertyViewer::onWFontChange(int)

@@ -68,6 +68,8 @@ private:
     void disableButtons();
     void requestChart();
     void fitPicture();
+    void measureColumns();
+    void shareColumns();
     void showGraphText();
     QString textAt(int row, int column) const;
     bool cellAt(int row, int column) const;
@@ -85,6 +87,9 @@ private:
     int fileIndex = 0;
 
     PropertyTableModel* tableModel = nullptr;
+    // Per column the width its contents and header ask for, in the table's
+    // current font; the value columns share the rest of the width.
+    std::vector<int> columnNeeds;
     // The chart display: open after a request, until closed or disabled.
     bool graphOpen = false;
     // A picture is taken only in answer to this viewer's own request.

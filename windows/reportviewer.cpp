@@ -8,12 +8,17 @@
 #include "platform/trace.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 ReportViewer::ReportViewer(std::vector<SessionResult> sessions, ViewerBoxes boxesIn, QWidget* parent)
     : QWidget(parent), boxes(std::move(boxesIn))
@@ -77,6 +82,27 @@ ReportViewer::ReportViewer(std::vector<SessionResult> sessions, ViewerBoxes boxe
     onWFontChange(windowFontSize);
     reportTable->horizontalHeader()->setStretchLastSection(true);
     onLocale(QString::fromStdString(currentLanguage));
+
+    // Opens with room for ten reports and their whole names, within the
+    // screen; the table's pane takes what the window grows by.
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setStretchFactor(2, 0);
+    reportTable->ensurePolished();
+    const int frame = 2 * reportTable->frameWidth() +
+                      reportTable->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, reportTable);
+    const int tenRows = reportTable->horizontalHeader()->sizeHint().height() +
+                        10 * reportTable->verticalHeader()->defaultSectionSize() + frame;
+    const QAbstractItemView* view = reportTable;   // the table's own measure of a column's cells
+    int columns = reportTable->verticalHeader()->sizeHint().width() + frame;
+    for (int c = 0; c < reportTable->columnCount(); ++c)
+        columns += std::max(reportTable->horizontalHeader()->sectionSizeHint(c), view->sizeHintForColumn(c));
+    const QMargins margins = verticalLayout_3->contentsMargins();
+    QSize size(std::max(sizeHint().width(), columns + margins.left() + margins.right()),
+               sizeHint().height() + std::max(0, tenRows - reportTable->sizeHint().height()));
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    resize(size);
 }
 
 ReportViewer::~ReportViewer() = default;
@@ -108,6 +134,9 @@ void ReportViewer::listReports(int session, const char* traceName)
         reportTable->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(name.substr(dot + 1))));
         reportTable->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(name.substr(0, dot))));
     }
+    // The type is short: the name gets the rest of the width.
+    if (reportTable->columnCount() > 0)
+        reportTable->resizeColumnToContents(0);
 }
 
 void ReportViewer::onSessionBoxChange(int index)
@@ -160,6 +189,10 @@ void ReportViewer::onFontChange(int)
         textFontSize = defaultFontSize;
     textStyleSize = textFontSize;
     SetObjStyle(reportTable, 1);
+    // The type column follows the new size of its text.
+    reportTable->ensurePolished();
+    if (reportTable->columnCount() > 0)
+        reportTable->resizeColumnToContents(0);
 }
 
 void ReportViewer::onWFontChange(int)

@@ -86,6 +86,7 @@ double number(const QLineEdit* line)
 RoundingWindow::RoundingWindow(QWidget* parent) : QWidget(parent), ui(new Ui_RoundingWindow)
 {
     ui->setupUi(this);
+    appliedLook = ui->lineEdit->styleSheet();
     setWindowTitle(QStringLiteral("Rounding"));
     intDefaults = QStringList{QStringLiteral("1.0"), QStringLiteral("0"), QStringLiteral("0")};
     floatDefaults = QStringList{QStringLiteral("0.0"), QStringLiteral("0"), QStringLiteral("4")};
@@ -138,6 +139,9 @@ void RoundingWindow::styleWidgets()
              ui->realButton, ui->stdButton, ui->expButton, ui->roundCheck, ui->lineEdit, ui->lineEdit_2,
              ui->lineEdit_3})
         SetObjStyle(w, 0);
+    // The font size replaced the grey that tells the applied values cannot be typed into.
+    for (QLineEdit* applied : {ui->lineEdit, ui->lineEdit_2, ui->lineEdit_3})
+        applied->setStyleSheet(applied->styleSheet() + QStringLiteral("; ") + appliedLook);
 }
 
 void RoundingWindow::onFontChange(int) { styleTexts(); }

@@ -40,4 +40,7 @@ private:
     const QStringList& defaults() const;
     void styleTexts();
     void styleWidgets();
+
+    // The form's look of the read-only applied values, kept beside their font size.
+    QString appliedLook;
 };

@@ -234,6 +234,7 @@ Settingswindow::Settingswindow(QWidget* parent, int textFont, int windowFont, in
     // The table takes the room.
     ui->splitter->setStretchFactor(0, 0);
     ui->splitter->setStretchFactor(1, 1);
+    fitListPane();
     setListPane(listPaneWidth(), width());
     tr.line("DONE");
 }
@@ -444,6 +445,17 @@ void Settingswindow::onFontChange(int size)
 {
     textFontSize = textStyleSize = size ? size : defaultFontSize;
     SetObjStyle(ui->listWidget, 1);
+    fitListPane();
+}
+
+void Settingswindow::fitListPane()
+{
+    const int list = listPaneWidth();
+    // The splitter scales its sizes to its own width: a floor keeps the item whole.
+    ui->horizontalLayoutWidget->setMinimumWidth(list);
+    const QList<int> panes = ui->splitter->sizes();
+    if (panes.size() == 2 && panes[0] > 0 && panes[0] < list)
+        setListPane(list, panes[0] + panes[1]);
 }
 
 void Settingswindow::onWFontChange(int size)
@@ -479,9 +491,6 @@ void Settingswindow::onLocale(QString)
     if (QListWidgetItem* item = ui->listWidget->item(0))
         item->setText(lang(L"sv_LaunchCat", "Launch Properties"));
     // A longer text in the new language widens the list pane.
-    const int list = listPaneWidth();
-    const QList<int> panes = ui->splitter->sizes();
-    if (panes.size() == 2 && panes[0] > 0 && panes[0] < list)
-        setListPane(list, panes[0] + panes[1]);
+    fitListPane();
     tr.line("done");
 }

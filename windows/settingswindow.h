@@ -74,6 +74,8 @@ private:
     int listPaneWidth();
     // The list pane list wide, the table the rest of total.
     void setListPane(int list, int total);
+    // The list pane at least as wide as its item in the current texts and size.
+    void fitListPane();
 
     WarningBox warning_;
     bool showingValue_ = false;

@@ -141,6 +141,8 @@ private slots:
         QTest::newRow("block stays open where its region does not apply")
             << QByteArray("@STATIC\n1 red B2B\n") << "a <\n@@orvell\nc\n@@end >\nd"
             << "..r|........|.|rrrrrrr|.";
+        QTest::newRow("built-in inline: each expression on its own")
+            << QByteArray("@STATIC\n1 red _INLINE_\n") << "a {x} b {y(1)} c\nz" << "..rrr...rrrrrr..|.";
         QTest::newRow("undefined style colours black")
             << QByteArray("@STATIC\n1 nostyle KWA\n") << "kw\nx" << "kk|.";
     }

@@ -277,8 +277,9 @@ private slots:
         QTest::addColumn<QString>("st");
         QTest::addColumn<QString>("en");
         QTest::addColumn<QString>("inlinePattern");
-        QTest::newRow("braces") << "{" << "}" << "{.*}";
-        QTest::newRow("regex characters") << "$(" << ")-" << "\\$\\(.*\\)-";
+        // An expression ends at the first end mark.
+        QTest::newRow("braces") << "{" << "}" << "{.*?}";
+        QTest::newRow("regex characters") << "$(" << ")-" << "\\$\\(.*?\\)-";
     }
 
     void builtInsFollowTheMarks()

@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 #include <cstdio>
 #include <cstdlib>
@@ -148,5 +149,37 @@ inline int loadDictionary(const std::string& folder, const std::string& file)
 }
 
 inline void useLanguage(const char* id) { UseLanguage(QString::fromUtf8(id).toStdWString().c_str()); }
+
+// The shipped dictionaries of the program folder dir loaded, language chosen.
+inline void useShippedLanguage(const std::string& dir, const std::string& language)
+{
+    loadDictionary(dir + "/LANG", "en.txt");
+    loadDictionary(dir + "/LANG", "ru.txt");
+    languageCodes = {{"English", "en"}, {"Русский", "ru"}};
+    currentLanguage = language;
+    useLanguage(language.c_str());
+}
+
+// The rows of a data-driven test run once per shipped language (column "language").
+inline void languageRows()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("en") << QStringLiteral("en");
+    QTest::newRow("ru") << QStringLiteral("ru");
+}
+
+// At scope end the built-in English texts show again (a dictionary without
+// entries, written into folder), whatever language a test chose.
+struct BuiltInTexts {
+    std::string folder;
+    explicit BuiltInTexts(std::string f) : folder(std::move(f)) {}
+    ~BuiltInTexts()
+    {
+        writeFile(folder + "/xx.txt", "xx Empty\n");
+        loadDictionary(folder, "xx.txt");
+        useLanguage("xx");
+        currentLanguage = "en";
+    }
+};
 
 } // namespace mwtest

@@ -43,10 +43,7 @@ int main(int argc, char** argv)
     mwtest::resetFlags();
     mwtest::useProbes();
     auto boxes = mwtest::scriptedBoxes();
-    mwtest::loadDictionary(dir + "/LANG", "en.txt");
-    mwtest::loadDictionary(dir + "/LANG", "ru.txt");
-    currentLanguage = language;
-    mwtest::useLanguage(language.c_str());
+    mwtest::useShippedLanguage(dir, language);
 
     // The example as the user opens it: a copy outside the program folder.
     const std::string work = tmp.path().toStdString() + "/work";

@@ -1,11 +1,13 @@
 // Clone and duplicate through the real main window and its macro editor,
 // offscreen, with the real embedded Python and files in a temporary folder.
 #include "mwtest.h"
+#include "textfit.h"
 
 #include "core/globals.h"
 #include "core/logger.h"
 #include "macro/macroglobals.h"
 #include "mainwindow/Orvell.h"
+#include "libs/localizer/Localizer.h"
 #include "pyenv.h"
 #include "windows/macrowindow.h"
 #include "windows/settingswindow.h"
@@ -13,6 +15,7 @@
 
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -187,6 +190,57 @@ private slots:
         QVERIFY(editorOf(*w, shows)->toPlainText().startsWith("beam 5.0"));
         // A clone replaces its source; a duplicate leaves it.
         QCOMPARE(fs::exists(src), !sender.contains("Clone"));
+    }
+
+    // Both editors on the shipped example, in either language at the shipped
+    // font sizes: the headers, names and values are whole (a value also in
+    // its tool tip), and every comment starts at its first character.
+    void editorTextsWhole_data()
+    {
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QString>("language");
+        for (const char* sender : {"actionClone_File", "actionDuplicate_File"})
+            for (const char* language : {"en", "ru"})
+                QTest::newRow(qPrintable(QString("%1 %2").arg(sender, language))) << sender << language;
+    }
+    void editorTextsWhole()
+    {
+        QFETCH(QString, sender);
+        QFETCH(QString, language);
+        useShippedLanguage(dir, language.toStdString());
+        const BuiltInTexts restore(work);
+        writeFile(dir + "/styles/launch.txt", "");
+        auto w = build();
+        fs::copy_file(dir + "/Sample/example.orv", work + "/example.orv");
+        w->onOpenFileStr(work + "/example.orv");
+        action(*w, sender)->trigger();
+        MacroWindow* ed = w->lastEditor;
+        QVERIFY(ed && QTest::qWaitForWindowExposed(ed));
+        QTableWidget* t = ed->table;
+        QHeaderView* h = t->horizontalHeader();
+        QCOMPARE(h->model()->headerData(1, Qt::Horizontal).toString(), QString::fromWCharArray(LANG(L"vl")));
+        TEXTFIT_WHOLE(textfit::cutHeaders(h, {0, 1, 2}));
+        TEXTFIT_WHOLE(textfit::cutCells(t, 0, h->sectionSize(0)));
+        TEXTFIT_WHOLE(textfit::cutCells(t, 1, h->sectionSize(1)));
+        QStringList values, comments;
+        int title = -1;
+        for (int r = 0; r < t->rowCount(); ++r) {
+            if (t->item(r, 1))
+                values << t->item(r, 1)->text();
+            if (t->item(r, 1) && t->item(r, 1)->text() == "Cantilever beam")
+                title = r;
+            comments << t->item(r, 2)->text();
+        }
+        QVERIFY2(title >= 0, qPrintable(values.join("|")));
+        // A whole value has no tip; one a narrower column cuts shows whole in it.
+        QCOMPARE(textfit::tipAt(t, t->model()->index(title, 1)), QString());
+        t->setColumnWidth(1, 40);
+        QCOMPARE(textfit::tipAt(t, t->model()->index(title, 1)), QStringLiteral("Cantilever beam"));
+        QVERIFY2(comments.contains("beam length, m") && comments.contains("solver options"),
+                 qPrintable(comments.join("|")));
+        for (const QString& c : comments)
+            QVERIFY2(c.isEmpty() || !c.front().isSpace(), qPrintable(c));
+        QVERIFY(ed->frameGeometry().width() <= QGuiApplication::primaryScreen()->availableGeometry().width());
     }
 
     // Parse errors stop the action before an editor exists: one box each.

@@ -1,6 +1,7 @@
 // Files and tabs of the real main window: opening, templates, saving,
 // closing, clones, examples and the highlighting of each tab.
 #include "mwtest.h"
+#include "textfit.h"
 
 #include "core/globals.h"
 #include "core/logger.h"
@@ -9,7 +10,11 @@
 #include "macro/macroglobals.h"
 #include "mainwindow/Orvell.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QInputDialog>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
@@ -17,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTimer>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -268,6 +274,46 @@ private slots:
             titles.insert(w->tabs()->tabText(i));
         QCOMPARE(titles.size(), w->tabs()->count());
         checkAligned(*w);
+    }
+
+    // File > New with Qt's own dialogs: a modal chooser that shows the
+    // templates as a list, each item whole; the item chosen opens its template.
+    void templateChooserIsAList_data() { languageRows(); }
+    void templateChooserIsAList()
+    {
+        QFETCH(QString, language);
+        useShippedLanguage(dir, language.toStdString());
+        const BuiltInTexts restore(work);
+        BoxService::install(std::make_shared<QtBoxService>());
+        auto w = build();
+        BoxService::install(boxes);
+        QStringList seen, cut;
+        bool modal = false, listOption = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            modal = dialog->isModal();
+            listOption = dialog->testOption(QInputDialog::UseListViewForComboBoxItems);
+            QListView* list = dialog->findChild<QListView*>();
+            QComboBox* combo = dialog->findChild<QComboBox*>();
+            if (list && list->isVisible() && !(combo && combo->isVisible())) {
+                for (int r = 0; r < list->model()->rowCount(); ++r)
+                    seen << list->model()->index(r, 0).data().toString();
+                cut = textfit::cutItems(list);
+                list->setCurrentIndex(list->model()->index(2, 0));
+            }
+            dialog->accept();
+        });
+        w->onNewFile();
+        QVERIFY(modal);
+        QVERIFY(listOption);
+        QCOMPARE(seen.size(), 3);
+        TEXTFIT_WHOLE(cut);
+        QVERIFY(seen[0].startsWith("orvFull - ") && seen[1].startsWith("orvPreProcess - ") &&
+                seen[2].startsWith("orvPostProcess - "));
+        QCOMPARE(w->tabs()->count(), 1);
+        QCOMPARE(textOf(*w, 0), readFile(dir + "/templates/orvPostProcess.txt"));
     }
 
     // A file named untitled.txt read from disk is ordinary.
@@ -784,9 +830,9 @@ private slots:
     {
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("pattern");
-        QTest::newRow("default") << "" << "(^|[\t ,;])length($|[\t ,;])";
-        QTest::newRow("delim block | and :") << "@@format delim=\"|:\"\n" << "(^|[\\|:])length($|[\\|:])";
-        QTest::newRow("empty delim block") << "@@format delim=\"\"\n" << "(^|[\t ,;])length($|[\t ,;])";
+        QTest::newRow("default") << "" << "(^|[\t ,;])(length)($|[\t ,;])";
+        QTest::newRow("delim block | and :") << "@@format delim=\"|:\"\n" << "(^|[\\|:])(length)($|[\\|:])";
+        QTest::newRow("empty delim block") << "@@format delim=\"\"\n" << "(^|[\t ,;])(length)($|[\t ,;])";
     }
     void macroNamePatterns()
     {
@@ -803,32 +849,74 @@ private slots:
         QVERIFY(it != def.literals.end());
         QCOMPARE(it->second.patterns.size(), std::size_t(1));
         QCOMPARE(it->second.patterns[0].pattern(), pattern);
+        // The name's own group is coloured, not the delimiters around it.
+        QCOMPARE(it->second.group, 2);
     }
 
-    // The shipped colours at chosen places of the example, a macro name among them.
+    // The shipped colours at chosen places of the example: the character at
+    // offset in the first occurrence of `at` on the line starting with `line`;
+    // "none" where nothing colours it; bold 1 or 0, -1 where the style
+    // inherits it from the rules applied before on the line.
+    void exampleFormats_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("at");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QString>("colour");
+        QTest::addColumn<int>("bold");
+        QTest::newRow("block marker") << "@@orvell type=auto" << "@@orvell" << 0 << "#00007f" << 1;
+        QTest::newRow("header parameters") << "@@orvell type=auto" << "type" << 0 << "#7f007f" << 0;
+        QTest::newRow("directive") << "@if macro=count" << "@if" << 0 << "#c00000" << 1;
+        QTest::newRow("number") << "2, length, 0.0" << "2" << 0 << "#a0522d" << 0;
+        QTest::newRow("macro name") << "2, length, 0.0" << "length" << 0 << "#006400" << 1;
+        QTest::newRow("macro name at the line end") << "material count" << "count" << 0 << "#006400" << 1;
+        QTest::newRow("inline expression in the body") << "Cantilever beam {title}" << "{title}" << 0 << "#0000ff"
+                                                       << -1;
+        // Each expression on its own: the text between two is not one.
+        QTest::newRow("inline ends at its brace") << "Cantilever beam {title}" << "}: " << 1 << "none" << 0;
+        QTest::newRow("macro between two inlines") << "Cantilever beam {title}" << " length " << 1 << "#006400"
+                                                   << 1;
+        QTest::newRow("second inline") << "Cantilever beam {title}" << "{round(step" << 0 << "#0000ff" << -1;
+        QTest::newRow("after the last inline") << "Cantilever beam {title}" << "} m." << 2 << "none" << 0;
+        // Inside the data-file block, before and after its directive lines.
+        QTest::newRow("inline in a data block") << "** {title.upper()}" << "{title" << 0 << "#0000ff" << -1;
+        QTest::newRow("inline after a directive in a data block") << "*ELEMENT size {step}" << "{step}" << 0
+                                                                  << "#0000ff" << -1;
+        QTest::newRow("call in a data block") << "** area of the first section" << "{area(0.1)}" << 6
+                                              << "#0000ff" << -1;
+        // The name, not its delimiters.
+        QTest::newRow("comma after a macro name") << "2, length, 0.0" << "length," << 6 << "none" << 0;
+        QTest::newRow("blank before a macro name") << "2, length, 0.0" << ", length" << 1 << "none" << 0;
+    }
     void exampleFormats()
     {
+        QFETCH(QString, line);
+        QFETCH(QString, at);
+        QFETCH(int, offset);
+        QFETCH(QString, colour);
+        QFETCH(int, bold);
         auto w = build();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         w->onOpenFileStr(dir + "/Sample/example.orv");
         QTest::qWait(50);
         QTextDocument* doc = editorOf(*w, 0)->document();
-        auto fg = [&](const QString& lineText, const QString& at) {
-            const QTextBlock b = doc->find(lineText).block();
-            const int col = b.text().indexOf(at);
-            for (const QTextLayout::FormatRange& r : b.layout()->formats())
-                if (col >= r.start && col < r.start + r.length)
-                    return r.format.foreground().color().name();
-            return QString("none");
-        };
-        QCOMPARE(fg("@@orvell type=auto", "@@orvell"), QString("#00007f"));   // block marker
-        QCOMPARE(fg("@@orvell type=auto", "type"), QString("#7f007f"));       // header parameters
-        QCOMPARE(fg("@if macro=count", "@if"), QString("#c00000"));           // directive
-        QCOMPARE(fg("2, length, 0.0", "2"), QString("#a0522d"));              // number
-        QCOMPARE(fg("2, length, 0.0", "length"), QString("#006400"));         // macro name
-        QCOMPARE(fg("material count", "count"), QString("#006400"));
-        QCOMPARE(fg("Cantilever beam {title}", "{title}"), QString("#0000ff"));   // inline expression
+        QTextBlock b = doc->begin();
+        while (b.isValid() && !b.text().startsWith(line))
+            b = b.next();
+        QVERIFY2(b.isValid(), qPrintable(line));
+        const int col = b.text().indexOf(at) + offset;
+        QVERIFY2(b.text().indexOf(at) >= 0, qPrintable(at));
+        QString got = "none";
+        bool gotBold = false;
+        for (const QTextLayout::FormatRange& r : b.layout()->formats())
+            if (col >= r.start && col < r.start + r.length) {
+                got = r.format.foreground().color().name();
+                gotBold = r.format.fontWeight() > QFont::Normal;
+            }
+        QCOMPARE(got, colour);
+        if (bold >= 0)
+            QCOMPARE(gotBold, bold == 1);
     }
 
     // With dynamic colouring the @if section holding the cursor is marked,

@@ -96,6 +96,11 @@ save_as() {
   session_wait_gone "Save file" 10 || session_fail "the Save file dialog stayed"
   sleep 0.5
 }
+# Cancel: the right one of the two buttons along a window's bottom edge.
+click_cancel() {
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  xdotool mousemove --window "$1" $((WIDTH * 3 / 4)) $((HEIGHT - 22)); sleep 0.2; xdotool click 1
+}
 quit_orvell() {
   session_focus_main
   xdotool key ctrl+q
@@ -173,7 +178,7 @@ session_shot "03-report-viewer"
 [ "$(ink_in "$SESSION_SHOTS/03-report-viewer.png" "240x20+14+114")" -gt 20 ] || session_fail "the report viewer lists no report"
 xdotool windowfocus --sync "$id" 2>/dev/null || true
 xdotool key Escape
-session_wait_gone "Report Viewer" 5 || { xdotool mousemove --window "$id" 204 286; sleep 0.2; xdotool click 1; }
+session_wait_gone "Report Viewer" 5 || click_cancel "$id"
 session_wait_gone "Report Viewer" 5 || session_fail "the report viewer did not close"
 
 # ------------------------------------------------------------------ 4
@@ -269,7 +274,7 @@ session_shot "05-reports"
 [ "$(ls "$batch/_REPORT" | tr '\n' ' ')" = "calculix01.txt calculix02.txt calculix03.txt " ] ||
   session_fail "the batch did not gather the three reports"
 xdotool key Escape
-session_wait_gone "Report Viewer" 5 || { xdotool mousemove --window "$id" 204 286; sleep 0.2; xdotool click 1; }
+session_wait_gone "Report Viewer" 5 || click_cancel "$id"
 session_wait_gone "Report Viewer" 5 || session_fail "the report viewer did not close"
 
 # ------------------------------------------------------------------ 6
@@ -279,14 +284,18 @@ id=$(session_wait_window "Macro Clone Redactor" 20) || session_fail "no clone ed
 xdotool windowmove --sync "$id" 0 0
 xdotool windowfocus --sync "$id" 2>/dev/null || true
 sleep 0.5
-# The value cell of the first row (length).
-xdotool mousemove --window "$id" 190 97; sleep 0.2; xdotool click --repeat 2 1; sleep 0.3
+# The value cell of the first row (length): its name cell, then one to the right.
+xdotool mousemove --window "$id" 50 97; sleep 0.2; xdotool click 1; sleep 0.3
+xdotool key Right F2
+sleep 0.3
 xdotool key ctrl+a
 xdotool type 1500
 xdotool key Return
 sleep 0.5
 session_shot "06-clone-editor"
-xdotool mousemove --window "$id" 237 628; sleep 0.2; xdotool click 1
+# Clone: the middle one of the five buttons along the bottom edge.
+eval "$(xdotool getwindowgeometry --shell "$id")"
+xdotool mousemove --window "$id" $((WIDTH / 2)) $((HEIGHT - 22)); sleep 0.2; xdotool click 1
 session_wait_gone "Macro Clone Redactor" 20 || session_fail "the clone editor stayed open"
 sleep 1
 session_shot "06-clone-open"

@@ -2,6 +2,7 @@
 // a single session with pictures, a batch folder, reports with awkward names,
 // a sessions folder whose path holds "." and "_IMG", real viewer scripts.
 #include "mwtest.h"
+#include "textfit.h"
 
 #include "core/globals.h"
 #include "core/logger.h"
@@ -22,6 +23,7 @@
 #include <QHeaderView>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QListView>
@@ -704,7 +706,8 @@ private slots:
         s->propertyTable->item(2, 1)->setText("23");
         for (QWidget* v : {image, report, chooser})
             QCOMPARE(v->findChild<QLabel*>("sessionLabel")->styleSheet(), QStringLiteral(" font-size : 23px "));
-        QVERIFY(charts->findChild<QLabel*>("sessionLabel")->styleSheet().isEmpty());
+        // The chart chooser keeps the size it opened with.
+        QVERIFY(!charts->findChild<QLabel*>("sessionLabel")->styleSheet().contains("23px"));
 
         s->languageBox->setCurrentText(QStringLiteral("Русский"));
         QCOMPARE(image->windowTitle(), QStringLiteral("Просмотр изображений"));
@@ -805,6 +808,144 @@ private slots:
         w.onViewersHelp();
         QCOMPARE(w.infoTable->window()->size(), area.size());
         delete w.infoTable->window();
+    }
+
+    // ------------------------------------------------------------ texts at opening
+
+    // The shipped dictionaries in language, the shipped font sizes (as after
+    // the first start), and a main window with one tab.
+    std::unique_ptr<Orvell> mainWindowIn(const QString& language)
+    {
+        useShippedLanguage(dir, language.toStdString());
+        touch(dir + "/styles/launch.txt", "");
+        auto w = std::make_unique<Orvell>("");
+        touch(dir + "/deck.txt", "deck\n");
+        w->onOpenFileStr(dir + "/deck.txt");
+        return w;
+    }
+
+    // The top-level window of that object name that was not there before.
+    static QWidget* opened(const char* name, const QWidgetList& earlier)
+    {
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (!earlier.contains(t) && t->objectName() == QLatin1String(name))
+                return t;
+        return nullptr;
+    }
+
+    // The fixed columns fit their headers and texts, a name longer than a
+    // third of the table is cut with its whole text in the tool tip, and the
+    // value columns share the rest of the width.
+    void propertyViewerColumnsFit_data() { languageRows(); }
+    void propertyViewerColumnsFit()
+    {
+        QFETCH(QString, language);
+        auto w = mainWindowIn(language);
+        readProperties(*w, 0, sessions + "/007");
+        SessionResult& record = w->tabSessions[0].back();
+        const std::string longName = "displacement_of_the_free_end_" + std::string(60, 'x');
+        record.propValues[0][longName] = {"2.5"};
+        record.propInfo[0][longName] = {"real", "0.001", "0", "No ref"};
+        showVariables = showTime = showSize = true;
+        w->onShowPropertiesLast();
+        showVariables = showTime = showSize = false;
+        auto* v = w->findChild<PropertyViewer*>();
+        QVERIFY(v && QTest::qWaitForWindowExposed(v));
+        QTableView* t = v->ui->PropertyTable;
+        QHeaderView* h = t->horizontalHeader();
+        TEXTFIT_WHOLE(textfit::cutHeaders(h, {0, 1, 2, 3, 4}));
+        for (int c : {0, 1, 3, 4})
+            TEXTFIT_WHOLE(textfit::cutCells(t, c, h->sectionSize(c)));
+        const QStringList cut = textfit::cutCells(t, 2, h->sectionSize(2));
+        QCOMPARE(cut.size(), 1);
+        QVERIFY2(cut[0].startsWith(QString::fromStdString(longName + ":")), qPrintable(cut[0]));
+        // The cut name shows whole in its tool tip; a whole one has none.
+        for (int r = 0; r < v->model()->rowCount(); ++r) {
+            const QString name = v->model()->text(r, 2);
+            if (name == QString::fromStdString(longName))
+                QCOMPARE(textfit::tipAt(t, v->model()->index(r, 2)), name);
+            else if (name == QLatin1String("nodes"))
+                QCOMPARE(textfit::tipAt(t, v->model()->index(r, 2)), QString());
+        }
+        int fixed = 0;
+        for (int c = 0; c < 6; ++c)
+            fixed += h->sectionSize(c);
+        const int values = v->model()->columnCount() - 6;
+        QVERIFY(values > 0);
+        for (int c = 6; c < v->model()->columnCount(); ++c)
+            QVERIFY2(h->sectionSize(c) >= (t->viewport()->width() - fixed) / values - 1,
+                     qPrintable(QString::number(h->sectionSize(c))));
+    }
+
+    // The chart chooser opens in the sizes of the other windows.
+    void chartChooserTakesTheWindowFont_data() { languageRows(); }
+    void chartChooserTakesTheWindowFont()
+    {
+        QFETCH(QString, language);
+        auto w = mainWindowIn(language);
+        SessionResult charts = session(sessions + "/006");
+        charts.charts[1] = ChartInfo("Mesh", {}, {}, "1");
+        w->tabSessions[0].push_back(charts);
+        const QWidgetList earlier = QApplication::topLevelWidgets();
+        w->onGraphChose();
+        w->onReportViewer();
+        QWidget* chooser = opened("graphchoseClass", earlier);
+        QWidget* report = opened("ReportViewer", earlier);
+        QVERIFY(chooser && report);
+        QVERIFY(QTest::qWaitForWindowExposed(chooser));
+        auto pixels = [](QWidget* window, const char* child) {
+            QWidget* w = window->findChild<QWidget*>(QLatin1String(child));
+            w->ensurePolished();
+            return QFontInfo(w->font()).pixelSize();
+        };
+        QCOMPARE(pixels(chooser, "sessionLabel"), pixels(report, "sessionLabel"));
+        QCOMPARE(pixels(chooser, "numberedButton"), pixels(report, "viewButton"));
+        QCOMPARE(pixels(chooser, "graphList"), pixels(report, "reportTable"));
+        TEXTFIT_WHOLE(textfit::cutItems(chooser->findChild<QListWidget*>("graphList")));
+        delete chooser;
+        delete report;
+    }
+
+    // The report viewer opens with room for ten reports, their names whole.
+    void reportViewerShowsTenRows_data() { languageRows(); }
+    void reportViewerShowsTenRows()
+    {
+        QFETCH(QString, language);
+        auto w = mainWindowIn(language);
+        w->tabSessions[0].push_back(session(sessions + "/006"));
+        const QWidgetList earlier = QApplication::topLevelWidgets();
+        w->onReportViewer();
+        auto* report = qobject_cast<ReportViewer*>(opened("ReportViewer", earlier));
+        QVERIFY(report && QTest::qWaitForWindowExposed(report));
+        QTableWidget* table = report->reportTable;
+        QCOMPARE(table->rowCount(), 4);
+        QVERIFY2(table->viewport()->height() >= 10 * table->rowHeight(0),
+                 qPrintable(QString("%1 < 10 x %2").arg(table->viewport()->height()).arg(table->rowHeight(0))));
+        TEXTFIT_WHOLE(textfit::cutHeaders(table->horizontalHeader(), {0, 1}));
+        for (int c : {0, 1})
+            TEXTFIT_WHOLE(textfit::cutCells(table, c, table->columnWidth(c)));
+        delete report;
+    }
+
+    // The processors' and viewers' names are whole, and so is their header
+    // (the descriptions share what the dialog's fixed size leaves).
+    void infoDialogColumnsFit_data() { languageRows(); }
+    void infoDialogColumnsFit()
+    {
+        QFETCH(QString, language);
+        auto w = mainWindowIn(language);
+        QVERIFY(w->processors.count("example_dynamic"));
+        w->onProcHelp();
+        QTableWidget* processors = w->infoTable;
+        w->onViewersHelp();
+        QTableWidget* viewers = w->infoTable;
+        for (QTableWidget* t : {processors, viewers}) {
+            QVERIFY(QTest::qWaitForWindowExposed(t->window()));
+            QVERIFY(t->rowCount() > 0);
+            TEXTFIT_WHOLE(textfit::cutHeaders(t->horizontalHeader(), {0}));
+            TEXTFIT_WHOLE(textfit::cutCells(t, 0, t->columnWidth(0)));
+            delete t->window();
+        }
     }
 
     // Under a real X server (xvfb-run): each window on the fixtures, kept as

@@ -442,8 +442,8 @@ private slots:
     }
 
     // The window's sizes from the size file: the three column widths make
-    // the width; a missing key keeps the form's width; an unreadable file is
-    // no file; the screen bounds the window.
+    // the width; without them the columns fit their texts; an unreadable file
+    // is no file; the screen bounds the window.
     void sizes_data()
     {
         QTest::addColumn<QString>("section");
@@ -473,7 +473,8 @@ private slots:
         } else if (width == -1) {
             for (int c = 0; c < 3; ++c)
                 QVERIFY2(w.table->columnWidth(c) > 20, qPrintable(QString::number(w.table->columnWidth(c))));
-            QCOMPARE(w.width(), columns);
+            // The columns fit their texts: the window is at least as wide.
+            QVERIFY2(w.width() >= columns, qPrintable(QString("%1 < %2").arg(w.width()).arg(columns)));
         } else {
             QVERIFY(columns > screen);
             QVERIFY(w.width() <= screen);

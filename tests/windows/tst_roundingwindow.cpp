@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontInfo>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -208,6 +210,37 @@ private slots:
         QTest::keyClick(w->ui->stdButton, Qt::Key_Right);
         QVERIFY(w->ui->expButton->isChecked());
         QCOMPARE(w->ui->resLine->text(), QStringLiteral("6.666e-01"));
+    }
+
+    // The applied values keep the form's grey beside their font size: they
+    // look read-only, in either language, as the opener styles the window.
+    void appliedValuesLookReadOnly_data() { languageRows(); }
+    void appliedValuesLookReadOnly()
+    {
+        QFETCH(QString, language);
+        useShippedLanguage(runtimeDir(), language.toStdString());
+        w = std::make_unique<RoundingWindow>(nullptr);
+        w->setStyleSheet(QStringLiteral(" font-size: 11pt"));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        Ui_RoundingWindow& ui = *w->ui;
+        // A spot of the field's background, clear of its text and frame.
+        auto background = [](QLineEdit* e) {
+            const QImage image = e->grab().toImage();
+            return QColor(image.pixel(image.width() - 8, image.height() / 2)).name();
+        };
+        for (QLineEdit* e : {ui.lineEdit, ui.lineEdit_2, ui.lineEdit_3}) {
+            QVERIFY(e->isReadOnly());
+            QVERIFY2(e->styleSheet().contains(QStringLiteral("font-size : 11px")), qPrintable(e->styleSheet()));
+            QCOMPARE(QFontInfo(e->font()).pixelSize(), 11);
+            QCOMPARE(background(e), QStringLiteral("#f0f0f0"));
+        }
+        for (QLineEdit* e : {ui.charLine, ui.relLine, ui.absLine}) {
+            QVERIFY(!e->isReadOnly());
+            QCOMPARE(background(e), QStringLiteral("#ffffff"));
+        }
+        useLanguage("en");
+        currentLanguage = "en";
     }
 
     void cleanupTestCase() { w.reset(); }

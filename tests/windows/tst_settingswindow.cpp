@@ -1,6 +1,7 @@
 // The settings window: entries applied, refused and saved line by line into
 // the user configuration of a temporary program folder; the openers.
 #include "mwtest.h"
+#include "textfit.h"
 
 #include "core/encoding.h"
 #include "core/globals.h"
@@ -17,6 +18,7 @@
 #include "windows/ui_settingswindow.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -483,6 +485,42 @@ private slots:
         for (RoundingWindow* r : rounds)
             QCOMPARE(r->windowTitle(), QStringLiteral("Округление"));
         QCOMPARE(main->ui.actionSettings->text(), QString::fromStdWString(LANG(L"actionSettings")));
+        useLanguage("en");
+        currentLanguage = "en";
+    }
+
+    // Opened from the main window at the shipped font sizes, the list's one
+    // item and the property names are whole, in either language.
+    void textsWholeAtOpening_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("firstStart");
+        QTest::newRow("en") << "en" << false;
+        QTest::newRow("ru") << "ru" << false;
+        QTest::newRow("en, first start") << "en" << true;
+        QTest::newRow("ru, first start") << "ru" << true;
+    }
+    void textsWholeAtOpening()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, firstStart);
+        w.reset();
+        useProbes();
+        currentLanguage = language.toStdString();
+        useLanguage(currentLanguage.c_str());
+        // After the first start the configured sizes hold; at it, the default size.
+        if (!firstStart)
+            mwtest::writeFile(dir + "/styles/launch.txt", "");
+        auto main = std::make_unique<Orvell>(std::string(), nullptr);
+        main->onSettingsOpen();
+        Settingswindow* s = main->settingsWindow;
+        QVERIFY(QTest::qWaitForWindowExposed(s));
+        QCOMPARE(s->ui->listWidget->item(0)->text(),
+                 QString::fromWCharArray(LANG(L"sv_LaunchCat")));
+        TEXTFIT_WHOLE(textfit::cutItems(s->ui->listWidget));
+        QHeaderView* header = s->propertyTable->horizontalHeader();
+        TEXTFIT_WHOLE(textfit::cutHeaders(header, {0, 1}));
+        TEXTFIT_WHOLE(textfit::cutCells(s->propertyTable, 0, header->sectionSize(0)));
         useLanguage("en");
         currentLanguage = "en";
     }

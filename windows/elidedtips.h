@@ -1,0 +1,21 @@
+// Tool tips for cut cells: a cell whose column is too narrow for its text
+// shows the whole text when the pointer rests on it.
+#pragma once
+
+#include <QList>
+#include <QObject>
+
+class QAbstractItemView;
+
+class ElidedTips : public QObject {
+public:
+    // Watches the view's viewport; columns: the columns whose cut texts get the tip.
+    ElidedTips(QAbstractItemView* view, QList<int> columns);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QAbstractItemView* view_;
+    QList<int> columns_;
+};
