@@ -87,6 +87,7 @@ void Orvell::runOnTab(QPlainTextEdit* editor, const QString& name, bool batch)
         Process(name.toStdString(), tab);
     // Scripts started later work on the tab the user sees.
     CKelApi::SetCurrentFile(ui.tabWidget->currentIndex());
+    assertTabState("run");
 }
 
 QInputDialog* Orvell::newProcessorChooser(const QStringList& items)
@@ -131,6 +132,7 @@ void Orvell::onCalculate(bool isDef)
         if (defaultProc != "NULL" && processors.count(defaultProc)) {
             trace.line("DEFAULT " + defaultProc);
             Process(defaultProc, tab);
+            assertTabState("run");
             return;
         }
     }

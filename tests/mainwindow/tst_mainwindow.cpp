@@ -888,6 +888,14 @@ private slots:
         }
         auto w = build();
         QCOMPARE(w->ui.menuRecent_Files->actions().size(), how == "invalid" ? 1 : 0);
+        if (how != "invalid") {
+            // No last file yet: Last File opens nothing and says nothing.
+            boxes->records.clear();
+            w->lastF->trigger();
+            w->ui.actionLast_File->trigger();
+            QCOMPARE(w->tabs()->count(), 0);
+            QVERIFY(boxes->records.empty());
+        }
         if (how == "invalid") {
             w->ui.menuRecent_Files->actions().front()->trigger();
             QCOMPARE(w->tabs()->count(), 1);
