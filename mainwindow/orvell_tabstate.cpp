@@ -60,16 +60,16 @@ std::string Orvell::tabStateFault() const
             return "highlighter" + at + " colours another editor";
         // The path, the file table and the title name one file.
         const std::string& path = openFilePaths[k];
-        const std::string title = ui.tabWidget->tabText(i).toStdString();
+        const QString title = ui.tabWidget->tabText(i);
         if (tabInfo[k].isNew) {
-            if (path != "./temp/" + title)
-                return "path " + path + at + " is not its new file " + title;
+            if (path != "./temp/" + title.toStdString())
+                return "path " + path + at + " is not its new file " + title.toStdString();
         } else {
             if (fileTable[k].path != path)
                 return "file table path " + fileTable[k].path + at + " is not " + path;
             const auto slash = path.rfind('/');
-            if (title != (slash == std::string::npos ? path : path.substr(slash + 1)))
-                return "title " + title + at + " does not name " + path;
+            if (title != QString::fromStdString(slash == std::string::npos ? path : path.substr(slash + 1)))
+                return "title " + title.toStdString() + at + " does not name " + path;
         }
         // Each tab has its block table, and its block order names its blocks.
         const auto blocks = FD->find(i);
