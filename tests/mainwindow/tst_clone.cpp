@@ -114,11 +114,8 @@ private slots:
     {
         dir = layProgramFolder(tmp.path().toStdString());
         fs::create_directories(dir + "/scripts");
-        std::error_code ec;
-        fs::copy(runtimeDir() + "/templates", dir + "/templates", fs::copy_options::recursive, ec);
-        work = tmp.path().toStdString() + "/work";
-        fs::remove_all(work);
-        fs::create_directories(work);
+        layTemplates(dir);
+        work = layWorkFolder(tmp.path().toStdString());
         resetFlags();
         useProbes();
         boxes = scriptedBoxes();

@@ -92,17 +92,14 @@ private slots:
     {
         dir = layRunProgramFolder(tmp.path().toStdString());
         fs::create_directories(dir + "/scripts");
-        std::error_code ec;
-        fs::copy(runtimeDir() + "/templates", dir + "/templates", fs::copy_options::recursive, ec);
+        layTemplates(dir);
         // Waits for the test's word, then leaves a result like noop's.
         writeFile(dir + "/processors/static/waiter.sh",
                   "#!/bin/sh\ni=0\nwhile [ ! -e '" + dir + "/go' ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n"
                   "printf '{\\n}\\n' > \"$1/_property.txt\"\n");
         // Leaves a result with no groups and does nothing else.
         writeFile(dir + "/processors/static/noop.sh", "#!/bin/sh\nprintf '{\\n}\\n' > \"$1/_property.txt\"\n");
-        work = tmp.path().toStdString() + "/work";
-        fs::remove_all(work);
-        fs::create_directories(work);
+        work = layWorkFolder(tmp.path().toStdString());
         resetFlags();
         useProbes();
         boxes = scriptedBoxes();
