@@ -119,11 +119,12 @@ private slots:
             if (n > 0)
                 w->tabs()->setCurrentIndex(pick(n));
         };
-        int runs = 0, batches = 0, clones = 0, closes = 0, saved = 0;
+        int runs = 0, batches = 0, clones = 0, closes = 0, saved = 0, pokes = 0;
+        std::vector<QPointer<MacroWindow>> editors;
         for (int step = 0; step < 1000; ++step) {
             const int n = w->tabs()->count();
             // Few tabs: closing and moving down is what drifts.
-            const int what = n > 6 && pick(2) ? 3 : pick(14);
+            const int what = n > 6 && pick(2) ? 3 : pick(16);
             switch (what) {
             case 0:
             case 1: {
@@ -203,6 +204,23 @@ private slots:
             case 13:
                 w->onShowDuplicate();
                 break;
+            case 14:
+                // An editor kept open while its tab moves or closes.
+                current(n);
+                (pick(2) ? w->ui.actionClone_File : w->ui.actionDuplicate_File)->trigger();
+                if (w->lastEditor && (editors.empty() || editors.back() != w->lastEditor))
+                    editors.push_back(w->lastEditor);
+                break;
+            case 15:
+                if (!editors.empty()) {
+                    MacroWindow* editor = editors[static_cast<std::size_t>(pick(static_cast<int>(editors.size())))];
+                    if (pick(2))
+                        editor->onCheckButton();
+                    else
+                        editor->onStartTextButton();
+                    ++pokes;
+                }
+                break;
             }
             boxes->script.clear();
             boxes->records.clear();
@@ -210,14 +228,16 @@ private slots:
             if (!fault.empty())
                 QFAIL(qPrintable(QStringLiteral("step %1 (action %2): %3").arg(step).arg(what).arg(QString::fromStdString(fault))));
         }
+        const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        qInfo("%d runs, %d batches, %d clones, %d closes, %d editor actions in %.1f s", runs, batches, clones, closes,
+              pokes, seconds);
         // The mix really happened.
-        QVERIFY(runs > 100);
-        QVERIFY(batches > 100);
+        QVERIFY(runs > 50);
+        QVERIFY(batches > 50);
         QVERIFY(clones > 50);
         QVERIFY(closes > 50);
+        QVERIFY(pokes > 20);
         QVERIFY(!w->tabSessions.empty());
-        const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        qInfo("%d runs, %d batches, %d clones, %d closes in %.1f s", runs, batches, clones, closes, seconds);
     }
 
     // The user turns to another tab while the processor runs: the session
