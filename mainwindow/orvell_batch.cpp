@@ -49,6 +49,7 @@ void Orvell::onPacketCalculate(bool isDef)
         if (defaultProc != "NULL" && processors.count(defaultProc)) {
             trace.line("DEFAULT " + defaultProc);
             PacketProcess(defaultProc, tab, fileExt);
+            assertTabState("batch");
             return;
         }
     }
