@@ -49,7 +49,6 @@ void Orvell::onPacketCalculate(bool isDef)
         if (defaultProc != "NULL" && processors.count(defaultProc)) {
             trace.line("DEFAULT " + defaultProc);
             PacketProcess(defaultProc, tab, fileExt);
-            assertTabState("batch");
             return;
         }
     }

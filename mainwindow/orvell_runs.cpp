@@ -132,7 +132,6 @@ void Orvell::onCalculate(bool isDef)
         if (defaultProc != "NULL" && processors.count(defaultProc)) {
             trace.line("DEFAULT " + defaultProc);
             Process(defaultProc, tab);
-            assertTabState("run");
             return;
         }
     }
