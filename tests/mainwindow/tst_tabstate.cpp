@@ -36,6 +36,8 @@ const std::string kBatch = "@@orvell type=mono ext=txt\n@@edit\nx 0\n@@param\nx\
 const std::string kDeck = "@@orvell type=auto ext=txt\n@@mtype\nlength real\n@@edit\nlength 2.5 \" beam length\n"
                           "@@datafile_1 ext=txt\n** {length}\n@@end\ntail\n";
 const std::string kPlain = "plain text\nno header\n";
+// The no-op processor's one command: a result with its Results section only.
+const std::string kResult = "printf '{\\n\\tResults: {\\n\\t\\tiFiles: 0,\\n\\t},\\n}\\n' > \"$1/_property.txt\"\n";
 
 } // namespace
 
@@ -93,12 +95,12 @@ private slots:
         dir = layRunProgramFolder(tmp.path().toStdString());
         fs::create_directories(dir + "/scripts");
         layTemplates(dir);
-        // Waits for the test's word, then leaves a result like noop's.
+        // Waits for the test's word, then does as noop.
         writeFile(dir + "/processors/static/waiter.sh",
                   "#!/bin/sh\ni=0\nwhile [ ! -e '" + dir + "/go' ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n"
-                  "printf '{\\n}\\n' > \"$1/_property.txt\"\n");
-        // Leaves a result with no groups and does nothing else.
-        writeFile(dir + "/processors/static/noop.sh", "#!/bin/sh\nprintf '{\\n}\\n' > \"$1/_property.txt\"\n");
+                  + kResult);
+        // Leaves a result with no properties and does nothing else.
+        writeFile(dir + "/processors/static/noop.sh", "#!/bin/sh\n" + kResult);
         work = layWorkFolder(tmp.path().toStdString());
         resetFlags();
         useProbes();
