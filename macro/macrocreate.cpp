@@ -366,10 +366,11 @@ bool writeAndRunMinimal(int file, orv::TraceWriter* trace)
     orv::writeFileAtomic(path, std::string(kModuleHead) + kInlineEval + "\n");
     if (!pythonAvailable || !pyStarted())
         return true;
-    const int previous = CKelApi::CurrentFile();
-    CKelApi::SetCurrentFile(file);
-    PyObject* mod = RunScriptModule(macroModuleName(file));
-    CKelApi::SetCurrentFile(previous);
+    PyObject* mod = nullptr;
+    {
+        const CurrentFileScope scripts(file);
+        mod = RunScriptModule(macroModuleName(file));
+    }
     if (!mod) {
         orv::TraceWriter none;
         scriptFailure(trace ? *trace : none, path);
@@ -499,11 +500,7 @@ std::string MacroCreate(std::string text, int file, std::string mode, bool packe
     scriptLines.clear();
 
     // Scripts run against the file being created.
-    struct CurrentFileGuard {
-        int previous = CKelApi::CurrentFile();
-        explicit CurrentFileGuard(int f) { CKelApi::SetCurrentFile(f); }
-        ~CurrentFileGuard() { CKelApi::SetCurrentFile(previous); }
-    } guard(file);
+    const CurrentFileScope scripts(file);
 
     for (const auto& entry : *FD)
         c.trace.line("TaskID" + std::to_string(entry.first));

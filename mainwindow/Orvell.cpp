@@ -682,8 +682,6 @@ void Orvell::onEnvironsCheck()
     trace.line("DONE CHECKING");
 }
 
-void Orvell::onWarningChange(int) {}
-
 void Orvell::openHelpDocument(const std::string& path)
 {
     if (orv::fileExists(path) && boxes->openDocument(path))
@@ -704,12 +702,14 @@ void Orvell::onAbout()
     boxes->message(this, BoxKind::Information, QStringLiteral("About Program"), text);
 }
 
-// ---------------------------------------------------------------- tabs
-
-// ---------------------------------------------------------------- slots of later work
-// Declared and wired now; each gets its body with the feature it belongs to.
+// ---------------------------------------------------------------- slots that do nothing
+// Kept for the meta-object table: the window's font and language changes go
+// through FontChange, WFontChange and onLocale; Last File goes to the
+// recent-file wiring once there is a last file.
 
 void Orvell::onFontChange(int) {}
 void Orvell::onWFontChange(int) {}
 void Orvell::onDynamicHighLightClick() {}
+void Orvell::onWarningChange(int) {}
+void Orvell::onRecentFile() {}
 void Orvell::SetUserConfig() {}

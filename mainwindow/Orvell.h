@@ -105,6 +105,10 @@ public:
     void runBox(RunBoxKind kind, const std::string& title, const std::string& text) override;
 
     QTabWidget* tabs() const { return ui.tabWidget; }
+    // Every per-file container against the tabs (sizes, ids, paths, block
+    // tables, session keys, the bridge's file): "" when all are in step,
+    // else the first thing out of step.
+    std::string tabStateFault() const;
 
     // ---- files and tabs (orvell_files.cpp, orvell_highlight.cpp)
     // Every tab keeps one id for its whole life; windows opened for a tab
@@ -267,6 +271,8 @@ private:
     // Tab i now matches its file on disk with text.
     void tabSaved(int i, const std::string& text);
     void showTextErrors(std::size_t from);
+    // Debug builds stop at where when the per-file state is out of step.
+    void assertTabState(const char* where) const;
     QPlainTextEdit* editorAt(int index) const;
     // Removes tab index and its element of every per-file container; asks nothing.
     void dropTab(int index);

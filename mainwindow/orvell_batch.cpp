@@ -84,9 +84,6 @@ void Orvell::onPacketCalculate(bool isDef)
 
 bool Orvell::onMacroProcess(bool isClone, bool isTab, std::string procMode)
 {
-    (void)isClone;
-    (void)isTab;
-    (void)procMode;
     orv::TraceWriter trace(orv::joinPath(logPath, "onStartTextButton.txt"), false);
     return false;
 }

@@ -311,6 +311,7 @@ int Orvell::addFileTab(const std::string& path, const std::string& title, const 
     reloadSymbolsAt(n);
     TextCursorPos();
     LogMessage("PM102", "", "");
+    assertTabState("open");
     return n;
 }
 
@@ -392,6 +393,7 @@ void Orvell::openClone(std::string filePath, int sourceTabId, bool changeTabs)
         duplF->setEnabled(true);
     LogMessage("PM102", "", "");
     reloadSymbolsAt(i);
+    assertTabState("clone");
 }
 
 void Orvell::onOpenFile()
@@ -454,17 +456,6 @@ void Orvell::onOpenExample()
         addFileTab(copy, name, text, false, true, "openFile.txt");
     } catch (...) {
     }
-}
-
-void Orvell::onRecentFile()
-{
-    auto* action = qobject_cast<QAction*>(sender());
-    if (!action)
-        return;
-    const QVariant data = action->data();
-    onOpenFileStr(data.type() == QVariant::ByteArray ? data.toByteArray().toStdString()
-                                                      : action->objectName().toStdString(),
-                  true, false);
 }
 
 // ---------------------------------------------------------------- new from a template
@@ -731,6 +722,7 @@ void Orvell::dropTab(int index)
         if (duplF)
             duplF->setEnabled(false);
     }
+    assertTabState("close");
 }
 
 void Orvell::releaseTabs()

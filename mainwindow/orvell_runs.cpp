@@ -86,6 +86,7 @@ void Orvell::runOnTab(QPlainTextEdit* editor, const QString& name, bool batch)
     startRun(name.toStdString(), tab, batch);
     // Scripts started later work on the tab the user sees.
     CKelApi::SetCurrentFile(ui.tabWidget->currentIndex());
+    assertTabState("run");
 }
 
 void Orvell::startRun(const std::string& name, int tab, bool batch)

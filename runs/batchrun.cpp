@@ -88,12 +88,10 @@ void RunState::PacketIteration(std::string pName, std::string definition, int j,
     const int counter = sessionCounter;
     Process(pName, fileIndex, true, sessionPath, fNames);
     sessionCounter = counter;
-    (void)definition;
 }
 
 bool RunState::PacketProcess(std::string procName, int fileIndex, std::string definition)
 {
-    (void)definition;
     runs::TraceScope traces;
     orv::TraceWriter trace(orv::joinPath(logPath, "PackProcess.txt"), true);
     trace.line("Launch " + procName);
@@ -177,7 +175,6 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
         if (ok) {
             onSessionStart(it.folder, i, plan.batchVars, fileIndex);
             for (const auto& [key, doc] : docBlocks) {
-                (void)key;
                 if (doc.size() < 3 || doc[2] != "1" || !CheckBlock(fileIndex, "doc_" + doc[0]))
                     continue;
                 const std::string path = orv::joinPath(it.folder, docFileName(doc[0], doc[1]));

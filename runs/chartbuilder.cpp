@@ -129,7 +129,6 @@ private:
 
 void RunState::onGraphCreate(std::string request, std::string path, int sessionNum, bool show, bool multyRamp)
 {
-    (void)path;
     orv::TraceWriter trace(orv::joinPath(logPath, "onGraphCreate.txt"), false);
     trace << "REQUEST " << request << " SESSION " << sessionNum << " SHOW " << (show ? 1 : 0) << " MULTY "
           << (multyRamp ? 1 : 0) << "\n";

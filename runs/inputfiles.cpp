@@ -108,7 +108,6 @@ bool RunState::CheckRunNames(int fileIndex)
         }
     }
     for (const auto& [key, doc] : docBlocks) {
-        (void)key;
         if (doc.size() < 3 || doc[2] != "1")
             continue;
         int value = 0;
@@ -196,7 +195,6 @@ bool RunState::ProcessorParams(int fileIndex, std::vector<std::string>& params)
 void RunState::WriteDocFiles(int fileIndex, const std::string& folder)
 {
     for (const auto& [key, doc] : docBlocks) {
-        (void)key;
         if (doc.size() < 3 || doc[2] != "1" || !CheckBlock(fileIndex, "doc_" + doc[0]))
             continue;
         writeRunFile(orv::joinPath(folder, docFileName(doc)), blockText(fileIndex, "doc_" + doc[0]));

@@ -102,7 +102,7 @@ public:
 protected:
     // Called when the processor of a run starts (folder) and when it ends;
     // the window disables its run actions meanwhile.
-    virtual void runStarted(const std::string& folder) { (void)folder; }
+    virtual void runStarted(const std::string& folder) {}
     virtual void runEnded() {}
     void showRunBox(RunBoxKind kind, const std::string& title, const std::string& text);
 

@@ -46,7 +46,10 @@ void MacroWindow::onCellChange(int row, int column)
     const std::string typed = item->text().toStdString();
     orv::TraceWriter trace(macroTracePath("onCellChange.txt"), true);
     trace.line("name " + name + " typed " + typed);
-    CKelApi::SetCurrentFile(fileIndex);
+    // A file whose tab has closed or moved has no store of its own here.
+    if (!requireOpenFile())
+        return;
+    const CurrentFileScope scripts(fileIndex);
     Macros& s = store();
     const bool isStr = s.typeCheck(name).find("str") != std::string::npos;
     const std::string inForce = currentValues.count(name) ? currentValues[name] : s.GetMacro(name, false);
@@ -125,7 +128,9 @@ void MacroWindow::onCellChange(int row, int column)
 bool MacroWindow::onCheckButton()
 {
     orv::TraceWriter trace(macroTracePath("checkMacro.txt"), false);
-    CKelApi::SetCurrentFile(fileIndex);
+    if (!requireOpenFile())
+        return false;
+    const CurrentFileScope scripts(fileIndex);
     Macros& s = store();
     const std::string info = element(infores, fileIndex);
     const std::string proof = element(profres, fileIndex);

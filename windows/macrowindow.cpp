@@ -90,9 +90,14 @@ QString MacroWindow::box(int kind, const QString& title, const QString& text, co
 
 Macros& MacroWindow::store()
 {
-    if (macrores->size() <= static_cast<std::size_t>(fileIndex))
-        macrores->resize(static_cast<std::size_t>(fileIndex) + 1);
-    return (*macrores)[static_cast<std::size_t>(fileIndex)];
+    // Once its tab has closed or moved, the index names another file's store
+    // or none: the stores follow the tabs, not the editors.
+    if ((fileStillOpen() || sourcePath_.empty()) && fileIndex >= 0 &&
+        static_cast<std::size_t>(fileIndex) < macrores->size())
+        return (*macrores)[static_cast<std::size_t>(fileIndex)];
+    if (!detached_)
+        detached_ = std::make_unique<Macros>();
+    return *detached_;
 }
 
 bool MacroWindow::fileStillOpen() const

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,8 @@ private:
     std::string proposeName() const;
 
     std::string sourcePath_;
+    // What a stale editor works on: never another file's store.
+    std::unique_ptr<Macros> detached_;
     std::vector<std::string> names_;       // the editor's macro rows
     std::vector<std::string> rowComments_; // per data file comment markers
     std::vector<std::string> enumNames_;

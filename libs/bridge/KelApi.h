@@ -44,5 +44,18 @@ public:
     static bool areModelsAdded;
 };
 
+// Points the bridge at one file while scripts of that file run, then back
+// at the file it was on.
+class CurrentFileScope {
+public:
+    explicit CurrentFileScope(int file) : previous_(CKelApi::CurrentFile()) { CKelApi::SetCurrentFile(file); }
+    ~CurrentFileScope() { CKelApi::SetCurrentFile(previous_); }
+    CurrentFileScope(const CurrentFileScope&) = delete;
+    CurrentFileScope& operator=(const CurrentFileScope&) = delete;
+
+private:
+    int previous_;
+};
+
 extern "C" KELAPI_API int fnKelApi();
 extern "C" KELAPI_API int nKelApi;

@@ -1,7 +1,7 @@
 // Write-only JSON5 documents built from 64-bit items, and their JSON5 text writer.
 #include "json5_builder.h"
 
-#include "json5_lexer.h"
+#include "json5_chars.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The JSON5 parser: text to a json::value tree, with positioned error messages.
 #include "json5_parser.h"
 
-#include "json5_lexer.h"
+#include "json5_chars.h"
 
 #include <charconv>
 #include <cstring>
@@ -393,11 +393,9 @@ void Parser::nextToken()
             const char32_t u = peek();
             if (u != 'u') invalidCurrent();
             read();
-            const char* from = p_;
             const char32_t e = hexDigits(4);
             if (!(e == '$' || e == '_' || chars::isNameStart(e)))
                 throw parser5::InvalidIdentifier(std::string(), position());
-            (void)from;
             buf_.clear();
             chars::appendUtf8(buf_, e);
             return lexName();

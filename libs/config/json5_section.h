@@ -125,18 +125,23 @@ private:
     Types** pushForZ(json5::builder& log, const wchar_t* key, Types** values, int count, bool constant, const wchar_t* comment);
 
     // Helpers shared by every getter and recorder; see cfg_internal.h.
+    // A getter's request, in order: a key asked for twice is fatal; a
+    // constant, or a section the file lacks, answers with the default; the
+    // request is recorded; the key must carry the getter's prefix and the
+    // section must hold it, else the default answers.
     using ValueBuilder = std::function<json5::item(json5::builder&)>;
-    // Step 1: Message7 (fatal) when keyAnsi was requested through this worker.
+    // Message7 (fatal) when keyAnsi was requested through this worker.
     void checkRepeat(const std::string& keyAnsi);
     // Records one request: the member keyAnsi with the value build() makes,
     // in log (when not null) and in the all-requests log, then the comment
     // member; appends keyAnsi to requestedKeys.
     void recordRequest(json5::builder* log, const std::string& keyAnsi, bool constant,
                        const wchar_t* comment, const ValueBuilder& build);
-    // Steps 4 and 5: the member of keyAnsi when the key has the prefix and the
-    // section holds it; otherwise Message2 or Message3 and null.
+    // The member of keyAnsi when the key has the prefix and the section holds
+    // it; otherwise Message2 or Message3 and null.
     const json::value* memberByPrefix(const std::string& keyAnsi, const char* prefix);
-    // Step 2 test; sets found for the default answer.
+    // Whether the default answers (a constant, or no section in the file);
+    // sets found for that answer.
     bool answersDefault(bool isConstant, bool& found) const;
     json5::builder& defaultsLog() { return *defaults_; }
     json5::builder& fileLog() { return *fileRequests_; }
@@ -145,7 +150,7 @@ private:
     template <class T>
     CORDANE_LOCAL T scalarParam(const char* prefix, const wchar_t* key, T def, bool& found,
                                 const wchar_t* comment, bool isConstant);
-    // Steps 1 to 5 of the getters of an array and its count (cfg_arrays.cpp):
+    // The request of the getters of an array and its count (cfg_arrays.cpp):
     // the member to read, of the given kind, or null when the getter answers
     // with its default (found is then set). record(log, constant) records the
     // default in log: in the defaults log (constant as defaultsConstant) for

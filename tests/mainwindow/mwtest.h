@@ -67,6 +67,22 @@ inline std::string layRunProgramFolder(const std::string& root)
     return dir;
 }
 
+// The shipped templates in the program folder dir, for new files.
+inline void layTemplates(const std::string& dir)
+{
+    std::error_code ec;
+    std::filesystem::copy(runtimeDir() + "/templates", dir + "/templates", std::filesystem::copy_options::recursive, ec);
+}
+
+// An empty user's folder "work" below root, outside the program folder.
+inline std::string layWorkFolder(const std::string& root)
+{
+    const std::string work = root + "/work";
+    std::filesystem::remove_all(work);
+    std::filesystem::create_directories(work);
+    return work;
+}
+
 inline void writeFile(const std::string& path, const std::string& content)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -119,11 +119,8 @@ private slots:
     {
         dir = layProgramFolder(tmp.path().toStdString());
         fs::create_directories(dir + "/scripts");
-        std::error_code ec;
-        fs::copy(runtimeDir() + "/templates", dir + "/templates", fs::copy_options::recursive, ec);
-        work = tmp.path().toStdString() + "/work";
-        fs::remove_all(work);
-        fs::create_directories(work);
+        layTemplates(dir);
+        work = layWorkFolder(tmp.path().toStdString());
         resetFlags();
         useProbes();
         boxes = scriptedBoxes();
@@ -336,6 +333,38 @@ private slots:
         QCOMPARE(seen(), QStringList({"warning:Processing Error", "warning:Processing Error", "warning:Processing Error"}));
         QCOMPARE(std::distance(fs::directory_iterator(work), fs::directory_iterator()), 1L);
         QCOMPARE(w->tabs()->count(), 0);
+    }
+
+    // An editor whose tab has moved down reaches no other file: its checks
+    // refuse, the stores keep their number and values, and the bridge stays
+    // on the tab the user sees; a live editor's check leaves it there too.
+    void editorOfMovedTab()
+    {
+        auto w = build();
+        w->onOpenFileStr(file("a.txt", kBeam));
+        w->onOpenFileStr(file("b.txt", kBeam));
+        w->onOpenFileStr(file("c.txt", kMulty));
+        w->tabs()->setCurrentIndex(1);
+        action(*w, "actionDuplicate_File")->trigger();
+        MacroWindow* moved = w->lastEditor;
+        QVERIFY(moved);
+        w->onTabClosure(0);
+        w->tabs()->setCurrentIndex(0);
+        boxes->records.clear();
+        const std::string value = (*macrores)[1].GetMacro("L", false);
+        QVERIFY(!moved->onCheckButton());
+        moved->table->item(0, 1)->setText("7");
+        QCOMPARE(seen(), QStringList({"warning:Processing Error", "warning:Processing Error"}));
+        QCOMPARE((*macrores)[1].GetMacro("L", false), value);
+        QCOMPARE(w->tabStateFault(), std::string());
+
+        w->tabs()->setCurrentIndex(1);
+        action(*w, "actionDuplicate_File")->trigger();
+        MacroWindow* live = w->lastEditor;
+        QVERIFY(live && live != moved);
+        w->tabs()->setCurrentIndex(0);
+        QVERIFY(live->onCheckButton());
+        QCOMPARE(w->tabStateFault(), std::string());
     }
 
     // Process+ runs the editor's file: its tab becomes current and the

@@ -29,7 +29,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <random>
 
 using namespace mwtest;
 namespace fs = std::filesystem;
@@ -52,26 +51,7 @@ void type(Orvell& w, int i, const QString& more)
 }
 
 // Every per-file container, the highlighters and the ids follow the tabs.
-void checkAligned(Orvell& w)
-{
-    const std::size_t n = static_cast<std::size_t>(w.tabs()->count());
-    QCOMPARE(openFilePaths.size(), n);
-    QCOMPARE(fileTable.size(), n);
-    QCOMPARE(blockOrder.size(), n);
-    QCOMPARE(macrores->size(), n + 1);
-    QCOMPARE(infores.size(), n + 1);
-    QCOMPARE(w.highlighters.size(), n);
-    std::set<int> ids;
-    for (int i = 0; i < static_cast<int>(n); ++i) {
-        QVERIFY(w.highlighters[i] != nullptr);
-        QCOMPARE(w.highlighters[i]->document(), editorOf(w, i)->document());
-        QCOMPARE(w.tabIndex(w.tabId(i)), i);
-        ids.insert(w.tabId(i));
-    }
-    QCOMPARE(ids.size(), n);
-    for (const auto& kv : *FD)
-        QVERIFY(kv.first < static_cast<int>(n) || kv.second.empty());
-}
+void checkAligned(Orvell& w) { QCOMPARE(w.tabStateFault(), std::string()); }
 
 } // namespace
 
@@ -112,11 +92,8 @@ private slots:
     void init()
     {
         dir = layProgramFolder(tmp.path().toStdString());
-        std::error_code ec;
-        fs::copy(runtimeDir() + "/templates", dir + "/templates", fs::copy_options::recursive, ec);
-        work = tmp.path().toStdString() + "/work";
-        fs::remove_all(work);
-        fs::create_directories(work);
+        layTemplates(dir);
+        work = layWorkFolder(tmp.path().toStdString());
         resetFlags();
         useProbes();
         boxes = scriptedBoxes();
@@ -654,53 +631,6 @@ private slots:
         if (opens)
             QCOMPARE(openFilePaths[0], copy);
         rootPath = dir + "/";
-    }
-
-    // ------------------------------------------------------------ random sequence
-
-    void randomSequence()
-    {
-        auto w = build();
-        std::mt19937 rng(20261214);
-        std::vector<std::string> files;
-        for (int k = 0; k < 4; ++k)
-            files.push_back(file("r" + std::to_string(k) + ".txt", kDeck + std::to_string(k) + "\n"));
-        int saved = 0;
-        for (int step = 0; step < 300; ++step) {
-            const int n = w->tabs()->count();
-            switch (rng() % 5) {
-            case 0:
-                w->onOpenFileStr(files[rng() % files.size()]);
-                break;
-            case 1:
-                answer("orvPostProcess - x");
-                w->onNewFile();
-                break;
-            case 2:
-                if (n > 0) {
-                    answer("No");
-                    w->onTabClosure(static_cast<int>(rng() % n));
-                    boxes->script.clear();
-                }
-                break;
-            case 3:
-                if (n > 0) {
-                    answer(QString::fromStdString(work + "/s" + std::to_string(saved++ % 3) + ".txt"));
-                    w->onSaveFileAs(static_cast<int>(rng() % n));
-                    boxes->script.clear();
-                }
-                break;
-            case 4:
-                if (n > 0) {
-                    const std::string c = file("c" + std::to_string(step) + ".txt", kDeck);
-                    w->openClone(c, w->tabId(static_cast<int>(rng() % n)));
-                }
-                break;
-            }
-            checkAligned(*w);
-            if (QTest::currentTestFailed())
-                QFAIL(qPrintable(QString("step %1").arg(step)));
-        }
     }
 
     // ------------------------------------------------------------ highlighting

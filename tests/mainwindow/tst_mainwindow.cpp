@@ -891,6 +891,16 @@ private slots:
         }
         auto w = build();
         QCOMPARE(w->ui.menuRecent_Files->actions().size(), how == "invalid" ? 1 : 0);
+        if (how != "invalid") {
+            // No last file yet: Last File does nothing, not even log.
+            boxes->records.clear();
+            const std::size_t logged = messageList->size();
+            w->lastF->trigger();
+            w->ui.actionLast_File->trigger();
+            QCOMPARE(w->tabs()->count(), 0);
+            QVERIFY(boxes->records.empty());
+            QCOMPARE(messageList->size(), logged);
+        }
         if (how == "invalid") {
             w->ui.menuRecent_Files->actions().front()->trigger();
             QCOMPARE(w->tabs()->count(), 1);

@@ -53,8 +53,9 @@ TEST(Trace, AFileRemovedOrRotatedIsOpenedAgainAtItsPath)
         trace.line("two");
         trace.flush();
         EXPECT_EQ(orvtest::readBytes(path), "two\n");
-        if (c.rotate)
+        if (c.rotate) {
             EXPECT_EQ(orvtest::readBytes(tmp.file("run.log.1")), "one\n");
+        }
     }
 }
 

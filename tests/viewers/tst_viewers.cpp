@@ -341,9 +341,9 @@ private slots:
         QVERIFY(w.resultLabel->isHidden());
         QCOMPARE(items(w.imageBox), (QStringList{"a.png", "b.png"}));
         QCOMPARE(w.picturePath(), sessions + "/004/_IMG/a.png");
-        QCOMPARE(w.label->pixmap()->size(), QSize(20, 10));
+        QCOMPARE(w.label->pixmap(Qt::ReturnByValue).size(), QSize(20, 10));
         w.imageBox->setCurrentIndex(1);
-        QCOMPARE(w.label->pixmap()->size(), QSize(40, 30));
+        QCOMPARE(w.label->pixmap(Qt::ReturnByValue).size(), QSize(40, 30));
         QCOMPARE(w.windowTitle(), QStringLiteral("Image Viewer"));
 
         // The batch session: its results, the pictures of the chosen one.
@@ -352,10 +352,10 @@ private slots:
         QVERIFY(!w.resultBox->isHidden());
         QCOMPARE(items(w.resultBox), (QStringList{"01", "02"}));
         QCOMPARE(w.imageBox->count(), 0);
-        QCOMPARE(w.label->pixmap()->size(), QSize(40, 30));  // kept
+        QCOMPARE(w.label->pixmap(Qt::ReturnByValue).size(), QSize(40, 30));  // kept
         w.resultBox->setCurrentIndex(1);
         QCOMPARE(items(w.imageBox), QStringList{"c.png"});
-        QCOMPARE(w.label->pixmap()->size(), QSize(12, 12));
+        QCOMPARE(w.label->pixmap(Qt::ReturnByValue).size(), QSize(12, 12));
     }
 
     void imageViewerEmptyOrMissing_data()
@@ -375,7 +375,7 @@ private slots:
         QCOMPARE(w.imageBox->count(), 0);
         QCOMPARE(w.resultBox->count(), 0);
         QVERIFY(!w.packet());
-        QVERIFY(!w.label->pixmap() || w.label->pixmap()->isNull());
+        QVERIFY(w.label->pixmap(Qt::ReturnByValue).isNull());
     }
 
     // ------------------------------------------------------------ report viewer

@@ -329,7 +329,7 @@ private slots:
         select(b, 3, 2);
         a.GraphInfo();
         QVERIFY(!a.ui->label_2->isHidden());
-        QVERIFY(a.ui->label_2->pixmap() && !a.ui->label_2->pixmap()->isNull());
+        QVERIFY(!a.ui->label_2->pixmap(Qt::ReturnByValue).isNull());
         QVERIFY(b.ui->label_2->isHidden());
         // Closing and reopening works whatever the button says.
         a.GraphInfo();
@@ -440,7 +440,7 @@ private slots:
         QTest::qWait(200);
         QVERIFY(v.ui->label_2->isVisible());
         QVERIFY2(v.ui->label_2->height() > 100, qPrintable(QString::number(v.ui->label_2->height())));
-        QVERIFY(v.ui->label_2->pixmap() && v.ui->label_2->pixmap()->height() > 100);
+        QVERIFY(v.ui->label_2->pixmap(Qt::ReturnByValue).height() > 100);
     }
 
     void sessionsSwitch()

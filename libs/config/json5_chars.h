@@ -1,4 +1,4 @@
-// Character classes and UTF-8 reading of the JSON5 parser.
+// Character classes and UTF-8 reading and writing shared by the JSON5 parser and builder.
 #pragma once
 
 #include "cordane_export.h"

@@ -1,5 +1,5 @@
-// Character classes and UTF-8 reading of the JSON5 parser.
-#include "json5_lexer.h"
+// Character classes and UTF-8 reading and writing shared by the JSON5 parser and builder.
+#include "json5_chars.h"
 
 #include "utf8_codec.h"
 
