@@ -84,9 +84,6 @@ void Orvell::runOnTab(QPlainTextEdit* editor, const QString& name, bool batch)
         reloadSymbolsAt(tab);
     CKelApi::SetCurrentFile(tab);
     startRun(name.toStdString(), tab, batch);
-    // Scripts started later work on the tab the user sees.
-    CKelApi::SetCurrentFile(ui.tabWidget->currentIndex());
-    assertTabState("run");
 }
 
 void Orvell::startRun(const std::string& name, int tab, bool batch)
@@ -95,6 +92,9 @@ void Orvell::startRun(const std::string& name, int tab, bool batch)
         PacketProcess(name, tab);
     else
         Process(name, tab);
+    // Scripts started later work on the tab the user sees.
+    CKelApi::SetCurrentFile(ui.tabWidget->currentIndex());
+    assertTabState("run");
     if (closeAfterRun) {
         closeAfterRun = false;
         QTimer::singleShot(0, this, &QWidget::close);
