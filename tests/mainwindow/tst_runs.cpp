@@ -113,7 +113,7 @@ private slots:
         input->accept();
         QCOMPARE(seen(), (QStringList{"dialog:Chose processor", "information:Task Complete"}));
         // The dialog is deleted once it closes.
-        QTRY_VERIFY(dialog.isNull());
+        ORV_TRY_VERIFY(dialog.isNull());
     }
 
     // A chart request, drawn or refused, reaches the viewers waiting for it.

@@ -20,12 +20,6 @@ prog=$SESSION_PROG
 work="$SESSION_TMP/work"
 mkdir -p "$work"
 
-# Colour $2 (fuzz $3 %) is on picture $1 within the crop $4.
-has_colour() {
-  local hit
-  hit=$(convert "$1" -crop "$4" +repage -fuzz "$3%" -fill black +opaque "$2" -format "%[fx:maxima.r+maxima.g+maxima.b]" info:)
-  awk -v h="$hit" 'BEGIN { exit !(h > 0) }'
-}
 # Pictures $1 and $2 differ within the crop $3.
 crops_differ() {
   local d
@@ -42,6 +36,10 @@ not_blank() {
   local n
   n=$(convert "$1" -format %k info:)
   [ "$n" -gt 16 ] || session_fail "$1 is blank ($n colours)"
+}
+# Picture file $1 is there and whole (a chart is written while it is drawn).
+png_whole() {
+  [ -s "$1" ] && /usr/bin/python3 -c 'import sys; from PIL import Image; Image.open(sys.argv[1]).load()' "$1" 2>/dev/null
 }
 # The value of a macro in the edit block of an Orvell file.
 macro_value() {
@@ -83,7 +81,7 @@ save_as() {
   xdotool type --delay 2 "$1"
   xdotool key Return
   session_wait_gone "Save file" 10 || session_fail "the Save file dialog stayed"
-  sleep 0.5
+  session_until 20 test -f "$1" || session_fail "Save As wrote no $1"
 }
 quit_orvell() {
   session_focus_main
@@ -97,29 +95,30 @@ session_start_orvell
 xdotool key ctrl+n
 press_in "Chose template" Return
 session_wait_gone "Chose template" 10 || session_fail "the template dialog stayed"
-sleep 0.5
+# The template's comments in the style's grey.
+session_editor_shows "#808080" || session_fail "no comment colour in the editor"
 editor_click
 xdotool key ctrl+End
 session_type_lines "// typed in the session" "a plain line, copied to the output as it stands"
-sleep 0.5
+session_settle
 session_shot "01-new-file"
 save_as "$work/typed.txt"
-[ -f "$work/typed.txt" ] || session_fail "Save As wrote no file"
 cmp -s <(head -n "$(wc -l <"$prog/templates/orvFull.txt")" "$work/typed.txt") "$prog/templates/orvFull.txt" ||
   session_fail "the saved file does not start with the full template"
 tail -2 "$work/typed.txt" | grep -q '^a plain line, copied to the output as it stands$' || session_fail "the typed lines are not in the saved file"
-# Comments of the template in the style's grey.
-has_colour "$SESSION_SHOTS/01-new-file.png" "#808080" 8 "1180x560+10+90" || session_fail "no comment colour in the editor"
 quit_orvell
 session_start_orvell
 # File > Recent Files > its one entry.
 session_focus_main
-xdotool mousemove 20 10; sleep 0.2; xdotool click 1; sleep 0.3
+xdotool mousemove 20 10; sleep 0.2; xdotool click 1
+session_wait_popups 1 || session_fail "the File menu did not open"
 xdotool key Down Down Down Down Down; sleep 0.2
-xdotool key Right; sleep 0.3
+xdotool key Right
+session_wait_popups 2 || session_fail "no Recent Files menu"
+session_settle
 session_shot "01-recent-files"
 xdotool key Return
-sleep 1
+session_wait_popups 0 || session_fail "the menus stayed open"
 save_as "$work/typed-again.txt"
 session_shot "01-reopened"
 cmp "$work/typed.txt" "$work/typed-again.txt" || session_fail "the reopened file's bytes differ"
@@ -127,14 +126,18 @@ cmp "$work/typed.txt" "$work/typed-again.txt" || session_fail "the reopened file
 # ------------------------------------------------------------------ 2
 session_step "2 cantilever example"
 session_open_example cantilever.orv
-sleep 1.5
-session_shot "02-cantilever"
 deck="$prog/cantilever.orv"
-cmp -s "$deck" "$prog/Sample/cantilever.orv" || session_fail "the example copy differs from the shipped beam"
 shot="$SESSION_SHOTS/02-cantilever.png"
+beam_colours="#00007f #006400 #a0522d #008b8b"  # block marker, macro, number, math
+beam_coloured() {
+  local c
+  for c in $beam_colours; do session_has_colour "$shot" "$c" 6 "1180x560+10+90" || return 1; done
+}
+session_shot_until "02-cantilever" 30 beam_coloured || true
+cmp -s "$deck" "$prog/Sample/cantilever.orv" || session_fail "the example copy differs from the shipped beam"
 not_blank "$shot"
-for c in "#00007f" "#006400" "#a0522d" "#008b8b"; do  # block marker, macro, number, math
-  has_colour "$shot" "$c" 6 "1180x560+10+90" || session_fail "colour $c is not in the editor"
+for c in $beam_colours; do
+  session_has_colour "$shot" "$c" 6 "1180x560+10+90" || session_fail "colour $c is not in the editor"
 done
 
 # ------------------------------------------------------------------ 3
@@ -143,6 +146,7 @@ session_toolbar_click 3 1
 t0=$SECONDS
 session_wait_window "Task Complete" 150 >/dev/null || session_fail "no Task Complete box"
 echo "calculation: $((SECONDS - t0)) s"
+session_settle
 session_shot "03-task-complete"
 press_in "Task Complete" Return
 session=$(ls -d "$prog"/sessions/[0-9]* 2>/dev/null | head -1)
@@ -156,10 +160,9 @@ grep -rqs "Processing finished" "$prog"/logs/*/program_log.txt || session_fail "
 session_menu 3 5
 id=$(session_wait_window "Report Viewer" 20) || session_fail "no report viewer"
 xdotool windowmove --sync "$id" 0 0
-sleep 1
-session_shot "03-report-viewer"
+lists_report() { [ "$(ink_in "$SESSION_SHOTS/03-report-viewer.png" "240x20+14+114")" -gt 20 ]; }
+session_shot_until "03-report-viewer" 20 lists_report || session_fail "the report viewer lists no report"
 [ -f "$session/_REPORT/calculix.txt" ] || session_fail "the run left no report"
-[ "$(ink_in "$SESSION_SHOTS/03-report-viewer.png" "240x20+14+114")" -gt 20 ] || session_fail "the report viewer lists no report"
 xdotool windowfocus --sync "$id" 2>/dev/null || true
 xdotool key Escape
 session_wait_gone "Report Viewer" 5 || { xdotool mousemove --window "$id" 204 286; sleep 0.2; xdotool click 1; }
@@ -171,6 +174,7 @@ session_menu 2 2
 t0=$SECONDS
 session_wait_window "Task Complete" 240 >/dev/null || session_fail "no Task Complete box after the batch"
 echo "batch: $((SECONDS - t0)) s"
+session_settle
 session_shot "04-batch-complete"
 press_in "Task Complete" Return
 batch="$prog/sessions/002"
@@ -194,26 +198,25 @@ session_step "5 property viewer, chart and reports of the batch"
 session_menu 3 1
 id=$(session_wait_window "Properties and Variables" 20) || session_fail "no property viewer"
 xdotool windowmove --sync "$id" 0 0
-sleep 1
-session_shot "05-properties"
 # Rows 2 to 4 (the three properties) hold a value in each of three run columns.
-for x in 380 484 588; do
-  [ "$(ink_in "$SESSION_SHOTS/05-properties.png" "90x60+$x+140")" -gt 30 ] || session_fail "a run column of the property table is empty"
-done
+three_columns() {
+  local x
+  for x in 380 484 588; do
+    [ "$(ink_in "$SESSION_SHOTS/05-properties.png" "90x60+$x+140")" -gt 30 ] || return 1
+  done
+}
+session_shot_until "05-properties" 20 three_columns || session_fail "a run column of the property table is empty"
 [ "$(ink_in "$SESSION_SHOTS/05-properties.png" "20x60+790+140")" -lt 5 ] || session_fail "the table has more than three run values"
 rm -f "$prog/temp/graph.png"
 xdotool mousemove --window "$id" 160 195; sleep 0.2; xdotool click 1; sleep 0.5
 xdotool mousemove --window "$id" 757 476; sleep 0.2; xdotool click 1
-end=$((SECONDS + 60))
-until [ -s "$prog/temp/graph.png" ] || [ "$SECONDS" -gt "$end" ]; do sleep 0.2; done
-[ -s "$prog/temp/graph.png" ] || session_fail "no graph.png was drawn"
-sleep 2
-session_shot "05-chart"
+session_until 60 png_whole "$prog/temp/graph.png" || session_fail "no graph.png was drawn"
 not_blank "$prog/temp/graph.png"
 cp "$prog/temp/graph.png" "$SESSION_SHOTS/05-graph.png"
 # The viewer shows the chart below the table.
-colours=$(convert "$SESSION_SHOTS/05-chart.png" -crop 780x170+20+280 +repage -format %k info:)
-[ "$colours" -gt 16 ] || session_fail "the viewer does not show the chart ($colours colours)"
+chart_colours() { convert "$SESSION_SHOTS/05-chart.png" -crop 780x170+20+280 +repage -format %k info:; }
+chart_shown() { [ "$(chart_colours)" -gt 16 ]; }
+session_shot_until "05-chart" 20 chart_shown || session_fail "the viewer does not show the chart ($(chart_colours) colours)"
 # Out of the way of the menu bar.
 xdotool windowmove --sync "$id" 700 500
 # Results > Charts: the batch's declared chart, the tip deflection over the load.
@@ -223,16 +226,16 @@ xdotool windowmove --sync "$id" 0 0
 xdotool windowfocus --sync "$id" 2>/dev/null || true
 eval "$(xdotool getwindowgeometry --shell "$id")"
 # The batch's session, the second of the tab.
-xdotool mousemove --window "$id" $((WIDTH / 2)) 46; sleep 0.2; xdotool click 1; sleep 0.5
-xdotool key Down Return; sleep 0.5
-xdotool mousemove --window "$id" 60 126; sleep 0.2; xdotool click 1; sleep 0.3
+xdotool mousemove --window "$id" $((WIDTH / 2)) 46; sleep 0.2; xdotool click 1
+session_wait_popups 1 || session_fail "the session list did not open"
+xdotool key Down Return
+session_wait_popups 0 || session_fail "the session list stayed open"
+xdotool mousemove --window "$id" 60 126; sleep 0.2; xdotool click 1
+session_settle
 session_shot "05-chart-chooser"
 rm -f "$prog/temp/graph.png"
 xdotool mousemove --window "$id" $((WIDTH / 2)) $((HEIGHT - 24)); sleep 0.2; xdotool click 1
-end=$((SECONDS + 60))
-until [ -s "$prog/temp/graph.png" ] || [ "$SECONDS" -gt "$end" ]; do sleep 0.2; done
-[ -s "$prog/temp/graph.png" ] || session_fail "the chart chooser drew no graph.png"
-sleep 1
+session_until 60 png_whole "$prog/temp/graph.png" || session_fail "the chart chooser drew no graph.png"
 not_blank "$prog/temp/graph.png"
 cp "$prog/temp/graph.png" "$SESSION_SHOTS/05-load-chart.png"
 # Its description: the loads along x, the three deflections up.
@@ -249,11 +252,12 @@ id=$(session_wait_window "Report Viewer" 20) || session_fail "no report viewer"
 xdotool windowmove --sync "$id" 0 0
 xdotool windowfocus --sync "$id" 2>/dev/null || true
 # The batch's session in the session box.
-xdotool mousemove --window "$id" 138 46; sleep 0.2; xdotool click 1; sleep 0.5
+xdotool mousemove --window "$id" 138 46; sleep 0.2; xdotool click 1
+session_wait_popups 1 || session_fail "the session list did not open"
 xdotool key Down Return
-sleep 1
-session_shot "05-reports"
-[ "$(ink_in "$SESSION_SHOTS/05-reports.png" "240x16+14+177")" -gt 20 ] || session_fail "the report viewer does not list three reports"
+session_wait_popups 0 || session_fail "the session list stayed open"
+three_reports() { [ "$(ink_in "$SESSION_SHOTS/05-reports.png" "240x16+14+177")" -gt 20 ]; }
+session_shot_until "05-reports" 20 three_reports || session_fail "the report viewer does not list three reports"
 [ "$(ls "$batch/_REPORT" | tr '\n' ' ')" = "calculix01.txt calculix02.txt calculix03.txt " ] ||
   session_fail "the batch did not gather the three reports"
 xdotool key Escape
@@ -266,20 +270,20 @@ session_menu 1 3
 id=$(session_wait_window "Macro Clone Redactor" 20) || session_fail "no clone editor"
 xdotool windowmove --sync "$id" 0 0
 xdotool windowfocus --sync "$id" 2>/dev/null || true
-sleep 0.5
+session_settle "$id"
 # The value cell of the first row (length).
 xdotool mousemove --window "$id" 190 97; sleep 0.2; xdotool click --repeat 2 1; sleep 0.3
 xdotool key ctrl+a
 xdotool type 1500
 xdotool key Return
-sleep 0.5
+session_settle
 session_shot "06-clone-editor"
 xdotool mousemove --window "$id" 237 628; sleep 0.2; xdotool click 1
 session_wait_gone "Macro Clone Redactor" 20 || session_fail "the clone editor stayed open"
-sleep 1
-session_shot "06-clone-open"
 clone="$prog/cantilever-1-clon.inp"
-[ -f "$clone" ] || session_fail "the clone was not written"
+session_until 20 test -f "$clone" || session_fail "the clone was not written"
+session_settle
+session_shot "06-clone-open"
 grep -q "L x H x B = 1500 x 100 x 100 mm" "$clone" || session_fail "the clone does not have the new length"
 grep -q "^\*INCLUDE" "$clone" && session_fail "the clone is not a whole deck"
 # The clone took the beam's tab; the tab's Calculate offers the processors
@@ -312,20 +316,25 @@ switch_language() {
   id=$(session_wait_window "$3" 20) || session_fail "no settings window titled $3"
   xdotool windowmove --sync "$id" 0 0
   xdotool windowfocus --sync "$id" 2>/dev/null || true
-  xdotool mousemove 458 43; sleep 0.2; xdotool click 1; sleep 0.5
+  xdotool mousemove 458 43; sleep 0.2; xdotool click 1
+  session_wait_popups 1 || session_fail "the language list did not open"
   xdotool key "$1" Return
-  sleep 1
-  grep -q "sLanguage *: *\"$2\"" "$prog/configs/UsrConfig.json" || session_fail "the settings did not keep \"$2\""
+  session_until 20 grep -q "sLanguage *: *\"$2\"" "$prog/configs/UsrConfig.json" ||
+    session_fail "the settings did not keep \"$2\""
   session_wait_window "$4" 5 >/dev/null || session_fail "the settings window's title is not $4"
+  session_settle
 }
 # Shows the tool tip of the first tool-bar button and keeps it as picture $1.
 shot_first_tip() {
   local pos
-  pos=$(session_toolbar_map | awk '$1 == 1 && $2 == 1 { print $3, $4 }')
+  pos=$(session_toolbar_button 1 1) || session_fail "no first tool-bar button"
   # shellcheck disable=SC2086
-  xdotool mousemove $pos; sleep 0.3; xdotool mousemove_relative 1 1; sleep 2
+  xdotool mousemove $pos; sleep 0.3; xdotool mousemove_relative 1 1
+  session_wait_popups 1 TOOLTIP || session_fail "no tool tip"
+  session_settle
   session_shot "$1"
-  xdotool mousemove 600 700; sleep 0.3
+  xdotool mousemove 600 700
+  session_wait_popups 0 TOOLTIP || session_fail "the tool tip stayed"
 }
 english="$SESSION_SHOTS/06-clone-open.png"
 switch_language Down ru "(Settings|Настройки)" "Настройки"
@@ -355,7 +364,7 @@ xdotool windowfocus --sync "$id" 2>/dev/null || true
 xdotool type --delay 2 "$work/typed.txt"
 xdotool key Return
 session_wait_gone "Open File" 10 || session_fail "the Open File dialog stayed"
-sleep 1
+session_editor_shows "#808080" || session_fail "the opened file is not in the editor"
 editor_click
 xdotool key ctrl+End
 session_type_lines "// an edit left unsaved"
@@ -364,7 +373,12 @@ session_wait_window "Unsaved changes" 20 >/dev/null || session_fail "no question
 session_shot "08-question"
 press_in "Unsaved changes" Escape
 session_wait_gone "Unsaved changes" 10 || session_fail "the question stayed after Cancel"
-sleep 1
+# The program still takes input: its File menu opens and closes.
+session_focus_main
+xdotool mousemove 20 10; sleep 0.2; xdotool click 1
+session_wait_popups 1 || session_fail "the program does not answer after Cancel"
+xdotool key Escape
+session_wait_popups 0 || session_fail "the File menu stayed open"
 kill -0 "$SESSION_ORV_PID" 2>/dev/null || session_fail "Cancel closed the program"
 session_wait_window "Orvell 1.00" 5 >/dev/null || session_fail "Cancel closed the window"
 session_shot "08-after-cancel"
