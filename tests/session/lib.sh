@@ -27,7 +27,7 @@ session_until() {
 # The step being run: a failure names it.
 session_step() {
   SESSION_STEP=$1
-  echo "== step $SESSION_STEP"
+  echo "== step $SESSION_STEP (at $SECONDS s)"
 }
 
 session_shot() {
@@ -307,15 +307,17 @@ PY
 }
 
 # The centre "x y" of button $2 of tool bar $1 (as counted by
-# session_toolbar_map), once the tool bars are drawn.
+# session_toolbar_map), once the tool bars are drawn. The buttons stay in
+# place while the window lives: their map is kept for the window.
 session_toolbar_button() {
-  session_until 20 session_toolbar_find "$1" "$2"
+  local map="$SESSION_TMP/toolbar-$SESSION_MAIN.txt" pos
+  [ -s "$map" ] || session_until 20 session_toolbar_mapped "$map" || return 1
+  pos=$(awk -v b="$1" -v n="$2" '$1 == b && $2 == n { print $3, $4 }' "$map")
+  [ -n "$pos" ] && echo "$pos"
 }
 
-session_toolbar_find() {
-  local pos
-  pos=$(session_toolbar_map 2>/dev/null | awk -v b="$1" -v n="$2" '$1 == b && $2 == n { print $3, $4 }')
-  [ -n "$pos" ] && echo "$pos"
+session_toolbar_mapped() {
+  session_toolbar_map >"$1" 2>/dev/null && [ -s "$1" ] || { rm -f "$1"; return 1; }
 }
 
 # Clicks button $2 of tool bar $1.

@@ -325,16 +325,24 @@ switch_language() {
   session_settle
 }
 # Shows the tool tip of the first tool-bar button and keeps it as picture $1.
+# A tip shows for a while only: the pointer comes again until a picture
+# holds it.
 shot_first_tip() {
   local pos
   pos=$(session_toolbar_button 1 1) || session_fail "no first tool-bar button"
-  # shellcheck disable=SC2086
-  xdotool mousemove $pos; sleep 0.3; xdotool mousemove_relative 1 1
-  session_wait_popups 1 TOOLTIP || session_fail "no tool tip"
-  session_settle
-  session_shot "$1"
+  session_until 60 tip_on_picture "$1" "$pos" || session_fail "no tool tip on the picture"
   xdotool mousemove 600 700
   session_wait_popups 0 TOOLTIP || session_fail "the tool tip stayed"
+}
+tip_on_picture() {
+  xdotool mousemove 600 700
+  session_wait_popups 0 TOOLTIP || return 1
+  # shellcheck disable=SC2086
+  xdotool mousemove $2; sleep 0.3; xdotool mousemove_relative 1 1
+  session_wait_popups 1 TOOLTIP || return 1
+  session_shot "$1"
+  # The tip's pale yellow below the button.
+  session_has_colour "$SESSION_SHOTS/$1.png" "#ffffdc" 2 "300x30+0+45"
 }
 english="$SESSION_SHOTS/06-clone-open.png"
 switch_language Down ru "(Settings|Настройки)" "Настройки"
