@@ -1,13 +1,11 @@
-// Deadlines of the tests' waits, stretched by ORVELL_TEST_TIME_SCALE as the
-// ctest limits are, and a poll that turns the event loop until a state holds.
+// The deadline of the Qt tests' waits for a state, stretched by
+// ORVELL_TEST_TIME_SCALE, and a poll that turns the event loop until it holds.
 #pragma once
+
+#include "timescale.h"
 
 #include <QDeadlineTimer>
 #include <QTest>
-
-#include <charconv>
-#include <cstdlib>
-#include <cstring>
 
 namespace orvtest {
 
@@ -15,24 +13,13 @@ namespace orvtest {
 // for a hang, never the time the state is expected to take.
 constexpr int kDeadlineMs = 30000;
 
-// ORVELL_TEST_TIME_SCALE as a number; 1 when absent or not a positive number.
-inline double timeScale()
-{
-    const char* text = std::getenv("ORVELL_TEST_TIME_SCALE");
-    double scale = 1.0;
-    if (!text || std::from_chars(text, text + std::strlen(text), scale).ec != std::errc() || !(scale > 0.0))
-        return 1.0;
-    return scale;
-}
-
-inline int scaledMs(int ms) { return static_cast<int>(ms * timeScale() + 0.999); }
-inline int deadlineMs() { return scaledMs(kDeadlineMs); }
+inline int deadlineMs() { return scaled(kDeadlineMs); }
 
 // Turns the event loop until ready() holds; false once the deadline passed.
 template <class Ready>
-bool waitUntil(Ready ready, int ms = kDeadlineMs)
+bool waitUntil(Ready ready)
 {
-    const QDeadlineTimer deadline(scaledMs(ms));
+    const QDeadlineTimer deadline(deadlineMs());
     while (!ready()) {
         if (deadline.hasExpired())
             return false;
