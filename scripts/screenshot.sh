@@ -43,7 +43,7 @@ if [ "${1:-}" = "--under-x" ]; then
   window_shown() { [ -n "$(window_geometry)" ]; }
   # The screen still, then checked: the checks cost more than a capture.
   drawn() { session_still root "$png" && picture_facts "$png" >"$work/facts" && facts_ok "$work/facts"; }
-  session_until 30 window_shown && session_until 30 drawn || true
+  session_until 120 window_shown && session_until "$SESSION_WAIT" drawn || true
   geom=$(window_geometry)
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true

@@ -5,6 +5,9 @@
 SESSION_STEP="start"
 SESSION_W=1200
 SESSION_H=800
+# Seconds (scaled) that a window, a pop-up, a file or a picture the program
+# should show may take before a wait counts it a hang.
+SESSION_WAIT=60
 
 # Seconds $1 stretched by ORVELL_TEST_TIME_SCALE, rounded up: every deadline
 # here is one for a hang, and a slow or loaded machine raises the scale
@@ -44,7 +47,7 @@ session_has_colour() {
 # Waits until the editor shows colour $1 (fuzz 8 %): a file opened or
 # written there is coloured by its highlighter.
 session_editor_shows() {
-  session_until 20 session_editor_has "$1"
+  session_until "$SESSION_WAIT" session_editor_has "$1"
 }
 
 session_editor_has() {
@@ -71,13 +74,13 @@ session_shot_check() {
 # fails: it stands before pictures kept without a check.
 session_settle() {
   rm -f "$SESSION_TMP/still.ppm"
-  session_until 20 session_still "${1:-root}" null: || true
+  session_until "$SESSION_WAIT" session_still "${1:-root}" null: || true
 }
 
 # Picture $1 of the screen once it is drawn and still (as session_settle).
 session_shot_still() {
   rm -f "$SESSION_TMP/still.ppm"
-  session_until 20 session_still root "$SESSION_SHOTS/$1.png" || session_shot "$1"
+  session_until "$SESSION_WAIT" session_still root "$SESSION_SHOTS/$1.png" || session_shot "$1"
 }
 
 # One capture of window $1 for the two above; when it is still, it is
@@ -126,9 +129,9 @@ session_end() {
 session_start_x() {
   Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -r 3>"$SESSION_TMP/display" >"$SESSION_TMP/xvfb.log" 2>&1 &
   SESSION_XVFB_PID=$!
-  if session_until 10 grep -qx "[0-9][0-9]*" "$SESSION_TMP/display"; then
+  if session_until "$SESSION_WAIT" grep -qx "[0-9][0-9]*" "$SESSION_TMP/display"; then
     export DISPLAY=":$(cat "$SESSION_TMP/display")"
-    if session_until 10 xdpyinfo >/dev/null 2>&1; then
+    if session_until "$SESSION_WAIT" xdpyinfo >/dev/null 2>&1; then
       echo "display $DISPLAY"
       return 0
     fi
@@ -160,7 +163,7 @@ session_copy_program() {
 # Id of the visible window whose title is exactly $1 (a pattern), waiting
 # up to $2 s (scaled).
 session_wait_window() {
-  session_until "${2:-20}" session_window_id "$1"
+  session_until "${2:-$SESSION_WAIT}" session_window_id "$1"
 }
 
 session_window_id() {
@@ -171,7 +174,7 @@ session_window_id() {
 
 # Waits until no visible window has the title $1, up to $2 s (scaled).
 session_wait_gone() {
-  session_until "${2:-20}" session_no_window "$1"
+  session_until "${2:-$SESSION_WAIT}" session_no_window "$1"
 }
 
 session_no_window() {
@@ -183,7 +186,7 @@ session_no_window() {
 session_start_orvell() {
   (cd "$SESSION_PROG" && exec ./Orvell "$@" >>"$SESSION_PROG/../orvell.out" 2>&1) &
   SESSION_ORV_PID=$!
-  SESSION_MAIN=$(session_wait_window "Orvell 1.00" 60) || session_fail "the main window did not appear"
+  SESSION_MAIN=$(session_wait_window "Orvell 1.00" 120) || session_fail "the main window did not appear"
   xdotool windowmove --sync "$SESSION_MAIN" 0 0 windowsize --sync "$SESSION_MAIN" $SESSION_W $SESSION_H
   session_settle "$SESSION_MAIN"
   session_focus_main
@@ -195,7 +198,7 @@ session_focus_main() {
 
 # Waits for the program to end; fails after $1 s (scaled).
 session_wait_exit() {
-  session_until "${1:-20}" session_orvell_ended || return 1
+  session_until "${1:-$SESSION_WAIT}" session_orvell_ended || return 1
   wait "$SESSION_ORV_PID" 2>/dev/null || true
 }
 
@@ -215,11 +218,11 @@ session_kill_orvell() {
 session_open_example() {
   local id
   session_menu 0 3
-  id=$(session_wait_window "Open Example File" 20) || session_fail "no example dialog"
+  id=$(session_wait_window "Open Example File") || session_fail "no example dialog"
   xdotool windowfocus --sync "$id" 2>/dev/null || true
   xdotool type "$1"
   xdotool key Return
-  session_wait_gone "Open Example File" 10 || session_fail "the example dialog stayed"
+  session_wait_gone "Open Example File" || session_fail "the example dialog stayed"
 }
 
 # Opens menu number $1 of the menu bar (0 = File) with a click on the first
@@ -254,7 +257,7 @@ session_popups() {
 # Waits until the program shows $1 pop-up windows of the kinds $2 (as
 # session_popups).
 session_wait_popups() {
-  session_until 20 session_popups_are "$1" "${2:-}"
+  session_until "$SESSION_WAIT" session_popups_are "$1" "${2:-}"
 }
 
 session_popups_are() {
@@ -312,7 +315,7 @@ PY
 # place while the window lives: their map is kept for the window.
 session_toolbar_button() {
   local map="$SESSION_TMP/toolbar-$SESSION_MAIN.txt" pos
-  [ -s "$map" ] || session_until 20 session_toolbar_mapped "$map" || return 1
+  [ -s "$map" ] || session_until "$SESSION_WAIT" session_toolbar_mapped "$map" || return 1
   pos=$(awk -v b="$1" -v n="$2" '$1 == b && $2 == n { print $3, $4 }' "$map")
   [ -n "$pos" ] && echo "$pos"
 }
