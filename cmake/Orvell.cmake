@@ -36,6 +36,11 @@ if(NOT _scale OR ORVELL_TEST_SCALE_CENTS EQUAL 0)
   message(FATAL_ERROR "ORVELL_TEST_TIME_SCALE must be a positive number such as 2 or 1.5, not \"${ORVELL_TEST_TIME_SCALE}\"")
 endif()
 
+# The limit of a test on Xvfb that captures the screen: the slowest took
+# 90 s with stress on two cores; the default of orvell_add_test, 600 s, is six
+# times the slowest of the others (94 s under ASan).
+set(ORVELL_SCREENSHOT_TIMEOUT 300)
+
 # orvell_test_timeout(<test> <seconds>): the limit of a test, <seconds> times
 # the scale. Every test's limit is given here; a test added without it stops
 # the configuration (see orvell_check_test_timeouts).

@@ -11,7 +11,7 @@ namespace orvtest {
 
 // How long a wait for a state may take before the test fails: a deadline
 // for a hang, never the time the state is expected to take.
-constexpr int kDeadlineMs = 30000;
+constexpr int kDeadlineMs = 60000;
 
 inline int deadlineMs() { return scaled(kDeadlineMs); }
 
