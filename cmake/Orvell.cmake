@@ -16,11 +16,63 @@ set(ORVELL_TEST_ENV
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
 )
 
+# Test time limits are there to catch a hang, not slowness: each is at least
+# three times the test's time measured on a loaded machine, and every one is
+# multiplied by ORVELL_TEST_TIME_SCALE (a positive number, default 1; taken
+# from the environment when configuring, or -DORVELL_TEST_TIME_SCALE=...).
+# The tests get the same value in their environment, so their own deadlines
+# (polls for a window, a file, a picture) stretch with the limits.
+if(NOT "$ENV{ORVELL_TEST_TIME_SCALE}" STREQUAL "")
+  set(ORVELL_TEST_TIME_SCALE "$ENV{ORVELL_TEST_TIME_SCALE}" CACHE STRING "Factor of every test time limit" FORCE)
+endif()
+set(ORVELL_TEST_TIME_SCALE 1 CACHE STRING "Factor of every test time limit")
+# In hundredths: CMake counts in integers.
+string(REGEX MATCH "^([0-9]+)(\\.([0-9]*))?$" _scale "${ORVELL_TEST_TIME_SCALE}")
+if(_scale)
+  string(SUBSTRING "${CMAKE_MATCH_3}00" 0 2 _cents)
+  math(EXPR ORVELL_TEST_SCALE_CENTS "${CMAKE_MATCH_1} * 100 + ${_cents}")
+endif()
+if(NOT _scale OR ORVELL_TEST_SCALE_CENTS EQUAL 0)
+  message(FATAL_ERROR "ORVELL_TEST_TIME_SCALE must be a positive number such as 2 or 1.5, not \"${ORVELL_TEST_TIME_SCALE}\"")
+endif()
+
+# The limit of a test on Xvfb that captures the screen: the slowest took
+# 90 s with stress on two cores; the default of orvell_add_test, 600 s, is six
+# times the slowest of the others (94 s under ASan).
+set(ORVELL_SCREENSHOT_TIMEOUT 300)
+
+# orvell_test_timeout(<test> <seconds>): the limit of a test, <seconds> times
+# the scale. Every test's limit is given here; a test added without it stops
+# the configuration (see orvell_check_test_timeouts).
+function(orvell_test_timeout test seconds)
+  math(EXPR limit "(${seconds} * ${ORVELL_TEST_SCALE_CENTS} + 99) / 100")
+  set_tests_properties(${test} PROPERTIES TIMEOUT ${limit})
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+    "ORVELL_TEST_TIME_SCALE=set:${ORVELL_TEST_TIME_SCALE}")
+  set_property(GLOBAL APPEND PROPERTY ORVELL_TIMED_TESTS ${test})
+endfunction()
+
+# Fails the configuration when a test of <dir> or below has no limit given
+# through orvell_test_timeout: its limit would not follow the scale.
+function(orvell_check_test_timeouts dir)
+  get_property(timed GLOBAL PROPERTY ORVELL_TIMED_TESTS)
+  get_property(tests DIRECTORY ${dir} PROPERTY TESTS)
+  foreach(t IN LISTS tests)
+    if(NOT t IN_LIST timed)
+      message(FATAL_ERROR "test ${t} has no limit: give it with orvell_test_timeout(${t} <seconds>)")
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(d IN LISTS subdirs)
+    orvell_check_test_timeouts(${d})
+  endforeach()
+endfunction()
+
 # orvell_add_test(NAME <name> SOURCES <files...> LIBS <targets...>
-#                 [QT] [PYTHON] [GTEST_MAIN])
+#                 [QT] [PYTHON] [TIMEOUT <seconds>])
 # QT: a QtTest executable (links Qt5::Test). PYTHON or QT: leak detection off
 # under the sanitizers, since Qt and the embedded interpreter keep allocations
-# alive until exit by design.
+# alive until exit by design. TIMEOUT: the unscaled limit, 600 s by default.
 function(orvell_add_test)
   cmake_parse_arguments(T "QT;PYTHON" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
@@ -41,7 +93,8 @@ function(orvell_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()
-  set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT})
+  set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}")
+  orvell_test_timeout(${T_NAME} ${T_TIMEOUT})
 endfunction()
 
 # orvell_add_bench(NAME <name> SOURCES <files...> LIBS <targets...>)

@@ -3,6 +3,54 @@
 # copy of the run-time tree, captures the screen and checks the window.
 # Usage: scripts/screenshot.sh <run-time tree> <output folder> <language>
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../tests/session/lib.sh
+. "$here/../tests/session/lib.sh"
+
+# The window's geometry on screen ("" while it is not there).
+window_geometry() {
+  xwininfo -root -tree 2>/dev/null | grep '"Orvell 1.00"' | grep -o '[0-9]*x[0-9]*+[0-9-]*+[0-9-]*' | head -1 || true
+}
+
+# Colours, tool-bar icons and style colours of the picture $1, one per line.
+picture_facts() {
+  local png=$1 c hit found=0
+  convert "$png" -format "colours %k\n" info:
+  # Icons in the tool bars: the file group's blue in the band below the menu bar.
+  convert "$png" -crop 1344x28+0+24 +repage -fuzz 12% -fill black +opaque "#3b7dd8" -format "icons %[fx:mean>0.001?1:0]\n" info:
+  # The example is coloured: the style's text colours in the editor.
+  for c in "#0000ff" "#7f007f" "#c00000" "#008b8b" "#006400" "#a0522d" "#808080"; do
+    hit=$(convert "$png" -crop 1344x560+0+150 +repage -fuzz 6% -fill black +opaque "$c" -format "%[max]" info:)
+    [ "${hit%%.*}" -gt 0 ] && found=$((found+1))
+  done
+  echo "style colours $found"
+}
+
+# The facts in file $1 say the window is drawn in full: many colours, the
+# tool-bar icons and at least three style colours.
+facts_ok() {
+  awk '$1 == "colours" && $2 <= 16 { bad = 1 } $1 == "icons" && $2 != 1 { bad = 1 }
+       $1 == "style" && $3 < 3 { bad = 1 } END { exit bad }' "$1"
+}
+
+# Under the X server: starts the program and captures the screen until the
+# window is drawn; prints the window's geometry last.
+if [ "${1:-}" = "--under-x" ]; then
+  prog=$2; work=$3; png=$4
+  "$prog/Orvell" "$prog/Sample/example.orv" >"$work/stdout.txt" 2>&1 &
+  pid=$!
+  SESSION_TMP=$work
+  window_shown() { [ -n "$(window_geometry)" ]; }
+  # The screen still, then checked: the checks cost more than a capture.
+  drawn() { session_still root "$png" && picture_facts "$png" >"$work/facts" && facts_ok "$work/facts"; }
+  session_until 120 window_shown && session_until "$SESSION_WAIT" drawn || true
+  geom=$(window_geometry)
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  echo "$geom"
+  exit 0
+fi
+
 tree=$1; out=$2; lang=${3:-en}
 mkdir -p "$out"
 work=$(mktemp -d)
@@ -14,24 +62,7 @@ sed -i "s/sLanguage :\"[a-z]*\"/sLanguage :\"$lang\"/" "$prog/configs/UsrConfig.
 echo 0 > "$prog/configs/warn.txt"
 png="$out/main_$lang.png"
 
-cat > "$work/inner.sh" <<'INNER'
-set -euo pipefail
-"$prog/Orvell" "$prog/Sample/example.orv" >"$work/stdout.txt" 2>&1 &
-pid=$!
-geom=""
-for _ in $(seq 1 100); do
-  geom=$(xwininfo -root -tree 2>/dev/null | grep '"Orvell 1.00"' | grep -o '[0-9]*x[0-9]*+[0-9-]*+[0-9-]*' | head -1 || true)
-  [ -n "$geom" ] && break
-  sleep 0.2
-done
-sleep 2
-import -window root "$png"
-kill "$pid" 2>/dev/null || true
-wait "$pid" 2>/dev/null || true
-echo "$geom"
-INNER
-export prog work png
-geom=$(xvfb-run -a -s "-screen 0 1920x1080x24" bash "$work/inner.sh" | tail -1)
+geom=$(xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" --under-x "$prog" "$work" "$png" | tail -1)
 echo "window: $geom"
 if grep -q "ERROR: AddressSanitizer\|runtime error:" "$work/stdout.txt"; then
   echo "FAIL: sanitizer report"; cat "$work/stdout.txt"; exit 1
@@ -40,19 +71,7 @@ size=${geom%%+*}
 if [ "$size" != "1344x756" ]; then
   echo "FAIL: window $size, expected 1344x756"; cat "$work/stdout.txt" || true; exit 1
 fi
-# Not blank: many colours on screen.
-colours=$(convert "$png" -format %k info:)
-echo "colours: $colours"
-[ "$colours" -gt 16 ] || { echo "FAIL: blank screen"; exit 1; }
-# Icons in the tool bars: the file group's blue in the band below the menu bar.
-blue=$(convert "$png" -crop 1344x28+0+24 +repage -fuzz 12% -fill black +opaque "#3b7dd8" -format "%[fx:mean>0.001?1:0]" info:)
-[ "$blue" = "1" ] || { echo "FAIL: no tool-bar icons"; exit 1; }
-# The example is coloured: at least three of the style's text colours in the editor.
-found=0
-for c in "#0000ff" "#7f007f" "#c00000" "#008b8b" "#006400" "#a0522d" "#808080"; do
-  hit=$(convert "$png" -crop 1344x560+0+150 +repage -fuzz 6% -fill black +opaque "$c" -format "%[max]" info:)
-  [ "${hit%%.*}" -gt 0 ] && found=$((found+1))
-done
-echo "style colours: $found"
-[ "$found" -ge 3 ] || { echo "FAIL: the editor is not coloured"; exit 1; }
+[ -f "$work/facts" ] || { echo "FAIL: the screen was never still"; exit 1; }
+cat "$work/facts"
+facts_ok "$work/facts" || { echo "FAIL: blank screen, no tool-bar icons or an uncoloured editor"; exit 1; }
 echo "screenshot: $png"

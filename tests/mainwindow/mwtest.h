@@ -8,12 +8,14 @@
 #include "mainwindow/boxservice.h"
 #include "mainwindow/environs.h"
 #include "platform/paths.h"
+#include "tests/support/deadline.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRect>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -97,6 +99,17 @@ inline std::string writeIn(const std::string& dir, const std::string& name, cons
     return path;
 }
 
+// The number of colours seen on every step-th pixel of rect (clipped to the image).
+inline int coloursIn(const QImage& image, const QRect& rect, int step)
+{
+    const QRect r = rect.intersected(image.rect());
+    QSet<QRgb> colours;
+    for (int y = r.top(); y <= r.bottom(); y += step)
+        for (int x = r.left(); x <= r.right(); x += step)
+            colours.insert(image.pixel(x, y));
+    return colours.size();
+}
+
 // Captures the whole X screen into png with ImageMagick's import and reads
 // it into image; the number of colours seen on every second pixel, -1 when
 // the capture failed.
@@ -108,11 +121,19 @@ inline int shootRoot(const QString& png, QImage& image)
         return -1;
     }
     image = QImage(png);
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2)
-            colours.insert(image.pixel(x, y));
-    return colours.size();
+    return coloursIn(image, image.rect(), 2);
+}
+
+// Captures the screen as shootRoot does until ready(image, colours) holds,
+// the event loop turning between tries: what is on screen may lag behind
+// what was shown. False once the deadline passed; image holds the last try.
+template <class Ready>
+bool shootRootUntil(const QString& png, QImage& image, Ready ready)
+{
+    return orvtest::waitUntil([&] {
+        const int colours = shootRoot(png, image);
+        return colours >= 0 && ready(image, colours);
+    });
 }
 
 // The scripted boxes shown so far, as "kind:title".

@@ -15,7 +15,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
-#include <QSet>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -64,35 +63,39 @@ int main(int argc, char** argv)
     ed->move(120, 80);
     ed->raise();
     ed->activateWindow();
-    if (!QTest::qWaitForWindowExposed(ed)) {
+    if (!QTest::qWaitForWindowExposed(ed, orvtest::deadlineMs())) {
         std::fprintf(stderr, "FAIL: editor not exposed\n");
         return 1;
     }
-    QTest::qWait(1500);
+    // Each button of the row on screen, with its text drawn (more than one
+    // colour inside it); the screen is captured until they are, or the
+    // deadline passed.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    auto buttonsSeen = [&](const QImage& image, bool report) {
+        bool all = true;
+        for (QPushButton* b : {ed->ui->pushButton, ed->ui->checkButton, ed->ui->startButton, ed->ui->processButton,
+                               ed->ui->processPButton}) {
+            const QRect r(b->mapToGlobal(QPoint(0, 0)), b->size());
+            const bool seen = b->isVisible() && screen.contains(r) && r.width() > 10 && mwtest::coloursIn(image, r, 1) > 2;
+            if (report)
+                std::printf("  button %s \"%s\" %dx%d+%d+%d: %s\n", qPrintable(b->objectName()), qPrintable(b->text()),
+                            r.width(), r.height(), r.x(), r.y(), seen ? "visible" : "NOT VISIBLE");
+            all = all && seen;
+        }
+        return all;
+    };
     QImage image;
-    const int colours = mwtest::shootRoot(png, image);
+    int colours = -1;
+    mwtest::shootRootUntil(png, image, [&](const QImage& shot, int n) {
+        colours = n;
+        return n > 16 && buttonsSeen(shot, false);
+    });
     if (colours < 0)
         return 1;
     std::printf("screenshot: %s, %d colours, editor %dx%d at %d,%d, %d rows, name %s\n", argv[2],
                 colours, ed->width(), ed->height(), ed->x(), ed->y(), ed->table->rowCount(),
                 qPrintable(ed->ui->lineEdit->text()));
-    bool ok = colours > 16 && ed->table->rowCount() > 0;
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    // Each button of the row on screen, with its text drawn (more than one
-    // colour inside it).
-    for (QPushButton* b : {ed->ui->pushButton, ed->ui->checkButton, ed->ui->startButton, ed->ui->processButton,
-                           ed->ui->processPButton}) {
-        const QRect r(b->mapToGlobal(QPoint(0, 0)), b->size());
-        QSet<QRgb> inside;
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            for (int x = r.left(); x <= r.right(); ++x)
-                if (image.rect().contains(x, y))
-                    inside.insert(image.pixel(x, y));
-        const bool seen = b->isVisible() && screen.contains(r) && r.width() > 10 && inside.size() > 2;
-        std::printf("  button %s \"%s\" %dx%d+%d+%d: %s\n", qPrintable(b->objectName()), qPrintable(b->text()),
-                    r.width(), r.height(), r.x(), r.y(), seen ? "visible" : "NOT VISIBLE");
-        ok = ok && seen;
-    }
+    const bool ok = buttonsSeen(image, true) && colours > 16 && ed->table->rowCount() > 0;
     if (!ok) {
         std::fprintf(stderr, "FAIL: blank screen or a button off screen\n");
         return 1;

@@ -59,25 +59,31 @@ void shoot(QWidget* window, const char* name)
     window->move(40, 40);
     window->raise();
     window->activateWindow();
-    if (!QTest::qWaitForWindowExposed(window))
+    if (!QTest::qWaitForWindowExposed(window, orvtest::deadlineMs()))
         std::fprintf(stderr, "%s: not exposed yet\n", name);
-    QTest::qWait(1200);
+    // The screen is captured until the window is drawn on it and stands
+    // still over two captures, or the deadline passed.
     const QString root = folder + "/screen.png";
+    const QRect frame = window->frameGeometry();
     QImage screen;
-    if (mwtest::shootRoot(root, screen) < 0) {
+    QImage before;
+    int colours = -1;
+    mwtest::shootRootUntil(root, screen, [&](const QImage& shot, int) {
+        colours = mwtest::coloursIn(shot, frame, 2);
+        const QImage now = shot.copy(frame);
+        const bool still = now == before;
+        before = now;
+        return colours > 16 && still;
+    });
+    if (screen.isNull()) {
         ++failures;
         return;
     }
-    const QImage picture = screen.copy(window->frameGeometry());
+    const QImage picture = screen.copy(frame);
     const QString png = folder + "/" + name + "_" + language + ".png";
     picture.save(png);
-    QSet<QRgb> colours;
-    for (int y = 0; y < picture.height(); y += 2)
-        for (int x = 0; x < picture.width(); x += 2)
-            colours.insert(picture.pixel(x, y));
-    std::printf("%s: %dx%d, %d colours\n", qPrintable(png), picture.width(), picture.height(),
-                static_cast<int>(colours.size()));
-    if (colours.size() <= 16) {
+    std::printf("%s: %dx%d, %d colours\n", qPrintable(png), picture.width(), picture.height(), colours);
+    if (colours <= 16) {
         std::fprintf(stderr, "FAIL: %s is blank\n", name);
         ++failures;
     }
@@ -156,7 +162,7 @@ int main(int argc, char** argv)
     w.move(0, 0);
     w.show();
     w.onOpenFileStr(work + "/example.orv");
-    if (!QTest::qWaitForWindowExposed(&w)) {
+    if (!QTest::qWaitForWindowExposed(&w, orvtest::deadlineMs())) {
         std::fprintf(stderr, "FAIL: the main window is not shown\n");
         return 1;
     }
@@ -167,8 +173,7 @@ int main(int argc, char** argv)
         chooser->setTextValue(QStringLiteral("example"));
         chooser->accept();
     }
-    QTest::qWait(200);
-    if (w.tabSessions[0].empty()) {
+    if (!orvtest::waitUntil([&] { return !w.tabSessions[0].empty(); })) {
         std::fprintf(stderr, "FAIL: the example did not run\n");
         for (const auto& r : boxes->records)
             std::fprintf(stderr, "  box %s: %s\n", qPrintable(r.title), qPrintable(r.text));
@@ -189,8 +194,7 @@ int main(int argc, char** argv)
             }
         }
         viewer->ui->graphButton->click();
-        QTest::qWait(500);
-        if (!viewer->ui->label_2->isVisible()) {
+        if (!orvtest::waitUntil([&] { return viewer->ui->label_2->isVisible(); })) {
             std::fprintf(stderr, "FAIL: no chart in the property viewer\n");
             ++failures;
         }

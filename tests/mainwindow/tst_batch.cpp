@@ -106,8 +106,8 @@ private slots:
         auto* input = qobject_cast<QInputDialog*>(dialog.data());
         input->setTextValue("example");
         input->accept();
-        QTRY_COMPARE(seen(), (QStringList{"dialog:Chose processor", "information:Task Complete"}));
-        QTRY_VERIFY(dialog.isNull());
+        ORV_TRY_COMPARE(seen(), (QStringList{"dialog:Chose processor", "information:Task Complete"}));
+        ORV_TRY_VERIFY(dialog.isNull());
         QCOMPARE(w.tabSessions[0].size(), std::size_t(1));
         QVERIFY(w.tabSessions[1].empty());
         QVERIFY(fs::exists(sessionPath + "/001/02/first.txt"));
@@ -118,7 +118,7 @@ private slots:
         w.onPacketCalculate(true);
         dialog = boxes->openDialog;
         qobject_cast<QInputDialog*>(dialog.data())->reject();
-        QTRY_VERIFY(dialog.isNull());
+        ORV_TRY_VERIFY(dialog.isNull());
         QCOMPARE(seen(), QStringList{"dialog:Chose processor"});
         QVERIFY(!fs::exists(sessionPath + "/002"));
     }

@@ -724,18 +724,16 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         w->onOpenFileStr(file("a.txt", kDeck));
         w->onOpenFileStr(file("b.txt", kDeck));
-        QTest::qWait(50);
+        // The highlighter applies its formats from the event loop.
         auto formats = [&](int i) { return editorOf(*w, i)->document()->firstBlock().layout()->formats().size(); };
-        QVERIFY(formats(0) > 0);
-        QVERIFY(formats(1) > 0);
+        ORV_TRY_VERIFY(formats(0) > 0);
+        ORV_TRY_VERIFY(formats(1) > 0);
         w->onStaticHighlight(false);
-        QTest::qWait(50);
-        QCOMPARE(formats(1), 0);
+        ORV_TRY_COMPARE(formats(1), 0);
         QVERIFY(formats(0) > 0);   // not current: untouched until it is coloured again
         QVERIFY(!w->ui.actionStatic->isChecked());
         w->onStaticHighlight(true);
-        QTest::qWait(50);
-        QVERIFY(formats(1) > 0);
+        ORV_TRY_VERIFY(formats(1) > 0);
     }
 
     void brokenStyleFileReportedOnce()
@@ -829,7 +827,6 @@ private slots:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         w->onOpenFileStr(dir + "/Sample/example.orv");
-        QTest::qWait(50);
         QTextDocument* doc = editorOf(*w, 0)->document();
         QTextBlock b = doc->begin();
         while (b.isValid() && !b.text().startsWith(line))
@@ -839,12 +836,17 @@ private slots:
         QVERIFY2(b.text().indexOf(at) >= 0, qPrintable(at));
         QString got = "none";
         bool gotBold = false;
-        for (const QTextLayout::FormatRange& r : b.layout()->formats())
-            if (col >= r.start && col < r.start + r.length) {
-                got = r.format.foreground().color().name();
-                gotBold = r.format.fontWeight() > QFont::Normal;
-            }
-        QCOMPARE(got, colour);
+        auto colourAt = [&] {
+            got = "none";
+            for (const QTextLayout::FormatRange& r : b.layout()->formats())
+                if (col >= r.start && col < r.start + r.length) {
+                    got = r.format.foreground().color().name();
+                    gotBold = r.format.fontWeight() > QFont::Normal;
+                }
+            return got;
+        };
+        // Highlighting follows from the event loop.
+        ORV_TRY_COMPARE(colourAt(), colour);
         if (bold >= 0)
             QCOMPARE(gotBold, bold == 1);
     }
@@ -870,12 +872,10 @@ private slots:
         };
         QTextCursor c(inside);
         e->setTextCursor(c);
-        QTest::qWait(20);
-        QVERIFY(marked(inside));
+        ORV_TRY_VERIFY(marked(inside));
         QVERIFY(!marked(outside));
         e->setTextCursor(QTextCursor(outside));
-        QTest::qWait(20);
-        QVERIFY(!marked(inside));
+        ORV_TRY_VERIFY(!marked(inside));
         w->onDynamicHighlight(false);
         dynamicHighlightOn = false;
     }
@@ -892,10 +892,15 @@ private slots:
             deck += "1, length, 2.0\n";
         fs::remove(logPath + "/hishtLight.txt");
         w->onOpenFileStr(file("a.txt", deck));
+        auto tracedLines = [&] {
+            const std::string trace = readFile(logPath + "/hishtLight.txt");
+            return static_cast<int>(std::count(trace.begin(), trace.end(), '\n'));
+        };
+        const int lines = editorOf(*w, 0)->document()->blockCount();
+        ORV_TRY_COMPARE(tracedLines(), lines);
+        // Room for a delayed second pass (a zero timer) to show.
         QTest::qWait(50);
-        const std::string trace = readFile(logPath + "/hishtLight.txt");
-        QCOMPARE(static_cast<int>(std::count(trace.begin(), trace.end(), '\n')),
-                 editorOf(*w, 0)->document()->blockCount());
+        QCOMPARE(tracedLines(), lines);
     }
 
     // A style file edited while the program runs colours the next tab; the
@@ -912,7 +917,6 @@ private slots:
         style.replace(at, 7, "#123456");
         writeFile(dir + "/syntax/orvell_syntax.txt", style);
         w->onOpenFileStr(file("b.txt", kDeck));
-        QTest::qWait(50);
         auto numberColour = [&](int tab) {
             const QTextBlock b = editorOf(*w, tab)->document()->find("length 2.5").block();
             const int col = b.text().indexOf("2.5");
@@ -921,7 +925,7 @@ private slots:
                     return r.format.foreground().color().name();
             return QString("none");
         };
-        QCOMPARE(numberColour(1), QString("#123456"));
+        ORV_TRY_COMPARE(numberColour(1), QString("#123456"));
         QCOMPARE(numberColour(0), QString("#a0522d"));
     }
 

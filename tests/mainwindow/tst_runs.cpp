@@ -122,7 +122,7 @@ private slots:
         input->accept();
         QCOMPARE(seen(), (QStringList{"dialog:Chose processor", "information:Task Complete"}));
         // The dialog is deleted once it closes.
-        QTRY_VERIFY(dialog.isNull());
+        ORV_TRY_VERIFY(dialog.isNull());
     }
 
     // A chart request, drawn or refused, reaches the viewers waiting for it.
@@ -392,7 +392,7 @@ private slots:
         const qint64 ended = clock.elapsed();
         ticker.stop();
         QVERIFY(asked >= 0);
-        QVERIFY2(ended - asked < 5000, qPrintable(QString::number(ended - asked)));
+        QVERIFY2(ended - asked < orvtest::scaled(5000), qPrintable(QString::number(ended - asked)));
         QCOMPARE(seen(), (QStringList{"question:Stop Calculation", "warning:Processing Error"}));
         // The failure says why, after the message.
         QVERIFY2(boxes->records[1].text.endsWith("Error while running the handler command\nhang.sh: waiting for ever"),
@@ -446,13 +446,13 @@ private slots:
             const auto s = fs::file_size(folder + "/" + name, ec);
             return ec ? -1LL : static_cast<long long>(s);
         };
-        QTRY_VERIFY_WITH_TIMEOUT(size("beat") > 0 && size("beat2") > 0, 60000);
+        ORV_TRY_VERIFY(size("beat") > 0 && size("beat2") > 0);
         const int pid = std::atoi(readFile(folder + "/beat.pid").c_str());
         const int child = std::atoi(readFile(folder + "/beat2.pid").c_str());
         QVERIFY(orvtest::processRuns(pid) && orvtest::processRuns(child));
         QCOMPARE(::kill(static_cast<pid_t>(instance.processId()), SIGKILL), 0);
         QVERIFY(instance.waitForFinished());
-        QTRY_VERIFY_WITH_TIMEOUT(!orvtest::processRuns(pid) && !orvtest::processRuns(child), 10000);
+        ORV_TRY_VERIFY(!orvtest::processRuns(pid) && !orvtest::processRuns(child));
         const long long beat = size("beat"), beat2 = size("beat2");
         QTest::qWait(200);
         QCOMPARE(size("beat"), beat);

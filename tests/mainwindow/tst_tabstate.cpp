@@ -76,7 +76,7 @@ class TabStateTest : public QObject {
                 input->reject();
             }
         });
-        QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 60000);
+        ORV_TRY_VERIFY(dialog.isNull());
         // A batch starts from a queued choice.
         QCoreApplication::sendPostedEvents();
     }

@@ -16,12 +16,13 @@ prog=$SESSION_PROG
 session_step "open the cantilever example"
 session_start_orvell
 session_open_example cantilever.orv
-sleep 1
+# Its block markers in the style's dark blue: the beam is in the editor.
+session_editor_shows "#00007f" || session_fail "the beam is not in the editor"
 
 session_step "calculate it with CalculiX"
 session_toolbar_click 3 1
 session_wait_window "Task Complete" 150 >/dev/null || session_fail "no Task Complete box"
-session_shot "beam"
+session_shot_still "beam"
 record=$(ls -d "$prog"/sessions/[0-9]*/_property.txt | head -1)
 tip=$(sed -n 's/^[[:space:]]*rTipDisplacement: *\([-0-9.eE+]*\).*/\1/p' "$record" | head -1)
 [ -n "$tip" ] || session_fail "the run wrote no tip deflection"

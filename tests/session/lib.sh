@@ -5,15 +5,95 @@
 SESSION_STEP="start"
 SESSION_W=1200
 SESSION_H=800
+# Seconds (scaled) that a window, a pop-up, a file or a picture the program
+# should show may take before a wait counts it a hang.
+SESSION_WAIT=60
+
+# Seconds $1 stretched by ORVELL_TEST_TIME_SCALE, rounded up: every deadline
+# here is one for a hang, and a slow or loaded machine raises the scale
+# (ctest hands the configured one on).
+session_secs() {
+  awk -v t="$1" -v s="${ORVELL_TEST_TIME_SCALE:-1}" \
+    'BEGIN { if (!(s + 0 > 0)) s = 1; v = t * s; r = int(v); if (r < v) r++; print r }'
+}
+
+# Runs the command $2... until it succeeds or $1 (scaled) seconds have passed.
+session_until() {
+  local end=$((SECONDS + $(session_secs "$1")))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -le "$end" ] || return 1
+    sleep 0.1
+  done
+}
 
 # The step being run: a failure names it.
 session_step() {
   SESSION_STEP=$1
-  echo "== step $SESSION_STEP"
+  echo "== step $SESSION_STEP (at $SECONDS s)"
 }
 
 session_shot() {
   import -window root "$SESSION_SHOTS/$1.png"
+}
+
+# Colour $2 (fuzz $3 %) is on picture $1 within the crop $4.
+session_has_colour() {
+  local hit
+  hit=$(convert "$1" -crop "$4" +repage -fuzz "$3%" -fill black +opaque "$2" -format "%[fx:maxima.r+maxima.g+maxima.b]" info:)
+  awk -v h="$hit" 'BEGIN { exit !(h > 0) }'
+}
+
+# Waits until the editor shows colour $1 (fuzz 8 %): a file opened or
+# written there is coloured by its highlighter.
+session_editor_shows() {
+  session_until "$SESSION_WAIT" session_editor_has "$1"
+}
+
+session_editor_has() {
+  import -window root "$SESSION_TMP/editor.png" 2>/dev/null &&
+    session_has_colour "$SESSION_TMP/editor.png" "$1" 8 "1180x560+10+90"
+}
+
+# Takes picture $1 until the command $3... succeeds (it looks at the
+# picture), up to $2 s (scaled): the screen lags behind the input.
+session_shot_until() {
+  local name=$1 secs=$2
+  shift 2
+  session_until "$secs" session_shot_check "$name" "$@"
+}
+
+session_shot_check() {
+  local name=$1
+  shift
+  session_shot "$name" && "$@"
+}
+
+# Waits until window $1 (default: the screen) is drawn and still: two
+# captures in a row alike, with more than a background's colours. Never
+# fails: it stands before pictures kept without a check.
+session_settle() {
+  rm -f "$SESSION_TMP/still.ppm"
+  session_until "$SESSION_WAIT" session_still "${1:-root}" null: || true
+}
+
+# Picture $1 of the screen once it is drawn and still (as session_settle).
+session_shot_still() {
+  rm -f "$SESSION_TMP/still.ppm"
+  session_until "$SESSION_WAIT" session_still root "$SESSION_SHOTS/$1.png" || session_shot "$1"
+}
+
+# One capture of window $1 for the two above; when it is still, it is
+# written to $2 as well.
+session_still() {
+  local now="$SESSION_TMP/still-now.ppm" before="$SESSION_TMP/still.ppm"
+  import -window "$1" -depth 8 "ppm:$now" 2>/dev/null || return 1
+  if [ -f "$before" ] && cmp -s "$before" "$now" &&
+     [ "$(convert "$now" -write "$2" -format %k info:)" -gt 16 ]; then
+    return 0
+  fi
+  mv "$now" "$before"
+  return 1
 }
 
 session_fail() {
@@ -43,26 +123,21 @@ session_end() {
   rm -rf "$SESSION_TMP"
 }
 
-# A private Xvfb on the first free display number from 90 on.
+# A private Xvfb on a free display number that the server picks itself, so
+# that two scripts starting at once never share one. Without key repeat: on
+# a busy machine xdotool may hold a key down long enough to repeat it.
 session_start_x() {
-  local n
-  for n in $(seq 90 190); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp >"$SESSION_TMP/xvfb.log" 2>&1 &
-    SESSION_XVFB_PID=$!
-    export DISPLAY=":$n"
-    local i
-    for i in $(seq 1 50); do
-      if xdpyinfo >/dev/null 2>&1; then
-        echo "display $DISPLAY"
-        return 0
-      fi
-      kill -0 "$SESSION_XVFB_PID" 2>/dev/null || break
-      sleep 0.1
-    done
-    wait "$SESSION_XVFB_PID" 2>/dev/null || true  # another server took it first
-  done
-  echo "no free X display" >&2
+  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -r 3>"$SESSION_TMP/display" >"$SESSION_TMP/xvfb.log" 2>&1 &
+  SESSION_XVFB_PID=$!
+  if session_until "$SESSION_WAIT" grep -qx "[0-9][0-9]*" "$SESSION_TMP/display"; then
+    export DISPLAY=":$(cat "$SESSION_TMP/display")"
+    if session_until "$SESSION_WAIT" xdpyinfo >/dev/null 2>&1; then
+      echo "display $DISPLAY"
+      return 0
+    fi
+  fi
+  echo "the X server did not start" >&2
+  cat "$SESSION_TMP/xvfb.log" >&2
   return 1
 }
 
@@ -85,28 +160,25 @@ session_copy_program() {
   SESSION_PROG=$dest
 }
 
-# Id of the visible window whose title is exactly $1, waiting up to $2 s.
+# Id of the visible window whose title is exactly $1 (a pattern), waiting
+# up to $2 s (scaled).
 session_wait_window() {
-  local title=$1 end=$((SECONDS + ${2:-20})) id
-  while [ "$SECONDS" -le "$end" ]; do
-    id=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -1 || true)
-    if [ -n "$id" ]; then
-      echo "$id"
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
+  session_until "${2:-$SESSION_WAIT}" session_window_id "$1"
 }
 
-# Waits until no visible window has the title $1.
+session_window_id() {
+  local id
+  id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
+  [ -n "$id" ] && echo "$id"
+}
+
+# Waits until no visible window has the title $1, up to $2 s (scaled).
 session_wait_gone() {
-  local title=$1 end=$((SECONDS + ${2:-20}))
-  while [ "$SECONDS" -le "$end" ]; do
-    xdotool search --onlyvisible --name "^${title}\$" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  return 1
+  session_until "${2:-$SESSION_WAIT}" session_no_window "$1"
+}
+
+session_no_window() {
+  ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1
 }
 
 # Starts Orvell in the program folder and places its window at 0,0 with a
@@ -114,9 +186,9 @@ session_wait_gone() {
 session_start_orvell() {
   (cd "$SESSION_PROG" && exec ./Orvell "$@" >>"$SESSION_PROG/../orvell.out" 2>&1) &
   SESSION_ORV_PID=$!
-  SESSION_MAIN=$(session_wait_window "Orvell 1.00" 60) || session_fail "the main window did not appear"
+  SESSION_MAIN=$(session_wait_window "Orvell 1.00" 120) || session_fail "the main window did not appear"
   xdotool windowmove --sync "$SESSION_MAIN" 0 0 windowsize --sync "$SESSION_MAIN" $SESSION_W $SESSION_H
-  sleep 0.5
+  session_settle "$SESSION_MAIN"
   session_focus_main
 }
 
@@ -124,27 +196,14 @@ session_focus_main() {
   xdotool windowfocus --sync "$SESSION_MAIN" 2>/dev/null || true
 }
 
-# Runs the command $2... until it succeeds; fails after $1 s.
-session_until() {
-  local end=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -le "$end" ] || return 1
-    sleep 0.2
-  done
+# Waits for the program to end; fails after $1 s (scaled).
+session_wait_exit() {
+  session_until "${1:-$SESSION_WAIT}" session_orvell_ended || return 1
+  wait "$SESSION_ORV_PID" 2>/dev/null || true
 }
 
-# Waits for the program to end; fails after $1 s.
-session_wait_exit() {
-  local end=$((SECONDS + ${1:-20}))
-  while [ "$SECONDS" -le "$end" ]; do
-    if ! kill -0 "$SESSION_ORV_PID" 2>/dev/null; then
-      wait "$SESSION_ORV_PID" 2>/dev/null || true
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
+session_orvell_ended() {
+  ! kill -0 "$SESSION_ORV_PID" 2>/dev/null
 }
 
 # Ends a program this script started, when it still runs.
@@ -159,11 +218,11 @@ session_kill_orvell() {
 session_open_example() {
   local id
   session_menu 0 3
-  id=$(session_wait_window "Open Example File" 20) || session_fail "no example dialog"
+  id=$(session_wait_window "Open Example File") || session_fail "no example dialog"
   xdotool windowfocus --sync "$id" 2>/dev/null || true
   xdotool type "$1"
   xdotool key Return
-  session_wait_gone "Open Example File" 10 || session_fail "the example dialog stayed"
+  session_wait_gone "Open Example File" || session_fail "the example dialog stayed"
 }
 
 # Opens menu number $1 of the menu bar (0 = File) with a click on the first
@@ -174,14 +233,35 @@ session_menu() {
   xdotool mousemove 20 10
   sleep 0.2
   xdotool click 1
-  sleep 0.3
+  session_wait_popups 1 || session_fail "the menu did not open"
   for ((i = 0; i < menu; i++)); do xdotool key Right; sleep 0.1; done
   # A menu reached by the arrow keys opens with its first entry chosen.
   [ "$menu" -gt 0 ] && entry=$((entry - 1))
   for ((i = 0; i < entry; i++)); do xdotool key Down; done
   sleep 0.2
   xdotool key Return
-  sleep 0.3
+  session_wait_popups 0 || session_fail "the menu stayed open"
+}
+
+# The number of the program's visible pop-up windows of the kinds $1 (an
+# extended pattern of window types; default: menus and drop-down lists).
+session_popups() {
+  local kinds=${1:-POPUP_MENU|COMBO} id n=0
+  # Pop-ups carry the program's name as their title.
+  for id in $(xdotool search --onlyvisible --pid "$SESSION_ORV_PID" --name '^Orvell$' 2>/dev/null); do
+    xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -Eq "_NET_WM_WINDOW_TYPE_($kinds)\b" && n=$((n + 1))
+  done
+  echo "$n"
+}
+
+# Waits until the program shows $1 pop-up windows of the kinds $2 (as
+# session_popups).
+session_wait_popups() {
+  session_until "$SESSION_WAIT" session_popups_are "$1" "${2:-}"
+}
+
+session_popups_are() {
+  [ "$(session_popups "${2:-}")" = "$1" ]
 }
 
 # Types lines, each ended by Return.
@@ -230,11 +310,24 @@ for x in icons:
 PY
 }
 
-# Clicks button $2 of tool bar $1 (as counted by session_toolbar_map).
+# The centre "x y" of button $2 of tool bar $1 (as counted by
+# session_toolbar_map), once the tool bars are drawn. The buttons stay in
+# place while the window lives: their map is kept for the window.
+session_toolbar_button() {
+  local map="$SESSION_TMP/toolbar-$SESSION_MAIN.txt" pos
+  [ -s "$map" ] || session_until "$SESSION_WAIT" session_toolbar_mapped "$map" || return 1
+  pos=$(awk -v b="$1" -v n="$2" '$1 == b && $2 == n { print $3, $4 }' "$map")
+  [ -n "$pos" ] && echo "$pos"
+}
+
+session_toolbar_mapped() {
+  session_toolbar_map >"$1" 2>/dev/null && [ -s "$1" ] || { rm -f "$1"; return 1; }
+}
+
+# Clicks button $2 of tool bar $1.
 session_toolbar_click() {
   local pos
-  pos=$(session_toolbar_map | awk -v b="$1" -v n="$2" '$1 == b && $2 == n { print $3, $4 }')
-  [ -n "$pos" ] || session_fail "no button $2 on tool bar $1"
+  pos=$(session_toolbar_button "$1" "$2") || session_fail "no button $2 on tool bar $1"
   session_focus_main
   # Qt takes a press only after the pointer has entered the button.
   # shellcheck disable=SC2086

@@ -21,12 +21,6 @@ prog=$SESSION_PROG
 work="$SESSION_TMP/work"
 mkdir -p "$work"
 
-# Colour $2 (fuzz $3 %) is on picture $1 within the crop $4.
-has_colour() {
-  local hit
-  hit=$(convert "$1" -crop "$4" +repage -fuzz "$3%" -fill black +opaque "$2" -format "%[fx:maxima.r+maxima.g+maxima.b]" info:)
-  awk -v h="$hit" 'BEGIN { exit !(h > 0) }'
-}
 # Pictures $1 and $2 differ within the crop $3.
 crops_differ() {
   local d
@@ -44,10 +38,9 @@ not_blank() {
   n=$(convert "$1" -format %k info:)
   [ "$n" -gt 16 ] || session_fail "$1 is blank ($n colours)"
 }
-# A picture that is whole: the chart script writes it in place, so a file
-# that exists may still be half written.
-drawn() {
-  [ -s "$1" ] && convert "$1" -format %k info: >/dev/null 2>&1
+# Picture file $1 is there and whole (a chart is written while it is drawn).
+png_whole() {
+  [ -s "$1" ] && /usr/bin/python3 -c 'import sys; from PIL import Image; Image.open(sys.argv[1]).load()' "$1" 2>/dev/null
 }
 # The chart data the newest chart was drawn from: each launch writes it in
 # its own scripts folder.
@@ -73,7 +66,7 @@ tip_of() {  # the tip deflection of a result record
 }
 press_in() {  # press keys in the dialog titled $1
   local id
-  id=$(session_wait_window "$1" 30) || session_fail "no dialog \"$1\""
+  id=$(session_wait_window "$1") || session_fail "no dialog \"$1\""
   xdotool windowfocus --sync "$id" 2>/dev/null || true
   shift
   xdotool key "$@"
@@ -89,12 +82,12 @@ editor_click() {
 save_as() {
   local id
   xdotool key ctrl+shift+s
-  id=$(session_wait_window "Save file" 20) || session_fail "no Save file dialog for $1"
+  id=$(session_wait_window "Save file") || session_fail "no Save file dialog for $1"
   xdotool windowfocus --sync "$id" 2>/dev/null || true
   xdotool type --delay 2 "$1"
   xdotool key Return
-  session_wait_gone "Save file" 10 || session_fail "the Save file dialog stayed"
-  sleep 0.5
+  session_wait_gone "Save file" || session_fail "the Save file dialog stayed"
+  session_until "$SESSION_WAIT" test -f "$1" || session_fail "Save As wrote no $1"
 }
 # Cancel: the right one of the two buttons along a window's bottom edge.
 click_cancel() {
@@ -104,7 +97,7 @@ click_cancel() {
 quit_orvell() {
   session_focus_main
   xdotool key ctrl+q
-  session_wait_exit 20 || session_fail "the program did not end after Ctrl+Q"
+  session_wait_exit || session_fail "the program did not end after Ctrl+Q"
 }
 
 # ------------------------------------------------------------------ 1
@@ -112,30 +105,29 @@ session_step "1 new file, Save As, recent files"
 session_start_orvell
 xdotool key ctrl+n
 press_in "Chose template" Return
-session_wait_gone "Chose template" 10 || session_fail "the template dialog stayed"
-sleep 0.5
+session_wait_gone "Chose template" || session_fail "the template dialog stayed"
+# The template's comments in the style's grey.
+session_editor_shows "#808080" || session_fail "no comment colour in the editor"
 editor_click
 xdotool key ctrl+End
 session_type_lines "// typed in the session" "a plain line, copied to the output as it stands"
-sleep 0.5
-session_shot "01-new-file"
+session_shot_still "01-new-file"
 save_as "$work/typed.txt"
-[ -f "$work/typed.txt" ] || session_fail "Save As wrote no file"
 cmp -s <(head -n "$(wc -l <"$prog/templates/orvFull.txt")" "$work/typed.txt") "$prog/templates/orvFull.txt" ||
   session_fail "the saved file does not start with the full template"
 tail -2 "$work/typed.txt" | grep -q '^a plain line, copied to the output as it stands$' || session_fail "the typed lines are not in the saved file"
-# Comments of the template in the style's grey.
-has_colour "$SESSION_SHOTS/01-new-file.png" "#808080" 8 "1180x560+10+90" || session_fail "no comment colour in the editor"
 quit_orvell
 session_start_orvell
 # File > Recent Files > its one entry.
 session_focus_main
-xdotool mousemove 20 10; sleep 0.2; xdotool click 1; sleep 0.3
+xdotool mousemove 20 10; sleep 0.2; xdotool click 1
+session_wait_popups 1 || session_fail "the File menu did not open"
 xdotool key Down Down Down Down Down; sleep 0.2
-xdotool key Right; sleep 0.3
-session_shot "01-recent-files"
+xdotool key Right
+session_wait_popups 2 || session_fail "no Recent Files menu"
+session_shot_still "01-recent-files"
 xdotool key Return
-sleep 1
+session_wait_popups 0 || session_fail "the menus stayed open"
 save_as "$work/typed-again.txt"
 session_shot "01-reopened"
 cmp "$work/typed.txt" "$work/typed-again.txt" || session_fail "the reopened file's bytes differ"
@@ -143,14 +135,18 @@ cmp "$work/typed.txt" "$work/typed-again.txt" || session_fail "the reopened file
 # ------------------------------------------------------------------ 2
 session_step "2 cantilever example"
 session_open_example cantilever.orv
-sleep 1.5
-session_shot "02-cantilever"
 deck="$prog/cantilever.orv"
-cmp -s "$deck" "$prog/Sample/cantilever.orv" || session_fail "the example copy differs from the shipped beam"
 shot="$SESSION_SHOTS/02-cantilever.png"
+beam_colours="#00007f #006400 #a0522d #008b8b"  # block marker, macro, number, math
+beam_coloured() {
+  local c
+  for c in $beam_colours; do session_has_colour "$shot" "$c" 6 "1180x560+10+90" || return 1; done
+}
+session_shot_until "02-cantilever" "$SESSION_WAIT" beam_coloured || true
+cmp -s "$deck" "$prog/Sample/cantilever.orv" || session_fail "the example copy differs from the shipped beam"
 not_blank "$shot"
-for c in "#00007f" "#006400" "#a0522d" "#008b8b"; do  # block marker, macro, number, math
-  has_colour "$shot" "$c" 6 "1180x560+10+90" || session_fail "colour $c is not in the editor"
+for c in $beam_colours; do
+  session_has_colour "$shot" "$c" 6 "1180x560+10+90" || session_fail "colour $c is not in the editor"
 done
 
 # ------------------------------------------------------------------ 3
@@ -159,7 +155,7 @@ session_toolbar_click 3 1
 t0=$SECONDS
 session_wait_window "Task Complete" 150 >/dev/null || session_fail "no Task Complete box"
 echo "calculation: $((SECONDS - t0)) s"
-session_shot "03-task-complete"
+session_shot_still "03-task-complete"
 press_in "Task Complete" Return
 session=$(ls -d "$prog"/sessions/[0-9]* 2>/dev/null | head -1)
 [ "$(basename "${session:-none}")" = "001" ] || session_fail "no numbered session folder 001"
@@ -170,16 +166,15 @@ within "$tip" "$ref" 0.02 || session_fail "tip deflection $tip is not within 2% 
 grep -rqs "Processing finished" "$prog"/logs/*/program_log.txt || session_fail "the program log has no finished run"
 # Results > Reports lists the report the processor left.
 session_menu 3 5
-id=$(session_wait_window "Report Viewer" 20) || session_fail "no report viewer"
+id=$(session_wait_window "Report Viewer") || session_fail "no report viewer"
 xdotool windowmove --sync "$id" 0 0
-sleep 1
-session_shot "03-report-viewer"
+lists_report() { [ "$(ink_in "$SESSION_SHOTS/03-report-viewer.png" "240x20+14+114")" -gt 20 ]; }
+session_shot_until "03-report-viewer" "$SESSION_WAIT" lists_report || session_fail "the report viewer lists no report"
 [ -f "$session/_REPORT/calculix.txt" ] || session_fail "the run left no report"
-[ "$(ink_in "$SESSION_SHOTS/03-report-viewer.png" "240x20+14+114")" -gt 20 ] || session_fail "the report viewer lists no report"
 xdotool windowfocus --sync "$id" 2>/dev/null || true
 xdotool key Escape
 session_wait_gone "Report Viewer" 5 || click_cancel "$id"
-session_wait_gone "Report Viewer" 5 || session_fail "the report viewer did not close"
+session_wait_gone "Report Viewer" || session_fail "the report viewer did not close"
 
 # ------------------------------------------------------------------ 4
 session_step "4 batch over three tip loads"
@@ -187,7 +182,7 @@ session_menu 2 2
 t0=$SECONDS
 session_wait_window "Task Complete" 240 >/dev/null || session_fail "no Task Complete box after the batch"
 echo "batch: $((SECONDS - t0)) s"
-session_shot "04-batch-complete"
+session_shot_still "04-batch-complete"
 press_in "Task Complete" Return
 batch="$prog/sessions/002"
 [ -d "$batch" ] || session_fail "no session folder 002 for the batch"
@@ -208,47 +203,45 @@ done
 # ------------------------------------------------------------------ 5
 session_step "5 property viewer, chart and reports of the batch"
 session_menu 3 1
-id=$(session_wait_window "Properties and Variables" 20) || session_fail "no property viewer"
+id=$(session_wait_window "Properties and Variables") || session_fail "no property viewer"
 xdotool windowmove --sync "$id" 0 0
-sleep 1
-session_shot "05-properties"
 # Rows 2 to 4 (the three properties) hold a value in each of three run columns.
-for x in 380 484 588; do
-  [ "$(ink_in "$SESSION_SHOTS/05-properties.png" "90x60+$x+140")" -gt 30 ] || session_fail "a run column of the property table is empty"
-done
+three_columns() {
+  local x
+  for x in 380 484 588; do
+    [ "$(ink_in "$SESSION_SHOTS/05-properties.png" "90x60+$x+140")" -gt 30 ] || return 1
+  done
+}
+session_shot_until "05-properties" "$SESSION_WAIT" three_columns || session_fail "a run column of the property table is empty"
 [ "$(ink_in "$SESSION_SHOTS/05-properties.png" "20x60+790+140")" -lt 5 ] || session_fail "the table has more than three run values"
 rm -f "$prog/temp/graph.png"
 xdotool mousemove --window "$id" 160 195; sleep 0.2; xdotool click 1; sleep 0.5
 xdotool mousemove --window "$id" 757 476; sleep 0.2; xdotool click 1
-end=$((SECONDS + 60))
-until [ -s "$prog/temp/graph.png" ] || [ "$SECONDS" -gt "$end" ]; do sleep 0.2; done
-[ -s "$prog/temp/graph.png" ] || session_fail "no graph.png was drawn"
-sleep 2
-session_shot "05-chart"
+session_until 60 png_whole "$prog/temp/graph.png" || session_fail "no graph.png was drawn"
 not_blank "$prog/temp/graph.png"
 cp "$prog/temp/graph.png" "$SESSION_SHOTS/05-graph.png"
 # The viewer shows the chart below the table.
-colours=$(convert "$SESSION_SHOTS/05-chart.png" -crop 780x170+20+280 +repage -format %k info:)
-[ "$colours" -gt 16 ] || session_fail "the viewer does not show the chart ($colours colours)"
+chart_colours() { convert "$SESSION_SHOTS/05-chart.png" -crop 780x170+20+280 +repage -format %k info:; }
+chart_shown() { [ "$(chart_colours)" -gt 16 ]; }
+session_shot_until "05-chart" "$SESSION_WAIT" chart_shown || session_fail "the viewer does not show the chart ($(chart_colours) colours)"
 # Out of the way of the menu bar.
 xdotool windowmove --sync "$id" 700 500
 # Results > Charts: the batch's declared chart, the tip deflection over the load.
 session_menu 3 2
-id=$(session_wait_window "Chose Graphic" 20) || session_fail "no chart chooser"
+id=$(session_wait_window "Chose Graphic") || session_fail "no chart chooser"
 xdotool windowmove --sync "$id" 0 0
 xdotool windowfocus --sync "$id" 2>/dev/null || true
 eval "$(xdotool getwindowgeometry --shell "$id")"
 # The batch's session, the second of the tab.
-xdotool mousemove --window "$id" $((WIDTH / 2)) 46; sleep 0.2; xdotool click 1; sleep 0.5
-xdotool key Down Return; sleep 0.5
-xdotool mousemove --window "$id" 60 126; sleep 0.2; xdotool click 1; sleep 0.3
-session_shot "05-chart-chooser"
+xdotool mousemove --window "$id" $((WIDTH / 2)) 46; sleep 0.2; xdotool click 1
+session_wait_popups 1 || session_fail "the session list did not open"
+xdotool key Down Return
+session_wait_popups 0 || session_fail "the session list stayed open"
+xdotool mousemove --window "$id" 60 126; sleep 0.2; xdotool click 1
+session_shot_still "05-chart-chooser"
 rm -f "$prog/temp/graph.png"
 xdotool mousemove --window "$id" $((WIDTH / 2)) $((HEIGHT - 24)); sleep 0.2; xdotool click 1
-end=$((SECONDS + 60))
-until [ -s "$prog/temp/graph.png" ] || [ "$SECONDS" -gt "$end" ]; do sleep 0.2; done
-[ -s "$prog/temp/graph.png" ] || session_fail "the chart chooser drew no graph.png"
-sleep 1
+session_until 60 png_whole "$prog/temp/graph.png" || session_fail "the chart chooser drew no graph.png"
 not_blank "$prog/temp/graph.png"
 cp "$prog/temp/graph.png" "$SESSION_SHOTS/05-load-chart.png"
 # Its description: the loads along x, the three deflections up.
@@ -262,28 +255,29 @@ esac
 # manager runs here.
 xdotool windowmove --sync "$id" 1210 0
 session_menu 3 5
-id=$(session_wait_window "Report Viewer" 20) || session_fail "no report viewer"
+id=$(session_wait_window "Report Viewer") || session_fail "no report viewer"
 xdotool windowmove --sync "$id" 0 0
 xdotool windowfocus --sync "$id" 2>/dev/null || true
 # The batch's session in the session box.
-xdotool mousemove --window "$id" 138 46; sleep 0.2; xdotool click 1; sleep 0.5
+xdotool mousemove --window "$id" 138 46; sleep 0.2; xdotool click 1
+session_wait_popups 1 || session_fail "the session list did not open"
 xdotool key Down Return
-sleep 1
-session_shot "05-reports"
-[ "$(ink_in "$SESSION_SHOTS/05-reports.png" "240x16+14+177")" -gt 20 ] || session_fail "the report viewer does not list three reports"
+session_wait_popups 0 || session_fail "the session list stayed open"
+three_reports() { [ "$(ink_in "$SESSION_SHOTS/05-reports.png" "240x16+14+177")" -gt 20 ]; }
+session_shot_until "05-reports" "$SESSION_WAIT" three_reports || session_fail "the report viewer does not list three reports"
 [ "$(ls "$batch/_REPORT" | tr '\n' ' ')" = "calculix01.txt calculix02.txt calculix03.txt " ] ||
   session_fail "the batch did not gather the three reports"
 xdotool key Escape
 session_wait_gone "Report Viewer" 5 || click_cancel "$id"
-session_wait_gone "Report Viewer" 5 || session_fail "the report viewer did not close"
+session_wait_gone "Report Viewer" || session_fail "the report viewer did not close"
 
 # ------------------------------------------------------------------ 6
 session_step "6 clone with a new length"
 session_menu 1 3
-id=$(session_wait_window "Macro Clone Redactor" 20) || session_fail "no clone editor"
+id=$(session_wait_window "Macro Clone Redactor") || session_fail "no clone editor"
 xdotool windowmove --sync "$id" 0 0
 xdotool windowfocus --sync "$id" 2>/dev/null || true
-sleep 0.5
+session_settle "$id"
 # The value cell of the first row (length): its name cell, then one to the right.
 xdotool mousemove --window "$id" 50 97; sleep 0.2; xdotool click 1; sleep 0.3
 xdotool key Right F2
@@ -291,23 +285,21 @@ sleep 0.3
 xdotool key ctrl+a
 xdotool type 1500
 xdotool key Return
-sleep 0.5
-session_shot "06-clone-editor"
+session_shot_still "06-clone-editor"
 # Clone: the middle one of the five buttons along the bottom edge.
 eval "$(xdotool getwindowgeometry --shell "$id")"
 xdotool mousemove --window "$id" $((WIDTH / 2)) $((HEIGHT - 22)); sleep 0.2; xdotool click 1
-session_wait_gone "Macro Clone Redactor" 20 || session_fail "the clone editor stayed open"
-sleep 1
-session_shot "06-clone-open"
+session_wait_gone "Macro Clone Redactor" || session_fail "the clone editor stayed open"
 clone="$prog/cantilever-1-clon.inp"
-[ -f "$clone" ] || session_fail "the clone was not written"
+session_until "$SESSION_WAIT" test -f "$clone" || session_fail "the clone was not written"
+session_shot_still "06-clone-open"
 grep -q "L x H x B = 1500 x 100 x 100 mm" "$clone" || session_fail "the clone does not have the new length"
 grep -q "^\*INCLUDE" "$clone" && session_fail "the clone is not a whole deck"
 # The clone took the beam's tab; the tab's Calculate offers the processors
 # of plain decks, CalculiX first.
 session_toolbar_click 3 1
 press_in "Chose processor" Down Return
-session_wait_gone "Chose processor" 10 || session_fail "the processor chooser stayed"
+session_wait_gone "Chose processor" || session_fail "the processor chooser stayed"
 t0=$SECONDS
 run="$prog/sessions/003"
 box=$(session_wait_window "(Task Complete|Task Failed|Processing)" 150) || box=""
@@ -316,7 +308,7 @@ if [ -z "$box" ] || [ "$(xdotool getwindowname "$box")" != "Task Complete" ]; th
   session_fail "no Task Complete box for the clone"
 fi
 echo "clone calculation: $((SECONDS - t0)) s"
-session_shot "06-clone-complete"
+session_shot_still "06-clone-complete"
 press_in "Task Complete" Return
 [ -f "$run/cantilever-1-clon.inp" ] || session_fail "session 003 does not hold the clone's deck"
 tip=$(tip_of "$run/_property.txt")
@@ -330,27 +322,39 @@ session_step "7 Russian"
 # $3 the settings window's title before, $4 after (text the display holds).
 switch_language() {
   session_menu 0 8
-  id=$(session_wait_window "$3" 20) || session_fail "no settings window titled $3"
+  id=$(session_wait_window "$3") || session_fail "no settings window titled $3"
   xdotool windowmove --sync "$id" 0 0
   xdotool windowfocus --sync "$id" 2>/dev/null || true
-  xdotool mousemove 458 43; sleep 0.2; xdotool click 1; sleep 0.5
+  xdotool mousemove 458 43; sleep 0.2; xdotool click 1
+  session_wait_popups 1 || session_fail "the language list did not open"
   xdotool key "$1" Return
-  sleep 1
-  grep -q "sLanguage *: *\"$2\"" "$prog/configs/UsrConfig.json" || session_fail "the settings did not keep \"$2\""
-  session_wait_window "$4" 5 >/dev/null || session_fail "the settings window's title is not $4"
+  session_until "$SESSION_WAIT" grep -q "sLanguage *: *\"$2\"" "$prog/configs/UsrConfig.json" ||
+    session_fail "the settings did not keep \"$2\""
+  session_wait_window "$4" >/dev/null || session_fail "the settings window's title is not $4"
 }
 # Shows the tool tip of the first tool-bar button and keeps it as picture $1.
+# A tip shows for a while only: the pointer comes again until a picture
+# holds it.
 shot_first_tip() {
   local pos
-  pos=$(session_toolbar_map | awk '$1 == 1 && $2 == 1 { print $3, $4 }')
+  pos=$(session_toolbar_button 1 1) || session_fail "no first tool-bar button"
+  session_until 180 tip_on_picture "$1" "$pos" || session_fail "no tool tip on the picture"
+  xdotool mousemove 600 700
+  session_wait_popups 0 TOOLTIP || session_fail "the tool tip stayed"
+}
+tip_on_picture() {
+  xdotool mousemove 600 700
+  session_wait_popups 0 TOOLTIP || return 1
   # shellcheck disable=SC2086
-  xdotool mousemove $pos; sleep 0.3; xdotool mousemove_relative 1 1; sleep 2
+  xdotool mousemove $2; sleep 0.3; xdotool mousemove_relative 1 1
+  session_wait_popups 1 TOOLTIP || return 1
   session_shot "$1"
-  xdotool mousemove 600 700; sleep 0.3
+  # The tip's pale yellow below the button.
+  session_has_colour "$SESSION_SHOTS/$1.png" "#ffffdc" 2 "300x30+0+45"
 }
 english="$SESSION_SHOTS/06-clone-open.png"
 switch_language Down ru "(Settings|Настройки)" "Настройки"
-session_shot "07-settings-russian"
+session_shot_still "07-settings-russian"
 quit_orvell
 session_start_orvell
 session_shot "07-russian-menus"
@@ -358,7 +362,7 @@ russian="$SESSION_SHOTS/07-russian-menus.png"
 crops_differ "$english" "$russian" "600x20+0+0" || session_fail "the menus are not in another language"
 shot_first_tip "07-russian-tip"
 switch_language Up en "Настройки" "Settings"
-session_shot "07-settings-english"
+session_shot_still "07-settings-english"
 quit_orvell
 session_start_orvell
 session_shot "07-english-again"
@@ -371,29 +375,34 @@ crops_differ "$SESSION_SHOTS/07-russian-tip.png" "$SESSION_SHOTS/07-english-tip.
 # ------------------------------------------------------------------ 8
 session_step "8 close with an unsaved edit"
 xdotool key ctrl+o
-id=$(session_wait_window "Open File" 20) || session_fail "no Open File dialog"
+id=$(session_wait_window "Open File") || session_fail "no Open File dialog"
 xdotool windowfocus --sync "$id" 2>/dev/null || true
 xdotool type --delay 2 "$work/typed.txt"
 xdotool key Return
-session_wait_gone "Open File" 10 || session_fail "the Open File dialog stayed"
-sleep 1
+session_wait_gone "Open File" || session_fail "the Open File dialog stayed"
+session_editor_shows "#808080" || session_fail "the opened file is not in the editor"
 editor_click
 xdotool key ctrl+End
 session_type_lines "// an edit left unsaved"
 xdotool key ctrl+q
-session_wait_window "Unsaved changes" 20 >/dev/null || session_fail "no question about the unsaved edit"
+session_wait_window "Unsaved changes" >/dev/null || session_fail "no question about the unsaved edit"
 session_shot "08-question"
 press_in "Unsaved changes" Escape
-session_wait_gone "Unsaved changes" 10 || session_fail "the question stayed after Cancel"
-sleep 1
+session_wait_gone "Unsaved changes" || session_fail "the question stayed after Cancel"
+# The program still takes input: its File menu opens and closes.
+session_focus_main
+xdotool mousemove 20 10; sleep 0.2; xdotool click 1
+session_wait_popups 1 || session_fail "the program does not answer after Cancel"
+xdotool key Escape
+session_wait_popups 0 || session_fail "the File menu stayed open"
 kill -0 "$SESSION_ORV_PID" 2>/dev/null || session_fail "Cancel closed the program"
-session_wait_window "Orvell 1.00" 5 >/dev/null || session_fail "Cancel closed the window"
+session_wait_window "Orvell 1.00" >/dev/null || session_fail "Cancel closed the window"
 session_shot "08-after-cancel"
 grep -q "an edit left unsaved" "$work/typed.txt" && session_fail "Cancel wrote the file"
 session_focus_main
 xdotool key ctrl+q
 press_in "Unsaved changes" Return
-session_wait_exit 20 || session_fail "the program did not end after Save"
+session_wait_exit || session_fail "the program did not end after Save"
 tail -2 "$work/typed.txt" | grep -q "^// an edit left unsaved$" || session_fail "Save did not write the edit"
 
 # ------------------------------------------------------------------ 9
@@ -412,13 +421,13 @@ newest_session() {
 session_start_orvell
 session_open_example plate_hole.orv
 plate="$prog/plate_hole.orv"
-session_until 10 cmp -s "$plate" "$prog/Sample/plate_hole.orv" || session_fail "the example copy differs from the shipped plate"
+session_until "$SESSION_WAIT" cmp -s "$plate" "$prog/Sample/plate_hole.orv" || session_fail "the example copy differs from the shipped plate"
 width=$(macro_value "$plate" width)
 net=$(macro_value "$plate" sigmaNet)
 last=$(newest_session)
 session_toolbar_click 3 1
 t0=$SECONDS
-session_wait_window "Task Complete" 120 >/dev/null || session_fail "no Task Complete box for the plate"
+session_wait_window "Task Complete" 600 >/dev/null || session_fail "no Task Complete box for the plate"
 echo "plate calculation: $((SECONDS - t0)) s"
 session_shot "09-plate-complete"
 press_in "Task Complete" Return
@@ -430,7 +439,7 @@ echo "plate, d = $(macro_value "$plate" d) mm: peak stress $peak MPa, Peterson's
 within "$peak" "$ref" 0.03 || session_fail "peak stress $peak is not within 3% of $ref"
 session_menu 2 2
 t0=$SECONDS
-session_wait_window "Task Complete" 240 >/dev/null || session_fail "no Task Complete box after the plate's batch"
+session_wait_window "Task Complete" 1200 >/dev/null || session_fail "no Task Complete box after the plate's batch"
 echo "plate batch: $((SECONDS - t0)) s"
 press_in "Task Complete" Return
 batch=$(newest_session)
@@ -445,17 +454,19 @@ for it in 01 02 03 04 05; do
 done
 # Results > Charts: the batch's declared chart, the peak stress over the hole diameter.
 session_menu 3 2
-id=$(session_wait_window "Chose Graphic" 20) || session_fail "no chart chooser"
+id=$(session_wait_window "Chose Graphic") || session_fail "no chart chooser"
 xdotool windowmove --sync "$id" 0 0
 xdotool windowfocus --sync "$id" 2>/dev/null || true
 eval "$(xdotool getwindowgeometry --shell "$id")"
 # The batch's session, the second of the tab.
-xdotool mousemove --window "$id" $((WIDTH / 2)) 46; sleep 0.2; xdotool click 1; sleep 0.5
-xdotool key Down Return; sleep 0.5
+xdotool mousemove --window "$id" $((WIDTH / 2)) 46; sleep 0.2; xdotool click 1
+session_wait_popups 1 || session_fail "the session list did not open"
+xdotool key Down Return
+session_wait_popups 0 || session_fail "the session list stayed open"
 xdotool mousemove --window "$id" 60 126; sleep 0.2; xdotool click 1; sleep 0.3
 rm -f "$prog/temp/graph.png"
 xdotool mousemove --window "$id" $((WIDTH / 2)) $((HEIGHT - 24)); sleep 0.2; xdotool click 1
-session_until 60 drawn "$prog/temp/graph.png" || session_fail "the chart chooser drew no graph.png"
+session_until 60 png_whole "$prog/temp/graph.png" || session_fail "the chart chooser drew no graph.png"
 not_blank "$prog/temp/graph.png"
 cp "$prog/temp/graph.png" "$SESSION_SHOTS/09-plate-chart.png"
 graph=$(head -9 "$(chart_data)" | tr '\n' '|')

@@ -4,12 +4,15 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/textfile.h"
+#include "timescale.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -62,17 +65,28 @@ int ProgramFolder::run(const std::vector<std::string>& args, const std::string& 
 
 int ProgramFolder::runGuarded(const std::vector<std::string>& args, const std::string& before) const
 {
-    return runShell(dir_, before + "exec timeout 300 \"$0\" \"$@\" >stdout.txt 2>stderr.txt", args);
+    return runShell(dir_, before + "exec timeout " + std::to_string(scaled(300)) +
+                              " \"$0\" \"$@\" >stdout.txt 2>stderr.txt", args);
 }
 
 std::string ProgramFolder::launchFolder() const
 {
-    // Launch folders are named by their start time: the last one in name
-    // order is the newest.
+    // Launch folders are named by their start time, "H'M'S" without leading
+    // zeros ("9'5'9" is later than "9'5'10" in name order): the newest is
+    // the latest time.
     std::string newest;
-    for (const auto& e : orv::listFolder(root_ + "logs"))
-        if (e.isFolder)
+    long latest = -1;
+    for (const auto& e : orv::listFolder(root_ + "logs")) {
+        int h = 0, m = 0, s = 0;
+        char rest = 0;
+        if (!e.isFolder || std::sscanf(e.name.c_str(), "%d'%d'%d%c", &h, &m, &s, &rest) != 3)
+            continue;
+        const long at = (h * 60L + m) * 60L + s;
+        if (at > latest) {
+            latest = at;
             newest = root_ + "logs/" + e.name;
+        }
+    }
     return newest;
 }
 

@@ -974,18 +974,23 @@ private slots:
             w->resize(640, 480);
             w->move(0, 0);
             w->show();
-            QVERIFY(QTest::qWaitForWindowExposed(w));
-            QTest::qWait(300);
-            const QImage img = QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 640, 480).toImage();
+            QVERIFY(QTest::qWaitForWindowExposed(w, orvtest::deadlineMs()));
+            // The screen is grabbed until the window is drawn on it.
+            QImage img;
+            QSet<QRgb> colours;
+            auto drawn = [&] {
+                img = QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 640, 480).toImage();
+                colours.clear();
+                for (int y = 0; y < img.height(); y += 3)
+                    for (int x = 0; x < img.width(); x += 3)
+                        colours.insert(img.pixel(x, y));
+                // The first holds the picture itself.
+                return colours.size() > 16 && (i != 0 || colours.contains(QColor(Qt::darkCyan).rgb()));
+            };
+            const bool seen = orvtest::waitUntil(drawn);
             const QString file = QString::fromUtf8(out) + "/" + names[i] + ".png";
             QVERIFY(img.save(file));
-            QSet<QRgb> colours;
-            for (int y = 0; y < img.height(); y += 3)
-                for (int x = 0; x < img.width(); x += 3)
-                    colours.insert(img.pixel(x, y));
-            QVERIFY2(colours.size() > 16, qPrintable(file));
-            if (i == 0)  // the picture itself is on screen
-                QVERIFY(colours.contains(QColor(Qt::darkCyan).rgb()));
+            QVERIFY2(seen, qPrintable(file));
             delete w;
         }
     }

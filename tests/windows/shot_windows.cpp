@@ -13,7 +13,6 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QProcess>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -53,18 +52,24 @@ int main(int argc, char** argv)
     rounding.ui->absLine->setText(QStringLiteral("0.05"));
     rounding.onAbsErrUpdate();
     rounding.onResultUpdate();
-    if (!QTest::qWaitForWindowExposed(&settings) || !QTest::qWaitForWindowExposed(&rounding)) {
+    if (!QTest::qWaitForWindowExposed(&settings, orvtest::deadlineMs()) ||
+        !QTest::qWaitForWindowExposed(&rounding, orvtest::deadlineMs())) {
         std::fprintf(stderr, "FAIL: windows not exposed\n");
         return 1;
     }
-    QTest::qWait(1500);
+    // Both windows drawn: each holds more than its background.
+    auto drawn = [](const QImage& image, const QWidget& w) { return mwtest::coloursIn(image, w.geometry(), 2) > 4; };
     QImage image;
-    const int colours = mwtest::shootRoot(png, image);
+    int colours = -1;
+    const bool shown = mwtest::shootRootUntil(png, image, [&](const QImage& shot, int n) {
+        colours = n;
+        return n > 16 && drawn(shot, settings) && drawn(shot, rounding);
+    });
     if (colours < 0)
         return 1;
     std::printf("screenshot: %s, %d colours, result %s\n", argv[2], colours,
                 rounding.ui->resLine->text().toUtf8().constData());
-    if (colours <= 16 || rounding.ui->resLine->text() != QStringLiteral("123.46")) {
+    if (!shown || rounding.ui->resLine->text() != QStringLiteral("123.46")) {
         std::fprintf(stderr, "FAIL: blank screen or wrong result\n");
         return 1;
     }

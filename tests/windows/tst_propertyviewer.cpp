@@ -2,6 +2,7 @@
 // reader from session folders of a temporary program folder.
 #include "core/globals.h"
 #include "core/logger.h"
+#include "deadline.h"
 #include "macro/Macros.h"
 #include "macro/macroglobals.h"
 #include "platform/paths.h"
@@ -405,23 +406,27 @@ private slots:
         QObject::connect(&v, &PropertyViewer::CreateGraph, &v, [&] { v.onGraphCreated(); });
         v.move(0, 0);
         v.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        QVERIFY(QTest::qWaitForWindowExposed(&v, orvtest::deadlineMs()));
         select(v, 3, 6);
         v.GraphInfo();
-        QTest::qWait(800);
-        QProcess import;
-        import.start(QStringLiteral("import"), {"-window", "root", QString::fromUtf8(png)});
-        QVERIFY(import.waitForFinished(30000));
-        QImage shot(QString::fromUtf8(png));
-        QVERIFY(!shot.isNull());
+        // The screen is captured until the chart's blue is on it.
         QSet<QRgb> colours;
-        for (int y = 0; y < shot.height(); y += 7)
-            for (int x = 0; x < shot.width(); x += 7)
-                colours.insert(shot.pixel(x, y));
+        auto capture = [&] {
+            QProcess import;
+            import.start(QStringLiteral("import"), {"-window", "root", QString::fromUtf8(png)});
+            if (!import.waitForFinished(orvtest::deadlineMs()))
+                return false;
+            const QImage shot(QString::fromUtf8(png));
+            colours.clear();
+            for (int y = 0; y < shot.height(); y += 7)
+                for (int x = 0; x < shot.width(); x += 7)
+                    colours.insert(shot.pixel(x, y));
+            return colours.contains(qRgb(0, 0, 200));
+        };
+        QVERIFY(orvtest::waitUntil(capture));
         QVERIFY(colours.size() > 4);
         // The chart is on screen, not in a collapsed pane.
         QVERIFY(v.ui->label_2->height() > 100);
-        QVERIFY(colours.contains(qRgb(0, 0, 200)));
     }
 
     // The chart is seen: its pane gets room in the window, not a sliver.
@@ -437,9 +442,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&v));
         select(v, 3, 6);
         v.GraphInfo();
-        QTest::qWait(200);
         QVERIFY(v.ui->label_2->isVisible());
-        QVERIFY2(v.ui->label_2->height() > 100, qPrintable(QString::number(v.ui->label_2->height())));
+        // The layout follows from the event loop.
+        ORV_TRY_VERIFY(v.ui->label_2->height() > 100);
         QVERIFY(v.ui->label_2->pixmap(Qt::ReturnByValue).height() > 100);
     }
 

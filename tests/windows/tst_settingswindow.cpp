@@ -422,15 +422,17 @@ private slots:
         QTest::keyClicks(editor, "16");
         QTest::keyClick(editor, Qt::Key_Return);
         // The delegate commits from the event loop.
-        QTRY_COMPARE(cell(1)->text(), QStringLiteral("16"));
+        ORV_TRY_COMPARE(cell(1)->text(), QStringLiteral("16"));
         QCOMPARE(lineOf(cfg, 3), std::string("\t\tiFontSize :16, "));
         w->propertyTable->editItem(cell(1));
         editor = w->propertyTable->findChild<QLineEdit*>();
         QVERIFY(editor);
         editor->selectAll();
         QTest::keyClicks(editor, "99");
+        QPointer<QLineEdit> cancelled(editor);
         QTest::keyClick(editor, Qt::Key_Escape);
-        QTest::qWait(50);
+        // The editor goes from the event loop; nothing may be committed.
+        ORV_TRY_VERIFY(cancelled.isNull());
         QCOMPARE(cell(1)->text(), QStringLiteral("16"));
         QCOMPARE(lineOf(cfg, 3), std::string("\t\tiFontSize :16, "));
     }
