@@ -178,6 +178,15 @@ inline std::shared_ptr<ScriptedBoxService> scriptedBoxes()
     return boxes;
 }
 
+// The state each window test starts from: the flags reset, every probe
+// passing and the boxes scripted.
+inline std::shared_ptr<ScriptedBoxService> freshWindowState()
+{
+    resetFlags();
+    useProbes();
+    return scriptedBoxes();
+}
+
 inline int loadDictionary(const std::string& folder, const std::string& file)
 {
     const std::wstring f(QString::fromStdString(folder).toStdWString());

@@ -39,9 +39,7 @@ int main(int argc, char** argv)
     const std::string dir = mwtest::layProgramFolder(tmp.path().toStdString());
     std::filesystem::create_directories(dir + "/scripts");
     buildMessageTable();
-    mwtest::resetFlags();
-    mwtest::useProbes();
-    auto boxes = mwtest::scriptedBoxes();
+    auto boxes = mwtest::freshWindowState();
     mwtest::useShippedLanguage(dir, language);
 
     // The example as the user opens it: a copy outside the program folder.

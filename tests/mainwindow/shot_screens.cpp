@@ -150,9 +150,7 @@ int main(int argc, char** argv)
     // After the first start: the configured font sizes hold.
     mwtest::writeFile(dir + "/styles/launch.txt", "");
     buildMessageTable();
-    mwtest::resetFlags();
-    mwtest::useProbes();
-    auto boxes = mwtest::scriptedBoxes();
+    auto boxes = mwtest::freshWindowState();
     mwtest::useShippedLanguage(dir, language.toStdString());
 
     const std::string work = tmp.path().toStdString() + "/work";

@@ -70,9 +70,7 @@ private slots:
     void init()
     {
         dir = layRunProgramFolder(tmp.path().toStdString());
-        resetFlags();
-        useProbes();
-        boxes = scriptedBoxes();
+        boxes = freshWindowState();
     }
 
     void menuActionRunsTheDefaultProcessor()

@@ -121,9 +121,7 @@ private slots:
         fs::create_directories(dir + "/scripts");
         layTemplates(dir);
         work = layWorkFolder(tmp.path().toStdString());
-        resetFlags();
-        useProbes();
-        boxes = scriptedBoxes();
+        boxes = freshWindowState();
     }
 
     // Each action by its sender: the instant ones write at once and show

@@ -94,9 +94,7 @@ private slots:
         dir = layProgramFolder(tmp.path().toStdString());
         layTemplates(dir);
         work = layWorkFolder(tmp.path().toStdString());
-        resetFlags();
-        useProbes();
-        boxes = scriptedBoxes();
+        boxes = freshWindowState();
         staticHighlightOn = true;
         dynamicHighlightOn = false;
         fileTable.clear();

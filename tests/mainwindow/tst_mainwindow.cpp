@@ -238,9 +238,7 @@ private slots:
     void init()
     {
         dir = layProgramFolder(tmp.path().toStdString());
-        resetFlags();
-        useProbes();
-        boxes = scriptedBoxes();
+        boxes = freshWindowState();
         staticHighlightOn = true;
         dynamicHighlightOn = false;
     }

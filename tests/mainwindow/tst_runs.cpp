@@ -93,9 +93,7 @@ private slots:
     {
         dir = layRunProgramFolder(tmp.path().toStdString());
         writeFile(dir + "/processors/static/sleeper.sh", "#!/bin/sh\nsleep 2\n");
-        resetFlags();
-        useProbes();
-        boxes = scriptedBoxes();
+        boxes = freshWindowState();
     }
 
     void defaultProcessorRunsWithoutDialog()
@@ -472,9 +470,7 @@ static int holdARun(const std::string& root, int argc, char** argv)
     writeFile(dir + "/processors/static/beat.sh",
               "#!/bin/sh\n(while :; do echo x >> \"$1/beat2\"; sleep 0.05; done) &\necho $! > \"$1/beat2.pid\"\n"
               "echo $$ > \"$1/beat.pid\"\nwhile :; do echo x >> \"$1/beat\"; sleep 0.05; done\n");
-    resetFlags();
-    useProbes();
-    scriptedBoxes();
+    freshWindowState();
     Orvell w("");
     w.processors["beat"] = ProcInfo(9, "beat", "bt", "beat.sh", "NONE", "S", "S", 0, 1, {"bt"}, false, "");
     w.onOpenFileStr(writeIn(dir + "/files", "b.txt", "@@orvell type=mono ext=bt\nzz\n@@proc default=1\n1 beat B\n"));

@@ -102,9 +102,7 @@ private slots:
         // Leaves a result with no properties and does nothing else.
         writeFile(dir + "/processors/static/noop.sh", "#!/bin/sh\n" + kResult);
         work = layWorkFolder(tmp.path().toStdString());
-        resetFlags();
-        useProbes();
-        boxes = scriptedBoxes();
+        boxes = freshWindowState();
         staticHighlightOn = true;
         dynamicHighlightOn = false;
     }

@@ -106,9 +106,7 @@ private slots:
         commLine = "//";
         commStart = "@/*";
         commEnd = "@*/";
-        resetFlags();
-        useProbes();
-        boxes = scriptedBoxes();
+        boxes = freshWindowState();
     }
 
     // Expected figures: "name=value" within 0.1 % (or "name=value@percent"),

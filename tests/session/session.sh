@@ -47,6 +47,27 @@ png_whole() {
 chart_data() {
   ls -t "$prog"/logs/*/scripts*/graph.txt | head -1
 }
+# Results > Charts on the tab's second session (its batch) and first chart:
+# picture $2 of the chooser when given, then the chart drawn, kept as $1.
+# The chooser stays open; its id in $id.
+batch_chart() {
+  session_menu 3 2
+  id=$(session_wait_window "Chose Graphic") || session_fail "no chart chooser"
+  xdotool windowmove --sync "$id" 0 0
+  xdotool windowfocus --sync "$id" 2>/dev/null || true
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  xdotool mousemove --window "$id" $((WIDTH / 2)) 46; sleep 0.2; xdotool click 1
+  session_wait_popups 1 || session_fail "the session list did not open"
+  xdotool key Down Return
+  session_wait_popups 0 || session_fail "the session list stayed open"
+  xdotool mousemove --window "$id" 60 126; sleep 0.2; xdotool click 1
+  if [ -n "${2:-}" ]; then session_shot_still "$2"; else sleep 0.3; fi
+  rm -f "$prog/temp/graph.png"
+  xdotool mousemove --window "$id" $((WIDTH / 2)) $((HEIGHT - 24)); sleep 0.2; xdotool click 1
+  session_until 60 png_whole "$prog/temp/graph.png" || session_fail "the chart chooser drew no graph.png"
+  not_blank "$prog/temp/graph.png"
+  cp "$prog/temp/graph.png" "$SESSION_SHOTS/$1.png"
+}
 # The value of a macro in the edit block of an Orvell file.
 macro_value() {
   awk -v m="$2" '/^@@edit/ { e = 1; next } /^@@/ { e = 0 } e && $1 == m { print $2; exit }' "$1"
@@ -227,23 +248,7 @@ session_shot_until "05-chart" "$SESSION_WAIT" chart_shown || session_fail "the v
 # Out of the way of the menu bar.
 xdotool windowmove --sync "$id" 700 500
 # Results > Charts: the batch's declared chart, the tip deflection over the load.
-session_menu 3 2
-id=$(session_wait_window "Chose Graphic") || session_fail "no chart chooser"
-xdotool windowmove --sync "$id" 0 0
-xdotool windowfocus --sync "$id" 2>/dev/null || true
-eval "$(xdotool getwindowgeometry --shell "$id")"
-# The batch's session, the second of the tab.
-xdotool mousemove --window "$id" $((WIDTH / 2)) 46; sleep 0.2; xdotool click 1
-session_wait_popups 1 || session_fail "the session list did not open"
-xdotool key Down Return
-session_wait_popups 0 || session_fail "the session list stayed open"
-xdotool mousemove --window "$id" 60 126; sleep 0.2; xdotool click 1
-session_shot_still "05-chart-chooser"
-rm -f "$prog/temp/graph.png"
-xdotool mousemove --window "$id" $((WIDTH / 2)) $((HEIGHT - 24)); sleep 0.2; xdotool click 1
-session_until 60 png_whole "$prog/temp/graph.png" || session_fail "the chart chooser drew no graph.png"
-not_blank "$prog/temp/graph.png"
-cp "$prog/temp/graph.png" "$SESSION_SHOTS/05-load-chart.png"
+batch_chart "05-load-chart" "05-chart-chooser"
 # Its description: the loads along x, the three deflections up.
 # The chart data lies in the launch's own scripts folder.
 graph=$(head -9 "$(chart_data)" | tr '\n' '|')
@@ -453,22 +458,7 @@ for it in 01 02 03 04 05; do
   within "$peak" "$ref" 0.03 || session_fail "iteration $it: peak stress $peak is not within 3% of $ref"
 done
 # Results > Charts: the batch's declared chart, the peak stress over the hole diameter.
-session_menu 3 2
-id=$(session_wait_window "Chose Graphic") || session_fail "no chart chooser"
-xdotool windowmove --sync "$id" 0 0
-xdotool windowfocus --sync "$id" 2>/dev/null || true
-eval "$(xdotool getwindowgeometry --shell "$id")"
-# The batch's session, the second of the tab.
-xdotool mousemove --window "$id" $((WIDTH / 2)) 46; sleep 0.2; xdotool click 1
-session_wait_popups 1 || session_fail "the session list did not open"
-xdotool key Down Return
-session_wait_popups 0 || session_fail "the session list stayed open"
-xdotool mousemove --window "$id" 60 126; sleep 0.2; xdotool click 1; sleep 0.3
-rm -f "$prog/temp/graph.png"
-xdotool mousemove --window "$id" $((WIDTH / 2)) $((HEIGHT - 24)); sleep 0.2; xdotool click 1
-session_until 60 png_whole "$prog/temp/graph.png" || session_fail "the chart chooser drew no graph.png"
-not_blank "$prog/temp/graph.png"
-cp "$prog/temp/graph.png" "$SESSION_SHOTS/09-plate-chart.png"
+batch_chart "09-plate-chart"
 graph=$(head -9 "$(chart_data)" | tr '\n' '|')
 case $graph in
   "1|Peak stress at the hole|1|d|10 20"*" 50"*"|Hole diameter d, mm"*"|CalculiX.maxMises|2"*" 2"*"|Peak von Mises stress, MPa"*) ;;

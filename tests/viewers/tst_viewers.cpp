@@ -154,9 +154,7 @@ private slots:
     void init()
     {
         dir = layProgramFolder(tmp.path().toStdString());
-        resetFlags();
-        useProbes();
-        boxes = scriptedBoxes();
+        boxes = freshWindowState();
         laySessions();
         currentLanguage = "en";
         // A dictionary without entries: every window falls back to English.
