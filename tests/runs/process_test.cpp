@@ -424,8 +424,9 @@ TEST_F(ProcessTest, AFailedRunSaysWhyInTheBox)
         EXPECT_EQ(boxes.boxes[0].text.substr(9), expected);   // after the time of day
         EXPECT_EQ(state.tabSessions.count(file), 0u);
         // The log keeps all of it.
-        if (!c.reason.empty() && std::string(c.processor) != "noexec")
+        if (!c.reason.empty() && std::string(c.processor) != "noexec") {
             EXPECT_NE(readAll(processorLogPath(sessionPath + "/001")).find(c.reason), std::string::npos);
+        }
     }
 
     // A batch iteration's launch says why the same way.
