@@ -47,6 +47,16 @@ png_whole() {
 chart_data() {
   ls -t "$prog"/logs/*/scripts*/graph.txt | head -1
 }
+# Waits up to $1 s for the "Task Complete" box of the run just started,
+# prints its time under the name $2, keeps picture $3 of it when given, and
+# closes the box.
+run_completes() {
+  local t0=$SECONDS
+  session_wait_window "Task Complete" "$1" >/dev/null || session_fail "no Task Complete box for the $2"
+  echo "$2: $((SECONDS - t0)) s"
+  if [ -n "${3:-}" ]; then session_shot_still "$3"; fi
+  press_in "Task Complete" Return
+}
 # Results > Charts on the tab's second session (its batch) and first chart:
 # picture $2 of the chooser when given, then the chart drawn, kept as $1.
 # The chooser stays open; its id in $id.
@@ -173,11 +183,7 @@ done
 # ------------------------------------------------------------------ 3
 session_step "3 single calculation with CalculiX"
 session_toolbar_click 3 1
-t0=$SECONDS
-session_wait_window "Task Complete" 150 >/dev/null || session_fail "no Task Complete box"
-echo "calculation: $((SECONDS - t0)) s"
-session_shot_still "03-task-complete"
-press_in "Task Complete" Return
+run_completes 150 "calculation" "03-task-complete"
 session=$(ls -d "$prog"/sessions/[0-9]* 2>/dev/null | head -1)
 [ "$(basename "${session:-none}")" = "001" ] || session_fail "no numbered session folder 001"
 tip=$(tip_of "$session/_property.txt")
@@ -200,11 +206,7 @@ session_wait_gone "Report Viewer" || session_fail "the report viewer did not clo
 # ------------------------------------------------------------------ 4
 session_step "4 batch over three tip loads"
 session_menu 2 2
-t0=$SECONDS
-session_wait_window "Task Complete" 240 >/dev/null || session_fail "no Task Complete box after the batch"
-echo "batch: $((SECONDS - t0)) s"
-session_shot_still "04-batch-complete"
-press_in "Task Complete" Return
+run_completes 240 "batch" "04-batch-complete"
 batch="$prog/sessions/002"
 [ -d "$batch" ] || session_fail "no session folder 002 for the batch"
 [ "$(cd "$batch" && ls -d [0-9][0-9] | tr '\n' ' ')" = "01 02 03 " ] || session_fail "the batch has not three iteration folders"
@@ -431,11 +433,7 @@ width=$(macro_value "$plate" width)
 net=$(macro_value "$plate" sigmaNet)
 last=$(newest_session)
 session_toolbar_click 3 1
-t0=$SECONDS
-session_wait_window "Task Complete" 600 >/dev/null || session_fail "no Task Complete box for the plate"
-echo "plate calculation: $((SECONDS - t0)) s"
-session_shot "09-plate-complete"
-press_in "Task Complete" Return
+run_completes 600 "plate calculation" "09-plate-complete"
 run=$(newest_session)
 [ "$run" != "$last" ] || session_fail "the plate's run made no session folder"
 peak=$(peak_of "$run/_property.txt")
@@ -443,10 +441,7 @@ ref=$(peterson "$(macro_value "$plate" d)" "$width" "$net")
 echo "plate, d = $(macro_value "$plate" d) mm: peak stress $peak MPa, Peterson's fit $ref MPa"
 within "$peak" "$ref" 0.03 || session_fail "peak stress $peak is not within 3% of $ref"
 session_menu 2 2
-t0=$SECONDS
-session_wait_window "Task Complete" 1200 >/dev/null || session_fail "no Task Complete box after the plate's batch"
-echo "plate batch: $((SECONDS - t0)) s"
-press_in "Task Complete" Return
+run_completes 1200 "plate batch"
 batch=$(newest_session)
 [ "$(cd "$batch" && ls -d [0-9][0-9] | tr '\n' ' ')" = "01 02 03 04 05 " ] || session_fail "the plate's batch has not five iterations"
 for it in 01 02 03 04 05; do
