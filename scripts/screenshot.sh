@@ -33,28 +33,11 @@ facts_ok() {
        $1 == "style" && $3 < 3 { bad = 1 } END { exit bad }' "$1"
 }
 
-# Under the X server: starts the program and captures the screen until the
-# window is drawn; prints the window's geometry last.
-if [ "${1:-}" = "--under-x" ]; then
-  prog=$2; work=$3; png=$4
-  "$prog/Orvell" "$prog/Sample/example.orv" >"$work/stdout.txt" 2>&1 &
-  pid=$!
-  SESSION_TMP=$work
-  window_shown() { [ -n "$(window_geometry)" ]; }
-  # The screen still, then checked: the checks cost more than a capture.
-  drawn() { session_still root "$png" && picture_facts "$png" >"$work/facts" && facts_ok "$work/facts"; }
-  session_until 120 window_shown && session_until "$SESSION_WAIT" drawn || true
-  geom=$(window_geometry)
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-  echo "$geom"
-  exit 0
-fi
-
 tree=$1; out=$2; lang=${3:-en}
 mkdir -p "$out"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+SESSION_TMP=$work
+trap 'session_stop_x; rm -rf "$work"' EXIT
 cp -a "$tree" "$work/orvell"
 prog="$work/orvell"
 sed -i "s/sLanguage :\"[a-z]*\"/sLanguage :\"$lang\"/" "$prog/configs/UsrConfig.json"
@@ -62,14 +45,27 @@ sed -i "s/sLanguage :\"[a-z]*\"/sLanguage :\"$lang\"/" "$prog/configs/UsrConfig.
 echo 0 > "$prog/configs/warn.txt"
 png="$out/main_$lang.png"
 
-geom=$(xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" --under-x "$prog" "$work" "$png" | tail -1)
+# A private server that never resets: xvfb-run's resets each time a probe
+# leaves before the program has connected, which then finds no display.
+session_start_x 1920x1080x24
+"$prog/Orvell" "$prog/Sample/example.orv" >"$work/stdout.txt" 2>&1 &
+pid=$!
+# A program that has quit shows nothing more: no need to wait for it.
+window_shown() { [ -n "$(window_geometry)" ] || ! kill -0 "$pid" 2>/dev/null; }
+# The screen still, then checked: the checks cost more than a capture.
+drawn() { session_still root "$png" && picture_facts "$png" >"$work/facts" && facts_ok "$work/facts"; }
+session_until 120 window_shown && [ -n "$(window_geometry)" ] && session_until "$SESSION_WAIT" drawn || true
+geom=$(window_geometry)
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
 echo "window: $geom"
 if grep -q "ERROR: AddressSanitizer\|runtime error:" "$work/stdout.txt"; then
   echo "FAIL: sanitizer report"; cat "$work/stdout.txt"; exit 1
 fi
 size=${geom%%+*}
 if [ "$size" != "1344x756" ]; then
-  echo "FAIL: window $size, expected 1344x756"; cat "$work/stdout.txt" || true; exit 1
+  echo "FAIL: window $size, expected 1344x756"; cat "$work/stdout.txt" || true
+  echo "--- X server"; cat "$work/xvfb.log"; exit 1
 fi
 [ -f "$work/facts" ] || { echo "FAIL: the screen was never still"; exit 1; }
 cat "$work/facts"

@@ -127,9 +127,11 @@ session_end() {
 # that two scripts starting at once never share one. Without key repeat: on
 # a busy machine xdotool may hold a key down long enough to repeat it.
 # Without a reset when the last client leaves: a program started again right
-# after the previous one quit would find no server to connect to meanwhile.
+# after the previous one quit would find no server to connect to meanwhile,
+# nor would one that connects while a probe (xwininfo) leaves. $1: the
+# screen, 1600x1000x24 by default.
 session_start_x() {
-  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -r -noreset 3>"$SESSION_TMP/display" >"$SESSION_TMP/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${1:-1600x1000x24}" -nolisten tcp -r -noreset 3>"$SESSION_TMP/display" >"$SESSION_TMP/xvfb.log" 2>&1 &
   SESSION_XVFB_PID=$!
   if session_until "$SESSION_WAIT" grep -qx "[0-9][0-9]*" "$SESSION_TMP/display"; then
     export DISPLAY=":$(cat "$SESSION_TMP/display")"
