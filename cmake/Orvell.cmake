@@ -97,6 +97,42 @@ function(orvell_add_test)
   orvell_test_timeout(${T_NAME} ${T_TIMEOUT})
 endfunction()
 
+# orvell_add_screenshots(<name> SOURCES <files...> LIBS <targets...>
+#                        OUTPUT <path> [TIMEOUT <seconds>] [ENVIRONMENT <var=value...>])
+# A program shot_<name> that shows windows on a real X server and captures
+# the screen: shot_<name> <language> <path>. The tests
+# test_screenshot_<name>_en and _ru run it under xvfb-run, one X test at a
+# time. OUTPUT: the picture or folder in the build tree, "@lang@" standing
+# for the language. TIMEOUT: the unscaled limit, ORVELL_SCREENSHOT_TIMEOUT
+# by default.
+function(orvell_add_screenshots name)
+  cmake_parse_arguments(S "" "OUTPUT;TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  set(program shot_${name})
+  add_executable(${program} ${S_SOURCES})
+  set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ORVELL_TEST_DIR})
+  target_include_directories(${program} PRIVATE ${CMAKE_SOURCE_DIR}/tests/mainwindow)
+  target_link_libraries(${program} PRIVATE ${S_LIBS} Qt5::Widgets Qt5::Test)
+  add_dependencies(${program} orvell_resources)
+  find_program(XVFB_RUN xvfb-run)
+  find_program(IMPORT_TOOL import)
+  if(NOT XVFB_RUN OR NOT IMPORT_TOOL)
+    return()
+  endif()
+  if(NOT S_TIMEOUT)
+    set(S_TIMEOUT ${ORVELL_SCREENSHOT_TIMEOUT})
+  endif()
+  set(env "ASAN_OPTIONS=detect_leaks=0" "MPLBACKEND=Agg" "PYTHONHOME=" "PYTHONPATH="
+          "ORVELL_RUNTIME_DIR=${ORVELL_RUNTIME_DIR}" ${S_ENVIRONMENT})
+  foreach(lang en ru)
+    set(test test_screenshot_${name}_${lang})
+    string(REPLACE "@lang@" ${lang} out "${S_OUTPUT}")
+    add_test(NAME ${test}
+      COMMAND ${XVFB_RUN} -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${program}> ${lang} ${out})
+    set_tests_properties(${test} PROPERTIES RESOURCE_LOCK xvfb ENVIRONMENT "${env}")
+    orvell_test_timeout(${test} ${S_TIMEOUT})
+  endforeach()
+endfunction()
+
 # orvell_add_bench(NAME <name> SOURCES <files...> LIBS <targets...>)
 function(orvell_add_bench)
   cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})

@@ -24,3 +24,17 @@ void SetObjStyle(QWidget* widget, int mode)
         sheet = QStringLiteral(" font-size : ") + QString::number(textStyleSize) + QStringLiteral("px ");
     widget->setStyleSheet(sheet);
 }
+
+void useTextFontSize()
+{
+    if (textFontSize == 0)
+        textFontSize = defaultFontSize;
+    textStyleSize = textFontSize;
+}
+
+void useWindowFontSize()
+{
+    if (windowFontSize == 0)
+        windowFontSize = defaultFontSize;
+    widgetStyleSize = windowFontSize;
+}

@@ -2,6 +2,7 @@
 #include "mainwindow/boxservice.h"
 
 #include "platform/opener.h"
+#include "windows/tablefit.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -11,7 +12,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyle>
 
 #include <algorithm>
 
@@ -180,8 +180,7 @@ QString QtBoxService::answer(const BoxRequest& r)
         // The list is as wide as its longest item, within the screen.
         if (QListView* list = r.listView ? dialog.findChild<QListView*>() : nullptr) {
             list->ensurePolished();
-            int need = list->sizeHintForColumn(0) + 2 * list->frameWidth() +
-                       list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+            int need = list->sizeHintForColumn(0) + frameAndScrollBar(list);
             if (const QScreen* screen = QGuiApplication::primaryScreen())
                 need = std::min(need, screen->availableGeometry().width() - 64);
             list->setMinimumWidth(need);

@@ -88,12 +88,8 @@ graphchose::graphchose(QWidget*, std::vector<SessionResult> list) : QWidget(null
     setWindowTitle(QStringLiteral("Chose Graphic"));
 
     // The sizes of the other windows, taken once: no font change reaches this one.
-    if (textFontSize == 0)
-        textFontSize = defaultFontSize;
-    textStyleSize = textFontSize;
-    if (windowFontSize == 0)
-        windowFontSize = defaultFontSize;
-    widgetStyleSize = windowFontSize;
+    useTextFontSize();
+    useWindowFontSize();
     for (QWidget* w : std::initializer_list<QWidget*>{sessionLabel, sessionBox, numberedButton, propertyButton,
                                                      graphLabel, plotGraph, propertyLabel, plotProp})
         SetObjStyle(w, 0);

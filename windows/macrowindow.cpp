@@ -3,6 +3,7 @@
 
 #include "windows/elidedtips.h"
 #include "windows/macronames.h"
+#include "windows/tablefit.h"
 #include "windows/ui_macrowindow.h"
 
 #include "core/globals.h"
@@ -27,7 +28,6 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScreen>
-#include <QStyle>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -357,17 +357,15 @@ int MacroWindow::fitColumns(int room)
     table->ensurePolished();
     QHeaderView* header = table->horizontalHeader();
     header->ensurePolished();
-    const QAbstractItemView* view = table;   // the table's own measure of a column's cells
     int width[3], least[3];
     for (int c = 0; c < 3; ++c) {
         least[c] = header->sectionSizeHint(c);
-        width[c] = columnFromFile_[c] ? table->columnWidth(c) : std::max(least[c], view->sizeHintForColumn(c));
+        width[c] = columnFromFile_[c] ? table->columnWidth(c) : columnNeed(table, c);
     }
     // The window is as wide as its columns: the last one also carries the
     // table's frame, row header and scroll bar, so that it shows its text.
     const int chrome = ui->verticalLayout_8->contentsMargins().left() + ui->verticalLayout_8->contentsMargins().right() +
-                       2 * table->frameWidth() + table->verticalHeader()->sizeHint().width() +
-                       table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table);
+                       frameAndScrollBar(table) + table->verticalHeader()->sizeHint().width();
     if (!columnFromFile_[2])
         width[2] += chrome;
     // On a narrow screen the comments give way first, then the values, then

@@ -14,6 +14,7 @@
 #include "platform/paths.h"
 #include "windows/elidedtips.h"
 #include "windows/propertytablemodel.h"
+#include "windows/tablefit.h"
 #include "windows/ui_propertyviewer.h"
 
 #include <QEvent>
@@ -505,10 +506,8 @@ void PropertyViewer::measureColumns()
     const int columns = tableModel->columnCount();
     columnNeeds.assign(static_cast<std::size_t>(columns), 0);
     for (int c = 0; c < columns; ++c) {
-        int need = table->horizontalHeader()->sectionSizeHint(c);
-        if (c < 6)
-            need = std::max(need, static_cast<const QAbstractItemView*>(table)->sizeHintForColumn(c));
-        columnNeeds[static_cast<std::size_t>(c)] = need;
+        columnNeeds[static_cast<std::size_t>(c)] =
+            c < 6 ? columnNeed(table, c) : table->horizontalHeader()->sectionSizeHint(c);
     }
     shareColumns();
 }
@@ -590,9 +589,7 @@ void PropertyViewer::onSizeCheckbox(int state)
 
 void PropertyViewer::onFontChange(int)
 {
-    if (textFontSize == 0)
-        textFontSize = defaultFontSize;
-    textStyleSize = textFontSize;
+    useTextFontSize();
     SetObjStyle(ui->PropertyTable, 1);
     // A larger text must not be cut by rows of the old height, nor by columns of the old width.
     ui->PropertyTable->ensurePolished();
@@ -602,9 +599,7 @@ void PropertyViewer::onFontChange(int)
 
 void PropertyViewer::onWFontChange(int)
 {
-    if (windowFontSize == 0)
-        windowFontSize = defaultFontSize;
-    widgetStyleSize = windowFontSize;
+    useWindowFontSize();
     for (QWidget* w : std::initializer_list<QWidget*>{ui->sessionLabel, ui->propertyLabel, ui->variablesCheck,
                                                      ui->propertyCheck, ui->sizeCheck, ui->timeCheck,
                                                      ui->infoButton, ui->graphButton, ui->multyCheck})

@@ -6,6 +6,7 @@
 #include "platform/opener.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
+#include "windows/tablefit.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -14,7 +15,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
-#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -89,14 +89,12 @@ ReportViewer::ReportViewer(std::vector<SessionResult> sessions, ViewerBoxes boxe
     splitter->setStretchFactor(1, 1);
     splitter->setStretchFactor(2, 0);
     reportTable->ensurePolished();
-    const int frame = 2 * reportTable->frameWidth() +
-                      reportTable->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, reportTable);
+    const int frame = frameAndScrollBar(reportTable);
     const int tenRows = reportTable->horizontalHeader()->sizeHint().height() +
                         10 * reportTable->verticalHeader()->defaultSectionSize() + frame;
-    const QAbstractItemView* view = reportTable;   // the table's own measure of a column's cells
     int columns = reportTable->verticalHeader()->sizeHint().width() + frame;
     for (int c = 0; c < reportTable->columnCount(); ++c)
-        columns += std::max(reportTable->horizontalHeader()->sectionSizeHint(c), view->sizeHintForColumn(c));
+        columns += columnNeed(reportTable, c);
     const QMargins margins = verticalLayout_3->contentsMargins();
     QSize size(std::max(sizeHint().width(), columns + margins.left() + margins.right()),
                sizeHint().height() + std::max(0, tenRows - reportTable->sizeHint().height()));
@@ -185,9 +183,7 @@ void ReportViewer::openReport(const std::string& file, const QString& infoName, 
 
 void ReportViewer::onFontChange(int)
 {
-    if (textFontSize == 0)
-        textFontSize = defaultFontSize;
-    textStyleSize = textFontSize;
+    useTextFontSize();
     SetObjStyle(reportTable, 1);
     // The type column follows the new size of its text.
     reportTable->ensurePolished();
@@ -197,9 +193,7 @@ void ReportViewer::onFontChange(int)
 
 void ReportViewer::onWFontChange(int)
 {
-    if (windowFontSize == 0)
-        windowFontSize = defaultFontSize;
-    widgetStyleSize = windowFontSize;
+    useWindowFontSize();
     for (QWidget* w : std::initializer_list<QWidget*>{reportLabel, sessionLabel, cancelButton, viewButton, sessionBox})
         SetObjStyle(w, 0);
 }

@@ -121,18 +121,14 @@ RoundingWindow::~RoundingWindow() { delete ui; }
 
 void RoundingWindow::styleTexts()
 {
-    if (textFontSize == 0)
-        textFontSize = defaultFontSize;
-    textStyleSize = textFontSize;
+    useTextFontSize();
     for (QWidget* w : std::initializer_list<QWidget*>{ui->inputLine, ui->resLine, ui->charLine, ui->relLine, ui->absLine})
         SetObjStyle(w, 1);
 }
 
 void RoundingWindow::styleWidgets()
 {
-    if (windowFontSize == 0)
-        windowFontSize = defaultFontSize;
-    widgetStyleSize = windowFontSize;
+    useWindowFontSize();
     for (QWidget* w : std::initializer_list<QWidget*>{
              ui->inputLabel, ui->resLabel, ui->inputFormLabel, ui->roundLabel, ui->resFormLabel, ui->paramLabel,
              ui->edValLabel, ui->appValLabel, ui->valDigLabel, ui->relLabel, ui->absErrLabel, ui->intButton,

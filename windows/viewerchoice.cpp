@@ -243,17 +243,13 @@ void viewerChoice::LaunchViewer()
 
 void viewerChoice::onFontChange(int)
 {
-    if (textFontSize == 0)
-        textFontSize = defaultFontSize;
-    textStyleSize = textFontSize;
+    useTextFontSize();
     SetObjStyle(viewerBox, 1);
 }
 
 void viewerChoice::onWFontChange(int)
 {
-    if (windowFontSize == 0)
-        windowFontSize = defaultFontSize;
-    widgetStyleSize = windowFontSize;
+    useWindowFontSize();
     for (QWidget* w : std::initializer_list<QWidget*>{sessionLabel, packetLabel, viewerLabel, resultBox, sessionBox,
                                                      calcelButton, okButton})
         SetObjStyle(w, 0);

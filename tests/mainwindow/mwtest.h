@@ -10,6 +10,7 @@
 #include "platform/paths.h"
 #include "tests/support/deadline.h"
 
+#include <QApplication>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -204,6 +205,16 @@ inline void useShippedLanguage(const std::string& dir, const std::string& langua
     languageCodes = {{"English", "en"}, {"Русский", "ru"}};
     currentLanguage = language;
     useLanguage(language.c_str());
+}
+
+// The top-level window of that object name that is not among earlier: the
+// one an action opened.
+inline QWidget* openedWindow(const char* name, const QWidgetList& earlier)
+{
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (!earlier.contains(t) && t->objectName() == QLatin1String(name))
+            return t;
+    return nullptr;
 }
 
 // The rows of a data-driven test run once per shipped language (column "language").

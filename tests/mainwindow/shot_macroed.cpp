@@ -43,8 +43,7 @@ int main(int argc, char** argv)
     mwtest::useShippedLanguage(dir, language);
 
     // The example as the user opens it: a copy outside the program folder.
-    const std::string work = tmp.path().toStdString() + "/work";
-    std::filesystem::create_directories(work);
+    const std::string work = mwtest::layWorkFolder(tmp.path().toStdString());
     std::filesystem::copy_file(dir + "/Sample/example.orv", work + "/example.orv");
     Orvell w(std::string(), nullptr);
     w.onOpenFileStr(work + "/example.orv");

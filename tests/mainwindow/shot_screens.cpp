@@ -95,10 +95,7 @@ QWidget* opened(const std::function<void()>& open, const char* name)
 {
     const QWidgetList earlier = QApplication::topLevelWidgets();
     open();
-    for (QWidget* t : QApplication::topLevelWidgets())
-        if (!earlier.contains(t) && t->objectName() == QLatin1String(name))
-            return t;
-    return nullptr;
+    return mwtest::openedWindow(name, earlier);
 }
 
 // The texts a window cuts, seen on the real screen: none is allowed.
@@ -117,15 +114,6 @@ void shootAndClose(QWidget* window, const char* name, const std::function<QStrin
         whole(name, cuts());
     if (window)
         window->close();
-}
-
-// What a table cuts of its header texts and of its cells in columns.
-QStringList tableCuts(QTableView* table, const QList<int>& columns)
-{
-    QStringList out = textfit::cutHeaders(table->horizontalHeader(), columns);
-    for (int c : columns)
-        out << textfit::cutCells(table, c, table->columnWidth(c));
-    return out;
 }
 
 } // namespace
@@ -153,8 +141,7 @@ int main(int argc, char** argv)
     auto boxes = mwtest::freshWindowState();
     mwtest::useShippedLanguage(dir, language.toStdString());
 
-    const std::string work = tmp.path().toStdString() + "/work";
-    fs::create_directories(work);
+    const std::string work = mwtest::layWorkFolder(tmp.path().toStdString());
     fs::copy_file(dir + "/Sample/example.orv", work + "/example.orv");
     Orvell w(std::string(), nullptr);
     w.move(0, 0);
@@ -197,18 +184,18 @@ int main(int argc, char** argv)
             ++failures;
         }
     }
-    shootAndClose(viewer, "propertyviewer", [&] { return tableCuts(viewer->ui->PropertyTable, {0, 1, 2, 3, 4}); });
+    shootAndClose(viewer, "propertyviewer", [&] { return textfit::cutTable(viewer->ui->PropertyTable, {0, 1, 2, 3, 4}); });
 
     w.onSettingsOpen();
     shootAndClose(w.settingsWindow, "settings", [&] {
-        return textfit::cutItems(w.settingsWindow->ui->listWidget) + tableCuts(w.settingsWindow->propertyTable, {0});
+        return textfit::cutItems(w.settingsWindow->ui->listWidget) + textfit::cutTable(w.settingsWindow->propertyTable, {0});
     });
 
     for (QAction* action : {w.ui.actionClone_File, w.ui.actionDuplicate_File}) {
         w.lastEditor = nullptr;
         action->trigger();
         shootAndClose(w.lastEditor, action == w.ui.actionClone_File ? "clone" : "duplicate",
-                      [&] { return tableCuts(w.lastEditor->table, {0, 1}); });
+                      [&] { return textfit::cutTable(w.lastEditor->table, {0, 1}); });
     }
 
     w.onRoundWind();
@@ -225,14 +212,14 @@ int main(int argc, char** argv)
     auto* reports = qobject_cast<ReportViewer*>(opened([&] { w.onReportViewer(); }, "ReportViewer"));
     shootAndClose(reports, "reportviewer", [&] {
         QTableWidget* t = reports->reportTable;
-        QStringList cuts = tableCuts(t, {0, 1});
+        QStringList cuts = textfit::cutTable(t, {0, 1});
         if (t->viewport()->height() < 10 * t->verticalHeader()->defaultSectionSize())
             cuts << QStringLiteral("room for fewer than ten reports");
         return cuts;
     });
     w.onProcHelp();
     QTableWidget* processors = w.infoTable;
-    shootAndClose(processors ? processors->window() : nullptr, "processors", [&] { return tableCuts(processors, {0}); });
+    shootAndClose(processors ? processors->window() : nullptr, "processors", [&] { return textfit::cutTable(processors, {0}); });
 
     // File > New with Qt's own dialog, shot while it waits for the choice.
     w.boxes = std::make_shared<QtBoxService>();

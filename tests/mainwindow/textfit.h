@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStyle>
+#include <QTableView>
 #include <QToolTip>
 
 #include <functional>
@@ -53,6 +54,15 @@ inline QStringList cutCells(const QAbstractItemView* view, int column, int colum
         if (!text.isEmpty() && columnWidth < need && !(whole && whole(r)))
             out << QStringLiteral("%1: %2 < %3").arg(text).arg(columnWidth).arg(need);
     }
+    return out;
+}
+
+// The given columns of a table cut in their header or in a cell.
+inline QStringList cutTable(const QTableView* table, const QList<int>& columns)
+{
+    QStringList out = cutHeaders(table->horizontalHeader(), columns);
+    for (int c : columns)
+        out << cutCells(table, c, table->columnWidth(c));
     return out;
 }
 

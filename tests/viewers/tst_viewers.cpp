@@ -822,15 +822,6 @@ private slots:
         return w;
     }
 
-    // The top-level window of that object name that was not there before.
-    static QWidget* opened(const char* name, const QWidgetList& earlier)
-    {
-        for (QWidget* t : QApplication::topLevelWidgets())
-            if (!earlier.contains(t) && t->objectName() == QLatin1String(name))
-                return t;
-        return nullptr;
-    }
-
     // The fixed columns fit their headers and texts, a name longer than a
     // third of the table is cut with its whole text in the tool tip, and the
     // value columns share the rest of the width.
@@ -887,8 +878,8 @@ private slots:
         const QWidgetList earlier = QApplication::topLevelWidgets();
         w->onGraphChose();
         w->onReportViewer();
-        QWidget* chooser = opened("graphchoseClass", earlier);
-        QWidget* report = opened("ReportViewer", earlier);
+        QWidget* chooser = openedWindow("graphchoseClass", earlier);
+        QWidget* report = openedWindow("ReportViewer", earlier);
         QVERIFY(chooser && report);
         QVERIFY(QTest::qWaitForWindowExposed(chooser));
         auto pixels = [](QWidget* window, const char* child) {
@@ -913,15 +904,13 @@ private slots:
         w->tabSessions[0].push_back(session(sessions + "/006"));
         const QWidgetList earlier = QApplication::topLevelWidgets();
         w->onReportViewer();
-        auto* report = qobject_cast<ReportViewer*>(opened("ReportViewer", earlier));
+        auto* report = qobject_cast<ReportViewer*>(openedWindow("ReportViewer", earlier));
         QVERIFY(report && QTest::qWaitForWindowExposed(report));
         QTableWidget* table = report->reportTable;
         QCOMPARE(table->rowCount(), 4);
         QVERIFY2(table->viewport()->height() >= 10 * table->rowHeight(0),
                  qPrintable(QString("%1 < 10 x %2").arg(table->viewport()->height()).arg(table->rowHeight(0))));
-        TEXTFIT_WHOLE(textfit::cutHeaders(table->horizontalHeader(), {0, 1}));
-        for (int c : {0, 1})
-            TEXTFIT_WHOLE(textfit::cutCells(table, c, table->columnWidth(c)));
+        TEXTFIT_WHOLE(textfit::cutTable(table, {0, 1}));
         delete report;
     }
 
@@ -940,8 +929,7 @@ private slots:
         for (QTableWidget* t : {processors, viewers}) {
             QVERIFY(QTest::qWaitForWindowExposed(t->window()));
             QVERIFY(t->rowCount() > 0);
-            TEXTFIT_WHOLE(textfit::cutHeaders(t->horizontalHeader(), {0}));
-            TEXTFIT_WHOLE(textfit::cutCells(t, 0, t->columnWidth(0)));
+            TEXTFIT_WHOLE(textfit::cutTable(t, {0}));
             delete t->window();
         }
     }

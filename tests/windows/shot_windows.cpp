@@ -33,11 +33,7 @@ int main(int argc, char** argv)
     const std::string dir = mwtest::layProgramFolder(tmp.path().toStdString());
     defaultProjectPath = dir;
     buildMessageTable();
-    mwtest::loadDictionary(dir + "/LANG", "en.txt");
-    mwtest::loadDictionary(dir + "/LANG", "ru.txt");
-    languageCodes = {{"English", "en"}, {"Русский", "ru"}};
-    currentLanguage = language;
-    mwtest::useLanguage(language.c_str());
+    mwtest::useShippedLanguage(dir, language);
     sessionPath = dir + "/sessions";
     defaultFontSize = 16;
     pyInit();
