@@ -544,7 +544,11 @@ void PropertyViewer::PropertyInfo()
     bool ok = false;
     const int group = textAt(current.row(), 0).toInt(&ok) - 1;
     const std::string comment = ok ? shownSession->GetComment(t.toStdString(), group) : std::string();
-    const QString text = t + " " + QString::fromStdString(comment);
+    QString text = t + " " + QString::fromStdString(comment);
+    // A value is told against its own run's reference.
+    const QString reference = tableModel->referenceInfo(current.row(), current.column());
+    if (!reference.isEmpty())
+        text += "\n" + reference;
     orv::TraceWriter trace(orv::joinPath(logPath, "PropertyInfo.txt"), false);
     trace.line(text.toStdString());
     // Without the main window's box service nothing may block.
