@@ -271,6 +271,17 @@ std::string ResolveMacroWord(std::string& word, int file, Macros* store, orv::Tr
     return std::string();
 }
 
+std::string FormatMacroValue(Macros& store, const std::string& name, const std::string& value)
+{
+    const std::string type = store.typeCheck(name);
+    if (type.find("str") != npos)
+        return value;
+    const auto d = store.macroTypes.find(name);
+    const std::vector<std::string>& desc =
+        d != store.macroTypes.end() ? d->second : (type == "real" ? store.realSpec : store.intSpec);
+    return StrRound(value, partNumber(desc, 1), partNumber(desc, 2), digitCount(desc), type);
+}
+
 std::string GetLastMessage()
 {
     if (!messageList || messageList->empty())
@@ -431,18 +442,7 @@ void parserTextNormalize(const std::string& input, int file, bool withoutMarks, 
                             trace << "Val " << value << "\n";
                         ++substitutions;
                         replaced = true;
-                        const std::string name(w);
-                        std::string type = words->typeCheck(name);
-                        if (type.find("str") != npos) {
-                            out += value;
-                        } else {
-                            auto d = words->macroTypes.find(name);
-                            const std::vector<std::string>& desc =
-                                d != words->macroTypes.end() ? d->second
-                                                             : (type == "real" ? words->realSpec : words->intSpec);
-                            out += StrRound(value, partNumber(desc, 1), partNumber(desc, 2),
-                                            digitCount(desc), type);
-                        }
+                        out += FormatMacroValue(*words, std::string(w), value);
                     } else {
                         if (traced)
                             trace.line("Same");

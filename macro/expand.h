@@ -21,6 +21,12 @@ void parserTextNormalize(const std::string& text, int file, bool withoutMarks, M
 std::string ResolveMacroWord(std::string& word, int file, Macros* store = nullptr,
                              orv::TraceWriter* trace = nullptr);
 
+// A macro's value as a bare macro word writes it: a "str" type as it
+// stands, any other rounded by its descriptor (its own, else the default of
+// its type) - by its errors, or without them to d[3] + d[4] significant
+// digits. The windows show values through it, as the data files get them.
+std::string FormatMacroValue(Macros& store, const std::string& name, const std::string& value);
+
 // Writes word, text and a line end to a trace that grows at every expansion:
 // a large text only up to a bound, followed by its size.
 void traceBoundedText(orv::TraceWriter& trace, const char* word, const std::string& text);

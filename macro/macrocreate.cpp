@@ -554,12 +554,22 @@ std::string MacroCreate(std::string text, int file, std::string mode, bool packe
         return "PE005";
 
     c.trace.line("REFIN " + fileText);
-    for (const std::string& ref : block("ref")) {
+    if (!ReadReferences(file, &c.trace))
+        return "PE005";
+    c.trace.line("DONE PE003");
+    return "PE003";
+}
+
+bool ReadReferences(int file, orv::TraceWriter* trace)
+{
+    orv::TraceWriter none;
+    orv::TraceWriter& t = trace ? *trace : none;
+    for (const std::string& ref : GetBlockData(file, "ref")) {
         if (blankLine(ref))
             continue;
-        c.trace.line("REF LINE " + ref);
+        t.line("REF LINE " + ref);
         std::string r = parserTextNormalize(ref, file, true, nullptr);
-        c.trace.line("Normalized Line " + r);
+        t.line("Normalized Line " + r);
         std::string clean;
         for (char ch : r)
             if (ch != '\n' && ch != '\r')
@@ -567,25 +577,24 @@ std::string MacroCreate(std::string text, int file, std::string mode, bool packe
         r = clean;
         std::size_t blank = r.find(' ');
         if (blank == npos) {
-            c.trace.line("ERROR HAPPENED");
+            t.line("ERROR HAPPENED");
             LogMessage("PE014", r, "");
-            return "PE005";
+            return false;
         }
         std::size_t q = r.find('"');
         if (q != npos)
             r.erase(q);
         blank = r.find(' ');
         if (blank == npos || r.find_first_not_of(' ', blank) == npos) {
-            c.trace.line("ERROR HAPPENED");
+            t.line("ERROR HAPPENED");
             LogMessage("PE014", r, "");
-            return "PE005";
+            return false;
         }
         std::string name = r.substr(0, blank);
         std::string value = trimBlanks(r.substr(blank + 1));
-        c.trace.line(name + "|" + value);
+        t.line(name + "|" + value);
         growStores(file);
         (*macrores)[static_cast<std::size_t>(file)].AddRef(name, value);
     }
-    c.trace.line("DONE PE003");
-    return "PE003";
+    return true;
 }

@@ -4,9 +4,17 @@
 
 #include <string>
 
+namespace orv { class TraceWriter; }
+
 // "PE003" after a complete run, "PE005" after the first failing step (each
 // failure is logged). Malformed value lines throw std::out_of_range.
 std::string MacroCreate(std::string text, int file, std::string mode, bool packet);
+
+// Reads the file's "ref" block into its store: each line expanded with the
+// macro values of the moment, then registered with AddRef. False after the
+// first line without a name and a value (PE014 logged); rejected values are
+// AddRef's own messages. A batch reads them again in every iteration.
+bool ReadReferences(int file, orv::TraceWriter* trace = nullptr);
 
 // The lines one formula of the "math" block gives in a generated module:
 // the formula without its comment and, when it assigns a name, the call

@@ -7,6 +7,7 @@
 #include "macro/Macros.h"
 #include "macro/expand.h"
 #include "macro/filetable.h"
+#include "macro/macrocreate.h"
 #include "macro/macroglobals.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
@@ -29,6 +30,8 @@ struct Prepared {
     std::string folder;
     std::vector<std::string> dataFiles;
     std::vector<std::string> params;
+    // The references as the iteration's values give them.
+    std::map<std::string, std::string> refs;
 };
 
 } // namespace
@@ -160,6 +163,11 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
                 LogMessage("FE002", recomputeModulePath(i), "");
                 ok = false;
             }
+            // Each run is measured against its own references, worked out
+            // from its values like its data files.
+            if (ok && !ReadReferences(fileIndex, &trace))
+                ok = false;
+            it.refs = store.refs;
             ok = ok && messageList->size() == before;
             // The run folder is new and this run's own; a folder already
             // there was put there by someone else and is never written into.
@@ -207,6 +215,9 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
     // Pass C: every result into the run's record.
     for (int k = 1; k <= plan.iterations; ++k) {
         const Prepared& it = prepared[static_cast<std::size_t>(k - 1)];
+        // The reader takes the iteration's own references from the store.
+        if (macrores && static_cast<std::size_t>(fileIndex) < macrores->size())
+            (*macrores)[static_cast<std::size_t>(fileIndex)].refs = it.refs;
         if (!ReadResult(it.folder, fileIndex)) {
             // The reader removed the record and showed its box.
             trace.line("Read failed");

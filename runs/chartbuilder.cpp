@@ -72,9 +72,10 @@ public:
                     continue;
                 std::string line;
                 const auto it = session_.propValues[g].find(prop);
+                // A run without the property keeps its place as no point.
                 if (it != session_.propValues[g].end())
                     for (const std::string& v : it->second)
-                        line += v + " ";
+                        line += (v.empty() ? std::string("nan") : v) + " ";
                 text += line + "\n";
             }
         } else if (Macros* m = store(); m && m->hasMacroValue(var)) {

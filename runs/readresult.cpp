@@ -196,6 +196,9 @@ bool RunState::ReadResult(std::string sessionPath, int fileIndex)
             throw ReadFailure{"no Results section"};
         int g = 0;
         for (const std::string& groupName : root.GetChildNames()) {
+            // A batch's runs share their groups by name: one run without a
+            // group moves no other group's values.
+            g = record.GroupSlot(groupName);
             bool found = false;
             const ResultNode& group = doc.Child(found, groupName, root);
             trace("GROUP " + groupName + " " + std::to_string(g));
@@ -235,7 +238,7 @@ bool RunState::ReadResult(std::string sessionPath, int fileIndex)
                         if (rampNode.HasValue("err2"))
                             ramp.err2 = numbers("err2");
                         ramp.quantity2 = rampNode.GetValue("quantity2");
-                        record.SetRamp(groupName, propName, std::move(ramp));
+                        record.SetRunRamp(groupName, propName, std::move(ramp));
                     }
 
                     Macros& store = storeFor(fileIndex);
@@ -252,7 +255,7 @@ bool RunState::ReadResult(std::string sessionPath, int fileIndex)
                     }
                     record.propInfo[static_cast<std::size_t>(g)][propName] = {vartype, comment, tolerance,
                                                                               reference};
-                    record.AddResult(propName, value, g);
+                    record.AddRunResult(propName, value, reference, g);
                     record.setGroupList(propName, g, std::move(comments));
                 }
             }
@@ -271,9 +274,8 @@ bool RunState::ReadResult(std::string sessionPath, int fileIndex)
                     record.SetQuantity(groupName, std::move(info));
                 }
             }
-            record.AddGroupName(groupName);
-            ++g;
         }
+        record.EndRun();
     });
     return stored || fail();
 }

@@ -7,7 +7,22 @@
 #include "platform/paths.h"
 #include "platform/trace.h"
 
+#include <algorithm>
+
 int32_t resultCounter = 0;
+
+namespace {
+
+// Puts item at slot of list; slots before it that no run filled stay empty.
+template <class T>
+void putAt(std::vector<T>& list, std::size_t slot, T item)
+{
+    if (list.size() <= slot)
+        list.resize(slot + 1);
+    list[slot] = std::move(item);
+}
+
+} // namespace
 
 SessionResult::SessionResult() : id(++resultCounter) {}
 
@@ -70,6 +85,61 @@ void SessionResult::PropGroupResize(int n)
     propValues.resize(size);
     propInfo.resize(size);
     propComments.resize(size);
+    propRefs.resize(size);
+}
+
+int SessionResult::GroupSlot(const std::string& name)
+{
+    const auto it = std::find(groupNames.begin(), groupNames.end(), name);
+    if (it != groupNames.end())
+        return static_cast<int>(it - groupNames.begin());
+    AddGroupName(name);
+    return static_cast<int>(groupNames.size()) - 1;
+}
+
+void SessionResult::AddRunResult(const std::string& name, std::string value, std::string reference, int g)
+{
+    if (g < 0)
+        return;
+    if (static_cast<std::size_t>(g) >= propValues.size())
+        PropGroupResize(g + 1);
+    const std::size_t slot = static_cast<std::size_t>(runsRead);
+    std::vector<std::string>& values = propValues[static_cast<std::size_t>(g)][name];
+    if (values.size() < slot)
+        values.resize(slot);
+    if (values.size() == slot)
+        AddResult(name, std::move(value), g);
+    else
+        values[slot] = std::move(value);
+    putAt(propRefs[static_cast<std::size_t>(g)][name], slot, std::move(reference));
+}
+
+void SessionResult::SetRunRamp(const std::string& group, const std::string& name, RampInfo ramp)
+{
+    putAt(ramps[group][name], static_cast<std::size_t>(runsRead), std::move(ramp));
+}
+
+void SessionResult::EndRun()
+{
+    const std::size_t runs = static_cast<std::size_t>(++runsRead);
+    for (auto* lists : {&propValues, &propRefs})
+        for (auto& group : *lists)
+            for (auto& entry : group)
+                if (entry.second.size() < runs)
+                    entry.second.resize(runs);
+}
+
+std::string SessionResult::RunReference(const std::string& key, int g, int run) const
+{
+    if (g >= 0 && run >= 0 && static_cast<std::size_t>(g) < propRefs.size()) {
+        const auto& group = propRefs[static_cast<std::size_t>(g)];
+        const auto it = group.find(key);
+        if (it != group.end() && static_cast<std::size_t>(run) < it->second.size() &&
+            !it->second[static_cast<std::size_t>(run)].empty())
+            return it->second[static_cast<std::size_t>(run)];
+    }
+    const std::string kept = entryFieldAt(key, g);
+    return kept.empty() ? std::string("No ref") : kept;
 }
 
 void SessionResult::SetCalcTimes(std::vector<double> times) { calcTimes = std::move(times); }

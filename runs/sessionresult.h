@@ -42,6 +42,25 @@ public:
     void SetCalcTimes(std::vector<double> times);
     void SetSessionSizes(std::vector<double> sizes);
 
+    // Reading a run's result file into the record (a single run, or one
+    // iteration of a batch). Each run has its slot: its position among the
+    // runs read, in every property's list of values, references and ramps.
+    // A run without a property leaves an empty text (an empty ramp) there,
+    // so no later value slides into its place.
+    //
+    // The index of a result group: its place in groupNames, the name
+    // appended when it is new, so every run's group of that name is one.
+    int GroupSlot(const std::string& name);
+    // The value and the reference it was read against, in the slot of the
+    // run being read.
+    void AddRunResult(const std::string& name, std::string value, std::string reference, int g);
+    void SetRunRamp(const std::string& group, const std::string& name, RampInfo ramp);
+    // Ends the run's reading: every property of the record has its slot.
+    void EndRun();
+    // The reference of run's value of property key in group g: the one it was
+    // read against, else the one of propInfo; "No ref" when there is none.
+    std::string RunReference(const std::string& key, int g, int run) const;
+
     // Accessors answer an empty text, list or record for anything missing.
     std::string GetGroupName(int i) const;
     std::string pathCopy() const;
@@ -74,6 +93,10 @@ public:
     std::vector<std::map<std::string, std::vector<std::string>>> propInfo;
     std::map<std::string, std::map<std::string, std::vector<RampInfo>>> ramps;
     std::map<std::string, QuantityInfo> quantities;
+    // Runs read into the record; the slot of the next one.
+    int runsRead = 0;
+    // Per group index, like propValues: the reference of each run's value.
+    std::vector<std::map<std::string, std::vector<std::string>>> propRefs;
 
 private:
     std::string propInfoAt(const std::string& key, int i, std::size_t field) const;

@@ -67,15 +67,6 @@ QString commentText(const std::string& comment)
     return first == std::string::npos ? QString() : QString::fromStdString(comment.substr(first));
 }
 
-double number(const std::string& s, double def)
-{
-    if (s.empty())
-        return def;
-    char* end = nullptr;
-    double v = std::strtod(s.c_str(), &end);
-    return end && *end == '\0' && std::isfinite(v) ? v : def;
-}
-
 } // namespace
 
 void MacroWindow::setBoxes(BoxFn fn) { boxHook() = std::move(fn); }
@@ -138,14 +129,8 @@ std::string MacroWindow::assignment(const std::string& name, const std::string& 
 
 std::string MacroWindow::displayValue(const std::string& name, const std::string& value)
 {
-    const std::vector<std::string> d = store().GetMacroDescriptor(name);
-    if (d.size() < 4)
-        return value;
-    // A descriptor part that is no number shows the value as it is.
-    const double a = number(d[1], NAN), r = number(d[2], NAN), g = number(d[3], NAN);
-    if (std::isnan(a) || std::isnan(r) || std::isnan(g))
-        return value;
-    return StrRound(value, a, r, static_cast<int>(g), d[0]);
+    // As the data files get it.
+    return FormatMacroValue(store(), name, value);
 }
 
 void MacroWindow::setCell(int row, const std::string& text)

@@ -10,6 +10,8 @@
 namespace {
 
 const std::string kNoRef = "No ref";
+// After the first run's reference when the runs' references differ.
+const char* const kDiffers = " \xE2\x80\xA6";
 
 // The leading decimal number of text, as the C conversion reads it in the
 // "C" locale; false when the text does not start with one.
@@ -102,6 +104,41 @@ const std::vector<std::string>* PropertyTableModel::info(const Row& r) const
     return it == map->end() ? nullptr : &it->second;
 }
 
+std::string PropertyTableModel::runReference(const Row& r, std::size_t j) const
+{
+    if (record_)
+        return record_->RunReference(*r.name, r.group, static_cast<int>(j));
+    const auto* description = info(r);
+    return description && description->size() > 3 ? (*description)[3] : kNoRef;
+}
+
+std::string PropertyTableModel::sharedReference(const Row& r, bool& different) const
+{
+    different = false;
+    std::string shared;
+    bool first = true;
+    // Runs without a value (a batch iteration without the property) have no say.
+    for (std::size_t j = 0; j < r.values->size(); ++j) {
+        if ((*r.values)[j].empty())
+            continue;
+        const std::string ref = runReference(r, j);
+        if (first)
+            shared = ref;
+        else if (ref != shared)
+            different = true;
+        first = false;
+    }
+    return first ? runReference(r, 0) : shared;
+}
+
+QString PropertyTableModel::valueTip(const Row& r, std::size_t j) const
+{
+    if (j >= r.values->size() || (*r.values)[j].empty())
+        return {};
+    const std::string ref = runReference(r, j);
+    return ref == kNoRef ? QString() : referenceTip(ref, (*r.values)[j]);
+}
+
 bool PropertyTableModel::cell(int row, int column, std::string& out) const
 {
     if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 || column >= valueCount_ + 6)
@@ -137,11 +174,15 @@ bool PropertyTableModel::cell(int row, int column, std::string& out) const
         description = info(r);
         out = description && !description->empty() ? (*description)[0] : std::string();
         return true;
-    case 4:
-        description = info(r);
-        out = description && description->size() > 3 && (*description)[3] != kNoRef ? (*description)[3]
-                                                                                    : std::string();
+    case 4: {
+        bool different = false;
+        out = sharedReference(r, different);
+        if (out == kNoRef)
+            out.clear();
+        if (different)
+            out += kDiffers;
         return true;
+    }
     case 5: {
         const auto* texts = textMaps_[static_cast<std::size_t>(r.group)];
         if (!texts)
@@ -197,18 +238,42 @@ QVariant PropertyTableModel::data(const QModelIndex& index, int role) const
             return {};
         return QString::fromStdString(out);
     }
-    if (role == Qt::ToolTipRole && index.column() >= 6 && index.row() < static_cast<int>(rows_.size())) {
+    if (role == Qt::ToolTipRole && index.row() < static_cast<int>(rows_.size())) {
         const Row& r = rows_[static_cast<std::size_t>(index.row())];
         if (r.kind != Kind::Property)
             return {};
-        const std::size_t j = static_cast<std::size_t>(index.column() - 6);
-        const auto* description = info(r);
-        if (j >= r.values->size() || !description || description->size() < 4 || (*description)[3] == kNoRef)
-            return {};
-        QString tip = referenceTip((*description)[3], (*r.values)[j]);
+        QString tip;
+        if (index.column() >= 6) {
+            tip = valueTip(r, static_cast<std::size_t>(index.column() - 6));
+        } else if (index.column() == 4) {
+            // Differing references: each run's, numbered like its value column.
+            bool different = false;
+            sharedReference(r, different);
+            for (std::size_t j = 0; different && j < r.values->size(); ++j) {
+                if ((*r.values)[j].empty())
+                    continue;
+                const std::string ref = runReference(r, j);
+                tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + QString::number(j + 1) +
+                       QStringLiteral(": ") + QString::fromStdString(ref == kNoRef ? std::string() : ref);
+            }
+        }
         return tip.isEmpty() ? QVariant() : QVariant(tip);
     }
     return {};
+}
+
+QString PropertyTableModel::referenceInfo(int row, int column) const
+{
+    if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 6)
+        return {};
+    const Row& r = rows_[static_cast<std::size_t>(row)];
+    if (r.kind != Kind::Property)
+        return {};
+    const std::size_t j = static_cast<std::size_t>(column - 6);
+    const QString tip = valueTip(r, j);
+    if (tip.isEmpty())
+        return {};
+    return QStringLiteral("Reference ") + QString::fromStdString(runReference(r, j)) + QStringLiteral(": ") + tip;
 }
 
 QVariant PropertyTableModel::headerData(int section, Qt::Orientation orientation, int role) const

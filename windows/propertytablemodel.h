@@ -39,6 +39,9 @@ public:
 
     // Tool tip of value text v against reference text r; empty when either is no number.
     static QString referenceTip(const std::string& reference, const std::string& value);
+    // On a value cell of a property with a reference: the reference of that
+    // value's own run and the tool tip's difference; empty elsewhere.
+    QString referenceInfo(int row, int column) const;
 
 private:
     enum class Kind { GroupHeader, Property, VariablesHeader, EditRow };
@@ -52,6 +55,13 @@ private:
     // Cell text, or false where there is no cell.
     bool cell(int row, int column, std::string& out) const;
     const std::vector<std::string>* info(const Row& r) const;
+    // The reference run j's value was read against ("No ref" when none).
+    std::string runReference(const Row& r, std::size_t j) const;
+    // The reference the Reference column shows: the one every run with a
+    // value shares, else the first run's (different is set).
+    std::string sharedReference(const Row& r, bool& different) const;
+    // The tool tip of value j: its difference from its run's reference.
+    QString valueTip(const Row& r, std::size_t j) const;
 
     const Groups* groups_ = nullptr;
     const SessionResult* record_ = nullptr;

@@ -8,6 +8,7 @@
 #include "core/valuecheck.h"
 #include "libs/localizer/Localizer.h"
 #include "macro/Macros.h"
+#include "macro/expand.h"
 #include "macro/filetable.h"
 #include "macro/macroglobals.h"
 #include "platform/msgbox.h"
@@ -282,20 +283,13 @@ void PropertyViewer::EditValsBuild()
         const std::string& n = names[static_cast<std::size_t>(i)];
         const std::string type = store->typeCheck(n);
         std::vector<std::string> row{std::to_string(groups + 1), std::to_string(i + 1), n, type, "", ""};
+        // Values as the data files got them.
         auto it = batch.find(n);
         if (it != batch.end() && !it->second.empty()) {
             for (std::size_t j = 0; j < wanted; ++j)
-                row.push_back(j < it->second.size() ? it->second[j] : it->second.back());
+                row.push_back(FormatMacroValue(*store, n, j < it->second.size() ? it->second[j] : it->second.back()));
         } else {
-            std::string value = store->GetMacro(n, false);
-            if (type.find("str") == std::string::npos) {
-                const std::vector<std::string> d = store->GetMacroDescriptor(n);
-                double absErr = 0, relErr = 0, digits = 0;
-                if (d.size() >= 4 && wholeNumber(d[1], absErr) && wholeNumber(d[2], relErr) &&
-                    wholeNumber(d[3], digits))
-                    value = StrRound(value, absErr, relErr, static_cast<int>(digits), d[0]);
-            }
-            row.insert(row.end(), wanted, value);
+            row.insert(row.end(), wanted, FormatMacroValue(*store, n, store->GetMacro(n, false)));
         }
         editVals.push_back(std::move(row));
     }
@@ -550,7 +544,11 @@ void PropertyViewer::PropertyInfo()
     bool ok = false;
     const int group = textAt(current.row(), 0).toInt(&ok) - 1;
     const std::string comment = ok ? shownSession->GetComment(t.toStdString(), group) : std::string();
-    const QString text = t + " " + QString::fromStdString(comment);
+    QString text = t + " " + QString::fromStdString(comment);
+    // A value is told against its own run's reference.
+    const QString reference = tableModel->referenceInfo(current.row(), current.column());
+    if (!reference.isEmpty())
+        text += "\n" + reference;
     orv::TraceWriter trace(orv::joinPath(logPath, "PropertyInfo.txt"), false);
     trace.line(text.toStdString());
     // Without the main window's box service nothing may block.

@@ -8,6 +8,9 @@
 #include "mainwindow/Orvell.h"
 #include "pyenv.h"
 #include "windows/graphchose.h"
+#include "windows/propertytablemodel.h"
+#include "windows/propertyviewer.h"
+#include "windows/ui_propertyviewer.h"
 
 #include <QComboBox>
 #include <QInputDialog>
@@ -180,6 +183,46 @@ private slots:
                          "ran in " + sessionPath + "/" + session + "/" + iteration);
             }
         QVERIFY(!fs::exists(logPath + "/processor-01.txt"));
+    }
+
+    // Every iteration's references follow its own values: in its session
+    // files, and in the viewer, which tells each run against its own.
+    void eachRunAgainstItsOwnReference()
+    {
+        Orvell w("");
+        QVERIFY(openTab(&w, file("refs.txt", "@@orvell type=mono ext=txt\n@@edit\nx 0\n@@math\ny = x*2\n"
+                                             "@@param\nx\nx\n@@ref\nparamSum y\n@@list\nx 1 2 3\n@@batch\n"
+                                             "@@proc default=1\n1 example Example\n@@end\nx\n")));
+        w.ui.actionPacket->trigger();
+        QCOMPARE(seen(), QStringList{"information:Task Complete"});
+        for (int i = 1; i <= 3; ++i) {
+            for (const char* name : {"ref.txt", "_session.txt"}) {
+                const std::string text = readFile(sessionPath + "/001/0" + std::to_string(i) + "/" + name);
+                const std::size_t at = text.find("paramSum : {\n");
+                QVERIFY2(at != std::string::npos, text.c_str());
+                const std::size_t value = text.find("value : ", at);
+                QVERIFY2(value != std::string::npos, text.c_str());
+                QCOMPARE(std::atof(text.c_str() + value + 8), 2.0 * i);
+            }
+        }
+
+        w.onShowPropertiesLast();
+        auto* viewer = w.findChild<PropertyViewer*>();
+        QVERIFY(viewer);
+        PropertyTableModel* m = viewer->model();
+        int row = 0;
+        while (row < m->rowCount() && m->text(row, 2) != QLatin1String("paramSum"))
+            ++row;
+        QVERIFY(row < m->rowCount());
+        for (int j = 0; j < 3; ++j)
+            QCOMPARE(m->data(m->index(row, 6 + j), Qt::ToolTipRole).toString(), QStringLiteral("0.000 0.000%"));
+        // The Reference column: the first run's, marked, and each run's in its tip.
+        QCOMPARE(m->text(row, 4), QString::fromUtf8("2.000 \xE2\x80\xA6"));
+        QCOMPARE(m->data(m->index(row, 4), Qt::ToolTipRole).toString(),
+                 QStringLiteral("1: 2.000\n2: 4.000\n3: 6.000"));
+        viewer->ui->PropertyTable->setCurrentIndex(m->index(row, 8));
+        viewer->PropertyInfo();
+        QCOMPARE(boxes->records.back().text, QStringLiteral("6.000000 \nReference 6.000: 0.000 0.000%"));
     }
 
     void refusalsShowTheirBoxes()

@@ -312,6 +312,58 @@ TEST_F(BatchRun, CalculixOverALoadLoopFollowsBeamTheory)
     EXPECT_TRUE(contains(graph, "\nCalculiX.tipDisplacement\n" + tips[0] + " " + tips[1] + " " + tips[2] + " \n")) << graph;
 }
 
+// A processor whose second iteration reports no property b and a group of
+// its own, which sorts before the others.
+const char* const kSlots = R"(#!/bin/sh
+x= ; seen=0
+for a in "$@"; do [ $seen = 1 ] && x=$a; [ "$a" = -param ] && seen=1; done
+property() {  # name, type, value
+	printf '\t\t\t%s: {\n\t\t\t\tvartype: "%s",\n\t\t\t\tvalue: %s,\n\t\t\t\ttolerance: 0.1,\n\t\t\t},\n' "$@"
+}
+{
+	echo "{"
+	case $1 in */02) printf '\tAlpha: {\n\t\tProperties: {\n'; property c int 7; printf '\t\t},\n\t},\n' ;; esac
+	printf '\tG: {\n\t\tProperties: {\n'
+	property a real "$x"
+	case $1 in */02) ;; *) property b real "${x}0" ;; esac
+	printf '\t\t},\n\t},\n\tResults: {\n\t\ti: 1,\n\t},\n}\n'
+} > "$1/_property.txt"
+)";
+
+TEST_F(BatchRun, AnIterationWithoutAPropertyLeavesItsSlotEmpty)
+{
+    writeAll(program + "/processors/static/slots.sh", kSlots);
+    state.processors["slots"] = ProcInfo(1, "slots", "txt", "slots.sh", "", "S", "S", 0, 1, {"txt"}, false, "");
+    const int file = open("slots.txt", "@@orvell type=mono ext=txt\n@@edit\nx 0\n@@param\nx\n"
+                                       "@@list\nx 1 2 3\n@@batch\n@@end\nx\n");
+    ASSERT_TRUE(state.PacketProcess("slots", file)) << (boxes.texts().empty() ? "" : boxes.texts().back());
+    const SessionResult& r = state.tabSessions[file][0];
+    // Each group once, in the order the runs met them.
+    EXPECT_EQ(r.groupNames, (std::vector<std::string>{"G", "Results", "Alpha"}));
+    ASSERT_EQ(r.propValues.size(), 3u);
+    const std::vector<std::string> a = r.propValues[0].at("a"), b = r.propValues[0].at("b");
+    ASSERT_EQ(a.size(), 3u);
+    ASSERT_EQ(b.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(std::atof(a[static_cast<std::size_t>(i)].c_str()), i + 1.0);
+        if (i != 1) {
+            EXPECT_DOUBLE_EQ(std::atof(b[static_cast<std::size_t>(i)].c_str()), 10.0 * (i + 1));
+        }
+    }
+    EXPECT_EQ(b[1], "");
+    EXPECT_EQ(r.propValues[2].at("c"), (std::vector<std::string>{"", "7", ""}));
+    EXPECT_EQ(r.GetGroupSize(0), 3);
+    EXPECT_EQ(r.GetGroupSize(2), 3);
+
+    // The chart data keep the runs in place: no point for the second.
+    state.tab = file;
+    state.onGraphCreate("chartProp G.b", "", 0, false, false);
+    const std::string graph = readAll(programDir + "/scripts/graph.txt");
+    EXPECT_TRUE(contains(graph, "\n1 2 3 \n")) << graph;
+    EXPECT_TRUE(contains(graph, "\n" + b[0] + " nan " + b[2] + " \n")) << graph;
+}
+
 TEST_F(BatchRun, FailuresStopWhereTheyShould)
 {
     struct Case {

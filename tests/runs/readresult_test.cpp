@@ -90,7 +90,8 @@ TEST_F(ReadResultTest, ASecondReadingAppendsToTheSameRecord)
     ASSERT_TRUE(runs.ReadResult(session("01", "single_run.txt"), 0));
     ASSERT_TRUE(runs.ReadResult(session("02", "single_run.txt"), 0));
     const SessionResult& r = runs.tabSessions[0].back();
-    EXPECT_EQ(r.groupNames.size(), 6u);
+    // The runs share their groups by name.
+    EXPECT_EQ(r.groupNames, (Values{"Results", "a_group", "b_group"}));
     EXPECT_EQ(r.propValues[2].at("T"), (Values{"12.35", "12.35"}));
     EXPECT_EQ(r.GetGroupSize(2), 2);
     EXPECT_EQ(r.ramps.at("b_group").at("T").size(), 2u);

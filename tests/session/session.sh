@@ -451,6 +451,11 @@ for it in 01 02 03 04 05; do
   ref=$(peterson "$d" "$width" "$net")
   echo "iteration $it: d = $d mm, peak stress $peak MPa, Peterson's fit $ref MPa, Kt $(awk -v p="$peak" -v n="$net" 'BEGIN { printf "%.3f", p / n }')"
   within "$peak" "$ref" 0.03 || session_fail "iteration $it: peak stress $peak is not within 3% of $ref"
+  # The iteration's own reference, worked out from its diameter.
+  for f in ref.txt _session.txt; do
+    own=$(sed -n '/^[[:space:]]*maxMises : {/{n;s/^[[:space:]]*value : *\([-0-9.eE+]*\),.*/\1/p;}' "$batch/$it/$f")
+    [ -n "$own" ] && within "$own" "$ref" 0.0001 || session_fail "iteration $it: $f gives the reference ${own:-none}, not $ref"
+  done
 done
 # Results > Charts: the batch's declared chart, the peak stress over the hole diameter.
 batch_chart "09-plate-chart"

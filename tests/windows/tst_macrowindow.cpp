@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/logger.h"
 #include "libs/bridge/KelApi.h"
+#include "macro/expand.h"
 #include "macro/fileops.h"
 #include "macro/filetable.h"
 #include "macro/macrocreate.h"
@@ -13,6 +14,9 @@
 #include "platform/paths.h"
 #include "libs/localizer/Localizer.h"
 #include "pyenv.h"
+#include "runs/sessionresult.h"
+#include "windows/propertytablemodel.h"
+#include "windows/propertyviewer.h"
 #include "testutil.h"
 
 #include <QComboBox>
@@ -161,6 +165,50 @@ private slots:
         QCOMPARE((*macrores)[file].GetEnumRecord("material")->current, 1);
         QVERIFY2(boxes.seen.isEmpty(), qPrintable(boxes.seen.join("|")));
         QCOMPARE(w.ui->plainTextEdit_2->toPlainText(), QString("L is 2.5"));
+    }
+
+    // A value as the data file gets it, shown the same in the editor's cell
+    // and in the property viewer's variable row.
+    void valuesShownAsTheDataFileGetsThem_data()
+    {
+        QTest::addColumn<QString>("types");  // the mtype block
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("full");  // {b}: the full value
+        QTest::newRow("load") << "@@mtype\nb real\n" << "1999.99" << "1999.99" << "1999.99";
+        QTest::newRow("young") << "@@mtype\nb real\n" << "210000" << "210000" << "210000";
+        QTest::newRow("six digits by default") << "@@mtype\nb real\n" << "123456789.99" << "123456e+3"
+                                               << "123456789.99";
+        QTest::newRow("undeclared") << "@@mtype\n" << "3.14159265" << "3.14159" << "3.14159265";
+        QTest::newRow("twelve digits declared") << "@@mtype\nb real 0.0 0.0 10 2\n" << "123456789.99"
+                                                << "123456789.99" << "123456789.99";
+        QTest::newRow("twelve digits for the file") << "@@mtype rtol=0.0,0,10,2\nb real\n" << "123456789.99"
+                                                    << "123456789.99" << "123456789.99";
+        QTest::newRow("rounded by its tolerance") << "@@mtype\nb real 0.01\n" << "1999.987" << "1999.99"
+                                                  << "1999.987";
+        QTest::newRow("int") << "@@mtype\nb int\n" << "123456789" << "123456789" << "123456789";
+        QTest::newRow("str as it stands") << "@@mtype\nb str\n" << "\"1999.999999\"" << "1999.999999"
+                                          << "1999.999999";
+    }
+    void valuesShownAsTheDataFileGetsThem()
+    {
+        QFETCH(QString, types);
+        QFETCH(QString, value);
+        QFETCH(QString, shown);
+        QFETCH(QString, full);
+        const int file = open("shown.txt", "@@orvell type=mono ext=txt\n" + types.toStdString() + "@@edit\nb " +
+                                               value.toStdString() + "\n@@end\nb\n");
+        QCOMPARE(QString::fromStdString(parserTextNormalize("b\n", file, true)), shown + "\n");
+        QCOMPARE(QString::fromStdString(parserTextNormalize("{b}\n", file, true)), full + "\n");
+        MacroWindow editor(file, "Orvell", TextUnBlock(file), false);
+        QCOMPARE(editor.table->item(0, 1)->text(), shown);
+        showProperties = false;
+        showVariables = true;
+        SessionResult run;
+        run.propValues = {{{"p", {"1"}}}};
+        PropertyViewer viewer(nullptr, {run}, file);
+        QCOMPARE(viewer.model()->text(1, 2), QStringLiteral("b"));
+        QCOMPARE(viewer.model()->text(1, 6), shown);
     }
 
     void textsWithoutDictionary()

@@ -116,6 +116,45 @@ private slots:
         QVERIFY(!(m->flags(m->index(3, 2)) & Qt::ItemIsEditable));
     }
 
+    // One batch record, read as a batch reads its runs: each against the
+    // references of its own values, the second run without g.
+    void runsOfABatch()
+    {
+        runs.tabSessions.clear();
+        runs.tabSessions[0].emplace_back(tmp->path() + "/run", chartMap, "", "", "", "");
+        std::string withoutG = dataText("viewer_property.txt");
+        const std::string g = "\t\t\t\"g\": {\n\t\t\t\t\"vartype\": \"real\",\n\t\t\t\t\"value\": 5,\n"
+                              "\t\t\t\t\"tolerance\": 0.001\n\t\t\t},\n";
+        const std::size_t at = withoutG.find(g);
+        QVERIFY(at != std::string::npos);
+        withoutG.erase(at, g.size());
+        const char* const fRefs[] = {"2 0.01", "1.5 0.01", "1.5 0.01"};
+        for (int i = 0; i < 3; ++i) {
+            const std::string name = "run/0" + std::to_string(i + 1);
+            tmp->write(name + "/_property.txt", i == 1 ? withoutG : dataText("viewer_property.txt"));
+            (*macrores)[0].AddRef("f", fRefs[i]);
+            QVERIFY(runs.ReadResult(tmp->path() + "/" + name, 0));
+        }
+        PropertyViewer v(nullptr, runs.tabSessions[0], 0);
+        PropertyTableModel* m = v.model();
+        QCOMPARE(rowTexts(m, 3), (QStringList{"3", "1", "f", "real", QString::fromUtf8("2.00 \xE2\x80\xA6"), "<none>",
+                                              "1.500", "1.500", "1.500"}));
+        QCOMPARE(m->data(m->index(3, 4), Qt::ToolTipRole).toString(), QStringLiteral("1: 2.00\n2: 1.50\n3: 1.50"));
+        QCOMPARE(m->data(m->index(3, 6), Qt::ToolTipRole).toString(), QStringLiteral("0.500 25.000%"));
+        QCOMPARE(m->data(m->index(3, 7), Qt::ToolTipRole).toString(), QStringLiteral("0.000 0.000%"));
+        QCOMPARE(m->data(m->index(3, 8), Qt::ToolTipRole).toString(), QStringLiteral("0.000 0.000%"));
+        // g keeps its runs in their columns; the second is an empty cell.
+        QCOMPARE(rowTexts(m, 4).mid(4), (QStringList{"2.00", "<none>", "5.000", "", "5.000"}));
+        QVERIFY(!m->data(m->index(4, 7), Qt::ToolTipRole).isValid());
+        // References all runs share: the value alone, no list.
+        QVERIFY(!m->data(m->index(4, 4), Qt::ToolTipRole).isValid());
+        QStringList boxes;
+        v.setInfoBox([&](const QString& title, const QString& t) { boxes << title << t; });
+        select(v, 3, 6);
+        v.PropertyInfo();
+        QCOMPARE(boxes, (QStringList{"Property Info", "1.500 \nReference 2.00: 0.500 25.000%"}));
+    }
+
     void toolTips_data()
     {
         QTest::addColumn<QString>("reference");
