@@ -318,13 +318,10 @@ bool includePass(const std::string& text, std::string& out, int file, orv::Trace
             failed = true;
             return false;
         }
-        for (auto& l : lines) {
-            if (hasFile && !commLine.empty()) {
-                std::size_t mark = l.find(commLine);
-                if (mark != std::string::npos)
-                    l.resize(mark);
-            }
-            out += l;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (hasFile)
+                cutLineComment(lines[i], false, i + 1, fileName);
+            out += lines[i];
             out += '\n';
         }
         return true;

@@ -154,6 +154,19 @@ TEST_F(DirectiveTest, Includes)
     std::filesystem::current_path("/");
 }
 
+// Lines of an included file are cut at the comment mark as deck lines are,
+// with the same warning, which names the include file's line.
+TEST_F(DirectiveTest, CommentCutsOfAnIncludedFileAreWarned)
+{
+    writeFile("q.txt", "a // note\nurl = \"http://server/x\"\nv = {n//2}\n");
+    std::filesystem::current_path(dir);
+    EXPECT_EQ(UnFlagText("@include file=q.txt\n", 0), "a \nurl = \"http:\nv = {n\n");
+    EXPECT_TRUE(newMessages().empty());
+    EXPECT_EQ(newWarnings(), (std::vector<std::string>{msg("SE011", "2 of q.txt", "url = \"http://server/x\""),
+                                                       msg("SE011", "3 of q.txt", "v = {n//2}")}));
+    std::filesystem::current_path("/");
+}
+
 // A relative include is looked for beside the deck (its tab's file) first,
 // then, as before, from the working folder.
 TEST_F(DirectiveTest, RelativeIncludesAreFoundBesideTheDeckFirst)
