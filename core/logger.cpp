@@ -28,11 +28,10 @@ orv::RewrittenTrace& debugTrace()
     static orv::RewrittenTrace* trace = new orv::RewrittenTrace;
     return *trace;
 }
-} // namespace
 
-void LogMessage(std::string code, std::string first, std::string second)
+// The text of one coded message; the debug trace holds its lines.
+std::string messageText(const std::string& code, const std::string& first, const std::string& second)
 {
-    orv::TraceWriter log(programLogPath, true);
     std::string deb;
 
     const std::wstring wcode = Utf8ToWString(code);
@@ -58,11 +57,23 @@ void LogMessage(std::string code, std::string first, std::string second)
         deb += text + " " + first + " " + second + " " + code + "\n";
     }
     debugTrace().rewrite(orv::joinPath(logPath, "loggerDeb.txt"), deb);
+    return orv::timeOfDay() + " " + text;
+}
+} // namespace
 
-    std::string line = orv::timeOfDay() + " " + text;
+void LogMessage(std::string code, std::string first, std::string second)
+{
+    orv::TraceWriter log(programLogPath, true);
+    std::string line = messageText(code, first, second);
     log << line << "\n";
     if (messageList)
         messageList->push_back(std::move(line));
+}
+
+void LogWarning(std::string code, std::string first, std::string second)
+{
+    orv::TraceWriter log(programLogPath, true);
+    log << messageText(code, first, second) << "\n";
 }
 
 void setProgramLogPath(std::string path) { programLogPath = std::move(path); }
@@ -217,6 +228,7 @@ void buildMessageTable()
         {"SE008", "Incorrect Orvell data block name : % s"},
         {"SE009", "Incorrect comm reference"},
         {"SE010", "Incorrect info task"},
+        {"SE011", "Warning : the comment mark cuts Python code or a quoted value in line % s : % s"},
     };
     for (const auto& [code, templ] : kTable)
         messageTable[code] = templ;

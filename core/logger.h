@@ -5,6 +5,9 @@
 
 // Formats one coded message and records it in the program log and messageList.
 void LogMessage(std::string code, std::string first, std::string second);
+// The same line into the program log only: a warning. messageList never sees
+// it, since callers take any growth of that list for a failed step.
+void LogWarning(std::string code, std::string first, std::string second);
 // Empties the program log file and fills messageTable.
 void buildMessageTable();
 void setProgramLogPath(std::string path);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <string_view>
 #include <vector>
 
 #include "core/globals.h"
@@ -34,12 +35,16 @@ public:
             --lineEnd;
         line.assign(text_, pos_, lineEnd - pos_);
         pos_ = nl == std::string::npos ? text_.size() : nl + 1;
+        ++number_;
         return true;
     }
+    // The number of the line read last, from 1.
+    std::size_t number() const { return number_; }
 
 private:
     const std::string& text_;
     std::size_t pos_;
+    std::size_t number_ = 0;
 };
 
 bool has(const std::string& text, const std::string& part)
@@ -53,6 +58,44 @@ bool hasWord(const std::string& text, const char* lower, const char* upper)
 }
 
 std::size_t firstNotBlank(const std::string& s) { return s.find_first_not_of(" \t"); }
+
+// An inline expression that text opens and does not close.
+bool openExpression(std::string_view text)
+{
+    if (inlineSt.empty() || inlineEnd.empty())
+        return false;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t s = text.find(inlineSt, at);
+        if (s == std::string_view::npos)
+            return false;
+        const std::size_t e = text.find(inlineEnd, s + inlineSt.size());
+        if (e == std::string_view::npos)
+            return true;
+        at = e + inlineEnd.size();
+    }
+}
+
+// Whether a comment cut that keeps kept and drops dropped takes what no
+// comment should: the rest of a quoted value or of an inline expression whose
+// closing mark lies past the cut, or Python code, unless the mark stood in
+// the line's own comment (after "#", or after a quote that nothing closes).
+bool cutHurts(std::string_view kept, std::string_view dropped, bool python)
+{
+    const bool inQuote = std::count(kept.begin(), kept.end(), '"') % 2 != 0;
+    if (inQuote && dropped.find('"') != std::string_view::npos)
+        return true;
+    if (openExpression(kept) && dropped.find(inlineEnd) != std::string_view::npos)
+        return true;
+    return python && !inQuote && kept.find('#') == std::string_view::npos &&
+           kept.find_first_not_of(" \t") != std::string_view::npos;
+}
+
+// The name warnings give the parsed file: its tab's file name, if any.
+std::string deckName(int file)
+{
+    return static_cast<std::size_t>(file) < openFilePaths.size() ? orv::fileName(openFilePaths[file]) : std::string();
+}
 
 // Lines of a file, read one at a time (a deck is never held twice in memory).
 class FileLineReader {
@@ -207,6 +250,17 @@ std::string toLower(std::string text)
 
 bool isBlockKeyword(const std::string& word) { return blockKeywords.find(word) != std::string::npos; }
 
+void cutLineComment(std::string& line, bool python, std::size_t lineNumber, const std::string& source)
+{
+    const std::size_t mark = commLine.empty() ? std::string::npos : line.find(commLine);
+    if (mark == std::string::npos)
+        return;
+    const std::string_view all(line);
+    if (cutHurts(all.substr(0, mark), all.substr(mark + commLine.size()), python))
+        LogWarning("SE011", std::to_string(lineNumber) + (source.empty() ? "" : " of " + source), line);
+    line.resize(mark);
+}
+
 std::string bodyBlockWord(const std::string& line)
 {
     std::size_t s = line.find_first_not_of(" \t@");
@@ -234,6 +288,7 @@ void blockParseText(int file, std::string specChar, const std::string& text)
     const std::string endUpper = c + c + "END";
     bool region = false;
     TextLineReader reader(text);
+    const std::string source = deckName(file);
     std::string line;
     bool pending = false;
 
@@ -252,7 +307,7 @@ void blockParseText(int file, std::string specChar, const std::string& text)
             const bool formatLine = L.find("@format") != std::string::npos || L.find("@FORMAT") != std::string::npos;
             if (has(L, commLine)) {
                 if (!formatLine) {
-                    L.resize(L.find(commLine));
+                    cutLineComment(L, false, reader.number(), source);
                     trace << "Comment Line: " << L << "\n";
                     if (L.empty()) {
                         trace.line("COMMENT SKIP");
@@ -311,7 +366,7 @@ void blockParseText(int file, std::string specChar, const std::string& text)
             if (B.empty())
                 continue;
             if (has(B, commLine)) {
-                B.resize(B.find(commLine));
+                cutLineComment(B, hashCut, reader.number(), source);
                 if (funcOrMath)
                     B = B.substr(0, B.find('#'));
             }

@@ -1,6 +1,7 @@
 // Block parser: splits an Orvell text into named blocks of the block table.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // Full parser over a text in memory (every update of a file).
@@ -16,3 +17,8 @@ bool isBlockKeyword(const std::string& word);
 // blank, carriage return or guillemet, then before "_" and "#". A new block
 // starts when it is longer than two characters and a keyword.
 std::string bodyBlockWord(const std::string& line);
+// Cuts line before its first line-comment mark commLine. A cut that takes
+// what no comment should (Python code when python: a math or func line; the
+// end of an inline expression or of a quoted value) is logged as the warning
+// SE011, which names lineNumber and source (a file name; none when empty).
+void cutLineComment(std::string& line, bool python, std::size_t lineNumber, const std::string& source);

@@ -36,22 +36,27 @@ void forEachLine(const std::string& text, F f)
 
 bool contains(std::string_view s, const char* part) { return s.find(part) != std::string_view::npos; }
 
-// Which directive words a text holds, found in one pass over its "@"s.
+// The directive word that rest, the text after an "@", starts with.
 enum : unsigned { kIf = 1, kEndif = 2, kLabel = 4, kInclude = 8 };
+unsigned directiveWordAt(std::string_view rest)
+{
+    if (rest.substr(0, 2) == "if")
+        return kIf;
+    if (rest.substr(0, 5) == "endif")
+        return kEndif;
+    if (rest.substr(0, 5) == "label")
+        return kLabel;
+    if (rest.substr(0, 7) == "include")
+        return kInclude;
+    return 0;
+}
+
+// Which directive words a text holds, found in one pass over its "@"s.
 unsigned directiveWords(std::string_view s)
 {
     unsigned found = 0;
-    for (std::size_t at = s.find('@'); at != std::string_view::npos; at = s.find('@', at + 1)) {
-        const std::string_view rest = s.substr(at + 1);
-        if (rest.substr(0, 2) == "if")
-            found |= kIf;
-        else if (rest.substr(0, 5) == "endif")
-            found |= kEndif;
-        else if (rest.substr(0, 5) == "label")
-            found |= kLabel;
-        else if (rest.substr(0, 7) == "include")
-            found |= kInclude;
-    }
+    for (std::size_t at = s.find('@'); at != std::string_view::npos; at = s.find('@', at + 1))
+        found |= directiveWordAt(s.substr(at + 1));
     return found;
 }
 
@@ -99,6 +104,20 @@ std::string slashes(std::string path)
     return path;
 }
 
+// An include file named relative: beside the deck first, then, as files
+// written before looked for it, from the working folder.
+std::string includeFilePath(const std::string& name, int file)
+{
+    const std::string path = slashes(name);
+    if (path.empty() || path[0] == '/' || file < 0 || static_cast<std::size_t>(file) >= openFilePaths.size())
+        return path;
+    const std::string folder = orv::parentFolder(openFilePaths[static_cast<std::size_t>(file)]);
+    if (folder.empty())
+        return path;
+    const std::string beside = orv::joinPath(folder, path);
+    return orv::isRegularFile(beside) ? beside : path;
+}
+
 } // namespace
 
 bool CompareMacroValue(std::string value, std::string literal, std::string op, std::string type)
@@ -128,7 +147,9 @@ bool CompareMacroValue(std::string value, std::string literal, std::string op, s
 
 namespace {
 
-// The lines of an include file hold no Orvell block line and no block-comment mark.
+// The lines of an include file hold no Orvell block line, no directive line
+// and no block-comment mark. Files are included after the other directives
+// are carried out, so an @if or @label there would reach the output as text.
 bool plainIncludeLines(const std::vector<std::string>& lines)
 {
     for (const auto& line : lines) {
@@ -141,6 +162,9 @@ bool plainIncludeLines(const std::vector<std::string>& lines)
         std::size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos || line[first] != '@')
             continue;
+        const std::size_t after = line.find_first_not_of('@', first);
+        if (after != std::string::npos && directiveWordAt(std::string_view(line).substr(after)))
+            return false;
         std::string word = bodyBlockWord(line);
         if (word.size() > 2 && isBlockKeyword(word))
             return false;
@@ -251,7 +275,7 @@ void labelPass(const std::string& text, std::string& out, int file, orv::TraceWr
 
 // Pass 3: @include lines replaced by the files they name. False after a
 // reported error.
-bool includePass(const std::string& text, std::string& out, orv::TraceWriter& trace)
+bool includePass(const std::string& text, std::string& out, int file, orv::TraceWriter& trace)
 {
     out.reserve(text.size());
     bool failed = false;
@@ -274,7 +298,7 @@ bool includePass(const std::string& text, std::string& out, orv::TraceWriter& tr
         std::string path;
         bool safe = true;
         if (hasFile) {
-            path = slashes(fileName);
+            path = includeFilePath(fileName, file);
             trace << "Inc in " << path << "\n";
         } else {
             std::string lib = slashes(libName);
@@ -294,13 +318,10 @@ bool includePass(const std::string& text, std::string& out, orv::TraceWriter& tr
             failed = true;
             return false;
         }
-        for (auto& l : lines) {
-            if (hasFile && !commLine.empty()) {
-                std::size_t mark = l.find(commLine);
-                if (mark != std::string::npos)
-                    l.resize(mark);
-            }
-            out += l;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (hasFile)
+                cutLineComment(lines[i], false, i + 1, fileName);
+            out += lines[i];
             out += '\n';
         }
         return true;
@@ -348,7 +369,7 @@ const std::string* unflaggedText(const std::string& text, int file, std::string&
 
     if (found & kInclude) {
         std::string next;
-        if (!includePass(*cur, next, trace))
+        if (!includePass(*cur, next, file, trace))
             return nullptr;
         newest = std::move(next);
         cur = &newest;

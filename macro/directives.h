@@ -12,6 +12,6 @@ std::string UnFlagText(std::string text, int file);
 const std::string* unflaggedText(const std::string& text, int file, std::string& storage);
 // The condition test of @if; type words holding "str" compare as texts.
 bool CompareMacroValue(std::string value, std::string literal, std::string op, std::string type);
-// False for a file holding Orvell block lines or block-comment marks, or one
-// that cannot be read.
+// False for a file holding Orvell block lines, directive lines (@if, @endif,
+// @label, @include) or block-comment marks, or one that cannot be read.
 bool IsPlainIncludeFile(std::string path);

@@ -46,55 +46,45 @@ DelimSet delimiterSet(int file)
     return d;
 }
 
-std::size_t findDelim(std::string_view s, std::size_t from, const DelimSet& d)
-{
-    for (std::size_t i = from; i < s.size(); ++i)
-        if (d(s[i]))
-            return i;
-    return npos;
-}
-
 // Cuts line into words; delims has one entry more than words (D0 first).
 // Both are views into line: a large deck cuts each line without allocating.
+// A word is a run of characters between delimiters; an inline expression in
+// it runs to its end mark, so delimiters inside the expression stay in the
+// word, and so does text joined to either side of it ("N{i}", "{a}x{b}").
 void cutLine(std::string_view line, const DelimSet& d, std::vector<std::string_view>& words,
              std::vector<std::string_view>& delims)
 {
     words.clear();
-    delims.assign(1, std::string_view());
-    std::size_t at = 0; // start of the rest L
-    std::size_t pos = findDelim(line, at, d);
-    if (pos == npos) {
-        words.push_back(line);
-        delims.emplace_back();
-        return;
-    }
-    while (true) {
-        if (pos == at) {
-            std::size_t end = at;
-            while (end < line.size() && d(line[end]))
-                ++end;
-            delims.back() = line.substr(at, end - at);
-            at = end;
-        } else {
-            std::size_t wordEnd = pos;
-            std::string_view cand = line.substr(at, pos - at);
-            if (cand.find(inlineSt) != npos && !inlineSt.empty() && !inlineEnd.empty()) {
-                std::size_t close = line.find(inlineEnd, at);
-                if (close != npos)
-                    wordEnd = close + inlineEnd.size();
-            }
-            words.push_back(line.substr(at, wordEnd - at));
-            delims.emplace_back();
-            at = wordEnd;
-        }
-        pos = findDelim(line, at, d);
-        if (pos == npos) {
-            if (at < line.size()) {
-                words.push_back(line.substr(at));
-                delims.emplace_back();
-            }
+    delims.clear();
+    const bool marks = !inlineSt.empty() && !inlineEnd.empty();
+    std::size_t st = marks ? line.find(inlineSt) : npos; // next start mark at or after i
+    const std::size_t n = line.size();
+    std::size_t i = 0;
+    for (;;) {
+        const std::size_t runFrom = i;
+        while (i < n && d(line[i]))
+            ++i;
+        delims.push_back(line.substr(runFrom, i - runFrom));
+        if (i == n)
             return;
+        if (st < i)
+            st = line.find(inlineSt, i);
+        const std::size_t wordFrom = i;
+        while (i < n && !d(line[i])) {
+            if (i != st) {
+                ++i;
+                continue;
+            }
+            const std::size_t close = line.find(inlineEnd, st + inlineSt.size());
+            if (close == npos) {
+                st = npos; // no expression closes from here on
+                ++i;
+                continue;
+            }
+            i = close + inlineEnd.size();
+            st = line.find(inlineSt, i);
         }
+        words.push_back(line.substr(wordFrom, i - wordFrom));
     }
 }
 
@@ -419,20 +409,30 @@ void parserTextNormalize(const std::string& input, int file, bool withoutMarks, 
                 std::size_t s = w.find(inlineSt);
                 std::size_t e = s == npos ? npos : w.find(inlineEnd, s + inlineSt.size());
                 if (!inlineSt.empty() && !inlineEnd.empty() && s != npos && e != npos) {
-                    if (traced) {
-                        trace.line("INLINE Candidate");
-                        trace << "POS " << static_cast<unsigned long>(s) << " " << static_cast<unsigned long>(e)
-                              << "\n";
+                    // Each expression gives its value; the text joined to
+                    // them ("N{i}", "{a}x{b}") stays as written.
+                    std::size_t from = 0;
+                    while (s != npos && e != npos) {
+                        if (traced) {
+                            trace.line("INLINE Candidate");
+                            trace << "POS " << static_cast<unsigned long>(s) << " " << static_cast<unsigned long>(e)
+                                  << "\n";
+                        }
+                        out.append(w, from, s - from);
+                        expr.assign(w, s + inlineSt.size(), e - s - inlineSt.size());
+                        std::string value = evaluator.eval(expr);
+                        names.refresh(); // the expression may have set a new macro
+                        ++expressions;
+                        if (value == "NULL")
+                            LogMessage("ME003", std::string(w), "");
+                        if (traced)
+                            trace << "Val " << value << "\n";
+                        out += value;
+                        from = e + inlineEnd.size();
+                        s = w.find(inlineSt, from);
+                        e = s == npos ? npos : w.find(inlineEnd, s + inlineSt.size());
                     }
-                    expr.assign(w, s + inlineSt.size(), e - s - inlineSt.size());
-                    std::string value = evaluator.eval(expr);
-                    names.refresh(); // the expression may have set a new macro
-                    ++expressions;
-                    if (value == "NULL")
-                        LogMessage("ME003", std::string(w), "");
-                    if (traced)
-                        trace << "Val " << value << "\n";
-                    out += value;
+                    out.append(w, from);
                     replaced = true;
                 } else if (words && (traced || names.mayName(w))) {
                     word.assign(w);

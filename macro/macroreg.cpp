@@ -81,6 +81,23 @@ bool macroNumber(const std::string& text, double& value)
     return true;
 }
 
+bool macroWholeNumber(const std::string& text)
+{
+    double unused = 0.0;
+    if (!macroNumber(text, unused))
+        return false;
+    // What strtod skips before the number.
+    std::size_t i = text.find_first_not_of(" \t\n\v\f\r");
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    const std::size_t digits = text.find_first_not_of("0123456789", i);
+    if (digits == i)
+        return false;
+    if (digits == std::string::npos)
+        return true;
+    return text[digits] == '.' && text.find_first_not_of('0', digits + 1) == std::string::npos;
+}
+
 std::string macroRealText(double v)
 {
     char buf[512];
@@ -159,10 +176,12 @@ bool Macros::AddLog(std::string value, std::string name)
     std::string type = typeCheck(name);
     trace << "TYPE: " << type << "\n";
     // "int" values are tested like "real" ones: a text that is not a number
-    // would otherwise reach Python and the expansion as a number.
+    // would otherwise reach Python and the expansion as a number, and one
+    // that is no whole number would be rounded in the output while Python
+    // and the conditions compute with the fraction.
     if (type == "real" || type == "int") {
         double number = 0.0;
-        bool isNumber = macroNumber(value, number);
+        bool isNumber = type == "int" ? macroWholeNumber(value) : macroNumber(value, number);
         trace << "Test: " << (isNumber ? 1 : 0) << " " << value << "\n";
         if (!isNumber) {
             trace.line("error");

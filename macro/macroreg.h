@@ -9,6 +9,11 @@
 // True when the whole text is a number that a double holds (leading blanks
 // allowed, as strtod reads them; an overflowing text is no number); value gets it.
 bool macroNumber(const std::string& text, double& value);
+// A number text whose value is a whole number, written as one: digits with
+// an optional sign and an optional fraction of zeros only ("3", "-2",
+// "3.000000"). Exponent, hexadecimal, infinite and NaN forms are no whole
+// number texts, nor is "2.5".
+bool macroWholeNumber(const std::string& text);
 // The "%f" form of v; a nonzero v that "%f" would print as zero gets the
 // shortest text that reads back as v instead.
 std::string macroRealText(double v);

@@ -12,6 +12,7 @@
 #include "macro/filetable.h"
 #include "macro/macrocreate.h"
 #include "macro/macroglobals.h"
+#include "macro/macroreg.h"
 #include "macro/pyengine.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
@@ -85,6 +86,13 @@ void MacroWindow::onCellChange(int row, int column)
         return;
     }
     trace.line("result " + result);
+    // An int takes whole numbers only (2.5 typed, or 5/2), as a real takes
+    // numbers only: refused with the same message.
+    if (s.typeCheck(name) == "int" && !macroWholeNumber(result)) {
+        LogMessage("ME002", name, result);
+        refuse(GetLastMessage());
+        return;
+    }
 
     // The checks judge the typed value: in the module by name, in the store
     // through macroAPI.getMacro.

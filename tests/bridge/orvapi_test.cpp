@@ -91,6 +91,39 @@ TEST_F(OrvApi, RejectedValuesAreLoggedAndKeepTheOldValue)
     EXPECT_NE(lines[0].find("ME001"), std::string::npos) << lines[0];
 }
 
+// An int macro takes whole numbers: any other number is refused with ME002
+// and the value in force stays, as a real refuses a text that is no number.
+TEST_F(OrvApi, SetMacroRefusesNumbersThatAreNoWholeNumberForAnInt)
+{
+    struct Case { const char* value; const char* stored; };
+    const Case cases[] = {
+        {"3", "3.000000"},
+        {"-4", "-4.000000"},
+        {"6.0", "6.000000"},
+        {"1e3", "1000.000000"},
+        {"2.7", nullptr},
+        {"5/2", nullptr},
+        {"2.5e-7", nullptr},
+        {"float('nan')", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        (*macrores)[0].values["n"] = "8";
+        const std::size_t before = messageList->size();
+        ASSERT_EQ(runPython(std::string("r = macroAPI.setMacro('n', ") + c.value + ")"), "");
+        EXPECT_EQ(evalPython("r"), "0");
+        const std::vector<std::string> lines = testenv::newMessages(before);
+        if (c.stored) {
+            EXPECT_EQ((*macrores)[0].values["n"], c.stored);
+            EXPECT_TRUE(lines.empty()) << lines[0];
+        } else {
+            EXPECT_EQ((*macrores)[0].values["n"], "8");
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find("ME002 n"), std::string::npos) << lines[0];
+        }
+    }
+}
+
 TEST_F(OrvApi, AppendLinePutsTheNewestLineFirst)
 {
     ASSERT_EQ(runPython("macroAPI.append_line(2, 'x', 1)\nmacroAPI.append_line(2, 'y', 2.5, True)"), "");
@@ -240,7 +273,6 @@ TEST_F(OrvApi, SetMacroKeepsNumbersThatSixDecimalsLose)
         {"1.26e-6", "h", "1.26e-06"},
         {"-3e-7", "h", "-3e-07"},
         {"1/3", "h", "0.3333333333333333"},
-        {"2.5e-7", "n", "2.5e-07"},
         // Six decimals that read back unchanged stay as they were.
         {"2.5", "h", "2.500000"},
         {"0.1", "h", "0.100000"},

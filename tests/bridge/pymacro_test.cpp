@@ -180,8 +180,8 @@ TEST_F(PyMacro, ExpansionOfEachWordKind)
     struct Case { const char* in; std::string out; };
     const Case cases[] = {
         {"{w*2}\n", "5.0\n"},
-        {"x={n, 1}\n", "(4, 1)\n"},
-        {"{2*3}mm\n", "6\n"},
+        {"x={n, 1}\n", "x=(4, 1)\n"},
+        {"{2*3}mm\n", "6mm\n"},
         {"{2 * 3}mm\n", "6mm\n"},
         {"  L = w , b\n", "  L = " + w + " , b\n"},
         // Text values are put in with their backslashes screened out.
@@ -202,6 +202,44 @@ TEST_F(PyMacro, ExpansionOfEachWordKind)
     }
     // Values read during an expansion are traced through its one stream.
     EXPECT_NE(readAll(logPath + "/GetMacro.txt").find("t Hello 'x' \\ y\nSCREENING\n"), std::string::npos);
+}
+
+// Text joined to an inline expression stays as written, on either side and
+// between expressions; a file that puts a delimiter beside each expression
+// expands as it always did.
+TEST_F(PyMacro, TextJoinedToInlineExpressionsStays)
+{
+    const int file = openText("joined.orv",
+                              "@@orvell type=auto\n@@mtype\ni int\nt real\n@@edit\na 1.5\nb 4\ni 7\nt 0.1\n@@end\n");
+    const std::string savedSt = inlineSt, savedEnd = inlineEnd;
+    struct Case { const char* in; const char* out; const char* st; const char* end; };
+    const Case cases[] = {
+        {"** B {a}x{b} Z\n", "** B 1.5x4 Z\n", "{", "}"},
+        {"t={t}\n", "t=0.1\n", "{", "}"},
+        {"N{i}\n", "N7\n", "{", "}"},
+        {"N{i}, E{i+1}\n", "N7, E8\n", "{", "}"},
+        {"{a}{b}\n", "1.54\n", "{", "}"},
+        {"({a, b})mm\n", "((1.5, 4))mm\n", "{", "}"},
+        // Text joined to an expression is no macro word: b stays b.
+        {"{i}b\n", "7b\n", "{", "}"},
+        {"{a} x {b}\n", "1.5 x 4\n", "{", "}"},
+        {"x{n\n", "x{n\n", "{", "}"},
+        {"N<<i>>.<<t>>\n", "N7.0.1\n", "<<", ">>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        inlineSt = c.st;
+        inlineEnd = c.end;
+        const std::size_t before = messageList->size();
+        EXPECT_EQ(parserTextNormalize(c.in, file, true), c.out);
+        EXPECT_TRUE(newMessages(before).empty()) << joined(newMessages(before));
+    }
+    inlineSt = savedSt;
+    inlineEnd = savedEnd;
+    // A failing expression of a joined word: its place says NULL, the text stays.
+    const std::size_t before = messageList->size();
+    EXPECT_EQ(parserTextNormalize("N{nosuch}x {i}\n", file, true), "NNULLx 7\n");
+    EXPECT_TRUE(hasCode(newMessages(before), "Invalid inline expressionN{nosuch}x"));
 }
 
 TEST_F(PyMacro, EnumSelectionOverridesAndInitialiser)
@@ -337,6 +375,7 @@ TEST_F(PyMacro, FailuresOfMacroCreationReachTheCaller)
         {"noquote.orv", "@@orvell\n@@mtype\ns str\n@@edit\ns no quote\n@@end\n", "double quote"},
         {"quoted.orv", "@@orvell\n@@mtype\nk int\n@@edit\nk \"5\"\n@@end\n", "Incorrect variable typek"},
         {"notnum.orv", "@@orvell\n@@mtype\nk int\n@@edit\nk abc\n@@end\n", "is not a number"},
+        {"fraction.orv", "@@orvell\n@@mtype\nk int\n@@edit\nk 2.7\n@@end\n", "Variable valuek is not a number2.7"},
         {"ref.orv", "@@orvell\n@@ref\nlonely\n@@end\n", "ref lonely is not specified"},
     };
     for (const Case& c : cases) {

@@ -60,13 +60,13 @@ protected:
 
 } // namespace
 
-TEST_F(Logger, TableHas133Codes)
+TEST_F(Logger, TableHas134Codes)
 {
     // 121 inherited codes, the batch and chart refusals PF004 to PF006, the
-    // run refusals PE025 to PE027, the settings window's SE006 and SE007, and
-    // the codes that give each use of a once shared code its own:
-    // SE008 to SE010 and IE011.
-    EXPECT_EQ(messageTable.size(), 133u);
+    // run refusals PE025 to PE027, the settings window's SE006 and SE007, the
+    // codes that give each use of a once shared code its own: SE008 to SE010
+    // and IE011, and the comment mark's warning SE011.
+    EXPECT_EQ(messageTable.size(), 134u);
     EXPECT_EQ(messageTable["PE025"], "The name % s cannot be part of a file path");
     EXPECT_EQ(messageTable["PF004"], "The batch plan gives no iteration");
     EXPECT_EQ(messageTable["PF005"], "Invalid line in the batch plan : % s");
@@ -163,6 +163,24 @@ TEST_F(Logger, ProgramLogLineAndDebugTrace)
     EXPECT_EQ(GetMessageAt(2), messageList->back());
     EXPECT_EQ(GetMessageAt(3), "");
     EXPECT_EQ(GetMessageAt(-1), "");
+}
+
+// A warning is a program log line like any message, but messageList, whose
+// growth callers take for a failed step, never holds it.
+TEST_F(Logger, WarningsGoToTheProgramLogOnly)
+{
+    LogMessage("PS001", "", "");
+    LogWarning("SE011", "3 of deck.orv", "h = n//2");
+    LogMessage("IE008", "a.txt", "");
+    std::vector<std::string> logLines;
+    ASSERT_TRUE(orv::readLines(tmp.file("program_log.txt"), logLines));
+    ASSERT_EQ(logLines.size(), 3u);
+    EXPECT_TRUE(isTimedLine(logLines[1])) << logLines[1];
+    EXPECT_EQ(logLines[1].substr(9),
+              "Warning : the comment mark cuts Python code or a quoted value in line 3 of deck.orv : h = n//2");
+    ASSERT_EQ(messageList->size(), 3u);
+    EXPECT_EQ((*messageList)[1], logLines[0]);
+    EXPECT_EQ((*messageList)[2], logLines[2]);
 }
 
 TEST_F(Logger, CodesOutsideTheTableComeFromTheLibrary)

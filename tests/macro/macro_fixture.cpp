@@ -8,6 +8,7 @@
 #include "macro/macroglobals.h"
 #include "macrotables.h"
 #include "platform/paths.h"
+#include "platform/textfile.h"
 
 void MacroTest::SetUp()
 {
@@ -32,6 +33,17 @@ std::string MacroTest::writeFile(const std::string& name, const std::string& con
 }
 
 std::vector<std::string> MacroTest::newMessages() { return messages_.newMessages(); }
+
+std::vector<std::string> MacroTest::newWarnings()
+{
+    std::vector<std::string> lines, warnings;
+    orv::readLines(dir + "/program_log.txt", lines);
+    for (std::size_t i = warningsSeen_; i < lines.size(); ++i)
+        if (lines[i].size() > 9 && lines[i].compare(9, 10, "Warning : ") == 0)
+            warnings.push_back(lines[i].substr(9));
+    warningsSeen_ = lines.size();
+    return warnings;
+}
 
 std::string joinLines(const std::vector<std::string>& v, const char* sep)
 {

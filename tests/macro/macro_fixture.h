@@ -20,12 +20,16 @@ protected:
     std::string writeFile(const std::string& name, const std::string& content);
     // Messages logged since SetUp (or the last call), without their time.
     std::vector<std::string> newMessages();
+    // Warnings in the program log since SetUp (or the last call), without
+    // their time: they never reach messageList.
+    std::vector<std::string> newWarnings();
 
     std::unique_ptr<orvtest::TempDir> tmp;
     std::string dir;
 
 private:
     orvtest::MessageWatch messages_;
+    std::size_t warningsSeen_ = 0;
 };
 
 // Text form of file's block order and blocks, keys sorted:

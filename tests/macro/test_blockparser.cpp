@@ -143,6 +143,57 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParserTable, ::testing::ValuesIn(kCases),
                              return n;
                          });
 
+// The comment mark still cuts every line; a cut that takes Python code, or the
+// end of an inline expression or of a quoted value, is a warning in the
+// program log naming the file's line, and no failure of the parse.
+TEST_F(MacroTest, CommentCutsThatLoseCodeAreWarned)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        int line;         // of the warning; 0: none
+        const char* kept; // a block's lines or label0's after the cut, "|"-joined
+    } cases[] = {
+        {"inline expression loses its end", "x {n//2} y\n", 1, "|x {n"},
+        {"expression closed before the mark", "x {n} // note\n", 0, "|x {n} "},
+        {"math line", "@@math\nh = n//2 \" half\n", 2, "h = n"},
+        {"whole-line comment in math", "@@math\n// note\nh = 1\n", 0, "h = 1"},
+        {"mark in a math line's comment", "@@math\nh = n*2 \" twice // more\n", 0, "h = n*2 \" twice "},
+        {"mark after a Python comment", "@@math\nh = 1 # a // b\n", 0, "h = 1 "},
+        {"func line", "@@func\ndef f(n):\n    return n//2\n", 3, "def f(n):|    return n"},
+        {"quoted value", "@@edit\nurl \"http://server/x\"\n", 2, "url \"http:"},
+        {"mark after a value's comment quote", "@@edit\nn 5 \" count // more\n", 0, "n 5 \" count "},
+        {"plain text", "** https://www.calculix.de\n", 0, "|** https:"},
+        {"quoted parameter of an opening line", "@@datafile_1 ext=inp comm=\"see http://x\"\nd\n", 1,
+         "##1 inp|d"},
+        {"format line is not cut", "@@format liner=\"a//b\"\n", 0, "a//b"},
+        {"lines count across a comment block", "a\n@/*\nb\n@*/\n\n{x//2}\n", 6, "|a||{x"},
+    };
+    openFilePaths = {dir + "/deck.orv"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FD->clear();
+        blockOrder.clear();
+        blockParseText(0, "@", c.text);
+        const std::string& block = blockOrder[0].back();
+        EXPECT_EQ(joinLines(GetBlockData(0, block)), c.kept);
+        EXPECT_TRUE(newMessages().empty());
+        std::vector<std::string> expected;
+        if (c.line) {
+            std::string line = c.text;
+            for (int i = 1; i < c.line; ++i)
+                line.erase(0, line.find('\n') + 1);
+            line.resize(line.find('\n'));
+            expected.push_back(msg("SE011", std::to_string(c.line) + " of deck.orv", line));
+        }
+        EXPECT_EQ(newWarnings(), expected);
+    }
+    // A tab without a file: the line number alone.
+    openFilePaths.clear();
+    blockParseText(0, "@", "x {n//2}\n");
+    EXPECT_EQ(newWarnings(), std::vector<std::string>{msg("SE011", "1", "x {n//2}")});
+}
+
 TEST_F(MacroTest, TargetNumberStoresInAnotherFile)
 {
     blockParseText(0, "@", "@@macro#1=\nv\n");

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "core/globals.h"
 #include "macro/directives.h"
 #include "macro/macroglobals.h"
 
@@ -109,7 +110,12 @@ TEST_F(DirectiveTest, Includes)
     writeFile("block.txt", "data\n@@macro\n");
     writeFile("comment.txt", "data\n@/* c\n");
     writeFile("target.txt", "data\n@@macro#1=\n");
-    writeFile("mail.txt", "a@b.c\n  @if x\n");
+    writeFile("mail.txt", "a@b.c\nsee x@ifremer.fr\n");
+    // Directive lines would reach the output as text: the include pass runs last.
+    writeFile("if.txt", "data\n  @if macro=N value=1 operator=>\nin\n@endif\n");
+    writeFile("endif.txt", "data\n@endif\n");
+    writeFile("label.txt", "@label num=3\n");
+    writeFile("include.txt", "@@include file=a.txt\n");
     std::filesystem::create_directories(dir + "/sub");
     std::filesystem::current_path(dir);
 
@@ -120,7 +126,11 @@ TEST_F(DirectiveTest, Includes)
     } cases[] = {
         {"s\n@include file=a.txt\ne\n", "s\nx = 1 \ny = 2\ne\n", ""},
         {"@include lib=m.txt\n", "x = 1 // note\n", ""},
-        {"@include file=mail.txt\n", "a@b.c\n  @if x\n", ""},
+        {"@include file=mail.txt\n", "a@b.c\nsee x@ifremer.fr\n", ""},
+        {"@include file=if.txt\n", "", msg("IE008", "if.txt")},
+        {"@include file=endif.txt\n", "", msg("IE008", "endif.txt")},
+        {"@include file=label.txt\n", "", msg("IE008", "label.txt")},
+        {"@include file=include.txt\n", "", msg("IE008", "include.txt")},
         {"@include file=a.txt lib=m.txt\n", "", msg("IE006")},
         {"@include\n", "", msg("IE006")},
         {"@include file=missing.txt\n", "", msg("IE007", "missing.txt")},
@@ -140,6 +150,48 @@ TEST_F(DirectiveTest, Includes)
         } else {
             EXPECT_EQ(msgs, std::vector<std::string>{c.message}) << c.text;
         }
+    }
+    std::filesystem::current_path("/");
+}
+
+// Lines of an included file are cut at the comment mark as deck lines are,
+// with the same warning, which names the include file's line.
+TEST_F(DirectiveTest, CommentCutsOfAnIncludedFileAreWarned)
+{
+    writeFile("q.txt", "a // note\nurl = \"http://server/x\"\nv = {n//2}\n");
+    std::filesystem::current_path(dir);
+    EXPECT_EQ(UnFlagText("@include file=q.txt\n", 0), "a \nurl = \"http:\nv = {n\n");
+    EXPECT_TRUE(newMessages().empty());
+    EXPECT_EQ(newWarnings(), (std::vector<std::string>{msg("SE011", "2 of q.txt", "url = \"http://server/x\""),
+                                                       msg("SE011", "3 of q.txt", "v = {n//2}")}));
+    std::filesystem::current_path("/");
+}
+
+// A relative include is looked for beside the deck (its tab's file) first,
+// then, as before, from the working folder.
+TEST_F(DirectiveTest, RelativeIncludesAreFoundBesideTheDeckFirst)
+{
+    writeFile("deck/sub/inc.inp", "beside\n");
+    writeFile("work/sub/inc.inp", "working\n");
+    writeFile("work/old.inp", "old place\n");
+    std::filesystem::current_path(dir + "/work");
+    const struct {
+        std::vector<std::string> tabs;
+        std::string text;
+        const char* out;
+    } cases[] = {
+        {{dir + "/deck/a.orv"}, "@include file=sub/inc.inp\n", "beside\n"},
+        {{dir + "/deck/a.orv"}, "@include file=sub\\inc.inp\n", "beside\n"},
+        {{dir + "/deck/a.orv"}, "@include file=old.inp\n", "old place\n"},
+        {{dir + "/deck/a.orv"}, "@include file=" + dir + "/work/sub/inc.inp\n", "working\n"},
+        {{dir + "/work/a.orv", dir + "/deck/a.orv"}, "@include file=sub/inc.inp\n", "working\n"},
+        {{""}, "@include file=sub/inc.inp\n", "working\n"},
+        {{}, "@include file=sub/inc.inp\n", "working\n"},
+    };
+    for (const auto& c : cases) {
+        openFilePaths = c.tabs;
+        EXPECT_EQ(UnFlagText(c.text, 0), c.out) << c.text << (c.tabs.empty() ? "" : c.tabs[0]);
+        EXPECT_TRUE(newMessages().empty()) << c.text;
     }
     std::filesystem::current_path("/");
 }

@@ -2,6 +2,7 @@
 // has them; a parse or a run adds to whatever is there.
 #pragma once
 
+#include "core/globals.h"
 #include "macro/macroglobals.h"
 
 namespace orvtest {
@@ -12,6 +13,7 @@ inline void resetMacroTables()
     FDcopy->clear();
     macrores->clear();
     fileTable.clear();
+    openFilePaths.clear();
     blockOrder.clear();
     macroNameList.clear();
     macroCount = 0;

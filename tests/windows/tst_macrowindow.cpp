@@ -300,6 +300,43 @@ private slots:
         QCOMPARE(QString::fromStdString(w.currentValues[name]), stored);
     }
 
+    // An int takes whole numbers only: any other result is refused with
+    // ME002, as a real refuses a word, and the value in force stays.
+    void intTakesWholeNumbers_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored"); // empty: refused
+        QTest::newRow("whole") << "7" << "7";
+        QTest::newRow("negative") << "-3" << "-3";
+        QTest::newRow("whole product") << "2*3" << "6";
+        QTest::newRow("fraction") << "2.5" << "";
+        QTest::newRow("quotient") << "5/2" << "";
+    }
+    void intTakesWholeNumbers()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        const int file = open("beam.txt", kBeam);
+        MacroWindow w(file, "Orvell", TextUnBlock(file), false);
+        QCOMPARE(w.table->item(1, 0)->text(), QStringLiteral("n"));
+        const std::size_t before = messageList->size();
+        w.table->item(1, 1)->setText(typed);
+        const std::vector<std::string> logged = testenv::newMessages(before);
+        const QString kept = stored.isEmpty() ? QStringLiteral("4") : stored;
+        QCOMPARE(QString::fromStdString((*macrores)[file].GetMacro("n", false)), kept);
+        QCOMPARE(QString::fromStdString(w.currentValues["n"]), kept);
+        QCOMPARE(w.table->item(1, 1)->text(), kept);
+        if (stored.isEmpty()) {
+            QCOMPARE(logged.size(), std::size_t(1));
+            QVERIFY2(QString::fromStdString(logged[0]).mid(9).startsWith("Variable valuen is not a number2.5"),
+                     logged[0].c_str());
+            QCOMPARE(w.ui->plainTextEdit->toPlainText(), QString::fromStdString(logged[0]));
+        } else {
+            QVERIFY2(logged.empty(), logged.empty() ? "" : logged[0].c_str());
+        }
+        QVERIFY(boxes.seen.isEmpty());
+    }
+
     void checkSeesTypedValue()
     {
         const int file = open("beam.txt", kBeam);
