@@ -250,7 +250,6 @@ private:
         std::string baseline;        // the text last read or written (template text when new)
         long long diskSize = -1;     // the file as last read or written
         long long diskTime = 0;
-        std::vector<std::string> cloneFiles;  // files a clone wrote into this tab
     };
     std::vector<TabInfo> tabInfo;
     int nextTabId = 1;

@@ -356,22 +356,15 @@ void Orvell::openClone(std::string filePath, int sourceTabId, bool changeTabs)
     orv::TraceWriter trace(orv::joinPath(logPath, "openFileStr.txt"), false);
     trace.line("CLONE " + filePath + " from tab " + std::to_string(i));
     // A closed source, or one with edits the user has not saved: the clone
-    // is an ordinary new tab and nothing is deleted.
+    // is an ordinary new tab, so those edits are not lost.
     if (i < 0 || hasUnsavedEdits(i) || isNewTab(i)) {
-        const int n = addFileTab(filePath, titleOf(filePath), text, false, changeTabs, "openFileStr.txt");
-        tabInfo[static_cast<std::size_t>(n)].cloneFiles.push_back(filePath);
+        addFileTab(filePath, titleOf(filePath), text, false, changeTabs, "openFileStr.txt");
         return;
     }
+    // The clone takes the source's place in the tab only: the source is the
+    // user's parametric file and stays on the disk.
     TabInfo& info = tabInfo[static_cast<std::size_t>(i)];
-    const std::string old = openFilePaths[static_cast<std::size_t>(i)];
-    trace.line("OLD " + old);
-    const bool ofSameClone =
-        std::any_of(info.cloneFiles.begin(), info.cloneFiles.end(), [&](const std::string& f) { return samePath(f, old); });
-    if (!old.empty() && !samePath(old, filePath) && !ofSameClone && !isInside(old, programDir)) {
-        std::error_code ec;
-        fs::remove(fs::path(old), ec);
-    }
-    info.cloneFiles.push_back(filePath);
+    trace.line("OLD " + openFilePaths[static_cast<std::size_t>(i)]);
     if (lastCopies.size() < static_cast<std::size_t>(i) + 1)
         lastCopies.resize(static_cast<std::size_t>(i) + 1);
     lastCopies[static_cast<std::size_t>(i)] = filePath;

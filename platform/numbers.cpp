@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -93,6 +94,26 @@ std::string formatShortest(double value)
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, value);
     return std::string(buf, r.ptr);
+}
+
+std::string formatSignificant(double value)
+{
+    const std::string six = formatF(value);
+    if (!std::isfinite(value))
+        return six;
+    // "%.15g" drops trailing zeros: the shortest text of 15 digits, without
+    // the noise of the last binary digits (8.850000000000001e-09).
+    const std::string fifteen = formatC("%.15g", value);
+    double sixValue = 0.0, fifteenValue = 0.0;
+    if (parseDouble(six, sixValue) && parseDouble(fifteen, fifteenValue) && sixValue == fifteenValue)
+        return six;
+    std::size_t digits = 0;
+    for (char c : six)
+        if (c >= '1' && c <= '9')
+            ++digits;
+        else if (c == '0' && digits > 0)
+            ++digits;
+    return digits >= 6 ? six : fifteen;
 }
 
 std::string formatInt(long long value)

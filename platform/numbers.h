@@ -22,6 +22,11 @@ std::string formatF(double value);
 std::string formatFixed(double value, int decimals);
 // Shortest text that reads back as the same double.
 std::string formatShortest(double value);
+// A number for a later reader (a data file, an argument, a session file):
+// the "%f" text while it keeps six significant digits or the value itself,
+// otherwise the shortest text that holds the value to 15 significant digits,
+// so a small value never becomes 0 (7.85e-9 gives 7.85e-09).
+std::string formatSignificant(double value);
 std::string formatInt(long long value);
 // snprintf under the "C" locale, for formats the helpers above do not cover.
 std::string formatC(const char* format, ...) __attribute__((format(printf, 1, 2)));

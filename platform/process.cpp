@@ -104,6 +104,20 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     return result;
 }
 
+std::string lastTextLine(const std::string& text)
+{
+    constexpr std::size_t kLine = 1000;
+    const char* blanks = " \t\r\n\v\f";
+    const std::size_t end = text.find_last_not_of(blanks);
+    if (end == std::string::npos)
+        return std::string();
+    const std::size_t newline = text.rfind('\n', end);
+    const std::size_t start = newline == std::string::npos ? 0 : newline + 1;
+    std::string out = text.substr(start, end + 1 - start);
+    out.erase(0, out.find_first_not_of(blanks));
+    return out.size() > kLine ? out.substr(0, kLine) + "..." : out;
+}
+
 RunResult runScript(const std::string& scriptPath, const std::vector<std::string>& args,
                     const RunOptions& options)
 {
@@ -405,22 +419,10 @@ public:
             tail_.erase(0, tail_.size() - kKeep);
     }
 
-    std::string line() const
-    {
-        const char* blanks = " \t\r\n\v\f";
-        std::size_t end = tail_.find_last_not_of(blanks);
-        if (end == std::string::npos)
-            return std::string();
-        const std::size_t start = tail_.rfind('\n', end);
-        std::string out = tail_.substr(start == std::string::npos ? 0 : start + 1,
-                                       end + 1 - (start == std::string::npos ? 0 : start + 1));
-        out.erase(0, out.find_first_not_of(blanks));
-        return out.size() > kLine ? out.substr(0, kLine) + "..." : out;
-    }
+    std::string line() const { return lastTextLine(tail_); }
 
 private:
     static constexpr std::size_t kKeep = 8192;
-    static constexpr std::size_t kLine = 1000;
     std::string tail_;
 };
 

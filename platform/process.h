@@ -34,6 +34,10 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
 RunResult runScript(const std::string& scriptPath, const std::vector<std::string>& args,
                     const RunOptions& options = {});
 
+// The last line of a program's output that holds more than blanks, without
+// its leading blanks, cut after 1000 bytes; empty when there is none.
+std::string lastTextLine(const std::string& text);
+
 class RunControl;
 
 struct GuardOptions {

@@ -162,7 +162,7 @@ bool readBatchPlan(const std::vector<std::string>& listLines, const std::vector<
         for (const auto& [step, count] : loop.pairs)
             for (long long k = 0; k < count; ++k) {
                 x += step;
-                out.push_back(orv::formatF(x));
+                out.push_back(orv::formatSignificant(x));
             }
         plan.iterations = std::max(plan.iterations, static_cast<int>(loop.count));
         if (trace) {

@@ -2,6 +2,7 @@
 #include "windows/viewerchoice.h"
 
 #include "core/globals.h"
+#include "core/logger.h"
 #include "core/style.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
@@ -177,10 +178,11 @@ void viewerChoice::onResultsChange(QString)
     orv::TraceWriter(orv::joinPath(logPath, "onResultsChange"), false).write(trace);
 }
 
-void viewerChoice::fail(const QString& text)
+void viewerChoice::fail(const std::string& viewer, const std::string& why)
 {
-    if (boxes.warn)
-        boxes.warn(viewers::text(L"vc_Tittle", "Viewers"), text);
+    LogMessage("ER011", viewer, why);
+    if (boxes.warn && messageList && !messageList->empty())
+        boxes.warn(viewers::text(L"vc_Tittle", "Viewers"), QString::fromStdString(messageList->back()));
 }
 
 void viewerChoice::LaunchViewer()
@@ -220,7 +222,7 @@ void viewerChoice::LaunchViewer()
         }
         if (!copied) {
             trace.line("COPY FAILED: " + why);
-            fail(QStringLiteral("The viewer could not be copied: ") + QString::fromStdString(why));
+            fail(found->first, why);
             return;
         }
         workDir = target;
@@ -229,16 +231,17 @@ void viewerChoice::LaunchViewer()
     trace.line("FINAL COMMAND: " + viewers::quoted(script) + " " + viewers::quoted(target) + "  && exit");
     trace.flush();
     if (!orv::fileExists(script)) {
-        fail(QStringLiteral("The viewer could not be started: ") + QString::fromStdString(script));
+        fail(found->first, script + " does not exist");
         return;
     }
     std::string error;
     okButton->setEnabled(false);
-    const bool started =
-        viewers::runWaiting(script, {target}, workDir, orv::joinPath(logPath, "viewerOutput.txt"), &error);
+    const bool ran = viewers::runWaiting(script, {target}, workDir, orv::joinPath(logPath, "viewerOutput.txt"), &error);
     okButton->setEnabled(true);
-    if (!started)
-        fail(QStringLiteral("The viewer could not be started: ") + QString::fromStdString(error));
+    if (!ran) {
+        trace.line("VIEWER FAILED: " + error);
+        fail(found->first, error);
+    }
 }
 
 void viewerChoice::onFontChange(int)

@@ -53,7 +53,8 @@ public slots:
 private:
     void refill(const char* traceName);
     void buildViewerList(const std::string& folder, std::string& trace);
-    void fail(const QString& text);
+    // Logs ER011 for viewer with why and shows it in a warning box.
+    void fail(const std::string& viewer, const std::string& why);
 
     std::map<std::string, ViewerInfo> viewers;
     std::vector<std::string> sessionDirs;

@@ -5,6 +5,7 @@
 #include "libs/localizer/Localizer.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/textfile.h"
 #include "runs/runtexts.h"
 
 #include <QEventLoop>
@@ -70,9 +71,18 @@ bool runWaiting(const std::string& script, const std::vector<std::string>& args,
     });
     loop.exec();
     worker.join();
-    if (!result.started && error)
-        *error = result.error;
-    return result.started;
+    std::string why;
+    if (!result.started) {
+        why = result.error;
+    } else if (result.exitCode != 0) {
+        std::string output;
+        if (orv::readRegularFile(logFile, 1 << 20, &output) == orv::FileRead::Ok)
+            why = orv::lastTextLine(output);
+        why += (why.empty() ? "" : " ") + std::string("(exit status ") + std::to_string(result.exitCode) + ")";
+    }
+    if (error)
+        *error = why;
+    return result.started && result.exitCode == 0;
 }
 
 std::string quoted(const std::string& arg)

@@ -39,7 +39,9 @@ SessionScan scanSession(const std::string& folder);
 std::vector<std::string> dottedFiles(const std::string& folder);
 
 // Runs /bin/sh script args... in workDir, its output into logFile, and waits
-// with the event loop turning. False (with why) when it could not start.
+// with the event loop turning. False (with why) when it could not start or
+// ended with an error: a viewer whose own program is missing (xdg-open)
+// says so only by its exit status and its last line of output.
 bool runWaiting(const std::string& script, const std::vector<std::string>& args, const std::string& workDir,
                 const std::string& logFile, std::string* error);
 

@@ -257,7 +257,7 @@ PyObject* CKelApi::append_line(PyObject*, PyObject* args)
             double d = PyFloat_AsDouble(item);
             if (d == -1.0 && PyErr_Occurred())
                 return nullptr;
-            line += orv::formatF(d);
+            line += orv::formatSignificant(d);
         } else {
             std::string text;
             if (!textArg(item, "append_line() item", text))

@@ -130,6 +130,10 @@ TEST_F(OrvApi, AppendLinePutsTheNewestLineFirst)
     const std::vector<std::string> expect{"", "y 2.500000 1.000000 ", "x 1.000000 ", "old"};
     EXPECT_EQ((*FD)[0]["label2"], expect);
 
+    // Numbers keep their value: six decimals where they hold six digits.
+    ASSERT_EQ(runPython("macroAPI.append_line(3, 1.26e-6, 7.85e-9 + 1e-9, 0.1 + 0.2, 1.2345678901)"), "");
+    EXPECT_EQ((*FD)[0]["label3"], (std::vector<std::string>{"", "1.26e-06 8.85e-09 0.300000 1.234568 "}));
+
     ASSERT_EQ(runPython("r = macroAPI.append_line(5)"), "");
     EXPECT_EQ(evalPython("r"), "0");
     EXPECT_EQ((*FD)[0]["label5"], (std::vector<std::string>{"", ""}));

@@ -60,13 +60,16 @@ protected:
 
 } // namespace
 
-TEST_F(Logger, TableHas134Codes)
+TEST_F(Logger, TableHas136Codes)
 {
     // 121 inherited codes, the batch and chart refusals PF004 to PF006, the
-    // run refusals PE025 to PE027, the settings window's SE006 and SE007, the
-    // codes that give each use of a once shared code its own: SE008 to SE010
-    // and IE011, and the comment mark's warning SE011.
-    EXPECT_EQ(messageTable.size(), 134u);
+    // run refusals PE025 to PE028, the viewer chooser's ER011, the settings
+    // window's SE006 and SE007, the codes that give each use of a once
+    // shared code its own: SE008 to SE010 and IE011, and the comment mark's
+    // warning SE011.
+    EXPECT_EQ(messageTable.size(), 136u);
+    EXPECT_EQ(messageTable["PE028"], "The dynamic template % s could not be expanded : % s");
+    EXPECT_EQ(messageTable["ER011"], "The viewer % s could not be started : % s");
     EXPECT_EQ(messageTable["PE025"], "The name % s cannot be part of a file path");
     EXPECT_EQ(messageTable["PF004"], "The batch plan gives no iteration");
     EXPECT_EQ(messageTable["PF005"], "Invalid line in the batch plan : % s");

@@ -183,8 +183,9 @@ private slots:
         const int shows = sender.contains("Clone") ? 0 : 1;
         QCOMPARE(openFilePaths[static_cast<std::size_t>(shows)], out);
         QVERIFY(editorOf(*w, shows)->toPlainText().startsWith("beam 5.0"));
-        // A clone replaces its source; a duplicate leaves it.
-        QCOMPARE(fs::exists(src), !sender.contains("Clone"));
+        // A clone takes its source's tab, a duplicate a new one; neither
+        // touches the source on the disk.
+        QCOMPARE(readFile(src), kBeam);
     }
 
     // Both editors on the shipped example, in either language at the shipped
@@ -255,7 +256,7 @@ private slots:
     }
 
     // A clone replaces the editor's own tab, even when another tab is
-    // current when the copy is written, and deletes only that source.
+    // current when the copy is written; no file leaves the disk.
     void cloneReplacesItsOwnTab()
     {
         auto w = build();
@@ -271,26 +272,54 @@ private slots:
         QVERIFY(ed->onStartTextButton());
         QCOMPARE(openFilePaths[0], work + "/beam-clon.txt");
         QCOMPARE(openFilePaths[1], other);
-        QVERIFY(!fs::exists(src));
+        QCOMPARE(readFile(src), kBeam);
         QVERIFY(fs::exists(other));
         QCOMPARE(w->tabs()->count(), 2);
         QVERIFY(!ed->isVisible());
     }
 
-    // Every data file of a clone stays: the source goes once, the earlier
-    // data files are files of the same clone.
+    // Every data file of a clone stays, and so does its source; the tab
+    // ends on the last data file.
     void cloneKeepsEveryDataFile()
     {
         auto w = build();
         const std::string src = file("m.txt", kMulty);
         w->onOpenFileStr(src);
         action(*w, "instClone")->trigger();
-        QVERIFY(!fs::exists(src));
+        QCOMPARE(readFile(src), kMulty);
         for (const char* n : {"m-1-clon.inp", "m-2-clon.dat", "m-3-clon.msh"})
             QVERIFY2(fs::exists(work + "/" + n), n);
         QCOMPARE(readFile(work + "/m-2-clon.dat"), std::string("two 5.0\n\n"));
         QCOMPARE(w->tabs()->count(), 1);
         QCOMPARE(openFilePaths[0], work + "/m-3-clon.msh");
+    }
+
+    // The user's own copy of the shipped beam, outside the program folder:
+    // Clone leaves it byte for byte, and its tab (same place, the clone's
+    // title and text) shows the clone.
+    void cloneKeepsTheUsersFile()
+    {
+        auto w = build();
+        const std::string theirs = file("before.txt", "another file\n");
+        const std::string src = work + "/mybeam.orv";
+        fs::copy_file(dir + "/Sample/cantilever.orv", src);
+        const std::string bytes = readFile(src);
+        w->onOpenFileStr(theirs);
+        w->onOpenFileStr(src);
+        QCOMPARE(w->tabs()->currentIndex(), 1);
+        action(*w, "actionClone")->trigger();
+        QCOMPARE(seen(), QStringList());
+        QCOMPARE(readFile(src), bytes);
+        const std::string clone = work + "/mybeam-1-clon.inp";
+        QVERIFY(fs::exists(clone));
+        QCOMPARE(w->tabs()->count(), 2);
+        QCOMPARE(w->tabs()->currentIndex(), 1);
+        QCOMPARE(w->tabs()->tabText(1), QStringLiteral("mybeam-1-clon.inp"));
+        QCOMPARE(openFilePaths[1], clone);
+        QCOMPARE(fileTable[1].path, clone);
+        QCOMPARE(w->lastCopies.at(1), clone);
+        QCOMPARE(editorOf(*w, 1)->toPlainText().toStdString(), readFile(clone));
+        QCOMPARE(openFilePaths[0], theirs);
     }
 
     // Unsaved edits made after the editor opened: the clone goes to a new tab

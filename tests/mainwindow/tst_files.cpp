@@ -538,20 +538,19 @@ private slots:
     void clone_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<bool>("sourceGone");
         QTest::addColumn<int>("tabs");
-        QTest::newRow("new path replaces the source") << "plain" << true << 1;
-        QTest::newRow("same path") << "same" << false << 1;
-        QTest::newRow("second file of the same clone") << "second" << true << 1;
-        QTest::newRow("source inside the program folder") << "program" << false << 1;
-        QTest::newRow("source has unsaved edits") << "edited" << false << 2;
-        QTest::newRow("source tab closed") << "closed" << false << 2;
-        QTest::newRow("clone unreadable") << "missing" << false << 1;
+        QTest::newRow("new path replaces the source") << "plain" << 1;
+        QTest::newRow("same path") << "same" << 1;
+        QTest::newRow("second file of the same clone") << "second" << 1;
+        QTest::newRow("source inside the program folder") << "program" << 1;
+        QTest::newRow("source has unsaved edits") << "edited" << 2;
+        QTest::newRow("source tab closed") << "closed" << 2;
+        QTest::newRow("clone unreadable") << "missing" << 1;
     }
+    // Whatever the case, the source stays on the disk as it was.
     void clone()
     {
         QFETCH(QString, kind);
-        QFETCH(bool, sourceGone);
         QFETCH(int, tabs);
         auto w = build();
         std::string src = file("src.txt", kDeck);
@@ -580,7 +579,7 @@ private slots:
                 QCOMPARE(openFilePaths[0], cl2);
             }
         }
-        QCOMPARE(!fs::exists(src), sourceGone);
+        QCOMPARE(readFile(src), kDeck);
         QCOMPARE(w->tabs()->count(), tabs);
         if (kind == "plain") {
             QCOMPARE(w->tabs()->tabText(0), QStringLiteral("clone1.txt"));

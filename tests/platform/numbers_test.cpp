@@ -75,6 +75,34 @@ TEST(Numbers, FormatsLikePrintfUnderC)
     EXPECT_EQ(orv::formatShortest(0.1), "0.1");
 }
 
+// Six decimals while they keep six significant digits or the value; else the
+// shortest text of 15 digits. A small value is never 0, a sum never noise.
+TEST(Numbers, SignificantKeepsTheValue)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case { const char* name; double v; const char* text; };
+    const Case cases[] = {
+        {"0.3", 0.3, "0.300000"},
+        {"0.1 + 0.2", 0.1 + 0.2, "0.300000"},
+        {"rounded to six decimals", 1.2345678901, "1.234568"},
+        {"six digits after zeros", 0.1234564, "0.123456"},
+        {"large", 1e20, "100000000000000000000.000000"},
+        {"loop sum", 5000.0 + 5000.0, "10000.000000"},
+        {"zero", 0.0, "0.000000"},
+        {"exact in six decimals", 0.05, "0.050000"},
+        {"steel density", 7.85e-9, "7.85e-09"},
+        {"density plus a step", 7.85e-9 + 1e-9, "8.85e-09"},
+        {"density plus two steps", 7.85e-9 + 1e-9 + 1e-9, "9.85e-09"},
+        {"20 % off as %f", 1.26e-6, "1.26e-06"},
+        {"negative", -1.26e-6, "-1.26e-06"},
+        {"five digits", 0.0123456789, "0.0123456789"},
+        {"tiny", 1e-300, "1e-300"},
+        {"infinite", inf, "inf"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(orv::formatSignificant(c.v), c.text) << c.name;
+}
+
 TEST(Numbers, CommaDecimalLocaleChangesNothing)
 {
     const char* found = nullptr;

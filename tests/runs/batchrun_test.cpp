@@ -465,4 +465,34 @@ TEST_F(BatchRun, PacketIterationRunsInTheFolderItPrepared)
     EXPECT_TRUE(contains(readAll(logPath + "/PacketIteration2.txt"), "x 3"));
 }
 
+// A steel density in t/mm^3 over a loop: every iteration's data file,
+// processor argument and session description keeps its small value.
+TEST_F(BatchRun, SmallLoopValuesKeepTheirValue)
+{
+    const int file = open("steel.txt", "@@orvell type=mono ext=txt\n"
+                                       "@@mtype\ndensity real\n"
+                                       "@@edit\ndensity 1 \" t/mm^3\n"
+                                       "@@param\ndensity\n"
+                                       "@@loop\ndensity 7.85e-9 1e-9 2\n"
+                                       "@@batch\n@@end\n"
+                                       "*DENSITY\ndensity\n{density}\n");
+    ASSERT_TRUE(state.PacketProcess("nopacket", file)) << (boxes.texts().empty() ? "" : boxes.texts()[0]);
+    // The start word as written, then the loop's own texts.
+    const char* texts[] = {"7.85e-9", "8.85e-09", "9.85e-09"};
+    const double values[] = {7.85e-9, 8.85e-9, 9.85e-9};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const std::string folder = sessionPath + "/001/0" + std::to_string(i + 1);
+        // The macro as a word and as an inline expression.
+        const std::vector<std::string> data = orvtest::linesOf(readAll(folder + "/steel.txt"));
+        ASSERT_EQ(data.size(), 3u);
+        for (std::size_t k = 1; k < 3; ++k)
+            EXPECT_NEAR(std::atof(data[k].c_str()), values[i], 1e-12 * values[i]) << data[k];
+        const std::string report = readAll(folder + "/_REPORT/report.txt");
+        EXPECT_TRUE(contains(report, "argument 3: -param\nargument 4: " + std::string(texts[i]) + "\n")) << report;
+        const std::string session = readAll(folder + "/_session.txt");
+        EXPECT_TRUE(contains(session, "density : {\n\t\t\t\tvalue : " + std::string(texts[i]) + ",")) << session;
+    }
+}
+
 } // namespace

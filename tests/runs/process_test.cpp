@@ -461,27 +461,42 @@ TEST_F(ProcessTest, DynamicTemplatesWithAndWithoutMbat)
 {
     const char* const head = "@@orvell type=mono ext=txt\n@@mtype\ntitle str\ncount int\nlength real\n"
                              "@@edit\ntitle \"Beam\"\ncount 4\nlength 2.5\n";
+    // A result written by a here-document: its braces on one line are an
+    // inline expression of the template, which cannot be expanded.
+    const std::string braces = program + "/processors/dynamic/braces.sh";
+    writeAll(braces, "#!/bin/sh\n: > \"$1/ran.txt\"\ncat > \"$1/_property.txt\" <<EOF\n"
+                     "{ Results: { iCount: count, }, }\nEOF\n");
+    state.processors["braces"] = ProcInfo(1, "braces", "txt", "braces.sh", "NONE", "D", "D", 0, 1, {"txt"}, false, "");
     // The template reports title, count and length; a name the mbat block
     // leaves out stays as written, which the template reads as 0.
     struct Case {
         const char* name;
+        const char* processor;
         const char* mbat;
         bool ok;
         const char* title;
         const char* count;
         const char* length;
+        std::string message;   // failed: the last message, after its time
     };
-    for (const Case& c : {Case{"no mbat", "", true, "Beam", "4", "2.500000"},
-                          Case{"mbat listing numbers", "@@mbat\ncount\nlength\n", true, "title", "4", "2.500000"},
-                          Case{"mbat listing a text", "@@mbat\ntitle\ncount\n", true, "Beam", "4", "0.000000"},
-                          Case{"mbat naming a missing macro", "@@mbat\nnosuch\n", false, "", "", ""}}) {
+    const std::string unexpanded = "The dynamic template " + braces + " could not be expanded : Invalid inline expression";
+    for (const Case& c : {Case{"no mbat", "example_dynamic", "", true, "Beam", "4", "2.500000", ""},
+                          Case{"mbat listing numbers", "example_dynamic", "@@mbat\ncount\nlength\n", true, "title",
+                               "4", "2.500000", ""},
+                          Case{"mbat listing a text", "example_dynamic", "@@mbat\ntitle\ncount\n", true, "Beam", "4",
+                               "0.000000", ""},
+                          Case{"mbat naming a missing macro", "example_dynamic", "@@mbat\nnosuch\n", false, "", "",
+                               "", "Macro variable nosuch of the mbat block is not defined"},
+                          Case{"expansion fails", "braces", "", false, "", "", "", unexpanded},
+                          Case{"expansion with mbat fails", "braces", "@@mbat\ncount\n", false, "", "", "",
+                               unexpanded}}) {
         SCOPED_TRACE(c.name);
         fs::remove_all(sessionPath);
         boxes.boxes.clear();
         state.sessionCounter = 0;
         const int file = open("dyn.txt", std::string(head) + c.mbat);
         const std::size_t messages = messageList->size();
-        EXPECT_EQ(state.Process("example_dynamic", file), c.ok);
+        EXPECT_EQ(state.Process(c.processor, file), c.ok);
         const std::string folder = sessionPath + "/001";
         if (c.ok) {
             EXPECT_EQ(boxes.titles(), (std::vector<std::string>{"Task Complete"}))
@@ -492,15 +507,32 @@ TEST_F(ProcessTest, DynamicTemplatesWithAndWithoutMbat)
             EXPECT_EQ(recordValue(r, "count"), c.count);
             EXPECT_EQ(recordValue(r, "length"), c.length);
         } else {
+            // Nothing written to run, nothing run, and the box says why.
             EXPECT_FALSE(orv::pathExists(folder + "/DynProcessor.bat"));
+            EXPECT_FALSE(orv::pathExists(folder + "/ran.txt"));
+            EXPECT_FALSE(orv::pathExists(folder + "/_property.txt"));
             EXPECT_FALSE(orv::pathExists(folder + "/_finish.txt"));
             EXPECT_EQ(boxes.titles(), (std::vector<std::string>{"Processing Error"}));
             const std::vector<std::string> added = testenv::newMessages(messages);
             ASSERT_FALSE(added.empty());
-            EXPECT_NE(added.back().find("of the mbat block is not defined"), std::string::npos) << added.back();
+            EXPECT_EQ(added.back().substr(9).rfind(c.message, 0), 0u) << added.back();
+            ASSERT_FALSE(boxes.boxes.empty());
+            EXPECT_EQ(boxes.boxes[0].text.rfind(added.back(), 0), 0u) << boxes.boxes[0].text;
+            EXPECT_EQ(state.tabSessions.count(file), 0u);
         }
         state.tabSessions.clear();
     }
+
+    // A batch iteration stops the same way.
+    boxes.boxes.clear();
+    const int file = open("dyn.txt", head);
+    const std::string folder = program + "/sessions/run/01";
+    fs::create_directories(folder);
+    state.tabSessions[file].push_back(SessionResult(folder, {}, "", "", "", ""));
+    EXPECT_FALSE(state.LaunchProcessor(folder, "braces", {"NULL"}, {"-param"}, file));
+    EXPECT_EQ(boxes.titles(), (std::vector<std::string>{"Processing error"}));
+    EXPECT_FALSE(orv::pathExists(folder + "/ran.txt"));
+    EXPECT_FALSE(orv::pathExists(folder + "/_finish.txt"));
 }
 
 TEST_F(ProcessTest, LaunchProcessorNeverReadsAStaleResult)

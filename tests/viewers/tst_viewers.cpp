@@ -327,6 +327,42 @@ private slots:
         QVERIFY(boxes->records.empty());
     }
 
+    // Without xdg-open neither shipped viewer can open anything: each launch
+    // is reported as a coded message and a warning box that says why.
+    void shippedViewersWithoutADesktopOpenerAreReported()
+    {
+        const std::string bin = dir + "/bin";
+        fs::create_directories(bin);
+        fs::create_symlink("/bin/ls", bin + "/ls");
+        fs::copy(runtimeDir() + "/viewers", dir + "/viewers", fs::copy_options::recursive);
+        RunState state;
+        state.InitializeViewers();
+        std::vector<SessionResult> list{session(sessions + "/004")};
+        viewerChoice w(state.viewers, list, sessions, recorded());
+        QCOMPARE(w.listedViewers(), (std::vector<std::string>{"folder", "listing"}));
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", QByteArray::fromStdString(bin));
+        const std::size_t before = messageList->size();
+        for (int row : {0, 1}) {
+            w.viewerBox->setCurrentIndex(w.viewerBox->model()->index(row, 0));
+            w.LaunchViewer();
+        }
+        qputenv("PATH", oldPath);
+        const std::vector<std::string> added(messageList->begin() + static_cast<long>(before), messageList->end());
+        QCOMPARE(added.size(), std::size_t(2));
+        QCOMPARE(boxes->records.size(), std::size_t(2));
+        const char* scripts[] = {"open_folder.sh", "list_results.sh"};
+        const char* names[] = {"folder", "listing"};
+        for (std::size_t i = 0; i < 2; ++i) {
+            const std::string text = std::string("The viewer ") + names[i] + " could not be started : " + scripts[i] +
+                                     ": xdg-open is not installed (exit status 1)";
+            QCOMPARE(QString::fromStdString(added[i].substr(9)), QString::fromStdString(text));
+            QCOMPARE(boxes->records[i].what, QStringLiteral("warning"));
+            QCOMPARE(boxes->records[i].title, QStringLiteral("Viewers"));
+            QCOMPARE(boxes->records[i].text, QString::fromStdString(added[i]));
+        }
+    }
+
     // ------------------------------------------------------------ image viewer
 
     void imageViewerSingleSession()

@@ -57,7 +57,8 @@ printf("\tResults:\040%s\n\t\tsTitle:\040\"%s\",\n\t\tiCount:\040%s,\n\t\trLengt
 # and awk refuses the file unless it finds each exactly where this template
 # puts it. The code above holds no word that could name a macro (every word
 # carries a quote, a bracket or an operator) and no brace pair on a line, which
-# would be an inline expression.
+# would be an inline expression; one that cannot be expanded stops the run
+# before anything is written or run.
 
 ORVÿDATA
 0 title
