@@ -77,8 +77,8 @@ void invalidateImportCaches()
 }
 
 // How a module is brought in: as imported (a module imported before does not
-// run again), imported and then reloaded (the module runner), or afresh
-// (reloaded when imported before, imported otherwise).
+// run again), imported and then reloaded when it was imported before (the
+// module runner), or afresh (the same through the plain import call).
 enum class ModuleLoad { Import, ImportThenReload, Afresh };
 
 // The one import-or-reload helper. A new reference, or nullptr with the
@@ -93,10 +93,13 @@ PyObject* loadModule(const std::string& name, ModuleLoad how, orv::TraceWriter* 
         // The folder was just written: its cached listing may not show it.
         invalidateImportCaches();
     }
-    if (how == ModuleLoad::Afresh) {
-        PyObject* cached = PyDict_GetItemString(PyImport_GetModuleDict(), name.c_str()); // borrowed
+    // A first import runs the module's current file already: a reload after
+    // it would run its top-level code twice (a chart script drew its chart
+    // twice and showed it twice).
+    PyObject* cached = PyDict_GetItemString(PyImport_GetModuleDict(), name.c_str()); // borrowed
+    if (how == ModuleLoad::Afresh)
         return cached ? PyImport_ReloadModule(cached) : PyImport_ImportModule(name.c_str());
-    }
+    const bool importedBefore = cached != nullptr;
     PyObject* text = PyUnicode_FromString(name.c_str());
     PyObject* base = text ? PyImport_Import(text) : nullptr;
     Py_XDECREF(text);
@@ -104,6 +107,8 @@ PyObject* loadModule(const std::string& name, ModuleLoad how, orv::TraceWriter* 
         return base;
     if (trace)
         trace->line("BASE");
+    if (!importedBefore)
+        return base;
     invalidateImportCaches();
     PyObject* mod = PyImport_ReloadModule(base);
     Py_DECREF(base);

@@ -79,9 +79,9 @@ private:
     PyObject* globals_ = nullptr; // borrowed from the module
 };
 
-// Imports and reloads module, calls function with text arguments and returns
-// its text result; "" for "__name__" and "proc_make"; "NULL" on any failure
-// (logged as PE008).
+// Runs module's current file once (imported the first time, reloaded after
+// that), calls function with text arguments and returns its text result; ""
+// for "__name__" and "proc_make"; "NULL" on any failure (logged as PE008).
 std::string PythonLaunch(std::string module, std::string function,
                          std::vector<std::string>* argv = nullptr,
                          std::vector<std::string>* args = nullptr);

@@ -1,5 +1,6 @@
 # Draws the chart that "graph.txt" describes into temp/graph.png below the root.
 import os
+import secrets
 
 import matplotlib
 matplotlib.use("Agg")
@@ -83,6 +84,32 @@ def make_picture(scripts, root):
     out_dir = os.path.join(root, "temp")
     os.makedirs(out_dir, exist_ok=True)
     out = os.path.join(out_dir, "graph.png")
-    fig.savefig(out)
-    plt.close(fig)
+    try:
+        _save_whole(fig, out)
+    finally:
+        plt.close(fig)
     return out
+
+
+def _save_whole(fig, out):
+    # The viewers read the picture while a next chart may be drawn: it is
+    # drawn beside it and renamed over it, so a reader gets one whole picture.
+    folder = os.path.dirname(out)
+    while True:
+        part = os.path.join(folder, ".graph-%s.png" % secrets.token_hex(8))
+        try:
+            # Created as any picture would be (the umask applies), never over another.
+            fd = os.open(part, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o666)
+            break
+        except FileExistsError:
+            continue
+    try:
+        with os.fdopen(fd, "wb") as f:
+            fig.savefig(f, format="png")
+        os.replace(part, out)
+    except BaseException:
+        try:
+            os.remove(part)
+        except OSError:
+            pass
+        raise

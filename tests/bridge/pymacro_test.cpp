@@ -503,6 +503,13 @@ TEST_F(PyMacro, PythonLaunchCases)
     writeAll(scripts + "launchmod.py", "def number():\n    return 'seven'\n");
     EXPECT_EQ(PythonLaunch("launchmod", "number"), "seven");
     EXPECT_NE(readAll(logPath + "/PythonLaunchlaunchmod.txt").find("DONE: seven"), std::string::npos);
+
+    // Every call runs the module's top-level code once, the first one too.
+    writeAll(scripts + "runsmod.py", "import sys\nsys.runsmod_runs = getattr(sys, 'runsmod_runs', 0) + 1\n");
+    for (const char* runs : {"1", "2"}) {
+        EXPECT_EQ(PythonLaunch("runsmod", "__name__"), "");
+        EXPECT_EQ(testenv::evalPython("__import__('sys').runsmod_runs"), runs);
+    }
 }
 
 TEST_F(PyMacro, PythonLoadAndMethFailures)

@@ -7,6 +7,7 @@
 #include "macro/macroglobals.h"
 #include "mainwindow/Orvell.h"
 #include "pyenv.h"
+#include "testutil.h"
 #include "windows/graphchose.h"
 #include "windows/propertytablemodel.h"
 #include "windows/propertyviewer.h"
@@ -14,6 +15,7 @@
 
 #include <QComboBox>
 #include <QInputDialog>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -139,10 +141,7 @@ private slots:
 
         const QWidgetList earlier = QApplication::topLevelWidgets();
         w.ui.actionGraphic->trigger();
-        graphchose* chooser = nullptr;
-        for (QWidget* t : QApplication::topLevelWidgets())
-            if (!earlier.contains(t) && qobject_cast<graphchose*>(t))
-                chooser = qobject_cast<graphchose*>(t);
+        auto* chooser = qobject_cast<graphchose*>(openedWindow("graphchoseClass", earlier));
         QVERIFY(chooser);
         chooser->sessionBox->setCurrentIndex(1);
         QCOMPARE(chooser->sessionBox->currentText(), QString::fromStdString(sessionPath + "/002"));
@@ -159,6 +158,59 @@ private slots:
         QVERIFY(data.find("1 2 3 ") != std::string::npos);
         QCOMPARE(seen(), (QStringList{"information:Task Complete", "information:Task Complete"}));
         delete chooser;
+    }
+
+    // One press of Property Graph, or of the chooser's Plot, draws the chart
+    // once, also when it is the launch's first chart.
+    void onePressDrawsTheChartOnce_data()
+    {
+        QTest::addColumn<bool>("chooser");
+        QTest::newRow("property viewer") << false;
+        QTest::newRow("chart chooser") << true;
+    }
+    void onePressDrawsTheChartOnce()
+    {
+        QFETCH(bool, chooser);
+        fs::copy(runtimeDir() + "/scripts", dir + "/scripts", fs::copy_options::recursive);
+        Orvell w("");
+        QVERIFY(openTab(&w, file("loads.txt", batchText("@@proc default=1\n1 example Example\n", "1 2 3"))));
+        w.ui.actionPacket->trigger();
+        QCOMPARE(seen(), QStringList{"information:Task Complete"});
+        // The chart scripts as a new launch meets them, not imported yet; no
+        // desktop viewer is started.
+        QCOMPARE(testenv::runPython("import os, sys\n"
+                                    "for m in ('graph_create', 'graph_create_show', 'graph_draw'):\n"
+                                    "    sys.modules.pop(m, None)\n"
+                                    "os.environ.pop('DISPLAY', None)\n"
+                                    "os.environ.pop('WAYLAND_DISPLAY', None)\n"),
+                 std::string());
+        fs::create_directories(rootPath + "temp");
+        orvtest::WriteCounter pictures(rootPath + "temp", "graph.png");
+
+        const QWidgetList earlier = QApplication::topLevelWidgets();
+        if (chooser) {
+            w.ui.actionGraphic->trigger();
+            auto* c = qobject_cast<graphchose*>(openedWindow("graphchoseClass", earlier));
+            QVERIFY(c);
+            c->propertyButton->click();
+            c->propList->setCurrentRow(0);
+            QTest::mouseClick(c->plotProp, Qt::LeftButton);
+            delete c;
+        } else {
+            w.onShowPropertiesLast();
+            auto* v = w.findChild<PropertyViewer*>();
+            QVERIFY(v);
+            int row = 0;
+            while (row < v->model()->rowCount() && v->model()->text(row, 3) != QLatin1String("real") &&
+                   v->model()->text(row, 3) != QLatin1String("int"))
+                ++row;
+            QVERIFY(row < v->model()->rowCount());
+            v->ui->PropertyTable->setCurrentIndex(v->model()->index(row, 6));
+            QTest::mouseClick(v->ui->graphButton, Qt::LeftButton);
+            QVERIFY(v->ui->label_2->isVisible());
+        }
+        QCOMPARE(pictures.writes(), 1);
+        QCOMPARE(readFile(rootPath + "temp/graph.png").substr(1, 3), std::string("PNG"));
     }
 
     // Iteration folders repeat in every batch session: the second batch of a

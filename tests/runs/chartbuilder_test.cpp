@@ -4,10 +4,17 @@
 
 #include "charts_fixture.h"
 #include "core/logger.h"
+#include "timescale.h"
 #include "macro/Macros.h"
+#include "platform/process.h"
+#include "testutil.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
+
+#include <sys/stat.h>
 
 using testenv::readAll;
 
@@ -189,6 +196,112 @@ TEST_F(Charts, ChartScriptsWriteThePicture)
     EXPECT_EQ(readAll(png).substr(1, 3), "PNG");
     if (display)
         setenv("DISPLAY", saved.c_str(), 1);
+}
+
+// Reads the picture argv[1] as fast as it can until the file argv[3] is
+// there (one read more after it), having made argv[2] when it started; a read
+// is whole when its chunks, each with its checksum, run from the PNG
+// signature to IEND at the end of the file.
+const char* const kPictureReader = R"(import os, sys, time, zlib
+png, ready, stop = sys.argv[1:4]
+def whole(data):
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        return False
+    pos = 8
+    while pos + 12 <= len(data):
+        size = int.from_bytes(data[pos:pos + 4], "big")
+        chunk = data[pos + 4:pos + 8 + size]
+        if len(chunk) != size + 4 or data[pos + 8 + size:pos + 12 + size] != zlib.crc32(chunk).to_bytes(4, "big"):
+            return False
+        pos += 12 + size
+        if chunk[:4] == b"IEND":
+            return pos == len(data)
+    return False
+counts = {True: 0, False: 0}
+sizes = []
+open(ready, "w").close()
+end = time.monotonic() + 600
+while time.monotonic() < end:
+    last = os.path.exists(stop)
+    try:
+        with open(png, "rb") as f:
+            data = f.read()
+    except FileNotFoundError:
+        data = None
+    if data is not None:
+        ok = whole(data)
+        counts[ok] += 1
+        if not ok and len(sizes) < 5:
+            sizes.append(len(data))
+    if last:
+        break
+print("whole", counts[True], "cut", counts[False], "sizes", sizes)
+)";
+
+// Another process reads the picture while charts are drawn one after the
+// other: it gets the picture before or after a drawing, never part of one.
+TEST_F(Charts, AReaderOnlyEverReadsWholePictures)
+{
+    installScripts();
+    const int file = open("reader.orv", kFile);
+    runs.tabSessions[file] = {rampRecord(), batchRecord({})};
+    orv::removeFolder(rootPath + "/temp");
+    orv::makeFolders(rootPath + "/temp");
+    const std::string ready = rootPath + "/reader-ready", stop = rootPath + "/reader-stop";
+    std::remove(ready.c_str());
+    std::remove(stop.c_str());
+    orv::RunOptions options;
+    options.logPath = rootPath + "/reader.txt";
+    std::thread reader([&] {
+        orv::runGuarded("/usr/bin/python3", {"-I", "-c", kPictureReader, rootPath + "/temp/graph.png", ready, stop},
+                        options, orv::GuardOptions());
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(orvtest::scaled(60));
+    while (!orv::pathExists(ready) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool started = orv::pathExists(ready);
+    for (int i = 0; started && i < 20; ++i) {
+        const std::size_t before = messageList->size();
+        if (i % 2)
+            runs.onGraphCreate("chartProp mesh.nodes", "", 1, false, false);
+        else
+            runs.onGraphCreate("chartRamp Results.curve 0", "", 0, false, true);
+        EXPECT_TRUE(testenv::newMessages(before).empty());
+    }
+    testenv::writeAll(stop, "");
+    reader.join();
+    ASSERT_TRUE(started) << readAll(options.logPath);
+    const std::string report = readAll(options.logPath);
+    EXPECT_EQ(report.find("whole 0 "), std::string::npos) << report;
+    EXPECT_NE(report.find(" cut 0 "), std::string::npos) << report;
+    // Nothing is left beside the picture, and it is made as any new file is.
+    EXPECT_EQ(orv::listFiles(rootPath + "/temp"), std::vector<std::string>{"graph.png"});
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(static_cast<unsigned>(std::filesystem::status(rootPath + "/temp/graph.png").permissions()),
+              0666u & ~static_cast<unsigned>(mask));
+}
+
+// A drawing that cannot be written to its end leaves no picture, whole or
+// cut, and nothing beside it.
+TEST_F(Charts, AFailedWriteLeavesNoPicture)
+{
+    installScripts();
+    const int file = open("cut.orv", kFile);
+    runs.tabSessions[file] = {batchRecord({})};
+    orv::removeFolder(rootPath + "/temp");
+    // The interpreter and its plotting package are ready before the limit.
+    runs.onGraphCreate("chartProp mesh.nodes", "", 0, false, false);
+    ASSERT_TRUE(orv::pathExists(rootPath + "/temp/graph.png"));
+    const std::size_t before = messageList->size();
+    {
+        orvtest::FileSizeLimit limit(4096);
+        runs.onGraphCreate("chartProp mesh.nodes", "", 0, false, false);
+    }
+    const std::vector<std::string> added = testenv::newMessages(before);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_NE(added[0].find("File too large"), std::string::npos) << added[0];
+    EXPECT_TRUE(orv::listFiles(rootPath + "/temp").empty());
 }
 
 TEST_F(Charts, AFailingScriptIsPE008AndStillAnswers)

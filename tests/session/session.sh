@@ -38,9 +38,14 @@ not_blank() {
   n=$(convert "$1" -format %k info:)
   [ "$n" -gt 16 ] || session_fail "$1 is blank ($n colours)"
 }
-# Picture file $1 is there and whole (a chart is written while it is drawn).
+# Picture file $1 is there and whole.
 png_whole() {
   [ -s "$1" ] && /usr/bin/python3 -c 'import sys; from PIL import Image; Image.open(sys.argv[1]).load()' "$1" 2>/dev/null
+}
+# Copies picture $1 to $2, and the copy is whole: the program may draw $1
+# again at any time, so only the copy is judged and kept.
+png_copy_whole() {
+  cp "$1" "$2" 2>/dev/null && png_whole "$2"
 }
 # The chart data the newest chart was drawn from: each launch writes it in
 # its own scripts folder.
@@ -74,9 +79,9 @@ batch_chart() {
   if [ -n "${2:-}" ]; then session_shot_still "$2"; else sleep 0.3; fi
   rm -f "$prog/temp/graph.png"
   xdotool mousemove --window "$id" $((WIDTH / 2)) $((HEIGHT - 24)); sleep 0.2; xdotool click 1
-  session_until 60 png_whole "$prog/temp/graph.png" || session_fail "the chart chooser drew no graph.png"
-  not_blank "$prog/temp/graph.png"
-  cp "$prog/temp/graph.png" "$SESSION_SHOTS/$1.png"
+  session_until 60 png_copy_whole "$prog/temp/graph.png" "$SESSION_SHOTS/$1.png" ||
+    session_fail "the chart chooser drew no graph.png"
+  not_blank "$SESSION_SHOTS/$1.png"
 }
 # The value of a macro in the edit block of an Orvell file.
 macro_value() {
@@ -240,9 +245,9 @@ session_shot_until "05-properties" "$SESSION_WAIT" three_columns || session_fail
 rm -f "$prog/temp/graph.png"
 xdotool mousemove --window "$id" 160 195; sleep 0.2; xdotool click 1; sleep 0.5
 xdotool mousemove --window "$id" 757 476; sleep 0.2; xdotool click 1
-session_until 60 png_whole "$prog/temp/graph.png" || session_fail "no graph.png was drawn"
-not_blank "$prog/temp/graph.png"
-cp "$prog/temp/graph.png" "$SESSION_SHOTS/05-graph.png"
+session_until 60 png_copy_whole "$prog/temp/graph.png" "$SESSION_SHOTS/05-graph.png" ||
+  session_fail "no graph.png was drawn"
+not_blank "$SESSION_SHOTS/05-graph.png"
 # The viewer shows the chart below the table.
 chart_colours() { convert "$SESSION_SHOTS/05-chart.png" -crop 780x170+20+280 +repage -format %k info:; }
 chart_shown() { [ "$(chart_colours)" -gt 16 ]; }

@@ -58,16 +58,27 @@ FileSizeLimit::~FileSizeLimit()
     std::signal(SIGXFSZ, oldHandler_);
 }
 
-OpenCounter::OpenCounter(const std::string& folder, const std::string& name) : name_(name)
+FileEventCounter::FileEventCounter(const std::string& folder, const std::string& name, unsigned events)
+    : name_(name)
 {
     fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd_ < 0 || ::inotify_add_watch(fd_, folder.c_str(), IN_OPEN) < 0)
+    if (fd_ < 0 || ::inotify_add_watch(fd_, folder.c_str(), events) < 0)
         throw std::runtime_error("inotify failed on " + folder);
 }
 
-OpenCounter::~OpenCounter() { ::close(fd_); }
+FileEventCounter::~FileEventCounter() { ::close(fd_); }
 
-int OpenCounter::opens()
+OpenCounter::OpenCounter(const std::string& folder, const std::string& name)
+    : FileEventCounter(folder, name, IN_OPEN)
+{
+}
+
+WriteCounter::WriteCounter(const std::string& folder, const std::string& name)
+    : FileEventCounter(folder, name, IN_CLOSE_WRITE | IN_MOVED_TO)
+{
+}
+
+int FileEventCounter::count()
 {
     alignas(inotify_event) char buf[1 << 16];
     for (;;) {

@@ -37,19 +37,35 @@ private:
     void (*oldHandler_)(int) = nullptr;
 };
 
-// Counts the opens of one file of a folder (inotify), from construction on.
-class OpenCounter {
+// Counts events of one file of a folder (inotify, the mask events), from
+// construction on.
+class FileEventCounter {
 public:
-    OpenCounter(const std::string& folder, const std::string& name);
-    ~OpenCounter();
-    OpenCounter(const OpenCounter&) = delete;
-    OpenCounter& operator=(const OpenCounter&) = delete;
-    int opens();
+    FileEventCounter(const std::string& folder, const std::string& name, unsigned events);
+    ~FileEventCounter();
+    FileEventCounter(const FileEventCounter&) = delete;
+    FileEventCounter& operator=(const FileEventCounter&) = delete;
+    int count();
 
 private:
     int fd_ = -1;
     std::string name_;
     int count_ = 0;
+};
+
+// Counts the opens of one file of a folder.
+class OpenCounter : public FileEventCounter {
+public:
+    OpenCounter(const std::string& folder, const std::string& name);
+    int opens() { return count(); }
+};
+
+// Counts the times one file of a folder got a new content: closed after a
+// write, or another file renamed onto it.
+class WriteCounter : public FileEventCounter {
+public:
+    WriteCounter(const std::string& folder, const std::string& name);
+    int writes() { return count(); }
 };
 
 // The paths of the descriptors a child process inherits (a real /bin/sh
