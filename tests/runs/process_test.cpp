@@ -82,6 +82,8 @@ protected:
         add("recorder", "recorder.sh", "S");
         add("killed", "killed.sh", "S");
         add("garbage", "garbage.sh", "S");
+        layGroupsProcessor(program);
+        add("groups", "groups.sh", "S");
         add("absent", "absent.sh", "S");
         add("absent_dynamic", "absent_dynamic.sh", "D");
         add("climber", "../../outside.sh", "S");
@@ -300,6 +302,19 @@ TEST_F(ProcessTest, PlainDeckAfterAMultyFileIsItsOwnDataFile)
     ASSERT_TRUE(state.Process("example", deck));
     EXPECT_EQ(readAll(sessionPath + "/001/deck-1-clon.inp"), "*HEADING\nx 2.5\n");
     EXPECT_EQ(readAll(sessionPath + "/001/cummulativeRes.txt").substr(0, 24), "001 files=1 lines=2 para");
+}
+
+// A result with groups and no "Results" section completes with its values.
+TEST_F(ProcessTest, AResultWithoutResultsSectionCompletes)
+{
+    const int file = open("load.txt", "@@orvell type=mono ext=txt\n@@edit\nx 2.5\n@@param\nx\n@@end\nbody x\n");
+    ASSERT_TRUE(state.Process("groups", file));
+    EXPECT_EQ(boxes.titles(), (std::vector<std::string>{"Task Complete"}));
+    ASSERT_EQ(state.tabSessions[file].size(), 1u);
+    const SessionResult& r = state.tabSessions[file][0];
+    EXPECT_EQ(r.groupNames, (std::vector<std::string>{"Load"}));
+    EXPECT_DOUBLE_EQ(std::atof(recordValue(r, "x").c_str()), 2.5) << recordValue(r, "x");
+    EXPECT_EQ(r.GetCalcTimes().size(), 1u);
 }
 
 TEST_F(ProcessTest, FailuresReportAndWriteNothingOutside)
