@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -304,6 +305,18 @@ TEST_F(ProcessTest, PlainDeckAfterAMultyFileIsItsOwnDataFile)
     EXPECT_EQ(readAll(sessionPath + "/001/cummulativeRes.txt").substr(0, 24), "001 files=1 lines=2 para");
 }
 
+// A datafile number is read as its header's parameter was: a sign allowed,
+// the number's text naming the data file as written.
+TEST_F(ProcessTest, DataFileNumbersReadAsTheHeaderWritesThem)
+{
+    const int file = open("plus.txt", "@@orvell type=multy ext=txt\n@@datafile num=+2 ext=dat\ntwo\n@@end\n");
+    state.Process("recorder", file);
+    const std::string folder = sessionPath + "/001";
+    EXPECT_EQ(splitNul(readAll(folder + "/args.bin")),
+              (std::vector<std::string>{folder, "NULL", folder + "/plus-0+2.dat", "-param"}));
+    EXPECT_EQ(readAll(folder + "/plus-0+2.dat"), "two\n\n");
+}
+
 // A result with groups and no "Results" section completes with its values.
 TEST_F(ProcessTest, AResultWithoutResultsSectionCompletes)
 {
@@ -344,6 +357,11 @@ TEST_F(ProcessTest, FailuresReportAndWriteNothingOutside)
          {"Processing Error"}, "Incorrect block number", false},
         {"datafile extension with a slash", "example", "", "@@orvell type=multy ext=txt\n@@datafile_1 ext=txt\nx\n",
          {"Processing Error"}, "cannot be part of a file path", false},
+        {"datafile number too large", "example", "", "@@orvell type=multy ext=txt\n@@datafile_1 ext=txt\nx\n",
+         {"Processing Error"}, "Incorrect block number", false},
+        {"datafile number with a folder after it", "example", "",
+         "@@orvell type=multy ext=txt\n@@datafile_1 ext=txt\nx\n", {"Processing Error"},
+         "cannot be part of a file path", false},
         {"doc number not a number", "example", "", "@@orvell type=mono ext=txt\n@@doc num=2 tag=a dofile=1\nd\n",
          {"Processing Error"}, "Incorrect block number", false},
         {"doc tag with a slash", "example", "", "@@orvell type=mono ext=txt\n@@doc num=2 tag=a dofile=1\nd\n",
@@ -360,10 +378,13 @@ TEST_F(ProcessTest, FailuresReportAndWriteNothingOutside)
         if (std::string(c.name) == "param without macro")
             (*FD)[file]["param"].push_back("nosuch");
         const std::string name = c.name;
-        if (name == "bad datafile number")
-            (*FD)[file]["datafile"] = {"##0 txt", "x"};
-        if (name == "datafile extension with a slash")
-            (*FD)[file]["datafile"] = {"##1 ../../evil", "x"};
+        const std::map<std::string, std::string> datafileHeaders = {
+            {"bad datafile number", "##0 txt"},
+            {"datafile extension with a slash", "##1 ../../evil"},
+            {"datafile number too large", "##999999999 txt"},
+            {"datafile number with a folder after it", "##1/../../evil txt"}};
+        if (const auto header = datafileHeaders.find(name); header != datafileHeaders.end())
+            (*FD)[file]["datafile"] = {header->second, "x"};
         if (name == "doc number not a number")
             docBlocks = {{1, {"x2", "a", "1"}}};
         if (name == "doc tag with a slash")
