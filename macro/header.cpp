@@ -15,9 +15,6 @@
 
 namespace {
 
-// A datafile number beyond this would only grow rowComments without bound.
-constexpr int kMaxDatafileNumber = 100000;
-
 void rtrim(std::string& s, const char* chars)
 {
     std::size_t end = s.find_last_not_of(chars);

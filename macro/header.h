@@ -36,6 +36,10 @@ bool ParseParamLine(std::string line, std::string name, std::string& value);
 // there; without digits, or out of int range, the result is 0.
 int ParseWholeNumber(const std::string& text, bool* ok = nullptr);
 
+// The largest datafile number: a number beyond it would only grow the
+// per-number lists (row comments, a run's data files) without bound.
+constexpr int kMaxDatafileNumber = 100000;
+
 // Steps the block parsers call for a directive line (the whole line).
 // trace may be null.
 void HeaderProgramLine(const std::string& line, bool withExt, orv::TraceWriter* trace);

@@ -2,6 +2,7 @@
 #include "core/globals.h"
 #include "core/logger.h"
 #include "macro/Macros.h"
+#include "macro/header.h"
 #include "macro/macroglobals.h"
 #include "macro/pyengine.h"
 #include "platform/numbers.h"
@@ -215,11 +216,14 @@ void RunState::onGraphCreate(std::string request, std::string path, int sessionN
         } else {
             const std::string word = request.substr(0, blank);
             const std::string number = word.substr(std::min(word.find_first_not_of("chart"), word.size()));
-            long long n = -1;
-            if (!decimal(number, n))
+            // Read as the chart block's number was: a sign, or text after
+            // the digits, names the chart the file declared.
+            bool ok = false;
+            const int n = ParseWholeNumber(number, &ok);
+            if (!ok)
                 return refuse("chart number " + word);
             // The session's own declarations, as its chooser lists them.
-            const auto chart = session.charts.find(static_cast<int>(n));
+            const auto chart = session.charts.find(n);
             if (chart == session.charts.end())
                 return refuse("undeclared chart " + number);
             // Number and name as the session declared them.

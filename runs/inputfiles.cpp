@@ -6,6 +6,7 @@
 #include "macro/Macros.h"
 #include "macro/expand.h"
 #include "macro/filetable.h"
+#include "macro/header.h"
 #include "macro/macroglobals.h"
 #include "platform/paths.h"
 #include "runs/command.h"
@@ -17,13 +18,19 @@ namespace {
 
 std::string firstWord(const std::string& line) { return line.substr(0, line.find(' ')); }
 
-// A block number: digits only, value at least 1.
+// A block number read as its header's parameter was (leading blanks and a
+// sign allowed, what follows the digits ignored), at least 1.
 bool blockNumber(const std::string& text, int& value)
 {
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    value = std::stoi(text);
-    return value >= 1;
+    bool ok = false;
+    value = ParseWholeNumber(text, &ok);
+    return ok && value >= 1;
+}
+
+// A piece of a file name taken from the file: no folder and no end of text in it.
+bool namePiece(const std::string& text)
+{
+    return text.find('/') == std::string::npos && text.find('\0') == std::string::npos;
 }
 
 // "##1 inp" gives 1 and "inp".
@@ -101,10 +108,12 @@ bool RunState::CheckRunNames(int fileIndex)
             std::string number, ext;
             splitHeader(element, number, ext);
             int value = 0;
-            if (!blockNumber(number, value))
+            if (!blockNumber(number, value) || value > kMaxDatafileNumber)
                 return refuse("PE026", number);
-            if (ext.find('/') != std::string::npos || ext.find('\0') != std::string::npos)
-                return refuse("PE025", ext);
+            // The number's text, as written, names the data file too.
+            for (const std::string* piece : {&number, &ext})
+                if (!namePiece(*piece))
+                    return refuse("PE025", *piece);
         }
     }
     for (const auto& [key, doc] : docBlocks) {
@@ -113,8 +122,9 @@ bool RunState::CheckRunNames(int fileIndex)
         int value = 0;
         if (!blockNumber(doc[0], value))
             return refuse("PE026", doc[0]);
-        if (doc[1].find('/') != std::string::npos || doc[1].find('\0') != std::string::npos)
-            return refuse("PE025", doc[1]);
+        for (const std::string* piece : {&doc[0], &doc[1]})
+            if (!namePiece(*piece))
+                return refuse("PE025", *piece);
     }
     return true;
 }

@@ -187,13 +187,12 @@ bool RunState::ReadResult(std::string sessionPath, int fileIndex)
         return fail();
 
     const bool stored = reading.stage(lastRecord(fileIndex), fileIndex, [&](SessionResult& record) {
+        // Whatever its sections, a result is a whole document: not empty,
+        // no garbage, not cut off by a processor that died writing it.
+        if (!wholeDocument(text))
+            throw ReadFailure{"not a whole document"};
         ResultDocument doc = ResultDocument::fromText(text, reading.path);
         const ResultNode& root = doc.Current();
-        // Without it the file is no processor's result: empty, garbage, cut off.
-        bool found = false;
-        doc.Child(found, "Results", root);
-        if (!found)
-            throw ReadFailure{"no Results section"};
         int g = 0;
         for (const std::string& groupName : root.GetChildNames()) {
             // A batch's runs share their groups by name: one run without a

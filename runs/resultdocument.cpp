@@ -181,6 +181,36 @@ void ResultDocument::ParseJson(ResultNode& node, Source& in, std::string& line, 
     }
 }
 
+bool wholeDocument(const std::string& text)
+{
+    std::size_t i = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    i = text.find_first_not_of(" \t\r\n\v\f", i);
+    if (i == std::string::npos)
+        return false;
+    unsigned long long depth = 0;
+    bool quoted = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n') {
+            if (depth == 0)
+                return false;
+            quoted = false;
+        } else if (quoted) {
+            if (c == '"')
+                quoted = false;
+            else if (c == '\\' && i + 1 < text.size() && text[i + 1] != '\n')
+                ++i;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == '{') {
+            ++depth;
+        } else if (c == '}' && depth > 0 && --depth == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::vector<std::string> StrToVect(std::string text)
 {
     runs::traceLine("StrToVect.txt", text);

@@ -59,3 +59,10 @@ private:
 
 // Splits a list text such as "[1, 2, 3]" into its item texts.
 std::vector<std::string> StrToVect(std::string text);
+
+// Whether text is a whole result document: its first non-blank line opens a
+// section with "{", and the file goes on to the "}" that closes it. Braces
+// inside double-quoted texts (a backslash keeps a quote in its text) do not
+// count; such a text ends at its line's end, as every value does. A file cut
+// off while it was written never closes.
+bool wholeDocument(const std::string& text);

@@ -36,8 +36,8 @@ const std::string kBatch = "@@orvell type=mono ext=txt\n@@edit\nx 0\n@@param\nx\
 const std::string kDeck = "@@orvell type=auto ext=txt\n@@mtype\nlength real\n@@edit\nlength 2.5 \" beam length\n"
                           "@@datafile_1 ext=txt\n** {length}\n@@end\ntail\n";
 const std::string kPlain = "plain text\nno header\n";
-// The no-op processor's one command: a result with its Results section only.
-const std::string kResult = "printf '{\\n\\tResults: {\\n\\t\\tiFiles: 0,\\n\\t},\\n}\\n' > \"$1/_property.txt\"\n";
+// The no-op processor's one command: a result with nothing to report.
+const std::string kResult = "printf '{\\n}\\n' > \"$1/_property.txt\"\n";
 
 } // namespace
 

@@ -113,6 +113,8 @@ protected:
         writeAll(program + "/processors/static/empty.sh", "#!/bin/sh\n: > \"$1/_property.txt\"\n");
         add("fifo", "fifo.sh", "");
         add("empty", "empty.sh", "");
+        layGroupsProcessor(program);
+        add("groups", "groups.sh", "");
         add("calculix", "calculix.sh", "");
         state.processors["calculix"].fileDef = "txt";
     }
@@ -276,6 +278,23 @@ TEST_F(BatchRun, ThreeIterationsWithReportsAndAPacketProgram)
     ASSERT_TRUE(state.PacketProcess("default", file));
     EXPECT_EQ(boxes.titles(), std::vector<std::string>{"Task Complete"});
     EXPECT_FALSE(orv::pathExists(sessionPath + "/003/_property.txt"));
+}
+
+// Iterations whose results hold groups and no "Results" section complete,
+// each iteration's values in the record.
+TEST_F(BatchRun, ResultsWithoutResultsSectionComplete)
+{
+    const int file = open("batch.txt", kBatch);
+    ASSERT_TRUE(state.PacketProcess("groups", file));
+    EXPECT_EQ(boxes.titles(), std::vector<std::string>{"Task Complete"}) << (boxes.texts().empty() ? "" : boxes.texts()[0]);
+    ASSERT_EQ(state.tabSessions[file].size(), 1u);
+    const SessionResult& r = state.tabSessions[file][0];
+    EXPECT_EQ(r.groupNames, (std::vector<std::string>{"Load", "Load", "Load"}));
+    const std::vector<std::string> x = values(r, "x");
+    ASSERT_EQ(x.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_DOUBLE_EQ(std::atof(x[static_cast<std::size_t>(i)].c_str()), i + 1.0) << x[static_cast<std::size_t>(i)];
+    EXPECT_EQ(r.GetCalcTimes().size(), 3u);
 }
 
 TEST_F(BatchRun, CalculixOverALoadLoopFollowsBeamTheory)

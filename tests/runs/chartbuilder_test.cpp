@@ -160,6 +160,28 @@ TEST_F(Charts, RequestsThatNameNothing)
     EXPECT_EQ(boxes.boxes.size(), 2u);
 }
 
+// A chart is drawn by the number its chart block declares, read as the block
+// parser reads it: a sign, or text after the digits, names the same chart.
+TEST_F(Charts, DeclaredNumbersAsTheFileWritesThem)
+{
+    const int file = open("numbers.orv", kFile);
+    std::map<int, ChartInfo> charts;
+    for (const auto& [key, num] : std::vector<std::pair<int, std::string>>{{-2, "-2"}, {3, "+3"}, {4, "4a"}})
+        charts[key] = ChartInfo("Chart " + num, {"10 0 0 Iteration", "20 0 0 mesh.nodes"}, {"i", "n"}, num);
+    runs.tabSessions[file] = {batchRecord(charts)};
+    for (const auto& [key, chart] : charts) {
+        SCOPED_TRACE(chart.num);
+        const std::size_t before = messageList->size();
+        // As the chart chooser lists it: the number as declared, a blank, the name.
+        runs.onGraphCreate(chart.num + " " + chart.name, "", 0, false, false);
+        for (const std::string& m : testenv::newMessages(before))
+            EXPECT_EQ(m.find("PF006"), std::string::npos) << m;
+        EXPECT_TRUE(boxes.boxes.empty());
+        EXPECT_EQ(readAll(programDir + "/scripts/graph.txt").substr(0, chart.num.size() + chart.name.size() + 2),
+                  chart.num + "\n" + chart.name + "\n");
+    }
+}
+
 TEST_F(Charts, ChartScriptsWriteThePicture)
 {
     installScripts();

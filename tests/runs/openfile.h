@@ -40,6 +40,28 @@ inline bool freshRunProgram(std::string& program, const std::vector<std::string>
     return true;
 }
 
+// Lays "groups.sh" into the program's static processors: a processor as the
+// contract allows it, whose result holds one group "Load" and no "Results";
+// the group's property x is its last argument, the file's param x.
+inline void layGroupsProcessor(const std::string& program)
+{
+    testenv::writeAll(program + "/processors/static/groups.sh", R"(#!/bin/sh
+for x do :; done
+cat > "$1/_property.txt" <<EOF
+{
+	Load: {
+		Properties: {
+			x: {
+				vartype: "str",
+				value: "$x",
+			},
+		},
+	},
+}
+EOF
+)");
+}
+
 // Written to program/files, opened, made current and parsed with its macros
 // created. The file index; batch parses without running the file's proc_make.
 inline int openRunFile(const std::string& program, const std::string& name, const std::string& text, bool batch)

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,6 +83,8 @@ protected:
         add("recorder", "recorder.sh", "S");
         add("killed", "killed.sh", "S");
         add("garbage", "garbage.sh", "S");
+        layGroupsProcessor(program);
+        add("groups", "groups.sh", "S");
         add("absent", "absent.sh", "S");
         add("absent_dynamic", "absent_dynamic.sh", "D");
         add("climber", "../../outside.sh", "S");
@@ -302,6 +305,31 @@ TEST_F(ProcessTest, PlainDeckAfterAMultyFileIsItsOwnDataFile)
     EXPECT_EQ(readAll(sessionPath + "/001/cummulativeRes.txt").substr(0, 24), "001 files=1 lines=2 para");
 }
 
+// A datafile number is read as its header's parameter was: a sign allowed,
+// the number's text naming the data file as written.
+TEST_F(ProcessTest, DataFileNumbersReadAsTheHeaderWritesThem)
+{
+    const int file = open("plus.txt", "@@orvell type=multy ext=txt\n@@datafile num=+2 ext=dat\ntwo\n@@end\n");
+    state.Process("recorder", file);
+    const std::string folder = sessionPath + "/001";
+    EXPECT_EQ(splitNul(readAll(folder + "/args.bin")),
+              (std::vector<std::string>{folder, "NULL", folder + "/plus-0+2.dat", "-param"}));
+    EXPECT_EQ(readAll(folder + "/plus-0+2.dat"), "two\n\n");
+}
+
+// A result with groups and no "Results" section completes with its values.
+TEST_F(ProcessTest, AResultWithoutResultsSectionCompletes)
+{
+    const int file = open("load.txt", "@@orvell type=mono ext=txt\n@@edit\nx 2.5\n@@param\nx\n@@end\nbody x\n");
+    ASSERT_TRUE(state.Process("groups", file));
+    EXPECT_EQ(boxes.titles(), (std::vector<std::string>{"Task Complete"}));
+    ASSERT_EQ(state.tabSessions[file].size(), 1u);
+    const SessionResult& r = state.tabSessions[file][0];
+    EXPECT_EQ(r.groupNames, (std::vector<std::string>{"Load"}));
+    EXPECT_DOUBLE_EQ(std::atof(recordValue(r, "x").c_str()), 2.5) << recordValue(r, "x");
+    EXPECT_EQ(r.GetCalcTimes().size(), 1u);
+}
+
 TEST_F(ProcessTest, FailuresReportAndWriteNothingOutside)
 {
     struct Case {
@@ -329,6 +357,11 @@ TEST_F(ProcessTest, FailuresReportAndWriteNothingOutside)
          {"Processing Error"}, "Incorrect block number", false},
         {"datafile extension with a slash", "example", "", "@@orvell type=multy ext=txt\n@@datafile_1 ext=txt\nx\n",
          {"Processing Error"}, "cannot be part of a file path", false},
+        {"datafile number too large", "example", "", "@@orvell type=multy ext=txt\n@@datafile_1 ext=txt\nx\n",
+         {"Processing Error"}, "Incorrect block number", false},
+        {"datafile number with a folder after it", "example", "",
+         "@@orvell type=multy ext=txt\n@@datafile_1 ext=txt\nx\n", {"Processing Error"},
+         "cannot be part of a file path", false},
         {"doc number not a number", "example", "", "@@orvell type=mono ext=txt\n@@doc num=2 tag=a dofile=1\nd\n",
          {"Processing Error"}, "Incorrect block number", false},
         {"doc tag with a slash", "example", "", "@@orvell type=mono ext=txt\n@@doc num=2 tag=a dofile=1\nd\n",
@@ -345,10 +378,13 @@ TEST_F(ProcessTest, FailuresReportAndWriteNothingOutside)
         if (std::string(c.name) == "param without macro")
             (*FD)[file]["param"].push_back("nosuch");
         const std::string name = c.name;
-        if (name == "bad datafile number")
-            (*FD)[file]["datafile"] = {"##0 txt", "x"};
-        if (name == "datafile extension with a slash")
-            (*FD)[file]["datafile"] = {"##1 ../../evil", "x"};
+        const std::map<std::string, std::string> datafileHeaders = {
+            {"bad datafile number", "##0 txt"},
+            {"datafile extension with a slash", "##1 ../../evil"},
+            {"datafile number too large", "##999999999 txt"},
+            {"datafile number with a folder after it", "##1/../../evil txt"}};
+        if (const auto header = datafileHeaders.find(name); header != datafileHeaders.end())
+            (*FD)[file]["datafile"] = {header->second, "x"};
         if (name == "doc number not a number")
             docBlocks = {{1, {"x2", "a", "1"}}};
         if (name == "doc tag with a slash")

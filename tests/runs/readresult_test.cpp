@@ -1,12 +1,15 @@
-// The result readers on real result files, with a real macro store.
+// The result readers on real result files, the shipped processors' among
+// them, with a real macro store.
 #include "runs_fixture.h"
 
 #include "core/valuecheck.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/trace.h"
 
 #include <cstdio>
 #include <functional>
+#include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,43 +112,111 @@ TEST_F(ReadResultTest, TheCallersTabIsReadNotAnother)
 }
 
 // What stands at "_property.txt".
-enum class Left { Text, Nothing, Fifo, LinkToDevZero, Folder, Huge };
+enum class Left { Text, Nothing, Fifo, LinkToDevZero, Folder, Huge, Shipped };
 
-struct BadFile {
-    const char* name;
-    const char* content;   // for Left::Text
-    const char* code;
-    bool withStore;
-    Left left = Left::Text;
+struct ResultFile {
+    std::string name;
+    Left left;
+    std::string content;   // Left::Text: the file; Left::Shipped: the processor below "processors/"
+    const char* code;      // the code of the refusal; null: the file is read
+    Values groups;         // read: the record's groups
+    const char* property;  // read: a property the record holds ("" for none at all)
+    bool withStore = true;
 };
 
-// A "Results" section, which every processor's result file holds.
-#define RESULTS "\"Results\": {\n\"iFiles\": 1\n},\n"
+void PrintTo(const ResultFile& c, std::ostream* os) { *os << c.name; }
 
-class ReadResultFailures : public ReadResultTest, public ::testing::WithParamInterface<BadFile> {};
-
-TEST_P(ReadResultFailures, RemoveTheRecordAndShowTheBox)
+ResultFile whole(const char* name, std::string content, Values groups, const char* property = "")
 {
-    const BadFile& c = GetParam();
+    return {name, Left::Text, std::move(content), nullptr, std::move(groups), property};
+}
+
+ResultFile shipped(const char* name, const char* processor, Values groups, const char* property)
+{
+    return {name, Left::Shipped, processor, nullptr, std::move(groups), property};
+}
+
+ResultFile refused(const char* name, std::string content, bool withStore = true)
+{
+    return {name, Left::Text, std::move(content), "PF002", {}, "", withStore};
+}
+
+ResultFile refused(const char* name, Left left, const char* code = "PF002")
+{
+    return {name, left, "", code, {}, ""};
+}
+
+bool holds(const SessionResult& r, const std::string& property)
+{
+    for (const auto& group : r.propValues)
+        if (group.count(property))
+            return true;
+    return false;
+}
+
+// The data file of the shipped processors' runs: one brick, clamped at one
+// end and pulled at the other, for CalculiX.
+const char* const kBrick = "*NODE\n1,0,0,0\n2,1,0,0\n3,1,1,0\n4,0,1,0\n5,0,0,1\n6,1,0,1\n7,1,1,1\n8,0,1,1\n"
+                           "*ELEMENT,TYPE=C3D8,ELSET=EALL\n1,1,2,3,4,5,6,7,8\n*NSET,NSET=FIX\n1,4,5,8\n"
+                           "*MATERIAL,NAME=STEEL\n*ELASTIC\n210000,0.3\n*SOLID SECTION,ELSET=EALL,MATERIAL=STEEL\n"
+                           "*STEP\n*STATIC\n*BOUNDARY\nFIX,1,3\n*CLOAD\n2,1,1.\n3,1,1.\n6,1,1.\n7,1,1.\n"
+                           "*NODE FILE\nU\n*EL FILE\nS\n*END STEP\n";
+
+class ResultFiles : public ReadResultTest, public ::testing::WithParamInterface<ResultFile> {
+protected:
+    // The shipped processor run on folder as a single run runs it.
+    void runShipped(const std::string& processor, const std::string& folder)
+    {
+        const std::string deck = writeFile("sessions/one/brick.inp", kBrick);
+        const std::string log = dir + "/processor.log";
+        const orv::RunResult r = orv::runScript(orvtest::runtimeDir() + "/processors/" + processor,
+                                                {folder, deck, "-param"}, {dir, log, false});
+        ASSERT_TRUE(r.started) << r.error;
+        ASSERT_EQ(r.exitCode, 0) << readFile(log);
+    }
+};
+
+// A result file is read whatever its sections, and refused only when it is
+// no whole document or cannot be read safely: the record removed, the box.
+TEST_P(ResultFiles, ReadWhenWholeElseRefused)
+{
+    const ResultFile& c = GetParam();
     if (c.withStore)
         store(0);
     const int32_t keptId = addRecord(0).id;
     addRecord(0);
     addRecord(1);
-    const std::string folder = this->folder("sessions/bad");
+    const std::string folder = this->folder("sessions/one");
     const std::string file = folder + "/_property.txt";
     switch (c.left) {
-    case Left::Text: writeFile("sessions/bad/_property.txt", c.content); break;
+    case Left::Text: writeFile("sessions/one/_property.txt", c.content); break;
     case Left::Nothing: break;
     case Left::Fifo: ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); break;
     case Left::LinkToDevZero: ASSERT_EQ(::symlink("/dev/zero", file.c_str()), 0); break;
-    case Left::Folder: this->folder("sessions/bad/_property.txt"); break;
-    case Left::Huge: ASSERT_EQ(::truncate(writeFile("sessions/bad/_property.txt", "").c_str(), 500LL << 20), 0); break;
+    case Left::Folder: this->folder("sessions/one/_property.txt"); break;
+    case Left::Huge: ASSERT_EQ(::truncate(writeFile("sessions/one/_property.txt", "").c_str(), 500LL << 20), 0); break;
+    case Left::Shipped: ASSERT_NO_FATAL_FAILURE(runShipped(c.content, folder)); break;
     }
 
-    EXPECT_FALSE(runs.ReadResult(folder, 0));
-    const std::string expected = std::string(c.code) == "PF001" ? msg("PF001")
-                                                                  : msg("PF002", folder + "/_property.txt");
+    const bool stored = runs.ReadResult(folder, 0);
+    EXPECT_EQ(runs.tabSessions[1].size(), 1u);
+    if (!c.code) {
+        ASSERT_TRUE(stored) << readFile(logPath + "/ReadResult.txt");
+        EXPECT_TRUE(newMessages().empty());
+        EXPECT_TRUE(boxes.boxes.empty());
+        ASSERT_EQ(runs.tabSessions[0].size(), 2u);
+        const SessionResult& r = runs.tabSessions[0].back();
+        EXPECT_EQ(r.groupNames, c.groups);
+        if (*c.property) {
+            EXPECT_TRUE(holds(r, c.property)) << c.property;
+        } else {
+            for (const auto& group : r.propValues)
+                EXPECT_TRUE(group.empty());
+        }
+        return;
+    }
+    EXPECT_FALSE(stored);
+    const std::string expected = std::string(c.code) == "PF001" ? msg("PF001") : msg("PF002", file);
     EXPECT_EQ(newMessages(), Values{expected});
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].kind, RunBoxKind::Warning);
@@ -153,53 +224,71 @@ TEST_P(ReadResultFailures, RemoveTheRecordAndShowTheBox)
     EXPECT_EQ(boxes.boxes[0].text, messageList->back());
     ASSERT_EQ(runs.tabSessions[0].size(), 1u);
     EXPECT_EQ(runs.tabSessions[0][0].id, keptId);
-    EXPECT_EQ(runs.tabSessions[1].size(), 1u);
 }
 
-// One section more than the reader accepts.
+// A group with a property, and a group of values only.
+const std::string kGroups = "{\n\t\"beam\": {\n\t\t\"Properties\": {\n\t\t\t\"mass\": {\n\t\t\t\t\"vartype\": \"real\",\n"
+                            "\t\t\t\t\"value\": 12.5,\n\t\t\t\t\"tolerance\": 0.1\n\t\t\t}\n\t\t}\n\t},\n"
+                            "\t\"notes\": {\n\t\t\"text\": \"x\"\n\t}\n}\n";
+// The same groups after a "Results" section: cut off, still no whole document.
+const std::string kWithResults = "{\n\tResults: {\n\t\tiFiles: 0,\n\t},\n" + kGroups.substr(2);
+// A property p of group g whose value line is given.
+std::string withValue(const std::string& line)
+{
+    return "{\n\"g\": {\n\"Properties\": {\n\"p\": {\n\"vartype\": \"str\",\n" + line + "\n}\n}\n}\n}\n";
+}
+
+// One section more than the reader accepts, closed again.
 const std::string kDeep = [] {
     std::string text = "{\n";
     for (int i = 0; i <= 64; ++i)
         text += "\"s" + std::to_string(i) + "\": {\n";
-    return text;
+    for (int i = 0; i <= 64; ++i)
+        text += "}\n";
+    return text + "}\n";
 }();
 
 INSTANTIATE_TEST_SUITE_P(
-    ReadResult, ReadResultFailures,
+    ReadResult, ResultFiles,
     ::testing::Values(
-        BadFile{"MissingFile", nullptr, "PF001", true, Left::Nothing},
-        // No processor's result, though each read as one once.
-        BadFile{"EmptyFile", "", "PF002", true},
-        BadFile{"OneLineOfGarbage", "garbage that is no result file\n", "PF002", true},
-        BadFile{"NoResultsSection",
-                "{\n\"g\": {\n\"Properties\": {\n\"p\": {\n\"vartype\": \"str\",\n\"value\": \"v\"\n}\n}\n}\n}\n",
-                "PF002", true},
+        // Read: a whole document, whatever its sections.
+        whole("EmptyBracedDocument", "{ }\n", {}),
+        whole("GroupsOnly", kGroups, {"beam", "notes"}, "mass"),
+        whole("ResultsOnly", "{\n\tResults: {\n\t\tiFiles: 0,\n\t},\n}\n", {"Results"}),
+        // Braces in a quoted text are no structure; a quote left open ends with its line.
+        whole("BraceInAQuotedValue", withValue("\"value\": \"a \\\"{\\\" b\""), {"g"}, "p"),
+        whole("QuoteLeftOpenOnItsLine", withValue("\"value\": \"a }"), {"g"}, "p"),
+        shipped("ExampleProcessor", "static/example.sh", {"Example", "Results"}, "paramSum"),
+        shipped("CalculixProcessor", "static/calculix.sh", {"CalculiX", "Results"}, "maxDisplacement"),
+        shipped("DynamicTemplate", "dynamic/example_dynamic.sh", {"Results", "Template"}, "count"),
+        // No whole document.
+        refused("ZeroBytes", ""),
+        refused("BlankLinesOnly", "\n \t\n\r\n"),
+        refused("OneLineOfText", "garbage that is no result file\n"),
+        refused("CutOffInsideAGroup", kWithResults.substr(0, kWithResults.find("\t\t\"text\""))),
+        refused("CutOffAfterAClosedGroup", kWithResults.substr(0, kWithResults.find("\t\"notes\""))),
         // Never opened for reading: none of them may hold the window.
-        BadFile{"Fifo", nullptr, "PF002", true, Left::Fifo},
-        BadFile{"LinkToDevZero", nullptr, "PF002", true, Left::LinkToDevZero},
-        BadFile{"Folder", nullptr, "PF002", true, Left::Folder},
-        BadFile{"OverTheSizeLimit", nullptr, "PF002", true, Left::Huge},
-        BadFile{"RealWithoutTolerance",
-                "{\n" RESULTS "\"g\": {\n\"Properties\": {\n\"p\": {\n\"vartype\": \"real\",\n\"value\": 1\n}\n}\n}\n}\n",
-                "PF002", true},
-        BadFile{"IntValueNotANumber",
-                "{\n" RESULTS "\"g\": {\n\"Properties\": {\n\"p\": {\n\"vartype\": \"int\",\n\"value\": \"abc\",\n"
-                "\"tolerance\": 1\n}\n}\n}\n}\n",
-                "PF002", true},
-        BadFile{"RampItemNotANumber",
-                "{\n" RESULTS "\"g\": {\n\"Properties\": {\n\"p\": {\n\"vartype\": \"str\",\n\"value\": \"v\",\n"
-                "\"ramp\": {\n\"value1\": [1, x],\n\"value2\": [1, 2]\n}\n}\n}\n}\n}\n",
-                "PF002", true},
-        BadFile{"NumberBeyondDouble",
-                "{\n" RESULTS "\"g\": {\n\"Properties\": {\n\"p\": {\n\"vartype\": \"real\",\n\"value\": 1e999,\n"
-                "\"tolerance\": 1\n}\n}\n}\n}\n",
-                "PF002", true},
-        BadFile{"RejectedLine", "{\n" RESULTS "\"g\": {\n\"\": 1\n}\n}\n", "PF002", true},
-        BadFile{"NestedTooDeep", kDeep.c_str(), "PF002", true},
-        BadFile{"NoMacroStore",
-                "{\n" RESULTS "\"g\": {\n\"Properties\": {\n\"p\": {\n\"vartype\": \"str\",\n\"value\": \"v\"\n}\n}\n}\n}\n",
-                "PF002", false}),
-    [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
+        refused("MissingFile", Left::Nothing, "PF001"),
+        refused("Fifo", Left::Fifo),
+        refused("LinkToDevZero", Left::LinkToDevZero),
+        refused("Folder", Left::Folder),
+        refused("OverTheSizeLimit", Left::Huge),
+        // Whole, but what it holds cannot be read.
+        refused("RealWithoutTolerance",
+                "{\n\"g\": {\n\"Properties\": {\n\"p\": {\n\"vartype\": \"real\",\n\"value\": 1\n}\n}\n}\n}\n"),
+        refused("IntValueNotANumber",
+                "{\n\"g\": {\n\"Properties\": {\n\"p\": {\n\"vartype\": \"int\",\n\"value\": \"abc\",\n"
+                "\"tolerance\": 1\n}\n}\n}\n}\n"),
+        refused("RampItemNotANumber",
+                "{\n\"g\": {\n\"Properties\": {\n\"p\": {\n\"vartype\": \"str\",\n\"value\": \"v\",\n"
+                "\"ramp\": {\n\"value1\": [1, x],\n\"value2\": [1, 2]\n}\n}\n}\n}\n}\n"),
+        refused("NumberBeyondDouble",
+                "{\n\"g\": {\n\"Properties\": {\n\"p\": {\n\"vartype\": \"real\",\n\"value\": 1e999,\n"
+                "\"tolerance\": 1\n}\n}\n}\n}\n"),
+        refused("RejectedLine", "{\n\"g\": {\n\"\": 1\n}\n}\n"),
+        refused("NestedTooDeep", kDeep),
+        refused("NoMacroStore", withValue("\"value\": \"v\""), false)),
+    [](const ::testing::TestParamInfo<ResultFile>& info) { return info.param.name; });
 
 TEST_F(ReadResultTest, BatchFileFillsGroupValuesByItsOwnLineRules)
 {
@@ -301,7 +390,7 @@ TEST_F(ReadResultTest, TracesOfALargeResultStayBounded)
     for (int i = 1; i < 30; ++i)
         ramp += ", " + std::to_string(i);
     ramp += "]";
-    std::string text = "{\n" RESULTS "\"big\": {\n\"Properties\": {\n";
+    std::string text = "{\n\"big\": {\n\"Properties\": {\n";
     std::size_t count = 0;
     for (; text.size() < 3u << 20; ++count)
         text += "\"p" + std::to_string(count) + "\": {\n\"vartype\": \"str\",\n\"value\": \"" + std::string(200, 'v') +
@@ -309,7 +398,7 @@ TEST_F(ReadResultTest, TracesOfALargeResultStayBounded)
     text += "}\n}\n}\n";
     writeFile("sessions/big/_property.txt", text);
     ASSERT_TRUE(runs.ReadResult(dir + "/sessions/big", 0));
-    EXPECT_EQ(runs.tabSessions[0].back().propValues.at(1).size(), count);
+    EXPECT_EQ(runs.tabSessions[0].back().propValues.at(0).size(), count);
     for (const char* trace : {"ParseJson.txt", "ReadResult.txt", "StrToVect.txt"}) {
         SCOPED_TRACE(trace);
         const std::string traced = readFile(logPath + "/" + trace);

@@ -550,7 +550,7 @@ private slots:
         QVERIFY(v && v->isVisible() && v->isWindow());
         QCOMPARE(v->windowTitle(), QStringLiteral("Properties and Variables"));
 
-        v->ui->PropertyTable->setCurrentIndex(v->model()->index(6, 2));  // nodes
+        v->ui->PropertyTable->setCurrentIndex(v->model()->index(5, 2));  // nodes
         boxes->records.clear();
         v->ui->infoButton->click();
         QCOMPARE(boxes->records.size(), std::size_t(1));
@@ -590,7 +590,7 @@ private slots:
         PropertyViewer v(nullptr, runs.tabSessions[0], 0);
         QSignalSpy spy(&v, &PropertyViewer::CreateGraph);
         QCOMPARE(v.ui->graphButton->text(), QStringLiteral("График свойства"));
-        v.ui->PropertyTable->setCurrentIndex(v.model()->index(3, 2));  // f, real
+        v.ui->PropertyTable->setCurrentIndex(v.model()->index(2, 2));  // f, real
         QVERIFY(v.ui->graphButton->isEnabled());
         v.ui->graphButton->click();
         QCOMPARE(spy.size(), 1);

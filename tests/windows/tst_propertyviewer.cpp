@@ -39,13 +39,13 @@ class TestPropertyViewer : public QObject {
     std::unique_ptr<orvtest::TempDir> tmp;
     RunState runs;
 
-    // A session folder with the fixture as its result file, read into tab 0.
-    std::vector<SessionResult> readSessions(int count)
+    // Session folders with the fixture as their result file, read into tab 0.
+    std::vector<SessionResult> readSessions(int count, const char* fixture = "viewer_property.txt")
     {
         runs.tabSessions.clear();
         for (int i = 1; i <= count; ++i) {
             const std::string folder = tmp->path() + "/sessions.d/_IMG/00" + std::to_string(i);
-            tmp->write("sessions.d/_IMG/00" + std::to_string(i) + "/_property.txt", dataText("viewer_property.txt"));
+            tmp->write("sessions.d/_IMG/00" + std::to_string(i) + "/_property.txt", dataText(fixture));
             runs.tabSessions[0].emplace_back(folder, chartMap, "", "", "", "");
             runs.tabSessions[0].back().SetCalcTimes({1.23456});
             runs.tabSessions[0].back().SetSessionSizes({12.5});
@@ -104,16 +104,26 @@ private slots:
         for (int c = 0; c < m->columnCount(); ++c)
             headers << m->headerData(c, Qt::Horizontal).toString();
         QCOMPARE(headers, (QStringList{"Group", "Num", "Name", "Type", "Reference", "0", "1"}));
-        // Group header rows: a cell in column 2 only; a group without
-        // properties ("Results", which every result file holds) keeps its header.
-        QCOMPARE(m->rowCount(), 3 + 5);
+        // Group header rows: a cell in column 2 only; an empty group keeps its header.
+        QCOMPARE(m->rowCount(), 2 + 5);
+        QCOMPARE(rowTexts(m, 0), (QStringList{"<none>", "<none>", "empty", "<none>", "<none>", "<none>", "<none>"}));
+        QCOMPARE(rowTexts(m, 1), (QStringList{"<none>", "<none>", "mesh", "<none>", "<none>", "<none>", "<none>"}));
+        QCOMPARE(rowTexts(m, 2), (QStringList{"2", "1", "f", "real", "2.00", "<none>", "1.500"}));
+        QCOMPARE(rowTexts(m, 5), (QStringList{"2", "4", "nodes", "int", "", "<none>", "120"}));
+        QCOMPARE(rowTexts(m, 6), (QStringList{"2", "5", "z", "real", "0.00", "<none>", "1.000"}));
+        QVERIFY(!(m->flags(m->index(2, 2)) & Qt::ItemIsEditable));
+    }
+
+    // A "Results" section, which the properties box reads, is a group of
+    // values: its header row stays, first in name order, and counts.
+    void resultsSection()
+    {
+        PropertyViewer v(nullptr, readSessions(1, "viewer_results.txt"), 0);
+        PropertyTableModel* m = v.model();
+        QCOMPARE(m->rowCount(), 3);
         QCOMPARE(rowTexts(m, 0), (QStringList{"<none>", "<none>", "Results", "<none>", "<none>", "<none>", "<none>"}));
-        QCOMPARE(rowTexts(m, 1), (QStringList{"<none>", "<none>", "empty", "<none>", "<none>", "<none>", "<none>"}));
-        QCOMPARE(rowTexts(m, 2), (QStringList{"<none>", "<none>", "mesh", "<none>", "<none>", "<none>", "<none>"}));
-        QCOMPARE(rowTexts(m, 3), (QStringList{"3", "1", "f", "real", "2.00", "<none>", "1.500"}));
-        QCOMPARE(rowTexts(m, 6), (QStringList{"3", "4", "nodes", "int", "", "<none>", "120"}));
-        QCOMPARE(rowTexts(m, 7), (QStringList{"3", "5", "z", "real", "0.00", "<none>", "1.000"}));
-        QVERIFY(!(m->flags(m->index(3, 2)) & Qt::ItemIsEditable));
+        QCOMPARE(rowTexts(m, 1), (QStringList{"<none>", "<none>", "beam", "<none>", "<none>", "<none>", "<none>"}));
+        QCOMPARE(rowTexts(m, 2), (QStringList{"2", "1", "f", "real", "2.00", "<none>", "1.500"}));
     }
 
     // One batch record, read as a batch reads its runs: each against the
@@ -181,12 +191,12 @@ private slots:
     {
         PropertyViewer v(nullptr, readSessions(1), 0);
         PropertyTableModel* m = v.model();
-        QCOMPARE(m->data(m->index(3, 6), Qt::ToolTipRole).toString(), QStringLiteral("0.500 25.000%"));
-        QCOMPARE(m->data(m->index(4, 6), Qt::ToolTipRole).toString(), QStringLiteral("-3.000 "));
-        QCOMPARE(m->data(m->index(7, 6), Qt::ToolTipRole).toString(), QStringLiteral("-1.000 "));
+        QCOMPARE(m->data(m->index(2, 6), Qt::ToolTipRole).toString(), QStringLiteral("0.500 25.000%"));
+        QCOMPARE(m->data(m->index(3, 6), Qt::ToolTipRole).toString(), QStringLiteral("-3.000 "));
+        QCOMPARE(m->data(m->index(6, 6), Qt::ToolTipRole).toString(), QStringLiteral("-1.000 "));
         // No reference, no tip; names carry none either.
-        QVERIFY(!m->data(m->index(6, 6), Qt::ToolTipRole).isValid());
-        QVERIFY(!m->data(m->index(3, 2), Qt::ToolTipRole).isValid());
+        QVERIFY(!m->data(m->index(5, 6), Qt::ToolTipRole).isValid());
+        QVERIFY(!m->data(m->index(2, 2), Qt::ToolTipRole).isValid());
     }
 
     void layout_data()
@@ -196,7 +206,7 @@ private slots:
         for (int f = 0; f < 16; ++f) {
             QStringList names;
             if (f & 1)
-                names << "Results" << "empty" << "mesh" << "f" << "g" << "name" << "nodes" << "z";
+                names << "empty" << "mesh" << "f" << "g" << "name" << "nodes" << "z";
             if (f & 2)
                 names << "Variables" << "x" << "s";
             if (f & 4)
@@ -284,7 +294,7 @@ private slots:
         PropertyViewer v(nullptr, readSessions(1), 0);
         PropertyTableModel* t = v.model();
         QCOMPARE(t->rowCount(), 3);
-        QCOMPARE(rowTexts(t, 1).mid(0, 4), (QStringList{"4", "1", "x", "real"}));
+        QCOMPARE(rowTexts(t, 1).mid(0, 4), (QStringList{"3", "1", "x", "real"}));
         QCOMPARE(rowTexts(t, 1).mid(6), x);
         QCOMPARE(rowTexts(t, 2).mid(2, 2), (QStringList{"m", "str"}));
         QCOMPARE(rowTexts(t, 2).mid(6), m);
@@ -295,7 +305,7 @@ private slots:
     {
         PropertyViewer v(nullptr, readSessions(2), 0);
         QSignalSpy spy(&v, &PropertyViewer::CreateGraph);
-        select(v, 3, 2);  // f's name
+        select(v, 2, 2);  // f's name
         QVERIFY(v.ui->infoButton->isEnabled());
         QVERIFY(v.ui->graphButton->isEnabled());
         QVERIFY(spy.isEmpty());
@@ -307,20 +317,20 @@ private slots:
         QVERIFY(v.chartOpen());
         QCOMPARE(v.ui->graphButton->text(), QStringLiteral("Close Graph"));
         // The chart follows the selection to another real property.
-        select(v, 4, 6);
+        select(v, 3, 6);
         QCOMPARE(spy.size(), 2);
         QCOMPARE(spy.at(1).at(0).toString(), QStringLiteral("chartProp mesh.g"));
         // A str property closes it.
-        select(v, 5, 6);
+        select(v, 4, 6);
         QVERIFY(!v.chartOpen());
         QVERIFY(!v.ui->graphButton->isEnabled());
         QVERIFY(v.ui->infoButton->isEnabled());
         QCOMPARE(v.ui->graphButton->text(), QStringLiteral("Property Graph"));
         // Reference cell and header rows disable both.
-        select(v, 3, 4);
+        select(v, 2, 4);
         QVERIFY(!v.ui->infoButton->isEnabled());
         QVERIFY(!v.ui->graphButton->isEnabled());
-        select(v, 2, 2);
+        select(v, 1, 2);
         QVERIFY(!v.ui->infoButton->isEnabled());
         QCOMPARE(spy.size(), 2);
     }
@@ -365,8 +375,8 @@ private slots:
         PropertyViewer a(nullptr, readSessions(1), 0);
         PropertyViewer b(nullptr, readSessions(1), 0);
         QObject::connect(&a, &PropertyViewer::CreateGraph, &a, [&] { a.onGraphCreated(); b.onGraphCreated(); });
-        select(a, 3, 2);
-        select(b, 3, 2);
+        select(a, 2, 2);
+        select(b, 2, 2);
         a.GraphInfo();
         QVERIFY(!a.ui->label_2->isHidden());
         QVERIFY(!a.ui->label_2->pixmap(Qt::ReturnByValue).isNull());
@@ -380,7 +390,7 @@ private slots:
     void rebuildResetsButtons()
     {
         PropertyViewer v(nullptr, readSessions(2), 0);
-        select(v, 3, 2);
+        select(v, 2, 2);
         v.GraphInfo();
         v.ui->propertyCheck->setChecked(false);
         QCOMPARE(v.model()->rowCount(), 0);
@@ -407,11 +417,11 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("text");
-        QTest::newRow("ru") << "ru" << 6 << "nodes число узлов";
-        QTest::newRow("en") << "en" << 6 << "nodes node count";
-        QTest::newRow("fr falls back to en") << "fr" << 6 << "nodes node count";
-        QTest::newRow("only de") << "en" << 3 << "f ";
-        QTest::newRow("none") << "en" << 4 << "g ";
+        QTest::newRow("ru") << "ru" << 5 << "nodes число узлов";
+        QTest::newRow("en") << "en" << 5 << "nodes node count";
+        QTest::newRow("fr falls back to en") << "fr" << 5 << "nodes node count";
+        QTest::newRow("only de") << "en" << 2 << "f ";
+        QTest::newRow("none") << "en" << 3 << "g ";
     }
     void info()
     {
@@ -446,7 +456,7 @@ private slots:
         v.move(0, 0);
         v.show();
         QVERIFY(QTest::qWaitForWindowExposed(&v, orvtest::deadlineMs()));
-        select(v, 3, 6);
+        select(v, 2, 6);
         v.GraphInfo();
         // The screen is captured until the chart's blue is on it.
         QSet<QRgb> colours;
@@ -479,7 +489,7 @@ private slots:
         v.resize(800, 600);
         v.show();
         QVERIFY(QTest::qWaitForWindowExposed(&v));
-        select(v, 3, 6);
+        select(v, 2, 6);
         v.GraphInfo();
         QVERIFY(v.ui->label_2->isVisible());
         // The layout follows from the event loop.
@@ -490,14 +500,14 @@ private slots:
     void sessionsSwitch()
     {
         std::vector<SessionResult> list = readSessions(2);
-        list[0].propValues[2]["f"] = {"7", "8", "9", "10"};
+        list[0].propValues[1]["f"] = {"7", "8", "9", "10"};
         PropertyViewer v(nullptr, list, 0);
         QCOMPARE(v.model()->columnCount(), 7);
         v.ui->sessionBox->setCurrentIndex(0);
         // Every value gets its column: four runs, four value columns.
         QCOMPARE(v.model()->columnCount(), 10);
-        QCOMPARE(rowTexts(v.model(), 3).mid(6), (QStringList{"7", "8", "9", "10"}));
-        QCOMPARE(rowTexts(v.model(), 4).mid(6), (QStringList{"5.000", "<none>", "<none>", "<none>"}));
+        QCOMPARE(rowTexts(v.model(), 2).mid(6), (QStringList{"7", "8", "9", "10"}));
+        QCOMPARE(rowTexts(v.model(), 3).mid(6), (QStringList{"5.000", "<none>", "<none>", "<none>"}));
     }
 };
 
