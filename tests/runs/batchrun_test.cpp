@@ -289,7 +289,7 @@ TEST_F(BatchRun, ResultsWithoutResultsSectionComplete)
     EXPECT_EQ(boxes.titles(), std::vector<std::string>{"Task Complete"}) << (boxes.texts().empty() ? "" : boxes.texts()[0]);
     ASSERT_EQ(state.tabSessions[file].size(), 1u);
     const SessionResult& r = state.tabSessions[file][0];
-    EXPECT_EQ(r.groupNames, (std::vector<std::string>{"Load", "Load", "Load"}));
+    EXPECT_EQ(r.groupNames, std::vector<std::string>{"Load"});
     const std::vector<std::string> x = values(r, "x");
     ASSERT_EQ(x.size(), 3u);
     for (int i = 0; i < 3; ++i)

@@ -147,20 +147,20 @@ private slots:
         }
         PropertyViewer v(nullptr, runs.tabSessions[0], 0);
         PropertyTableModel* m = v.model();
-        QCOMPARE(rowTexts(m, 3), (QStringList{"3", "1", "f", "real", QString::fromUtf8("2.00 \xE2\x80\xA6"), "<none>",
+        QCOMPARE(rowTexts(m, 2), (QStringList{"2", "1", "f", "real", QString::fromUtf8("2.00 \xE2\x80\xA6"), "<none>",
                                               "1.500", "1.500", "1.500"}));
-        QCOMPARE(m->data(m->index(3, 4), Qt::ToolTipRole).toString(), QStringLiteral("1: 2.00\n2: 1.50\n3: 1.50"));
-        QCOMPARE(m->data(m->index(3, 6), Qt::ToolTipRole).toString(), QStringLiteral("0.500 25.000%"));
-        QCOMPARE(m->data(m->index(3, 7), Qt::ToolTipRole).toString(), QStringLiteral("0.000 0.000%"));
-        QCOMPARE(m->data(m->index(3, 8), Qt::ToolTipRole).toString(), QStringLiteral("0.000 0.000%"));
+        QCOMPARE(m->data(m->index(2, 4), Qt::ToolTipRole).toString(), QStringLiteral("1: 2.00\n2: 1.50\n3: 1.50"));
+        QCOMPARE(m->data(m->index(2, 6), Qt::ToolTipRole).toString(), QStringLiteral("0.500 25.000%"));
+        QCOMPARE(m->data(m->index(2, 7), Qt::ToolTipRole).toString(), QStringLiteral("0.000 0.000%"));
+        QCOMPARE(m->data(m->index(2, 8), Qt::ToolTipRole).toString(), QStringLiteral("0.000 0.000%"));
         // g keeps its runs in their columns; the second is an empty cell.
-        QCOMPARE(rowTexts(m, 4).mid(4), (QStringList{"2.00", "<none>", "5.000", "", "5.000"}));
-        QVERIFY(!m->data(m->index(4, 7), Qt::ToolTipRole).isValid());
+        QCOMPARE(rowTexts(m, 3).mid(4), (QStringList{"2.00", "<none>", "5.000", "", "5.000"}));
+        QVERIFY(!m->data(m->index(3, 7), Qt::ToolTipRole).isValid());
         // References all runs share: the value alone, no list.
-        QVERIFY(!m->data(m->index(4, 4), Qt::ToolTipRole).isValid());
+        QVERIFY(!m->data(m->index(3, 4), Qt::ToolTipRole).isValid());
         QStringList boxes;
         v.setInfoBox([&](const QString& title, const QString& t) { boxes << title << t; });
-        select(v, 3, 6);
+        select(v, 2, 6);
         v.PropertyInfo();
         QCOMPARE(boxes, (QStringList{"Property Info", "1.500 \nReference 2.00: 0.500 25.000%"}));
     }
