@@ -20,6 +20,9 @@ bool fileExists(const std::string& path);   // exists and is not a folder
 // A regular file: not a folder, pipe or device (those could block or never end).
 bool isRegularFile(const std::string& path);
 bool folderExists(const std::string& path);
+// Which file stands at path now (device, inode, change time); "" when none.
+// A file replaced by a rename, or rewritten, has another one.
+std::string fileIdentity(const std::string& path);
 
 // One level; true when the folder exists afterwards.
 bool makeFolder(const std::string& path);

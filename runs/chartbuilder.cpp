@@ -139,13 +139,21 @@ void RunState::onGraphCreate(std::string request, std::string path, int sessionN
     const std::string scripts = generatedScriptsFolder();
     orv::makeFolders(scripts);
     const std::string graphPath = orv::joinPath(scripts, "graph.txt");
-    // A picture left by an earlier request must never pass for this one.
-    removeQuietly(orv::joinPath(rootPath, "temp/graph.png"));
+    // The earlier picture stays while this one is drawn (a reader sees the
+    // old one or the new one); only one that was not replaced goes, so it
+    // never passes for this request's.
+    const std::string picture = orv::joinPath(rootPath, "temp/graph.png");
+    const std::string earlier = orv::fileIdentity(picture);
+    const auto dropEarlier = [&] {
+        if (!earlier.empty() && orv::fileIdentity(picture) == earlier)
+            removeQuietly(picture);
+    };
 
     const int tab = currentTab();
     const auto refuse = [&](const std::string& why) {
         trace << "REFUSED " << why << "\n";
         removeQuietly(graphPath);
+        dropEarlier();
         LogMessage("PF006", request, "");
         showRunBox(RunBoxKind::Warning, "No Graphs", messageList->empty() ? std::string() : messageList->back());
         graphCreated();
@@ -253,6 +261,7 @@ void RunState::onGraphCreate(std::string request, std::string path, int sessionN
 
     if (!orv::writeFileAtomic(graphPath, out.text)) {
         trace << "GRAPH FILE NOT WRITTEN " << graphPath << "\n";
+        dropEarlier();
         LogMessage("FE002", graphPath, "");
         showRunBox(RunBoxKind::Warning, "No Graphs", messageList->back());
         graphCreated();
@@ -261,6 +270,7 @@ void RunState::onGraphCreate(std::string request, std::string path, int sessionN
     trace << out.text;
     std::vector<std::string> argv = {scripts, rootPath};
     PythonLaunch(show ? "graph_create_show" : "graph_create", "__name__", &argv);
+    dropEarlier();
     trace << "DONE\n";
     graphCreated();
 }

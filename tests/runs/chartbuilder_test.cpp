@@ -241,6 +241,7 @@ def whole(data):
     return False
 counts = {True: 0, False: 0}
 sizes = []
+missing = 0
 open(ready, "w").close()
 end = time.monotonic() + 600
 while time.monotonic() < end:
@@ -250,6 +251,7 @@ while time.monotonic() < end:
             data = f.read()
     except FileNotFoundError:
         data = None
+        missing += counts[True] > 0
     if data is not None:
         ok = whole(data)
         counts[ok] += 1
@@ -257,11 +259,12 @@ while time.monotonic() < end:
             sizes.append(len(data))
     if last:
         break
-print("whole", counts[True], "cut", counts[False], "sizes", sizes)
+print("whole", counts[True], "cut", counts[False], "missing", missing, "sizes", sizes)
 )";
 
 // Another process reads the picture while charts are drawn one after the
-// other: it gets the picture before or after a drawing, never part of one.
+// other: it gets the picture before or after a drawing, never part of one,
+// and once there is a picture it always finds one.
 TEST_F(Charts, AReaderOnlyEverReadsWholePictures)
 {
     installScripts();
@@ -295,7 +298,7 @@ TEST_F(Charts, AReaderOnlyEverReadsWholePictures)
     ASSERT_TRUE(started) << readAll(options.logPath);
     const std::string report = readAll(options.logPath);
     EXPECT_EQ(report.find("whole 0 "), std::string::npos) << report;
-    EXPECT_NE(report.find(" cut 0 "), std::string::npos) << report;
+    EXPECT_NE(report.find(" cut 0 missing 0 "), std::string::npos) << report;
     // Nothing is left beside the picture, and it is made as any new file is.
     EXPECT_EQ(orv::listFiles(rootPath + "/temp"), std::vector<std::string>{"graph.png"});
     const mode_t mask = ::umask(0);
@@ -330,6 +333,8 @@ TEST_F(Charts, AFailingScriptIsPE008AndStillAnswers)
 {
     installScripts();
     testenv::writeAll(programDir + "/scripts/graph_create.py", "raise RuntimeError('broken chart')\n");
+    orv::makeFolders(rootPath + "/temp");
+    testenv::writeAll(rootPath + "/temp/graph.png", "earlier");
     const int file = open("failing.orv", kFile);
     runs.tabSessions[file] = {batchRecord({})};
     const std::size_t before = messageList->size();
@@ -340,6 +345,8 @@ TEST_F(Charts, AFailingScriptIsPE008AndStillAnswers)
     ASSERT_EQ(added.size(), 1u);
     EXPECT_NE(added[0].find("broken chart"), std::string::npos) << added[0];
     EXPECT_TRUE(orv::pathExists(programDir + "/scripts/graph.txt"));
+    // The picture of an earlier request never passes for this one.
+    EXPECT_FALSE(orv::pathExists(rootPath + "/temp/graph.png"));
 }
 
 } // namespace
