@@ -12,6 +12,29 @@
 
 namespace orv {
 
+namespace {
+
+// A file or folder to read; a pipe, device or socket is refused without
+// waiting (opening a FIFO with no writer would never return).
+std::FILE* openForReading(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
+        ::close(fd);
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (!f)
+        ::close(fd);
+    return f;
+}
+
+} // namespace
+
 LineReader::~LineReader()
 {
     close();
@@ -22,7 +45,7 @@ bool LineReader::open(const std::string& path)
 {
     close();
     failed_ = false;
-    file_ = std::fopen(path.c_str(), "rbe");
+    file_ = openForReading(path);
     return file_ != nullptr;
 }
 
@@ -72,7 +95,7 @@ bool readLines(const std::string& path, std::vector<std::string>& lines)
 bool readFile(const std::string& path, std::string& content)
 {
     content.clear();
-    std::FILE* f = std::fopen(path.c_str(), "rbe");
+    std::FILE* f = openForReading(path);
     if (!f)
         return false;
     char buf[1 << 16];

@@ -88,6 +88,28 @@ TEST(TextFile, AFolderIsNoReadableFile)
     EXPECT_TRUE(reader.failed());
 }
 
+// A FIFO standing where a file is read (recent files, a style file, an
+// Orvell file) would wait for a writer forever, and a device never ends:
+// both are refused at once.
+TEST(TextFile, PipesAndDevicesAreNoReadableFiles)
+{
+    TempDir tmp;
+    ASSERT_EQ(::mkfifo(tmp.file("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", tmp.file("zero").c_str()), 0);
+    for (const char* name : {"fifo", "zero"}) {
+        SCOPED_TRACE(name);
+        std::vector<std::string> lines{"stale"};
+        std::string content = "stale";
+        EXPECT_FALSE(orv::readLines(tmp.file(name), lines));
+        EXPECT_TRUE(lines.empty());
+        EXPECT_FALSE(orv::readFile(tmp.file(name), content));
+        EXPECT_TRUE(content.empty());
+        EXPECT_EQ(orv::readFirstLine(tmp.file(name)), "");
+        orv::LineReader reader;
+        EXPECT_FALSE(reader.open(tmp.file(name)));
+    }
+}
+
 // Result files a processor leaves: only a regular file within the bound is
 // read, and nothing else ever holds the reader (a FIFO without a writer).
 TEST(TextFile, ARegularFileIsReadWithinItsBoundAndNothingElseIs)
