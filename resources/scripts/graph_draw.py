@@ -35,25 +35,44 @@ def read_graph(path):
         series = int(lines[2]) if len(lines) > 2 else 0
     except ValueError:
         series = 0
-    pos = 3
+    body = lines[3:]
+    # Property and numbered charts end with two lines per y series: the
+    # reference lines. What is left holds the axes.
+    refs = []
+    tail = body[len(body) - 2 * series:] if 0 < 2 * series <= len(body) else []
+    if title != "Ramp" and tail and all(tail[i].startswith("40 0 0 ") for i in range(0, len(tail), 2)):
+        body = body[:len(body) - len(tail)]
+        refs = [(tail[i][7:], tail[i + 1]) for i in range(0, len(tail), 2)]
+    # Each axis is a header, its values lines (none for a variable the
+    # builder knows nothing of) and a description. The line count says how
+    # many values lines there are; the look of a line decides only where
+    # some axis has none or more than one, so an empty description or one
+    # ending in a blank is never taken for values.
+    pos = 0
     axes = []
-    for _ in range(series + 1):
-        if pos >= len(lines):
+    blocks = series + 1
+    for b in range(blocks):
+        if pos >= len(body):
             break
-        header = lines[pos]
+        header = body[pos]
         pos += 1
+        rest = blocks - b
         values = []
-        while pos < len(lines) and _is_values(lines[pos]) and pos + 1 < len(lines):
-            values.append(lines[pos])
+        while pos < len(body):
+            spare = len(body) - pos - 1 - 2 * (rest - 1)
+            if spare <= 0:
+                break
+            if values:
+                take = spare > rest - 1 and _is_values(body[pos])
+            else:
+                take = spare >= rest or _is_values(body[pos])
+            if not take:
+                break
+            values.append(body[pos])
             pos += 1
-        description = lines[pos] if pos < len(lines) else ""
+        description = body[pos] if pos < len(body) else ""
         pos += 1
         axes.append((header, values, description))
-    refs = []
-    while pos + 1 < len(lines):
-        if lines[pos].startswith("40 0 0 "):
-            refs.append((lines[pos][7:], lines[pos + 1]))
-        pos += 2
     return title, name, axes, refs
 
 
