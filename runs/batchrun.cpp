@@ -110,8 +110,11 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
         return refuse("PF003", "", "Process Error");
     // The whole plan is checked before anything is made.
     BatchPlan plan;
-    if (!readBatchPlan(fileIndex, plan, &trace))
-        return refuse("PF005", plan.badLine, "Process Error");
+    if (!readBatchPlan(fileIndex, plan, &trace)) {
+        LogPlanRefusal(plan);
+        showRunBox(RunBoxKind::Warning, "Process Error", GetLastMessage());
+        return false;
+    }
     if (plan.iterations <= 0)
         return refuse("PF004", "", "Process Error");
     if (!CheckRunNames(fileIndex))
