@@ -211,7 +211,7 @@ std::string Macros::NameSearch(int32_t index)
     return "None";
 }
 
-std::string Macros::typeCheck(const std::string& name)
+std::string Macros::typeCheck(const std::string& name) const
 {
     orv::TraceWriter own;
     if (!typeCheckSession)

@@ -61,7 +61,7 @@ public:
     MacroEnum* GetEnumRecord(const std::string& name);
     const MacroEnum* GetEnumRecord(const std::string& name) const;
     std::string NameSearch(int32_t index);
-    std::string typeCheck(const std::string& name);
+    std::string typeCheck(const std::string& name) const;
     void changeMacros(const std::string& name, const std::string& value);
     bool hasMacroValue(const std::string& name) const;
     bool hasMacroType(const std::string& name) const;

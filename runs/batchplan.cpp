@@ -1,9 +1,11 @@
 // Reading a batch plan from the "list" and "loop" blocks.
 #include "runs/batchplan.h"
 
+#include "core/logger.h"
 #include "macro/Macros.h"
 #include "macro/filetable.h"
 #include "macro/macroglobals.h"
+#include "macro/macroreg.h"
 #include "platform/numbers.h"
 #include "platform/trace.h"
 
@@ -143,7 +145,11 @@ bool readBatchPlan(const std::vector<std::string>& listLines, const std::vector<
         loops.push_back(std::move(loop));
     }
 
-    for (const auto& [name, values] : lists) {
+    // The line that gave each variable its values, for a refused value.
+    std::map<std::string, const std::string*> sources;
+    for (std::size_t k = 0; k < lists.size(); ++k) {
+        const auto& [name, values] = lists[k];
+        sources[name] = &listLines[k];
         std::vector<std::string>& out = plan.batchVars[name];
         out.clear();
         for (const ListValue& v : values) {
@@ -153,7 +159,9 @@ bool readBatchPlan(const std::vector<std::string>& listLines, const std::vector<
         }
         plan.iterations = std::max(plan.iterations, static_cast<int>(values.size()));
     }
-    for (const LoopLine& loop : loops) {
+    for (std::size_t k = 0; k < loops.size(); ++k) {
+        const LoopLine& loop = loops[k];
+        sources[loop.name] = &loopLines[k];
         std::vector<std::string>& out = plan.batchVars[loop.name];
         out.clear();
         out.reserve(static_cast<std::size_t>(loop.count));
@@ -172,6 +180,19 @@ bool readBatchPlan(const std::vector<std::string>& listLines, const std::vector<
             *trace << "\n";
         }
     }
+    // An int takes whole numbers only, by the rule its own blocks follow.
+    for (const auto& [name, values] : plan.batchVars) {
+        if (!store.hasMacroValue(name) || store.typeCheck(name) != "int")
+            continue;
+        for (const std::string& v : values)
+            if (!macroWholeNumber(v)) {
+                const std::string line = *sources.at(name), value = v, macro = name;
+                refuse(line);
+                plan.badName = macro;
+                plan.badValue = value;
+                return false;
+            }
+    }
     return true;
 }
 
@@ -182,6 +203,14 @@ bool readBatchPlan(int file, BatchPlan& plan, orv::TraceWriter* trace)
                               ? (*macrores)[static_cast<std::size_t>(file)]
                               : empty;
     return readBatchPlan(GetBlockData(file, "list"), GetBlockData(file, "loop"), store, plan, trace);
+}
+
+void LogPlanRefusal(const BatchPlan& plan)
+{
+    if (!plan.badName.empty())
+        LogMessage("ME002", plan.badName, plan.badValue);
+    else
+        LogMessage("PF005", plan.badLine, "");
 }
 
 const std::string& batchValue(const std::vector<std::string>& values, int iteration)

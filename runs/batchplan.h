@@ -18,6 +18,10 @@ struct BatchPlan {
     BatchVars batchVars;     // by name; also the order values are set in
     int iterations = 0;      // the most values any one line gave
     std::string badLine;     // the first invalid line when reading failed
+    // A value its macro's type refuses (an int given no whole number), and
+    // that macro; badLine is the line that gave it.
+    std::string badName;
+    std::string badValue;
 };
 
 // Reads the plan from the lines of "list" and "loop"; enum references are
@@ -26,13 +30,18 @@ struct BatchPlan {
 // holds it and plan holds no values. Invalid: an unknown enum or an index
 // outside its values; a start or step that is not a number, a count that is
 // not an integer, a step without a count; a line that gives no value; more
-// than maxBatchIterations values. trace, when given, gets each loop line's
-// values and each enum reference.
+// than maxBatchIterations values; a value that is no whole number for an int
+// macro of store, as the file's own blocks refuse it. trace, when given, gets
+// each loop line's values and each enum reference.
 bool readBatchPlan(const std::vector<std::string>& listLines, const std::vector<std::string>& loopLines,
                    const Macros& store, BatchPlan& plan, orv::TraceWriter* trace = nullptr);
 
 // The same for an open file: its blocks "list" and "loop" and its macro store.
 bool readBatchPlan(int file, BatchPlan& plan, orv::TraceWriter* trace = nullptr);
+
+// Logs why a plan was refused: ME002 with the macro and the value its type
+// refuses, else PF005 with the invalid line.
+void LogPlanRefusal(const BatchPlan& plan);
 
 // A variable's value in iteration i (from 0): value i, or the last value when
 // there are fewer; "" for an empty list.

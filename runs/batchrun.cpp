@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "runs/runtexts.h"
 #include "core/logger.h"
+#include "core/valuecheck.h"
 #include "libs/localizer/Localizer.h"
 #include "macro/Macros.h"
 #include "macro/expand.h"
@@ -32,6 +33,8 @@ struct Prepared {
     std::vector<std::string> params;
     // The references as the iteration's values give them.
     std::map<std::string, std::string> refs;
+    // Every macro as the iteration's data files get it.
+    std::map<std::string, std::string> macros;
 };
 
 } // namespace
@@ -110,8 +113,11 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
         return refuse("PF003", "", "Process Error");
     // The whole plan is checked before anything is made.
     BatchPlan plan;
-    if (!readBatchPlan(fileIndex, plan, &trace))
-        return refuse("PF005", plan.badLine, "Process Error");
+    if (!readBatchPlan(fileIndex, plan, &trace)) {
+        LogPlanRefusal(plan);
+        showRunBox(RunBoxKind::Warning, "Process Error", GetLastMessage());
+        return false;
+    }
     if (plan.iterations <= 0)
         return refuse("PF004", "", "Process Error");
     if (!CheckRunNames(fileIndex))
@@ -168,6 +174,11 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
             if (ok && !ReadReferences(fileIndex, &trace))
                 ok = false;
             it.refs = store.refs;
+            if (ok) {
+                RoundingTraceSession rounding;
+                for (const auto& [name, value] : store.values)
+                    it.macros[name] = FormatMacroValue(store, name, value);
+            }
             ok = ok && messageList->size() == before;
             // The run folder is new and this run's own; a folder already
             // there was put there by someone else and is never written into.
@@ -225,6 +236,8 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
             sessionSizes.clear();
             return false;
         }
+        if (SessionResult* read = lastRecord(fileIndex))
+            read->SetRunMacros(k - 1, it.macros);
         CalculateTime(it.folder);
         sessionSizes.push_back(FolderSize(it.folder));
         onSessionFinish(it.folder, k - 1);

@@ -71,14 +71,12 @@ public:
             for (std::size_t g = 0; g < groups; ++g) {
                 if (session_.groupNames[g] != group)
                     continue;
-                std::string line;
                 const auto it = session_.propValues[g].find(prop);
-                // A run without the property keeps its place as no point.
-                if (it != session_.propValues[g].end())
-                    for (const std::string& v : it->second)
-                        line += (v.empty() ? std::string("nan") : v) + " ";
-                text += line + "\n";
+                runValues(it != session_.propValues[g].end() ? &it->second : nullptr);
             }
+        } else if (const auto it = session_.runMacros.find(var); it != session_.runMacros.end()) {
+            // A batch's macro: each run's value as its data files got it.
+            runValues(&it->second);
         } else if (Macros* m = store(); m && m->hasMacroValue(var)) {
             batchValues(*m, var);
         }
@@ -105,7 +103,18 @@ private:
         return &(*macrores)[static_cast<std::size_t>(file_)];
     }
 
-    // The values the batch ran with, from the same plan reader.
+    // One value per run; a run without one keeps its place as no point.
+    void runValues(const std::vector<std::string>* values)
+    {
+        std::string line;
+        if (values)
+            for (const std::string& v : *values)
+                line += (v.empty() ? std::string("nan") : v) + " ";
+        text += line + "\n";
+    }
+
+    // A record without its runs' macros (a single run): the file's plan, by
+    // the batch's own reader, else the macro's current value.
     void batchValues(Macros& m, const std::string& var)
     {
         if (!planRead_) {

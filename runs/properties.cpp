@@ -78,7 +78,9 @@ void RunState::intShowProperties(std::string number)
                     value = std::to_string(readInt(name));
                 } else if (name[0] == 'r') {
                     bool f = false;
-                    value = orv::formatF(section->ParamDouble(AnsiToWString(name).c_str(), 0.0, f, L"", false));
+                    // A small value keeps its digits rather than showing 0.000000.
+                    value = orv::formatSignificant(
+                        section->ParamDouble(AnsiToWString(name).c_str(), 0.0, f, L"", false));
                 } else {
                     continue;
                 }

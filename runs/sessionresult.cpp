@@ -142,6 +142,18 @@ std::string SessionResult::RunReference(const std::string& key, int g, int run) 
     return kept.empty() ? std::string("No ref") : kept;
 }
 
+void SessionResult::SetRunMacros(int run, const std::map<std::string, std::string>& values)
+{
+    if (run < 0)
+        return;
+    const std::size_t slot = static_cast<std::size_t>(run);
+    for (const auto& [name, value] : values)
+        putAt(runMacros[name], slot, value);
+    for (auto& entry : runMacros)
+        if (entry.second.size() <= slot)
+            entry.second.resize(slot + 1);
+}
+
 void SessionResult::SetCalcTimes(std::vector<double> times) { calcTimes = std::move(times); }
 
 void SessionResult::SetSessionSizes(std::vector<double> sizes) { sessionSizes = std::move(sizes); }

@@ -60,6 +60,9 @@ public:
     // The reference of run's value of property key in group g: the one it was
     // read against, else the one of propInfo; "No ref" when there is none.
     std::string RunReference(const std::string& key, int g, int run) const;
+    // A batch run's macros in its slot: every macro's value as that run's
+    // data files got it.
+    void SetRunMacros(int run, const std::map<std::string, std::string>& values);
 
     // Accessors answer an empty text, list or record for anything missing.
     std::string GetGroupName(int i) const;
@@ -97,6 +100,9 @@ public:
     int runsRead = 0;
     // Per group index, like propValues: the reference of each run's value.
     std::vector<std::map<std::string, std::vector<std::string>>> propRefs;
+    // A batch's macros: name to each run's value as its data files got it
+    // (an empty text for a run without the macro); empty for a single run.
+    std::map<std::string, std::vector<std::string>> runMacros;
 
 private:
     std::string propInfoAt(const std::string& key, int i, std::size_t field) const;

@@ -3,7 +3,6 @@
 #include "windows/propertyviewer.h"
 
 #include "core/globals.h"
-#include "core/logger.h"
 #include "core/style.h"
 #include "core/valuecheck.h"
 #include "libs/localizer/Localizer.h"
@@ -13,6 +12,7 @@
 #include "macro/macroglobals.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "runs/batchplan.h"
 #include "windows/elidedtips.h"
 #include "windows/propertytablemodel.h"
 #include "windows/tablefit.h"
@@ -26,7 +26,6 @@
 #include <QScreen>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <sstream>
 
@@ -45,28 +44,6 @@ std::vector<std::string> words(const std::string& line)
     while (in >> w)
         out.push_back(w);
     return out;
-}
-
-bool wholeNumber(const std::string& text, double& out)
-{
-    if (!doubleCheck(text))
-        return false;
-    auto r = std::from_chars(text.data(), text.data() + text.size(), out);
-    return r.ec == std::errc() && r.ptr == text.data() + text.size();
-}
-
-bool wholeInt(const std::string& text, long long& out)
-{
-    auto r = std::from_chars(text.data(), text.data() + text.size(), out);
-    return !text.empty() && r.ec == std::errc() && r.ptr == text.data() + text.size();
-}
-
-// "%f" without the locale.
-std::string sixDecimals(double v)
-{
-    char buffer[400];
-    auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 6);
-    return std::string(buffer, r.ptr);
 }
 
 QString localized(const char* key, const char* english)
@@ -210,84 +187,35 @@ void PropertyViewer::EditValsBuild()
                 names.push_back(w[0]);
         }
     }
+    // A batch keeps every macro of each run: the others follow the edit ones.
+    const std::map<std::string, std::vector<std::string>>& runs = shownSession->runMacros;
+    if (store)
+        for (const auto& entry : runs)
+            if (std::find(names.begin(), names.end(), entry.first) == names.end())
+                names.push_back(entry.first);
     variableCount = static_cast<int>(names.size());
     const std::size_t wanted = static_cast<std::size_t>(std::max(valueCount, 0));
 
-    std::map<std::string, std::vector<std::string>> batch;
-    if (valueCount > 0 && fileIndex >= 0) {
-        for (const std::string& line : GetBlockData(fileIndex, "list")) {
-            std::vector<std::string> w = words(line);
-            if (w.size() < 2)
-                continue;
-            std::vector<std::string> list;
-            bool bad = false;
-            for (std::size_t k = 1; k < w.size() && list.size() < wanted; ++k) {
-                std::string value = w[k];
-                const std::size_t open = value.find('[');
-                if (open != std::string::npos) {
-                    const std::string enumName = value.substr(0, open);
-                    const std::size_t close = value.find(']', open);
-                    long long i = 0;
-                    const MacroEnum* record = store ? store->GetEnumRecord(enumName) : nullptr;
-                    const std::string indexText = value.substr(open + 1, close == std::string::npos
-                                                                              ? std::string::npos
-                                                                              : close - open - 1);
-                    if (record && wholeInt(indexText, i) && i >= 0 &&
-                        static_cast<std::size_t>(i) < record->values.size())
-                        value = record->valueAt(static_cast<int32_t>(i));
-                    else
-                        bad = true;
-                }
-                list.push_back(value);
-            }
-            if (bad)
-                LogMessage("ME002", w[0], line);
-            trace.line("list " + w[0] + " " + std::to_string(list.size()));
-            batch[w[0]] = list;
-        }
-        for (const std::string& line : GetBlockData(fileIndex, "loop")) {
-            std::vector<std::string> w = words(line);
-            if (w.size() < 2)
-                continue;
-            std::vector<std::string> list{w[1]};
-            double running = 0;
-            bool bad = !wholeNumber(w[1], running);
-            // The whole line is checked; values are made only as far as the columns go.
-            for (std::size_t k = 2; !bad && k < w.size(); ++k) {
-                double unused = 0;
-                long long count = 0;
-                bad = (k % 2 == 0) ? !wholeNumber(w[k], unused) : !wholeInt(w[k], count);
-            }
-            if (!bad && w.size() % 2 != 0)
-                bad = true;
-            for (std::size_t k = 2; !bad && k + 1 < w.size() && list.size() < wanted; k += 2) {
-                double step = 0;
-                long long count = 0;
-                wholeNumber(w[k], step);
-                wholeInt(w[k + 1], count);
-                // Only as many values as there are columns are made.
-                for (long long n = 0; n < count && list.size() < wanted; ++n) {
-                    running += step;
-                    list.push_back(sixDecimals(running));
-                }
-            }
-            if (bad)
-                LogMessage("ME002", w[0], line);
-            trace.line("loop " + w[0] + " " + std::to_string(list.size()));
-            batch[w[0]] = list;
-        }
-    }
+    // Without the runs' own values (a single run) the plan gives them.
+    BatchPlan plan;
+    if (runs.empty() && valueCount > 0 && fileIndex >= 0 && !readBatchPlan(fileIndex, plan))
+        LogPlanRefusal(plan);
 
+    RoundingTraceSession rounding;
     const int groups = static_cast<int>(propGroups->size());
     for (int i = 0; i < variableCount; ++i) {
         const std::string& n = names[static_cast<std::size_t>(i)];
         const std::string type = store->typeCheck(n);
         std::vector<std::string> row{std::to_string(groups + 1), std::to_string(i + 1), n, type, "", ""};
         // Values as the data files got them.
-        auto it = batch.find(n);
-        if (it != batch.end() && !it->second.empty()) {
+        const auto run = runs.find(n);
+        const auto planned = plan.batchVars.find(n);
+        if (run != runs.end()) {
             for (std::size_t j = 0; j < wanted; ++j)
-                row.push_back(FormatMacroValue(*store, n, j < it->second.size() ? it->second[j] : it->second.back()));
+                row.push_back(j < run->second.size() ? run->second[j] : std::string());
+        } else if (planned != plan.batchVars.end() && !planned->second.empty()) {
+            for (std::size_t j = 0; j < wanted; ++j)
+                row.push_back(FormatMacroValue(*store, n, batchValue(planned->second, static_cast<int>(j))));
         } else {
             row.insert(row.end(), wanted, FormatMacroValue(*store, n, store->GetMacro(n, false)));
         }

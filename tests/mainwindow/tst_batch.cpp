@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
 #include <filesystem>
 
 using namespace mwtest;
@@ -275,6 +276,72 @@ private slots:
         viewer->ui->PropertyTable->setCurrentIndex(m->index(row, 8));
         viewer->PropertyInfo();
         QCOMPARE(boxes->records.back().text, QStringLiteral("6.000000 \nReference 6.000: 0.000 0.000%"));
+    }
+
+    // The viewer's variable rows show each run's values as its data files
+    // got them: a math macro of a batch variable follows it, and a small
+    // loop value keeps its value.
+    void variableRowsShowEachRun_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("values");
+        QTest::newRow("math over a list")
+            << QStringLiteral("@@orvell type=mono ext=txt\n@@edit\nx 0\n@@math\ny = x*2\n@@param\nx\n"
+                              "@@list\nx 1 2 3\n@@batch\n@@proc default=1\n1 example Example\n@@end\nx\n")
+            << QStringList{"x", "y"} << QStringList{"1 2 3", "2 4 6"};
+        QTest::newRow("small loop")
+            << QStringLiteral("@@orvell type=mono ext=txt\n@@edit\nd 1\n@@math\ne = d*2\n@@param\nd\n"
+                              "@@loop\nd 7.85e-9 1e-9 2\n@@batch\n@@proc default=1\n1 example Example\n"
+                              "@@end\nd\n")
+            << QStringList{"d", "e"} << QStringList{"7.85e-9 8.85e-9 9.85e-9", "1.57e-8 1.77e-8 1.97e-8"};
+    }
+    void variableRowsShowEachRun()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, values);
+        Orvell w("");
+        QVERIFY(openTab(&w, file("vars.txt", text.toStdString())));
+        w.ui.actionPacket->trigger();
+        QCOMPARE(seen(), QStringList{"information:Task Complete"});
+        showVariables = true;
+        w.onShowPropertiesLast();
+        auto* viewer = w.findChild<PropertyViewer*>();
+        QVERIFY(viewer);
+        PropertyTableModel* m = viewer->model();
+        for (int k = 0; k < names.size(); ++k) {
+            int row = 0;
+            while (row < m->rowCount() && m->text(row, 2) != names[k])
+                ++row;
+            QVERIFY2(row < m->rowCount(), qPrintable(names[k]));
+            QStringList shown;
+            for (int j = 0; j < 3; ++j)
+                shown << m->text(row, 6 + j);
+            const QStringList expected = values[k].split(' ');
+            for (int j = 0; j < 3; ++j) {
+                bool ok = false;
+                const double v = shown[j].toDouble(&ok), e = expected[j].toDouble();
+                QVERIFY2(ok && std::fabs(v - e) <= 1e-6 * std::fabs(e), qPrintable(names[k] + ": " + shown.join(' ')));
+            }
+        }
+    }
+
+    // A numbered chart over two macros of a batch writes each run's values.
+    void macroAxesOfABatchChart()
+    {
+        Orvell w("");
+        QVERIFY(openTab(&w, file("axes.txt", "@@orvell type=mono ext=txt\n@@edit\nx 0\n@@math\ny = x*2\n"
+                                             "@@param\nx\n@@list\nx 1 2 3\n@@batch\n"
+                                             "@@chart num=1 name=\xC2\xABy over x\xC2\xBB\n"
+                                             "x \xC2\xABx\xC2\xBB\ny \xC2\xABy\xC2\xBB\n"
+                                             "@@proc default=1\n1 example Example\n@@end\nx\n")));
+        w.ui.actionPacket->trigger();
+        QCOMPARE(seen(), QStringList{"information:Task Complete"});
+        w.onGraphCreate("1 y over x", "", 0, false, false);
+        const std::string data = readFile(dir + "/scripts/graph.txt");
+        QVERIFY2(data.find("x\n1 2 3 \n") != std::string::npos, data.c_str());
+        QVERIFY2(data.find("y\n2 4 6 \n") != std::string::npos, data.c_str());
     }
 
     void refusalsShowTheirBoxes()

@@ -89,6 +89,44 @@ TEST(BatchPlan, InvalidLinesAreRefusedBeforeAnyValue)
     }
 }
 
+// An int macro takes whole numbers only, as in the file's own blocks: a
+// plan that gives it another value is refused with that value.
+TEST(BatchPlan, IntMacrosTakeWholeNumbersOnly)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> list, loop;
+        std::string badValue;  // empty: accepted
+    };
+    const std::vector<Case> cases = {
+        {"whole values", {"n 2 -3 +4 5.000"}, {}, ""},
+        {"a whole loop", {}, {"n 1 1 2"}, ""},
+        {"a fraction", {"n 2 2.5 3"}, {}, "2.5"},
+        {"a loop step of a half", {}, {"n 1 0.5 2"}, "1.500000"},
+        {"an exponent", {"n 1e2"}, {}, "1e2"},
+        {"no number", {"n abc"}, {}, "abc"},
+        {"a loop replaces the list", {"n 2.5"}, {"n 1 1 1"}, ""},
+        {"real and undeclared names take fractions", {"r 2.5", "u 0.5"}, {}, ""},
+    };
+    Macros store;
+    ASSERT_TRUE(store.AddTypeLog("n", "int"));
+    ASSERT_TRUE(store.AddLog("1", "n"));
+    ASSERT_TRUE(store.AddTypeLog("r", "real"));
+    ASSERT_TRUE(store.AddLog("1", "r"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BatchPlan plan;
+        const bool read = readBatchPlan(c.list, c.loop, store, plan);
+        EXPECT_EQ(read, c.badValue.empty());
+        EXPECT_EQ(plan.badValue, c.badValue);
+        EXPECT_EQ(plan.badName, c.badValue.empty() ? "" : "n");
+        if (!read) {
+            EXPECT_EQ(plan.badLine, c.list.empty() ? c.loop[0] : c.list[0]);
+            EXPECT_TRUE(plan.batchVars.empty());
+        }
+    }
+}
+
 TEST(BatchPlan, ValueOfAnIteration)
 {
     const std::vector<std::string> values{"1", "2", "3"};

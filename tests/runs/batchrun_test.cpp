@@ -243,6 +243,9 @@ TEST_F(BatchRun, ThreeIterationsWithReportsAndAPacketProgram)
     for (int i = 0; i < 3; ++i)
         EXPECT_DOUBLE_EQ(std::atof(sums[static_cast<std::size_t>(i)].c_str()), i + 1.0);
     EXPECT_EQ(values(r, "files").size(), 3u);
+    // Every macro of each run, as its data files got it.
+    EXPECT_EQ(r.runMacros.at("x"), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(r.runMacros.at("y"), (std::vector<std::string>{"2", "4", "6"}));
     EXPECT_EQ(r.GetCalcTimes().size(), 3u);
     EXPECT_EQ(r.GetSessionSizes().size(), 3u);
     EXPECT_TRUE(state.calcTimes.empty());
@@ -327,7 +330,7 @@ TEST_F(BatchRun, CalculixOverALoadLoopFollowsBeamTheory)
     state.tab = file;
     state.onGraphCreate("1 Tip displacement", "", 0, false, false);
     const std::string graph = readAll(programDir + "/scripts/graph.txt");
-    EXPECT_TRUE(contains(graph, "\nload\n5000 10000.000000 15000.000000 \nTip load P, N\n")) << graph;
+    EXPECT_TRUE(contains(graph, "\nload\n5000 10000 15000 \nTip load P, N\n")) << graph;
     EXPECT_TRUE(contains(graph, "\nCalculiX.tipDisplacement\n" + tips[0] + " " + tips[1] + " " + tips[2] + " \n")) << graph;
 }
 
@@ -411,6 +414,9 @@ TEST_F(BatchRun, FailuresStopWhereTheyShould)
          "Invalid line in the batch plan : x e[0]", {}, 0, "", ""},
         {"step without count", "example", head + "@@loop\nx 0 0.5\n@@end\nx\n", {"Process Error"},
          "Invalid line in the batch plan : x 0 0.5", {}, 0, "", ""},
+        {"an int given a fraction", "example",
+         "@@orvell type=mono ext=txt\n@@mtype\nx int\n@@edit\nx 0\n@@param\nx\n@@batch\n@@list\nx 2 2.5\n@@end\nx\n",
+         {"Process Error"}, "Variable valuex is not a number2.5", {}, 0, "", ""},
         {"no batch block", "example", "@@orvell type=mono ext=txt\n@@edit\nx 0\n@@list\nx 1\n@@end\nx\n",
          {"Process Error"}, "The batch block is missing", {}, 0, "", ""},
         {"unconfigured processor", "nosuch", head + "@@list\nx 1\n@@end\nx\n", {"Process Error"},

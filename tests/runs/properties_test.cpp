@@ -10,7 +10,7 @@ namespace {
 using Properties = Charts;
 
 const char* const kResult = "{\n  Results: {\n    rMass: 12.5,\n    sName: \"beam\",\n    iNodes: 42,\n"
-                            "    iNumberOfStrings: 3,\n    iMaximumStringLen: 17,\n  },\n}\n";
+                            "    rTiny: 7.85e-9,\n    iNumberOfStrings: 3,\n    iMaximumStringLen: 17,\n  },\n}\n";
 
 TEST_F(Properties, DeclaredPropertiesAndTheirEdges)
 {
@@ -24,6 +24,7 @@ TEST_F(Properties, DeclaredPropertiesAndTheirEdges)
         {"no prop and no mprop block", "", "iNumberOfStrings : 3\niMaximumStringLen : 17\n"},
         {"other letters and empty lines show nothing", "@@prop\nxOther\n\nMass\niNodes\n", "iNodes : 42\n"},
         {"a missing r key shows zero", "@@prop\nrVolume\n", "rVolume : 0.000000\n"},
+        {"a small value keeps its digits", "@@prop\nrTiny\n", "rTiny : 7.85e-09\n"},
         {"mprop follows prop", "@@prop\niNodes\n@@mprop\nsName\nsMissing\n", "iNodes : 42\nsName : beam\nsMissing : \n"},
         {"a name listed twice is read once", "@@prop\nrMass\n@@mprop\nrMass\n", "rMass : 12.500000\n"},
     };

@@ -256,12 +256,13 @@ private slots:
         QTest::newRow("loop") << QStringList{} << QStringList{"x 1 0.5 2"} << QStringList{"1"} << QStringList{"a"} << 0;
         QTest::newRow("list enum") << QStringList{"m mat[2]"} << QStringList{} << QStringList{"0.12"}
                                    << QStringList{"c"} << 0;
+        // A plan the batch would refuse gives no values: the refusal is logged.
         QTest::newRow("bad enum") << QStringList{"m mat[9]"} << QStringList{} << QStringList{"0.12"}
-                                  << QStringList{"mat[9]"} << 1;
-        QTest::newRow("bad loop") << QStringList{} << QStringList{"x 1 q 2"} << QStringList{"1"}
                                   << QStringList{"a"} << 1;
-        QTest::newRow("huge loop") << QStringList{} << QStringList{"x 1 1 1000000000"} << QStringList{"1"}
-                                   << QStringList{"a"} << 0;
+        QTest::newRow("bad loop") << QStringList{} << QStringList{"x 1 q 2"} << QStringList{"0.12"}
+                                  << QStringList{"a"} << 1;
+        QTest::newRow("huge loop") << QStringList{} << QStringList{"x 1 1 1000000000"} << QStringList{"0.12"}
+                                   << QStringList{"a"} << 1;
     }
     void variables()
     {
@@ -278,7 +279,7 @@ private slots:
         MacroEnum mat = enumCreate("mat a=«A» b=«B» c=«C»");
         store.AddEnum("mat", mat);
         (*FD)[0]["edit"] = {"", "x 0.123456", "m \"a\""};
-        std::vector<std::string> l{""}, p{""};
+        std::vector<std::string> l, p;
         for (const QString& s : list)
             l.push_back(s.toStdString());
         for (const QString& s : loop)
