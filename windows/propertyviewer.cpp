@@ -187,12 +187,8 @@ void PropertyViewer::EditValsBuild()
                 names.push_back(w[0]);
         }
     }
-    // A batch keeps every macro of each run: the others follow the edit ones.
+    // A batch keeps each run's macros as its data files got them.
     const std::map<std::string, std::vector<std::string>>& runs = shownSession->runMacros;
-    if (store)
-        for (const auto& entry : runs)
-            if (std::find(names.begin(), names.end(), entry.first) == names.end())
-                names.push_back(entry.first);
     variableCount = static_cast<int>(names.size());
     const std::size_t wanted = static_cast<std::size_t>(std::max(valueCount, 0));
 

@@ -279,22 +279,21 @@ private slots:
     }
 
     // The viewer's variable rows show each run's values as its data files
-    // got them: a math macro of a batch variable follows it, and a small
-    // loop value keeps its value.
+    // got them: a small loop value keeps its value.
     void variableRowsShowEachRun_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QStringList>("values");
-        QTest::newRow("math over a list")
+        QTest::newRow("a list")
             << QStringLiteral("@@orvell type=mono ext=txt\n@@edit\nx 0\n@@math\ny = x*2\n@@param\nx\n"
                               "@@list\nx 1 2 3\n@@batch\n@@proc default=1\n1 example Example\n@@end\nx\n")
-            << QStringList{"x", "y"} << QStringList{"1 2 3", "2 4 6"};
+            << QStringList{"x"} << QStringList{"1 2 3"};
         QTest::newRow("small loop")
             << QStringLiteral("@@orvell type=mono ext=txt\n@@edit\nd 1\n@@math\ne = d*2\n@@param\nd\n"
                               "@@loop\nd 7.85e-9 1e-9 2\n@@batch\n@@proc default=1\n1 example Example\n"
                               "@@end\nd\n")
-            << QStringList{"d", "e"} << QStringList{"7.85e-9 8.85e-9 9.85e-9", "1.57e-8 1.77e-8 1.97e-8"};
+            << QStringList{"d"} << QStringList{"7.85e-9 8.85e-9 9.85e-9"};
     }
     void variableRowsShowEachRun()
     {
