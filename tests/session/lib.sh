@@ -220,13 +220,27 @@ session_kill_orvell() {
 
 # File > Open Example: opens the shipped example $1.
 session_open_example() {
-  local id
   session_menu 0 3
-  id=$(session_wait_window "Open Example File") || session_fail "no example dialog"
+  session_file_dialog "Open Example File" "$1"
+}
+
+# Types the name $2 into the file dialog titled $1 and accepts it. The name
+# completer's list opens and closes as the keys arrive, and on a busy machine
+# a key can meet a list that has just closed and be lost: Return waits until
+# the screen is still, and is pressed again when the dialog, still once more,
+# stands.
+session_file_dialog() {
+  local title=$1 id
+  id=$(session_wait_window "$title") || session_fail "no $title dialog"
   xdotool windowfocus --sync "$id" 2>/dev/null || true
-  xdotool type "$1"
+  xdotool type --delay 2 -- "$2"
+  session_settle
   xdotool key Return
-  session_wait_gone "Open Example File" || session_fail "the example dialog stayed"
+  if ! session_wait_gone "$title" 5; then
+    session_settle
+    session_no_window "$title" || xdotool key Return
+  fi
+  session_wait_gone "$title" || session_fail "the $title dialog stayed"
 }
 
 # Opens menu number $1 of the menu bar (0 = File) with a click on the first

@@ -116,13 +116,8 @@ editor_click() {
 }
 # Ctrl+Shift+S, then the path $1 typed into the dialog.
 save_as() {
-  local id
   xdotool key ctrl+shift+s
-  id=$(session_wait_window "Save file") || session_fail "no Save file dialog for $1"
-  xdotool windowfocus --sync "$id" 2>/dev/null || true
-  xdotool type --delay 2 "$1"
-  xdotool key Return
-  session_wait_gone "Save file" || session_fail "the Save file dialog stayed"
+  session_file_dialog "Save file" "$1"
   session_until "$SESSION_WAIT" test -f "$1" || session_fail "Save As wrote no $1"
 }
 # Cancel: the right one of the two buttons along a window's bottom edge.
@@ -387,11 +382,7 @@ crops_differ "$SESSION_SHOTS/07-russian-tip.png" "$SESSION_SHOTS/07-english-tip.
 # ------------------------------------------------------------------ 8
 session_step "8 close with an unsaved edit"
 xdotool key ctrl+o
-id=$(session_wait_window "Open File") || session_fail "no Open File dialog"
-xdotool windowfocus --sync "$id" 2>/dev/null || true
-xdotool type --delay 2 "$work/typed.txt"
-xdotool key Return
-session_wait_gone "Open File" || session_fail "the Open File dialog stayed"
+session_file_dialog "Open File" "$work/typed.txt"
 session_editor_shows "#808080" || session_fail "the opened file is not in the editor"
 editor_click
 xdotool key ctrl+End
