@@ -85,6 +85,13 @@ std::string GetMessageAt(int index)
     return (*messageList)[static_cast<std::size_t>(index)];
 }
 
+std::string MessageWithoutTime(const std::string& line)
+{
+    // "hh:mm:ss " as messageText writes it.
+    const bool timed = line.size() > 9 && line[2] == ':' && line[5] == ':' && line[8] == ' ';
+    return timed ? line.substr(9) : line;
+}
+
 void buildMessageTable()
 {
     { orv::TraceWriter empty(programLogPath, false); }

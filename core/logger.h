@@ -13,6 +13,8 @@ void buildMessageTable();
 void setProgramLogPath(std::string path);
 // A copy of messageList entry index; empty when index is out of range.
 std::string GetMessageAt(int index);
+// A messageList line without the time of day LogMessage put before it.
+std::string MessageWithoutTime(const std::string& line);
 
 // Fills "%s" and "% s": the first with first, every later one with second.
 std::string FillPlaceholders(const std::string& templ, const std::string& first,

@@ -32,13 +32,6 @@ bool isScript(const std::string& path) { return endsWith(path, ".bat") || endsWi
 
 std::string firstWord(const std::string& line) { return line.substr(0, line.find(' ')); }
 
-// A message line without its time of day ("14:05:09 ").
-std::string withoutTime(const std::string& line)
-{
-    const bool timed = line.size() > 9 && line[2] == ':' && line[5] == ':' && line[8] == ' ';
-    return timed ? line.substr(9) : line;
-}
-
 // The dynamic template expanded with the file's macros, or only with those
 // the mbat block lists. False when an mbat name has no macro (PE022 logged)
 // or the expansion logged an error: a half-expanded script is never run.
@@ -48,7 +41,7 @@ bool expandTemplate(const std::string& templ, int tab, std::string& out)
     const auto expanded = [&]() {
         if (!messageList || messageList->size() == before)
             return true;
-        LogMessage("PE028", templ, withoutTime(messageList->back()));
+        LogMessage("PE028", templ, MessageWithoutTime(messageList->back()));
         return false;
     };
     std::string text;
