@@ -25,9 +25,11 @@ void Orvell::onShowPropertiesLast()
         viewer->setInfoBox([service, viewer](const QString& title, const QString& text) {
             service->message(viewer, BoxKind::Information, title, text);
         });
+        // A request draws the viewer's own session, whatever tab is current
+        // or whether its tab is still open.
         connect(viewer, &PropertyViewer::CreateGraph, this,
-                [this](QString request, std::string path, int session, bool show, bool multy) {
-                    onGraphCreate(request.toStdString(), path, session, show, multy);
+                [this, viewer](QString request, std::string, int session, bool show, bool multy) {
+                    CreateSessionGraph(request.toStdString(), viewer->session(session), show, multy);
                 });
         connect(this, &Orvell::GraphCreated, viewer, &PropertyViewer::onGraphCreated);
         if (settingsWindow) {

@@ -94,10 +94,13 @@ void Orvell::onGraphChose()
         return;
     auto* chooser = new graphchose(nullptr, currentSessions());
     // The chart builder is no Qt slot (it comes with the runs): a by-name
-    // connection found nothing and dropped every request.
-    connect(chooser, &graphchose::GraphPlot, this, [this](QString request, std::string path, int session, bool show) {
-        onGraphCreate(request.toStdString(), path, session, show);
-    });
+    // connection found nothing and dropped every request. A request draws
+    // the chooser's own session, whatever tab is current or whether its
+    // tab is still open.
+    connect(chooser, &graphchose::GraphPlot, this,
+            [this, chooser](QString request, std::string, int session, bool show) {
+                CreateSessionGraph(request.toStdString(), chooser->session(session), show, false);
+            });
     // No font change reaches the chart chooser; it opens in the window font like the others.
     showViewer(chooser, settingsWindow, kLanguage, true);
 }

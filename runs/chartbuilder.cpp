@@ -9,7 +9,6 @@
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "platform/trace.h"
-#include "runs/batchplan.h"
 #include "runs/runstate.h"
 
 #include <algorithm>
@@ -48,7 +47,7 @@ struct Axis {
 
 class GraphText {
 public:
-    GraphText(const SessionResult& session, int file) : session_(session), file_(file) {}
+    explicit GraphText(const SessionResult& session) : session_(session) {}
 
     // The values lines of one axis variable.
     void values(const std::string& var)
@@ -75,11 +74,17 @@ public:
                 runValues(it != session_.propValues[g].end() ? &it->second : nullptr);
             }
         } else if (const auto it = session_.runMacros.find(var); it != session_.runMacros.end()) {
-            // A batch's macro: each run's value as its data files got it.
+            // A macro: each run's value as its data files got it, whatever
+            // the file holds now.
             runValues(&it->second);
-        } else if (Macros* m = store(); m && m->hasMacroValue(var)) {
-            batchValues(*m, var);
         }
+    }
+
+    // The reference of var as the session's file had it.
+    std::string reference(const std::string& var) const
+    {
+        const auto it = session_.runRefs.find(var);
+        return it == session_.runRefs.end() || it->second.empty() ? std::string("No ref") : it->second;
     }
 
     void line(const std::string& l) { text += l + "\n"; }
@@ -96,13 +101,6 @@ private:
         return 0;
     }
 
-    Macros* store() const
-    {
-        if (!macrores || file_ < 0 || static_cast<std::size_t>(file_) >= macrores->size())
-            return nullptr;
-        return &(*macrores)[static_cast<std::size_t>(file_)];
-    }
-
     // One value per run; a run without one keeps its place as no point.
     void runValues(const std::vector<std::string>* values)
     {
@@ -113,36 +111,25 @@ private:
         text += line + "\n";
     }
 
-    // A record without its runs' macros (a single run): the file's plan, by
-    // the batch's own reader, else the macro's current value.
-    void batchValues(Macros& m, const std::string& var)
-    {
-        if (!planRead_) {
-            planRead_ = true;
-            if (!readBatchPlan(file_, plan_))
-                plan_ = BatchPlan();
-        }
-        std::string line;
-        const auto it = plan_.batchVars.find(var);
-        const std::string current = it == plan_.batchVars.end() ? m.GetMacro(var, false) : std::string();
-        for (int i = 0; i < plan_.iterations; ++i)
-            line += (it == plan_.batchVars.end() ? current : batchValue(it->second, i)) + " ";
-        text += line + "\n";
-    }
-
     const SessionResult& session_;
-    int file_;
-    bool planRead_ = false;
-    BatchPlan plan_;
 };
 
 } // namespace
 
-void RunState::onGraphCreate(std::string request, std::string path, int sessionNum, bool show, bool multyRamp)
+void RunState::onGraphCreate(std::string request, std::string, int sessionNum, bool show, bool multyRamp)
+{
+    const auto tabIt = tabSessions.find(currentTab());
+    const SessionResult* session = nullptr;
+    if (tabIt != tabSessions.end() && sessionNum >= 0 && static_cast<std::size_t>(sessionNum) < tabIt->second.size())
+        session = &tabIt->second[static_cast<std::size_t>(sessionNum)];
+    CreateSessionGraph(std::move(request), session, show, multyRamp);
+}
+
+void RunState::CreateSessionGraph(std::string request, const SessionResult* sessionPtr, bool show, bool multyRamp)
 {
     orv::TraceWriter trace(orv::joinPath(logPath, "onGraphCreate.txt"), false);
-    trace << "REQUEST " << request << " SESSION " << sessionNum << " SHOW " << (show ? 1 : 0) << " MULTY "
-          << (multyRamp ? 1 : 0) << "\n";
+    trace << "REQUEST " << request << " SESSION " << (sessionPtr ? sessionPtr->sessionFolder : std::string("none"))
+          << " SHOW " << (show ? 1 : 0) << " MULTY " << (multyRamp ? 1 : 0) << "\n";
     // The chart data goes where only this launch writes; the chart script,
     // shipped in the program folder's "scripts", reads it from argv[0].
     const std::string scripts = generatedScriptsFolder();
@@ -158,7 +145,6 @@ void RunState::onGraphCreate(std::string request, std::string path, int sessionN
             removeQuietly(picture);
     };
 
-    const int tab = currentTab();
     const auto refuse = [&](const std::string& why) {
         trace << "REFUSED " << why << "\n";
         removeQuietly(graphPath);
@@ -168,10 +154,9 @@ void RunState::onGraphCreate(std::string request, std::string path, int sessionN
         graphCreated();
     };
 
-    const auto tabIt = tabSessions.find(tab);
-    if (tabIt == tabSessions.end() || sessionNum < 0 || static_cast<std::size_t>(sessionNum) >= tabIt->second.size())
-        return refuse("no session " + std::to_string(sessionNum));
-    const SessionResult& session = tabIt->second[static_cast<std::size_t>(sessionNum)];
+    if (!sessionPtr)
+        return refuse("no session");
+    const SessionResult& session = *sessionPtr;
 
     const std::size_t blank = request.find(' ');
     const std::string rest = blank == std::string::npos ? std::string() : request.substr(blank + 1);
@@ -179,7 +164,7 @@ void RunState::onGraphCreate(std::string request, std::string path, int sessionN
     const std::string target = rest.substr(0, blank2);
     const std::string tail = blank2 == std::string::npos ? std::string() : rest.substr(blank2 + 1);
 
-    GraphText out(session, tab);
+    GraphText out(session);
     std::vector<Axis> axes;
     const bool isProp = request.find("chartProp") != std::string::npos;
     const bool isRamp = !isProp && request.find("chartRamp") != std::string::npos;
@@ -258,13 +243,10 @@ void RunState::onGraphCreate(std::string request, std::string path, int sessionN
             out.values(afterLastBlank(a.header));
             out.line(a.description);
         }
-        Macros* m = (macrores && tab >= 0 && static_cast<std::size_t>(tab) < macrores->size())
-                        ? &(*macrores)[static_cast<std::size_t>(tab)]
-                        : nullptr;
         for (std::size_t k = 1; k < axes.size(); ++k) {
             const std::string var = afterLastBlank(axes[k].header);
             out.line("40 0 0 " + var);
-            out.line(m ? m->GetRef(var) : std::string("No ref"));
+            out.line(out.reference(var));
         }
     }
 

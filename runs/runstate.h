@@ -77,6 +77,10 @@ public:
     // sessionNum counts from 0 in the current tab's list. Ends with graphCreated().
     void onGraphCreate(std::string request, std::string path = std::string(), int sessionNum = 0,
                        bool show = true, bool multyRamp = false);
+    // The chart of the session the request names (a window's own record,
+    // whatever tab is current or whether its tab is still open); null
+    // refuses the request.
+    void CreateSessionGraph(std::string request, const SessionResult* session, bool show, bool multyRamp);
     // Properties box (properties.cpp): number counts from 1 in the current tab's list.
     void intShowProperties(std::string number);
 

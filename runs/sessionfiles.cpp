@@ -116,9 +116,12 @@ void RunState::onSessionStart(std::string folder, int iteration,
     // writes, without the syncing of a user's file.
     writeRunFile(orv::joinPath(folder, "_path.txt"), parent);
 
+    // Values as the run's data files get them, the same texts its record keeps.
+    const std::map<std::string, std::string> written = MacrosAsWritten(store);
     std::string session = "{\n\tSessionData: {\n\t\tSessionType : \"calc\",\n\t\tEditableVariables : {\n";
     const auto variable = [&](const std::string& name, bool inBatch) {
-        const std::string value = cutAtNul(store.GetMacro(name, false));
+        const auto w = written.find(name);
+        const std::string value = w != written.end() ? w->second : cutAtNul(store.GetMacro(name, false));
         const bool isStr = store.typeCheck(name).find("str") != std::string::npos;
         std::string description = lookup(store.comments, name);
         const std::size_t start = description.find_first_not_of("\" \t");
@@ -156,7 +159,24 @@ void RunState::onSessionStart(std::string folder, int iteration,
     session += "\t\t},\n";
     ref += "\t},\n}\n";
 
-    const SessionResult* record = lastRecord(fileIndex);
+    // The run's own record, a single run's or the batch's above this
+    // iteration's folder, keeps what these files say of the file's macros.
+    SessionResult* record = lastRecord(fileIndex);
+    if (record) {
+        const bool single = iteration < 0 && record->sessionFolder == folder;
+        const std::size_t up = folder.rfind('/');
+        const bool iterationOf =
+            iteration >= 0 && up != std::string::npos && folder.substr(0, up) == record->sessionFolder;
+        if (single || iterationOf) {
+            record->variables.clear();
+            for (auto name = macroNameList.begin(); name != listEnd; ++name)
+                if (std::find(macroNameList.begin(), name, *name) == name)
+                    record->variables.push_back({*name, store.typeCheck(*name)});
+            record->runRefs = store.refs;
+        }
+        if (single)
+            record->SetRunMacros(0, written);
+    }
     session += "\t\tJob : {\n";
     session += tabs(3) + "id : " + jsonText(jobId) + ",\n";
     session += tabs(4) + "name : " + jsonText(jobName) + ",\n";

@@ -4,6 +4,9 @@
 #include "runs/runtrace.h"
 
 #include "core/globals.h"
+#include "core/valuecheck.h"
+#include "macro/Macros.h"
+#include "macro/expand.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
 
@@ -23,6 +26,15 @@ void putAt(std::vector<T>& list, std::size_t slot, T item)
 }
 
 } // namespace
+
+std::map<std::string, std::string> MacrosAsWritten(Macros& store)
+{
+    RoundingTraceSession rounding;
+    std::map<std::string, std::string> out;
+    for (const auto& [name, value] : store.values)
+        out[name] = FormatMacroValue(store, name, value);
+    return out;
+}
 
 SessionResult::SessionResult() : id(++resultCounter) {}
 
@@ -152,6 +164,14 @@ void SessionResult::SetRunMacros(int run, const std::map<std::string, std::strin
     for (auto& entry : runMacros)
         if (entry.second.size() <= slot)
             entry.second.resize(slot + 1);
+}
+
+std::string SessionResult::RunMacro(const std::string& name, int run) const
+{
+    const auto it = runMacros.find(name);
+    if (it == runMacros.end() || run < 0 || static_cast<std::size_t>(run) >= it->second.size())
+        return std::string();
+    return it->second[static_cast<std::size_t>(run)];
 }
 
 void SessionResult::SetCalcTimes(std::vector<double> times) { calcTimes = std::move(times); }

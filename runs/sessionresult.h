@@ -8,12 +8,20 @@
 
 #include "macro/header.h"
 
+class Macros;
+
 struct RampInfo {
     std::vector<double> value1;
     std::vector<double> value2;
     std::vector<double> err1;
     std::vector<double> err2;
     std::string quantity2;
+};
+
+// An editable variable of a session's file: its name and type word as the run had them.
+struct RunVariable {
+    std::string name;
+    std::string type;
 };
 
 struct QuantityInfo {
@@ -25,6 +33,9 @@ struct QuantityInfo {
 
 // Records made in this process; never reset.
 extern int32_t resultCounter;
+
+// Every macro of store as a data file gets it: a bare macro word's text.
+std::map<std::string, std::string> MacrosAsWritten(Macros& store);
 
 class SessionResult {
 public:
@@ -60,9 +71,12 @@ public:
     // The reference of run's value of property key in group g: the one it was
     // read against, else the one of propInfo; "No ref" when there is none.
     std::string RunReference(const std::string& key, int g, int run) const;
-    // A batch run's macros in its slot: every macro's value as that run's
-    // data files got it.
+    // A run's macros in its slot: every macro's value as that run's data
+    // files got it.
     void SetRunMacros(int run, const std::map<std::string, std::string>& values);
+    // The value run's data files got for the macro name; empty when the
+    // record holds none for that run.
+    std::string RunMacro(const std::string& name, int run) const;
 
     // Accessors answer an empty text, list or record for anything missing.
     std::string GetGroupName(int i) const;
@@ -100,9 +114,15 @@ public:
     int runsRead = 0;
     // Per group index, like propValues: the reference of each run's value.
     std::vector<std::map<std::string, std::vector<std::string>>> propRefs;
-    // A batch's macros: name to each run's value as its data files got it
-    // (an empty text for a run without the macro); empty for a single run.
+    // The session's macros: name to each run's value as its data files got
+    // it (an empty text for a run without the macro).
     std::map<std::string, std::vector<std::string>> runMacros;
+    // The file's editable variables when it ran, in the order its session
+    // files list them; the viewer's variable rows.
+    std::vector<RunVariable> variables;
+    // The file's references when it ran (a batch: its last iteration's),
+    // for the charts' reference lines.
+    std::map<std::string, std::string> runRefs;
 
 private:
     std::string propInfoAt(const std::string& key, int i, std::size_t field) const;

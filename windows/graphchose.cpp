@@ -99,6 +99,13 @@ graphchose::graphchose(QWidget*, std::vector<SessionResult> list) : QWidget(null
 
 graphchose::~graphchose() = default;
 
+const SessionResult* graphchose::session(int index) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= sessions.size())
+        return nullptr;
+    return &sessions[static_cast<std::size_t>(index)];
+}
+
 void graphchose::fillLists()
 {
     graphList->clear();

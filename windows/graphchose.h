@@ -24,6 +24,10 @@ public:
     graphchose(QWidget* parent, std::vector<SessionResult> sessions);
     ~graphchose() override;
 
+    // The chooser's own record at index of its session list, which its chart
+    // requests name; null outside it.
+    const SessionResult* session(int index) const;
+
     QLabel* sessionLabel = nullptr;
     QComboBox* sessionBox = nullptr;
     QRadioButton* numberedButton = nullptr;

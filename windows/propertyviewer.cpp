@@ -6,13 +6,8 @@
 #include "core/style.h"
 #include "core/valuecheck.h"
 #include "libs/localizer/Localizer.h"
-#include "macro/Macros.h"
-#include "macro/expand.h"
-#include "macro/filetable.h"
-#include "macro/macroglobals.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
-#include "runs/batchplan.h"
 #include "windows/elidedtips.h"
 #include "windows/propertytablemodel.h"
 #include "windows/tablefit.h"
@@ -27,7 +22,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <sstream>
 
 bool showProperties = true;
 bool showVariables = false;
@@ -35,16 +29,6 @@ bool showTime = false;
 bool showSize = false;
 
 namespace {
-
-std::vector<std::string> words(const std::string& line)
-{
-    std::istringstream in(line);
-    std::vector<std::string> out;
-    std::string w;
-    while (in >> w)
-        out.push_back(w);
-    return out;
-}
 
 QString localized(const char* key, const char* english)
 {
@@ -150,6 +134,13 @@ PropertyViewer::~PropertyViewer()
     delete ui;
 }
 
+const SessionResult* PropertyViewer::session(int index) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= sessions.size())
+        return nullptr;
+    return &sessions[static_cast<std::size_t>(index)];
+}
+
 void PropertyViewer::loadSession(int index)
 {
     const SessionResult& record = sessions[static_cast<std::size_t>(index)];
@@ -173,48 +164,18 @@ void PropertyViewer::EditValsBuild()
     trace.setLimit(orv::kTraceLimit);
     editVals.clear();
 
-    Macros* store = nullptr;
-    if (macrores && fileIndex >= 0 && static_cast<std::size_t>(fileIndex) < macrores->size())
-        store = &(*macrores)[static_cast<std::size_t>(fileIndex)];
-
-    // The variables of this viewer's own file, in the order its edit block defines them.
-    std::vector<std::string> names;
-    if (store && fileIndex >= 0) {
-        for (const std::string& line : GetBlockData(fileIndex, "edit")) {
-            std::vector<std::string> w = words(line);
-            if (!w.empty() && store->hasMacroValue(w[0]) &&
-                std::find(names.begin(), names.end(), w[0]) == names.end())
-                names.push_back(w[0]);
-        }
-    }
-    // A batch keeps each run's macros as its data files got them.
-    const std::map<std::string, std::vector<std::string>>& runs = shownSession->runMacros;
-    variableCount = static_cast<int>(names.size());
-    const std::size_t wanted = static_cast<std::size_t>(std::max(valueCount, 0));
-
-    // Without the runs' own values (a single run) the plan gives them.
-    BatchPlan plan;
-    if (runs.empty() && valueCount > 0 && fileIndex >= 0 && !readBatchPlan(fileIndex, plan))
-        LogPlanRefusal(plan);
-
-    RoundingTraceSession rounding;
+    // The session's own variables and its runs' values, as its data files
+    // got them: the file may have been edited, closed or reopened since.
+    const std::vector<RunVariable>& variables = shownSession->variables;
+    variableCount = static_cast<int>(variables.size());
+    const int wanted = std::max(valueCount, 0);
     const int groups = static_cast<int>(propGroups->size());
     for (int i = 0; i < variableCount; ++i) {
-        const std::string& n = names[static_cast<std::size_t>(i)];
-        const std::string type = store->typeCheck(n);
-        std::vector<std::string> row{std::to_string(groups + 1), std::to_string(i + 1), n, type, "", ""};
-        // Values as the data files got them.
-        const auto run = runs.find(n);
-        const auto planned = plan.batchVars.find(n);
-        if (run != runs.end()) {
-            for (std::size_t j = 0; j < wanted; ++j)
-                row.push_back(j < run->second.size() ? run->second[j] : std::string());
-        } else if (planned != plan.batchVars.end() && !planned->second.empty()) {
-            for (std::size_t j = 0; j < wanted; ++j)
-                row.push_back(FormatMacroValue(*store, n, batchValue(planned->second, static_cast<int>(j))));
-        } else {
-            row.insert(row.end(), wanted, FormatMacroValue(*store, n, store->GetMacro(n, false)));
-        }
+        const RunVariable& v = variables[static_cast<std::size_t>(i)];
+        std::vector<std::string> row{std::to_string(groups + 1), std::to_string(i + 1), v.name, v.type, "", ""};
+        for (int j = 0; j < wanted; ++j)
+            row.push_back(shownSession->RunMacro(v.name, j));
+        trace.line(v.name);
         editVals.push_back(std::move(row));
     }
     auto runRow = [&](const char* num, const char* name, const std::vector<double>& values) {
@@ -223,6 +184,7 @@ void PropertyViewer::EditValsBuild()
             row.push_back(StrRound(v, 0.001, 0, "real"));
         editVals.push_back(std::move(row));
     };
+    RoundingTraceSession rounding;
     runRow("1", "time", shownSession->calcTimes);
     runRow("2", "size", shownSession->sessionSizes);
     trace.line("variables " + std::to_string(variableCount));

@@ -39,6 +39,9 @@ public:
     Ui_PropertyViewer* ui;
     PropertyTableModel* model() const { return tableModel; }
     bool chartOpen() const { return graphOpen; }
+    // The viewer's own record at index of its session list, which its chart
+    // requests name; null outside it.
+    const SessionResult* session(int index) const;
 
 signals:
     void CreateGraph(QString request, std::string path, int session, bool show, bool multy);

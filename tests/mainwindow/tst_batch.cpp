@@ -343,6 +343,167 @@ private slots:
         QVERIFY2(data.find("y\n2 4 6 \n") != std::string::npos, data.c_str());
     }
 
+    // Each session shows the values its own runs got, as their data files
+    // got them: a single run of a file with a batch plan, a run after an
+    // edit and a batch, also once the file is edited again, closed and
+    // opened anew. A chart's macro axes take the same values.
+    void eachSessionShowsItsOwnValues()
+    {
+        const std::string deck = "@@orvell type=mono ext=txt\n@@edit\nload 10000\n@@math\nhalf = load/2\n"
+                                 "@@param\nload\n@@loop\nload 5000 5000 2\n@@batch\n"
+                                 "@@chart num=1 name=\xC2\xABhalf over load\xC2\xBB\n"
+                                 "load \xC2\xABLoad\xC2\xBB\nhalf \xC2\xABHalf\xC2\xBB\n"
+                                 "@@proc default=1\n1 example Example\n@@end\nload half\n";
+        const auto edited = [&](const char* load) {
+            std::string text = deck;
+            text.replace(text.find("load 10000"), 10, std::string("load ") + load);
+            return QString::fromStdString(text);
+        };
+        Orvell w("");
+        const std::string path = file("beam.txt", deck);
+        QVERIFY(openTab(&w, path));
+        auto* editor = qobject_cast<QPlainTextEdit*>(w.tabs()->widget(0));
+        w.onCalculate(false);
+        editor->setPlainText(edited("20000"));
+        w.onCalculate(false);
+        w.ui.actionPacket->trigger();
+        QCOMPARE(seen(), (QStringList{"information:Task Complete", "information:Task Complete",
+                                      "information:Task Complete"}));
+        QCOMPARE(w.tabSessions[0].size(), std::size_t(3));
+        // Per session, the load and half of each run as its data file has them.
+        std::vector<QStringList> loads, halves;
+        for (const std::vector<std::string>& folders : std::vector<std::vector<std::string>>{
+                 {"001"}, {"002"}, {"003/01", "003/02", "003/03"}}) {
+            loads.emplace_back();
+            halves.emplace_back();
+            for (const std::string& f : folders) {
+                const QString data = QString::fromStdString(readFile(sessionPath + "/" + f + "/beam.txt"));
+                const QStringList words = data.split(' ', Qt::SkipEmptyParts);
+                QCOMPARE(words.size(), 2);
+                loads.back() << words[0].trimmed();
+                halves.back() << words[1].trimmed();
+            }
+        }
+        QCOMPARE(loads[0][0].toDouble(), 10000.0);
+        QCOMPARE(loads[1][0].toDouble(), 20000.0);
+        QCOMPARE(loads[2][2].toDouble(), 15000.0);
+
+        // The chart of each session: its own runs' values on the macro axes.
+        const QWidgetList earlier = QApplication::topLevelWidgets();
+        w.ui.actionGraphic->trigger();
+        auto* chooser = qobject_cast<graphchose*>(openedWindow("graphchoseClass", earlier));
+        QVERIFY(chooser);
+        for (int i = 0; i < 3; ++i) {
+            chooser->sessionBox->setCurrentIndex(i);
+            chooser->graphList->setCurrentRow(0);
+            QTest::mouseClick(chooser->plotGraph, Qt::LeftButton);
+            const std::string data = readFile(dir + "/scripts/graph.txt");
+            for (const QString& line :
+                 {"load\n" + loads[i].join(' ') + " \nLoad\n", "half\n" + halves[i].join(' ') + " \nHalf\n"})
+                QVERIFY2(data.find("\n" + line.toStdString()) != std::string::npos, data.c_str());
+        }
+        delete chooser;
+
+        // The file edited again, unsaved, then closed and opened anew.
+        editor->setPlainText(edited("30000"));
+        showVariables = true;
+        w.onShowPropertiesLast();
+        auto* viewer = w.findChild<PropertyViewer*>();
+        QVERIFY(viewer);
+        const auto check = [&](const char* when) {
+            PropertyTableModel* m = viewer->model();
+            for (int i : {2, 0, 1}) {
+                viewer->ui->sessionBox->setCurrentIndex(i);
+                int row = 0;
+                while (row < m->rowCount() && m->text(row, 2) != QLatin1String("Variables"))
+                    ++row;
+                // The edit macros only, with their runs' values.
+                QVERIFY2(row + 1 < m->rowCount() && m->text(row + 1, 2) == QLatin1String("load"), when);
+                QVERIFY2(row + 2 == m->rowCount() || m->text(row + 2, 2) != QLatin1String("half"), when);
+                QStringList shown;
+                for (int j = 0; j < loads[i].size(); ++j)
+                    shown << m->text(row + 1, 6 + j);
+                QCOMPARE(shown, loads[i]);
+            }
+        };
+        check("after the edit");
+        boxes->script.push_back({QStringLiteral("No")});
+        w.onTabClosure(0);
+        QCOMPARE(w.tabs()->count(), 0);
+        check("with the tab closed");
+        QVERIFY(openTab(&w, path));
+        check("with the file opened again");
+        delete viewer;
+    }
+
+    // A chart request draws the sessions of the window that made it, the
+    // viewer's shown session or the chooser's tab's, whatever tab is current
+    // when it comes, also once that tab is closed: the chart data are those
+    // of the table above it.
+    void chartsDrawTheirWindowsSessions_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("another tab with one run current") << "run";
+        QTest::newRow("another tab without sessions current") << "none";
+        QTest::newRow("the sweep's tab closed") << "closed";
+    }
+    void chartsDrawTheirWindowsSessions()
+    {
+        QFETCH(QString, then);
+        Orvell w("");
+        QVERIFY(openTab(&w, file("sweep.txt", batchText("@@proc default=1\n1 example Example\n", "1 2 3 10"))));
+        w.ui.actionPacket->trigger();
+        QVERIFY(openTab(&w, file("single.txt", "@@orvell type=mono ext=txt\n@@edit\nx 10\n@@param\nx\n"
+                                               "@@proc default=1\n1 example Example\n@@end\nx\n")));
+        if (then == "run")
+            w.onCalculate(false);
+        w.tabs()->setCurrentIndex(0);
+        w.onShowPropertiesLast();
+        auto* viewer = w.findChild<PropertyViewer*>();
+        QVERIFY(viewer);
+        const QWidgetList earlier = QApplication::topLevelWidgets();
+        w.ui.actionGraphic->trigger();
+        auto* chooser = qobject_cast<graphchose*>(openedWindow("graphchoseClass", earlier));
+        QVERIFY(chooser);
+        // The sweep's paramSum as the viewer's table shows it.
+        PropertyTableModel* m = viewer->model();
+        int row = 0;
+        while (row < m->rowCount() && m->text(row, 2) != QLatin1String("paramSum"))
+            ++row;
+        QVERIFY(row < m->rowCount());
+        QStringList table;
+        for (int j = 0; j < 4; ++j)
+            table << m->text(row, 6 + j);
+        const double sums[] = {1, 2, 3, 10};
+        for (int j = 0; j < 4; ++j)
+            QCOMPARE(table[j].toDouble(), sums[j]);
+        const std::string line = "20 0 0 Example.paramSum\n" + table.join(' ').toStdString() + " \n";
+
+        if (then == "closed") {
+            w.onTabClosure(0);
+            QCOMPARE(w.tabs()->count(), 1);
+        } else {
+            w.tabs()->setCurrentIndex(1);
+        }
+        fs::remove(dir + "/scripts/graph.txt");
+        viewer->ui->PropertyTable->setCurrentIndex(m->index(row, 6));
+        QTest::mouseClick(viewer->ui->graphButton, Qt::LeftButton);
+        std::string data = readFile(dir + "/scripts/graph.txt");
+        QVERIFY2(data.find(line) != std::string::npos, data.c_str());
+
+        fs::remove(dir + "/scripts/graph.txt");
+        chooser->propertyButton->click();
+        const QList<QListWidgetItem*> items = chooser->propList->findItems("Example.paramSum", Qt::MatchExactly);
+        QCOMPARE(items.size(), 1);
+        chooser->propList->setCurrentItem(items[0]);
+        QTest::mouseClick(chooser->plotProp, Qt::LeftButton);
+        data = readFile(dir + "/scripts/graph.txt");
+        QVERIFY2(data.find(line) != std::string::npos, data.c_str());
+        QVERIFY(!seen().contains("warning:No Graphs"));
+        delete chooser;
+        delete viewer;
+    }
+
     void refusalsShowTheirBoxes()
     {
         Orvell w("");

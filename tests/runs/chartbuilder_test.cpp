@@ -37,6 +37,9 @@ SessionResult batchRecord(const std::map<int, ChartInfo>& charts)
     s.propValues[1]["mass"] = {"1.5", "1.6", "1.7"};
     s.calcTimes = {0.25, 1.5, 2};
     s.sessionSizes = {4, 8.5, 12};
+    // The macros and references as the runs had them.
+    s.runMacros = {{"t", {"1", "1.5", "2"}}, {"x", {"4", "5", "5"}}, {"w", {"7", "7", "7"}}};
+    s.runRefs = {{"mesh.nodes", "25"}, {"x", "4.5"}};
     return s;
 }
 
@@ -71,7 +74,9 @@ const char* const kFile = "@@orvell type=mono\n"
 TEST_F(Charts, GoldenGraphFiles)
 {
     const int file = open("charts.orv", kFile);
-    (*macrores)[file].refs["mesh.nodes"] = "25";
+    // The file holds other values and references by now: the session's own hold.
+    (*macrores)[file].refs["mesh.nodes"] = "99";
+    (*macrores)[file].refs["w"] = "1";
     std::map<int, ChartInfo> charts;
     charts[1] = ChartInfo("Times", {"10 0 0 CalculationTime", "20 0 0 mesh.mass", "20 0 0 SessionSize"},
                           {"Time, s", "Mass", "Size, kB"}, "1");
@@ -96,17 +101,27 @@ TEST_F(Charts, GoldenGraphFiles)
         {"graph_ramp.txt", "chartRamp Results.curve 1", 0, false},
         {"graph_multyramp.txt", "chartRamp Results.curve 0", 0, true},
     };
+    const std::vector<SessionResult> own = runs.tabSessions[file];
+    const int other = open("other.orv", "@@orvell type=mono\n@@edit\nx 8\nt 9\n@@end\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.golden);
-        const std::size_t before = messageList->size();
-        const int created = runs.created;
-        runs.onGraphCreate(c.request, "", c.session, false, c.multy);
-        EXPECT_EQ(runs.created, created + 1);
-        EXPECT_EQ(readAll(programDir + "/scripts/graph.txt"), golden(c.golden));
-        // No chart script in this folder: PythonLaunch reports it, nothing more.
-        for (const std::string& m : testenv::newMessages(before))
-            EXPECT_EQ(m.find("PF006"), std::string::npos) << m;
-        EXPECT_TRUE(boxes.boxes.empty());
+        // Drawn for the current tab's session, then for a window's own copy
+        // of it while a tab without sessions is current.
+        for (const bool window : {false, true}) {
+            runs.tab = window ? other : file;
+            const std::size_t before = messageList->size();
+            const int created = runs.created;
+            if (window)
+                runs.CreateSessionGraph(c.request, &own[static_cast<std::size_t>(c.session)], false, c.multy);
+            else
+                runs.onGraphCreate(c.request, "", c.session, false, c.multy);
+            EXPECT_EQ(runs.created, created + 1);
+            EXPECT_EQ(readAll(programDir + "/scripts/graph.txt"), golden(c.golden));
+            // No chart script in this folder: PythonLaunch reports it, nothing more.
+            for (const std::string& m : testenv::newMessages(before))
+                EXPECT_EQ(m.find("PF006"), std::string::npos) << m;
+            EXPECT_TRUE(boxes.boxes.empty());
+        }
     }
 }
 

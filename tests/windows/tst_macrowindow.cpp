@@ -14,6 +14,7 @@
 #include "platform/paths.h"
 #include "libs/localizer/Localizer.h"
 #include "pyenv.h"
+#include "runs/runstate.h"
 #include "runs/sessionresult.h"
 #include "windows/propertytablemodel.h"
 #include "windows/propertyviewer.h"
@@ -204,11 +205,22 @@ private slots:
         QCOMPARE(editor.table->item(0, 1)->text(), shown);
         showProperties = false;
         showVariables = true;
-        SessionResult run;
+        // The run's record, its variables kept as its session files write them.
+        RunState runs;
+        const std::string folder = dir->file("session");
+        orv::makeFolders(folder);
+        runs.tabSessions[file].emplace_back(folder, chartMap, "", "", "", "");
+        runs.onSessionStart(folder, -1, {}, file);
+        SessionResult run = runs.tabSessions[file].back();
         run.propValues = {{{"p", {"1"}}}};
         PropertyViewer viewer(nullptr, {run}, file);
         QCOMPARE(viewer.model()->text(1, 2), QStringLiteral("b"));
         QCOMPARE(viewer.model()->text(1, 6), shown);
+        // The session's description file holds the same value.
+        const std::string session = testenv::readAll(folder + "/_session.txt");
+        const std::string bare = "b : {\n\t\t\t\tvalue : " + shown.toStdString() + ",";
+        const std::string quoted = "b : {\n\t\t\t\tvalue : \"" + shown.toStdString() + "\",";
+        QVERIFY2(session.find(bare) != std::string::npos || session.find(quoted) != std::string::npos, session.c_str());
     }
 
     void textsWithoutDictionary()

@@ -43,16 +43,23 @@ class TestPropertyViewer : public QObject {
     std::vector<SessionResult> readSessions(int count, const char* fixture = "viewer_property.txt")
     {
         runs.tabSessions.clear();
-        for (int i = 1; i <= count; ++i) {
-            const std::string folder = tmp->path() + "/sessions.d/_IMG/00" + std::to_string(i);
-            tmp->write("sessions.d/_IMG/00" + std::to_string(i) + "/_property.txt", dataText(fixture));
-            runs.tabSessions[0].emplace_back(folder, chartMap, "", "", "", "");
-            runs.tabSessions[0].back().SetCalcTimes({1.23456});
-            runs.tabSessions[0].back().SetSessionSizes({12.5});
-            if (!runs.ReadResult(folder, 0))
-                qFatal("the reader refused the fixture");
-        }
+        for (int i = 1; i <= count; ++i)
+            readRun("sessions.d/_IMG/00" + std::to_string(i), fixture);
         return runs.tabSessions[0];
+    }
+
+    // A single run's record of tab 0 as the run makes it: its session files
+    // written from the file's macros as they are now, then its result read.
+    void readRun(const std::string& name, const char* fixture = "viewer_property.txt")
+    {
+        const std::string folder = tmp->path() + "/" + name;
+        tmp->write(name + "/_property.txt", dataText(fixture));
+        runs.tabSessions[0].emplace_back(folder, chartMap, "", "", "", "");
+        runs.onSessionStart(folder, -1, {}, 0);
+        runs.tabSessions[0].back().SetCalcTimes({1.23456});
+        runs.tabSessions[0].back().SetSessionSizes({12.5});
+        if (!runs.ReadResult(folder, 0))
+            qFatal("the reader refused the fixture");
     }
 
     static QStringList rowTexts(PropertyTableModel* m, int row)
@@ -90,6 +97,8 @@ private slots:
         m.AddRef("g", "2 0.01");
         m.AddPTypeLog("z", "real");
         m.AddRef("z", "0 0.01");
+        macroNameList.clear();
+        macroCount = 0;
         showProperties = true;
         showVariables = showTime = showSize = false;
         currentLanguage = "en";
@@ -225,6 +234,8 @@ private slots:
         m.AddTypeLog("s", "str");
         m.AddLog("text", "s");
         (*FD)[0]["edit"] = {"", "x 0.123456", "s \"text\""};
+        macroNameList = {"x", "s"};
+        macroCount = 2;
         showProperties = flags & 1;
         showVariables = flags & 2;
         showTime = flags & 4;
@@ -245,61 +256,77 @@ private slots:
         }
     }
 
+    // Each session shows the variables its own run had, as its data files
+    // got them, whatever the file holds by the time it is shown: later
+    // values, another file in its tab, or no file at all. The file's batch
+    // plan gives a single run nothing.
     void variables_data()
     {
-        QTest::addColumn<QStringList>("list");
-        QTest::addColumn<QStringList>("loop");
-        QTest::addColumn<QStringList>("x");
-        QTest::addColumn<QStringList>("m");
-        QTest::addColumn<int>("badLines");
-        QTest::newRow("no batch") << QStringList{} << QStringList{} << QStringList{"0.12"} << QStringList{"a"} << 0;
-        QTest::newRow("loop") << QStringList{} << QStringList{"x 1 0.5 2"} << QStringList{"1"} << QStringList{"a"} << 0;
-        QTest::newRow("list enum") << QStringList{"m mat[2]"} << QStringList{} << QStringList{"0.12"}
-                                   << QStringList{"c"} << 0;
-        // A plan the batch would refuse gives no values: the refusal is logged.
-        QTest::newRow("bad enum") << QStringList{"m mat[9]"} << QStringList{} << QStringList{"0.12"}
-                                  << QStringList{"a"} << 1;
-        QTest::newRow("bad loop") << QStringList{} << QStringList{"x 1 q 2"} << QStringList{"0.12"}
-                                  << QStringList{"a"} << 1;
-        QTest::newRow("huge loop") << QStringList{} << QStringList{"x 1 1 1000000000"} << QStringList{"0.12"}
-                                   << QStringList{"a"} << 1;
+        QTest::addColumn<QString>("later");
+        QTest::newRow("file edited") << "edited";
+        QTest::newRow("another file in its tab") << "other";
+        QTest::newRow("file closed") << "closed";
     }
     void variables()
     {
-        QFETCH(QStringList, list);
-        QFETCH(QStringList, loop);
-        QFETCH(QStringList, x);
-        QFETCH(QStringList, m);
-        QFETCH(int, badLines);
+        QFETCH(QString, later);
         Macros& store = (*macrores)[0];
         store.AddTypeLog("x", "real 0.01 0 4");
-        store.AddLog("0.123456", "x");
         store.AddTypeLog("m", "str");
-        store.AddLog("a", "m");
         MacroEnum mat = enumCreate("mat a=«A» b=«B» c=«C»");
         store.AddEnum("mat", mat);
         (*FD)[0]["edit"] = {"", "x 0.123456", "m \"a\""};
-        std::vector<std::string> l, p;
-        for (const QString& s : list)
-            l.push_back(s.toStdString());
-        for (const QString& s : loop)
-            p.push_back(s.toStdString());
-        (*FD)[0]["list"] = l;
-        (*FD)[0]["loop"] = p;
-        // Another file parsed last must not lend its names.
-        macroNameList = {"other"};
-        macroCount = 1;
+        (*FD)[0]["loop"] = {"x 1 0.5 2"};
+        (*FD)[0]["list"] = {"m mat[2]"};
+        // The run's parse: two edit macros, then a math one.
+        macroNameList = {"x", "m", "y"};
+        macroCount = 2;
+        const char* const runValues[][3] = {{"0.123456", "a", "1"}, {"2.5", "b", "2"}};
+        const QStringList shownValues[] = {{"0.12", "a"}, {"2.5", "b"}};
+        runs.tabSessions.clear();
+        for (int i = 0; i < 2; ++i) {
+            store.AddLog(runValues[i][0], "x");
+            store.AddLog(runValues[i][1], "m");
+            store.AddLog(runValues[i][2], "y");
+            readRun("sessions.d/00" + std::to_string(i + 1));
+        }
+        const std::vector<SessionResult> list = runs.tabSessions[0];
+        if (later == "edited") {
+            store.AddLog("9", "x");
+            store.AddLog("z", "m");
+        } else if (later == "other") {
+            (*macrores)[0] = Macros();
+            (*macrores)[0].AddLog("77", "x");
+            (*macrores)[0].AddLog("q", "other");
+            (*FD)[0] = {{"edit", {"", "other q", "x 77"}}};
+            macroNameList = {"other", "x"};
+        } else {
+            macrores->clear();
+            FD->clear();
+            macroNameList.clear();
+            macroCount = 0;
+        }
         showProperties = false;
         showVariables = true;
         const std::size_t before = messageList->size();
-        PropertyViewer v(nullptr, readSessions(1), 0);
+        PropertyViewer v(nullptr, list, 0);
         PropertyTableModel* t = v.model();
-        QCOMPARE(t->rowCount(), 3);
-        QCOMPARE(rowTexts(t, 1).mid(0, 4), (QStringList{"3", "1", "x", "real"}));
-        QCOMPARE(rowTexts(t, 1).mid(6), x);
-        QCOMPARE(rowTexts(t, 2).mid(2, 2), (QStringList{"m", "str"}));
-        QCOMPARE(rowTexts(t, 2).mid(6), m);
-        QCOMPARE(int(messageList->size() - before), badLines);
+        for (int i : {1, 0, 1}) {
+            v.ui->sessionBox->setCurrentIndex(i);
+            QCOMPARE(t->rowCount(), 3);
+            QCOMPARE(rowTexts(t, 1), (QStringList{"3", "1", "x", "real", "", "", shownValues[i][0]}));
+            QCOMPARE(rowTexts(t, 2), (QStringList{"3", "2", "m", "str", "", "", shownValues[i][1]}));
+            // The session's own description file holds the same values.
+            const std::string session =
+                orvtest::readBytes(tmp->path() + "/sessions.d/00" + std::to_string(i + 1) + "/_session.txt");
+            QVERIFY2(session.find("x : {\n\t\t\t\tvalue : " + shownValues[i][0].toStdString() + ",") !=
+                         std::string::npos,
+                     session.c_str());
+            QVERIFY2(session.find("m : {\n\t\t\t\tvalue : \"" + shownValues[i][1].toStdString() + "\",") !=
+                         std::string::npos,
+                     session.c_str());
+        }
+        QCOMPARE(int(messageList->size() - before), 0);
     }
 
     void selectionAndRequests()
