@@ -238,6 +238,9 @@ void buildMessageTable()
         {"SE009", "Incorrect comm reference"},
         {"SE010", "Incorrect info task"},
         {"SE011", "Warning : the comment mark cuts Python code or a quoted value in line % s : % s"},
+        {"SE012", "The text font size iFontSize : % s in % s is not a size from 0 to 99 : this launch uses the default 20, the file is left as it is"},
+        {"SE013", "The window font size iWindowFontSize : % s in % s is not a size from 0 to 99 : this launch uses the default 20, the file is left as it is"},
+        {"SE014", "The size scale rSizeScale : % s in % s is not a number above 0 and at most 10 : this launch uses the default 1, the file is left as it is"},
     };
     for (const auto& [code, templ] : kTable)
         messageTable[code] = templ;
