@@ -171,6 +171,7 @@ void buildMessageTable()
         {"FE002", "Unable to write file % s"},
         {"FE004", "Files cannot be saved into the program folder : % s"},
         {"FE005", "Example files cannot be saved in place : % s"},
+        {"FE006", "File % s is % s text and is not read : Orvell reads UTF-8 text. Save it as UTF-8 (Windows Notepad: File > Save As, Encoding UTF-8) and open it again"},
         {"PF001", "The result file _property.txt was not found"},
         {"PF002", "Error while reading the result file % s"},
         {"PF003", "The batch block is missing"},
