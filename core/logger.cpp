@@ -199,6 +199,8 @@ void buildMessageTable()
         {"IE009", "The configuration file % s could not be read : % s"},
         {"IE010", "Processor % s : iMaxFiles % s is above 100 and is read as 100"},
         {"IE011", "Initialization of the configuration file failed with an error.\nThe following are not available for work\n - Handlers\n - Viewers"},
+        {"IE012", "@include error : line % s is read as a directive (@if, @endif, @label or @include), which an included file must not hold : % s"},
+        {"IE013", "@include error : line % s is read as an Orvell block line or a comment-block mark, which an included file must not hold : % s"},
         {"PM001", "New file dialog closed"},
         {"PM002", "Opening file % s"},
         {"PM102", "File opened"},
