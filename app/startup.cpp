@@ -8,6 +8,7 @@
 #include "libs/config/cfg_parser.h"
 #include "libs/config/json5_section.h"
 #include "libs/localizer/Localizer.h"
+#include "mainwindow/launchsizes.h"
 #include "platform/errstrings.h"
 #include "platform/localtime.h"
 #include "platform/paths.h"
@@ -138,8 +139,12 @@ StartupResult orvStartup(int argc, char** argv)
     orv::makeFolder(orv::joinPath(programDir, "LANG"));
     orv::makeFolder(orv::joinPath(programDir, "LANG/ERR"));
 
+    // A size scale the Settings window would refuse is not used: its message
+    // waits for the program log.
+    std::optional<RefusedSetting> refusedScale;
     try {
-        const std::wstring cfgPath = AnsiToWString(orv::joinPath(programDir, "configs/UsrConfig.json"));
+        const std::string cfgFile = orv::joinPath(programDir, "configs/UsrConfig.json");
+        const std::wstring cfgPath = AnsiToWString(cfgFile);
         // Lives for the rest of the process.
         CfgParser* cfg = new CfgParser(cfgPath.c_str(), L"Orvell", L"RU");
         args.line("START");
@@ -151,7 +156,7 @@ StartupResult orvStartup(int argc, char** argv)
                                                    L"Путь в логам программы ", false);
         const wchar_t* sessions = section->ParamString(L"sSessionPath", L"C://TOLVANE//Prj//Orvell//sessions//", f,
                                                        L"Путь к файлам сессии программы ", false);
-        sizeScale = section->ParamDouble(L"rSizeScale", 1.0, f, L"Множитель размера окон программы", false);
+        sizeScale = launchSizeScale(*section, L"Множитель размера окон программы", cfgFile, refusedScale);
         if (lang)
             language = lang;
         if (logs)
@@ -228,6 +233,8 @@ StartupResult orvStartup(int argc, char** argv)
     }
 
     LogMessage("PS001", "", "");
+    if (refusedScale)
+        reportRefusedSetting(*refusedScale);
 
     StartupResult result;
     for (int i = 0; i < argc; ++i) {

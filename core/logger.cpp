@@ -171,6 +171,7 @@ void buildMessageTable()
         {"FE002", "Unable to write file % s"},
         {"FE004", "Files cannot be saved into the program folder : % s"},
         {"FE005", "Example files cannot be saved in place : % s"},
+        {"FE006", "File % s is % s text and is not read : Orvell reads UTF-8 text. Save it as UTF-8 (Windows Notepad: File > Save As, Encoding UTF-8) and open it again"},
         {"PF001", "The result file _property.txt was not found"},
         {"PF002", "Error while reading the result file % s"},
         {"PF003", "The batch block is missing"},
@@ -198,6 +199,8 @@ void buildMessageTable()
         {"IE009", "The configuration file % s could not be read : % s"},
         {"IE010", "Processor % s : iMaxFiles % s is above 100 and is read as 100"},
         {"IE011", "Initialization of the configuration file failed with an error.\nThe following are not available for work\n - Handlers\n - Viewers"},
+        {"IE012", "@include error : line % s is read as a directive (@if, @endif, @label or @include), which an included file must not hold : % s"},
+        {"IE013", "@include error : line % s is read as an Orvell block line or a comment-block mark, which an included file must not hold : % s"},
         {"PM001", "New file dialog closed"},
         {"PM002", "Opening file % s"},
         {"PM102", "File opened"},
@@ -238,6 +241,9 @@ void buildMessageTable()
         {"SE009", "Incorrect comm reference"},
         {"SE010", "Incorrect info task"},
         {"SE011", "Warning : the comment mark cuts Python code or a quoted value in line % s : % s"},
+        {"SE012", "The text font size iFontSize : % s in % s is not a size from 0 to 99 : this launch uses the default 20, the file is left as it is"},
+        {"SE013", "The window font size iWindowFontSize : % s in % s is not a size from 0 to 99 : this launch uses the default 20, the file is left as it is"},
+        {"SE014", "The size scale rSizeScale : % s in % s is not a number above 0 and at most 10 : this launch uses the default 1, the file is left as it is"},
     };
     for (const auto& [code, templ] : kTable)
         messageTable[code] = templ;

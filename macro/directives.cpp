@@ -147,29 +147,51 @@ bool CompareMacroValue(std::string value, std::string literal, std::string op, s
 
 namespace {
 
+// Why an include file is refused: the first line it must not hold, and the
+// code that names what that line is read as.
+struct RefusedLine {
+    std::size_t index = 0;
+    const char* code = nullptr; // null: every line is plain
+};
+
 // The lines of an include file hold no Orvell block line, no directive line
 // and no block-comment mark. Files are included after the other directives
 // are carried out, so an @if or @label there would reach the output as text.
-bool plainIncludeLines(const std::vector<std::string>& lines)
+RefusedLine refusedIncludeLine(const std::vector<std::string>& lines)
 {
-    for (const auto& line : lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
         if (line.find('@') == std::string::npos)
             continue;
         if ((!commStart.empty() && line.find(commStart) != std::string::npos)
             || (!commEnd.empty() && line.find(commEnd) != std::string::npos))
-            return false;
+            return {i, "IE013"};
         // A line the block parser would take for a block line.
         std::size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos || line[first] != '@')
             continue;
         const std::size_t after = line.find_first_not_of('@', first);
         if (after != std::string::npos && directiveWordAt(std::string_view(line).substr(after)))
-            return false;
+            return {i, "IE012"};
         std::string word = bodyBlockWord(line);
         if (word.size() > 2 && isBlockKeyword(word))
-            return false;
+            return {i, "IE013"};
     }
-    return true;
+    return {};
+}
+
+bool plainIncludeLines(const std::vector<std::string>& lines) { return refusedIncludeLine(lines).code == nullptr; }
+
+// A line as a message shows it: a long one cut, never inside a character.
+std::string shownLine(const std::string& line)
+{
+    constexpr std::size_t kShown = 200;
+    if (line.size() <= kShown)
+        return line;
+    std::size_t cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
+        --cut;
+    return line.substr(0, cut) + "...";
 }
 
 } // namespace
@@ -313,8 +335,10 @@ bool includePass(const std::string& text, std::string& out, int file, orv::Trace
             failed = true;
             return false;
         }
-        if (!plainIncludeLines(lines)) {
-            LogMessage("IE008", shown, "");
+        // The message names the line, which the user finds in the file by
+        // its number: a mesh's comment "@ifc-model" is read as "@if".
+        if (const RefusedLine refused = refusedIncludeLine(lines); refused.code) {
+            LogMessage(refused.code, std::to_string(refused.index + 1) + " of " + shown, shownLine(lines[refused.index]));
             failed = true;
             return false;
         }

@@ -16,6 +16,7 @@
 #include "macro/macroglobals.h"
 #include "macro/pyengine.h"
 #include "mainwindow/environs.h"
+#include "mainwindow/launchsizes.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "platform/trace.h"
@@ -104,7 +105,8 @@ Orvell::Orvell(std::string startFile, QWidget* parent)
         // library's fatal-error box.
         if (!configAvailable)
             throw std::runtime_error("configuration unavailable");
-        const std::wstring path = Utf8ToWString(orv::joinPath(programDir, "configs/UsrConfig.json"));
+        const std::string cfgFile = orv::joinPath(programDir, "configs/UsrConfig.json");
+        const std::wstring path = Utf8ToWString(cfgFile);
         CfgParser cfg(path.c_str(), L"orvell", L"RU");
         prty.line("PARSER");
         bool found = false;
@@ -114,8 +116,14 @@ Orvell::Orvell(std::string startFile, QWidget* parent)
             textFontSize = 0;
             windowFontSize = 0;
         } else {
-            textFontSize = section->ParamInt(L"iFontSize", 20, f, L"", false);
-            windowFontSize = section->ParamInt(L"iWindowFontSize", 20, f, L"", false);
+            // Sizes the Settings window would refuse are not used: a font of
+            // thousands of pixels would size the window past what it can lay out.
+            std::optional<RefusedSetting> text, window;
+            textFontSize = launchFontSize(*section, L"iFontSize", L"", cfgFile, "SE012", text);
+            windowFontSize = launchFontSize(*section, L"iWindowFontSize", L"", cfgFile, "SE013", window);
+            for (const auto& refused : {text, window})
+                if (refused)
+                    reportRefusedSetting(*refused);
         }
         delete section;
         orv::makeFolder(orv::joinPath(programDir, "styles"));
@@ -198,6 +206,7 @@ Orvell::Orvell(std::string startFile, QWidget* parent)
         const int w = std::max(1, std::min(area.width(), static_cast<int>(std::lround(area.width() * 0.7 * scale))));
         const int hgt = std::max(1, std::min(area.height(), static_cast<int>(std::lround(area.height() * 0.7 * scale))));
         resize(w, hgt);
+        prty.line("SIZE " + std::to_string(w) + " " + std::to_string(hgt));
     }
 
     if (!configAvailable || startFailed)

@@ -35,6 +35,18 @@ namespace {
 
 const char* kUtf8Bom = "\xEF\xBB\xBF";
 
+// The encoding that a byte-order mark of wide text names, or null. Windows
+// Notepad's "Unicode" is UTF-16 with the mark FF FE.
+const char* wideTextEncoding(const std::string& text)
+{
+    auto starts = [&text](const char* mark, std::size_t n) { return text.compare(0, n, mark, n) == 0; };
+    if (starts("\xFF\xFE\0\0", 4) || starts("\0\0\xFE\xFF", 4))
+        return "UTF-32";
+    if (starts("\xFF\xFE", 2) || starts("\xFE\xFF", 2))
+        return "UTF-16 (Windows Notepad's \"Unicode\")";
+    return nullptr;
+}
+
 std::string slashes(std::string path)
 {
     std::replace(path.begin(), path.end(), '\\', '/');
@@ -209,7 +221,12 @@ bool Orvell::readForOpening(const std::string& path, std::string& text)
         reason = ec ? "its size cannot be read" : "it is larger than 64 MiB";
     else if (!orv::readFile(path, text))
         reason = "it cannot be read";
-    else if (text.find('\0') != std::string::npos)
+    else if (const char* wide = wideTextEncoding(text)) {
+        // Read as bytes it would be NULs or Windows-1251 letters: not read at all.
+        LogMessage("FE006", path, wide);
+        boxes->message(this, BoxKind::Warning, QStringLiteral("Error"), qs(messageList->back()));
+        return false;
+    } else if (text.find('\0') != std::string::npos)
         reason = "it holds NUL bytes: not a text file";
     if (!reason.empty()) {
         LogMessage("FE001", path, "");

@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/logger.h"
 #include "core/replaceline.h"
+#include "core/sizelimits.h"
 #include "core/style.h"
 #include "core/valuecheck.h"
 #include "libs/localizer/Localizer.h"
@@ -335,7 +336,7 @@ void Settingswindow::fontEntry(QTableWidgetItem* item, const std::string& text, 
 {
     int& value = window ? windowFontValue : textFontValue;
     long n = 0;
-    if (text.size() < 7 && doubleCheck(text) && leadingInteger(text, n) && n >= 0 && n < 100) {
+    if (text.size() < 7 && doubleCheck(text) && leadingInteger(text, n) && sizelimits::fontSizeAccepted(n)) {
         int& setting = window ? windowFontSize : textFontSize;
         int& style = window ? widgetStyleSize : textStyleSize;
         value = static_cast<int>(n);
@@ -363,7 +364,7 @@ void Settingswindow::sizeScaleEntry(QTableWidgetItem* item, const std::string& t
     std::size_t used = 0;
     bool outOfRange = false;
     const double d = doubleCheck(text) ? orv::parseDoublePrefix(text, &used, &outOfRange) : 0.0;
-    if (used > 0 && !outOfRange && d > 0 && d <= 10) {
+    if (used > 0 && !outOfRange && sizelimits::sizeScaleAccepted(d)) {
         sizeScale = d;
         saveLine(5, "rSizeScale", json5Number(text, d));
         return;

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/textfile.h"
 #include "programfolder.h"
+#include "timescale.h"
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -206,6 +208,131 @@ TEST_F(App, BadInputFinishesWithTheRightExitCodes)
         if (e.is_regular_file() && e.path().filename() != "program_log.txt")
             traced += e.file_size();
     EXPECT_LT(traced, deck.size());
+}
+
+
+// The real window, offscreen, started on a configuration edited by hand: the
+// program runs until its window is built (the constructor's trace ends with
+// DONE) and is then ended. Its trace gives the sizes it took: "FONTS text
+// window" and "SIZE width height".
+struct WindowStart {
+    int code = -1;
+    std::string trace, log;
+};
+
+WindowStart startWindow(const orvtest::ProgramFolder& program)
+{
+    const std::string limit = std::to_string(orvtest::scaled(60) * 20);
+    const std::string script =
+        "rm -f logs/PRTY.txt\n"
+        "QT_QPA_PLATFORM=offscreen \"$0\" >stdout.txt 2>stderr.txt &\n"
+        "pid=$!\n"
+        "n=0\n"
+        "until grep -qx DONE logs/PRTY.txt 2>/dev/null; do\n"
+        "  kill -0 $pid 2>/dev/null || exit 3\n"
+        "  n=$((n + 1)); [ $n -lt " + limit + " ] || { kill -9 $pid; exit 4; }\n"
+        "  sleep 0.05\n"
+        "done\n"
+        "kill $pid; wait $pid; exit 0\n";
+    orv::RunOptions options;
+    options.workDir = program.path();
+    WindowStart start;
+    start.code = orv::runProgram("/bin/sh", {"-c", script, program.file("Orvell")}, options).exitCode;
+    start.trace = readAll(program.file("logs/PRTY.txt"));
+    start.log = readAll(program.launchFolder() + "/program_log.txt");
+    return start;
+}
+
+// The member line "key :value," of the section LaunchParams, written anew.
+std::string withSetting(std::string config, const std::string& key, const std::string& value)
+{
+    const std::string member = "\t\t" + key + " :";
+    const std::size_t at = config.find(member);
+    if (at == std::string::npos)
+        return config;
+    const std::size_t from = at + member.size();
+    return config.replace(from, config.find(',', from) - from, value);
+}
+
+// Every number start-up takes from the configuration that sizes a font or a
+// window is held to what the Settings window accepts: a value outside, or one
+// that is no number, gives the default for the launch and a message naming
+// key, value and default; the window is built as usual and the file stays.
+TEST_F(App, HandEditedSizesOutOfRangeGiveTheDefaults)
+{
+    fs::create_directories(dir + "/work");
+    writeAll(dir + "/work/deck.txt", "line\n");
+    ASSERT_EQ(run({"-c", dir + "/work/deck.txt"}), 0);  // the first start has rewritten its folder lines
+    // No environment box may stand in front of the window.
+    writeAll(dir + "/configs/warn.txt", "0\n");
+    const std::string shipped = readAll(dir + "/configs/UsrConfig.json");
+    ASSERT_NE(withSetting(shipped, "iFontSize", "1"), shipped);
+
+    fs::remove_all(root + "logs");
+    const WindowStart usual = startWindow(program);
+    ASSERT_EQ(usual.code, 0) << readAll(dir + "/stderr.txt");
+    ASSERT_NE(usual.trace.find("FONTS 14 13\n"), std::string::npos) << usual.trace;
+    const std::size_t size = usual.trace.find("SIZE ");
+    ASSERT_NE(size, std::string::npos) << usual.trace;
+    const std::string usualSize = usual.trace.substr(size, usual.trace.find('\n', size) - size);
+
+    struct Case {
+        const char* key;
+        const char* value;
+        const char* taken;  // the trace's line; empty: no message
+        const char* shown;  // the value as the message names it
+    };
+    const char* font = "The text font size iFontSize : ";
+    const char* window = "The window font size iWindowFontSize : ";
+    const char* scale = "The size scale rSizeScale : ";
+    const Case cases[] = {
+        {"iFontSize", "0", "FONTS 0 13", nullptr},  // 0: the window's own font, as Settings saves it
+        {"iFontSize", "99", "FONTS 99 13", nullptr},
+        {"iFontSize", "-3", "FONTS 20 13", "-3"},
+        {"iFontSize", "100", "FONTS 20 13", "100"},
+        {"iFontSize", "10000", "FONTS 20 13", "10000"},
+        {"iFontSize", "1e9", "FONTS 20 13", "1e+09"},
+        {"iFontSize", "\"abc\"", "FONTS 20 13", "\"abc\""},
+        {"iWindowFontSize", "0", "FONTS 14 0", nullptr},
+        {"iWindowFontSize", "-3", "FONTS 14 20", "-3"},
+        {"iWindowFontSize", "100", "FONTS 14 20", "100"},
+        {"iWindowFontSize", "10000", "FONTS 14 20", "10000"},
+        {"iWindowFontSize", "1e9", "FONTS 14 20", "1e+09"},
+        {"iWindowFontSize", "\"abc\"", "FONTS 14 20", "\"abc\""},
+        {"rSizeScale", "0.5", "", nullptr},
+        {"rSizeScale", "0", "", "0"},
+        {"rSizeScale", "-3", "", "-3"},
+        {"rSizeScale", "100", "", "100"},
+        {"rSizeScale", "10000", "", "10000"},
+        {"rSizeScale", "1e9", "", "1e+09"},
+        {"rSizeScale", "\"abc\"", "", "\"abc\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.value);
+        const std::string edited = withSetting(shipped, c.key, c.value);
+        writeAll(dir + "/configs/UsrConfig.json", edited);
+        fs::remove_all(root + "logs");
+        const WindowStart start = startWindow(program);
+        EXPECT_EQ(start.code, 0) << readAll(dir + "/stderr.txt");
+        EXPECT_EQ(readAll(dir + "/configs/UsrConfig.json"), edited);
+        const std::string key = c.key;
+        if (key == "rSizeScale") {
+            // Half the size, or the usual one.
+            const bool half = std::string(c.value) == "0.5";
+            EXPECT_EQ(start.trace.find(usualSize + "\n") != std::string::npos, !half) << start.trace;
+        } else {
+            EXPECT_NE(start.trace.find(std::string(c.taken) + "\n"), std::string::npos) << start.trace;
+        }
+        const std::string intro = key == "iFontSize" ? font : key == "iWindowFontSize" ? window : scale;
+        const std::string tail = key == "rSizeScale" ? " is not a number above 0 and at most 10 : this launch "
+                                                       "uses the default 1, the file is left as it is"
+                                                     : " is not a size from 0 to 99 : this launch uses the "
+                                                       "default 20, the file is left as it is";
+        const std::string message = c.shown ? intro + c.shown + " in " + dir + "/configs/UsrConfig.json" + tail : "";
+        EXPECT_EQ(start.log.find(intro) != std::string::npos, c.shown != nullptr) << start.log;
+        if (c.shown)
+            EXPECT_NE(start.log.find(" " + message + "\n"), std::string::npos) << start.log;
+    }
 }
 
 } // namespace

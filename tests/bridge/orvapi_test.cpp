@@ -7,6 +7,7 @@
 #include "macro/pyengine.h"
 #include "pyenv.h"
 
+#include <cstdlib>
 #include <unistd.h>
 
 using testenv::evalPython;
@@ -210,6 +211,55 @@ TEST_F(OrvApi, UnreadableNumbersRaiseValueError)
     (*macrores)[0].values["n"] = "99999999999999999999999";
     EXPECT_EQ(runPython("macroAPI.getMacro('h')").rfind("ValueError", 0), 0u);
     EXPECT_EQ(runPython("macroAPI.getMacro('n')").rfind("ValueError", 0), 0u);
+}
+
+// API.pdf says what the module does: it lists every method of the module and
+// no other, each call answers with the kind (and the number) the document
+// gives, and getMacro answers each macro type as the document says.
+TEST_F(OrvApi, TheApiDocumentMatchesTheModule)
+{
+    const char* source = std::getenv("ORVELL_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    Macros& m = (*macrores)[0];
+    m.values["h"] = "2.500000";
+    m.values["n"] = "3";
+    m.values["s"] = "text";
+    m.values["a"] = "[1, 2]";
+    m.values["j"] = "{\"k\": 1}";
+    const std::string check = std::string("pdf = r'") + source + "/resources/Doc/API.pdf'\n" + R"PY(
+import re
+import orvAPI
+lines = []
+for m in re.finditer(rb'/(F\d) (\d+) Tf \d+ \d+ Td \(((?:\\.|[^\\)])*)\) Tj', open(pdf, 'rb').read()):
+    lines.append((m.group(1).decode(), re.sub(rb'\\(.)', rb'\1', m.group(3)).decode('cp1252')))
+methods = {}
+returns = {}
+for font, text in lines:
+    method = re.fullmatch(r'(\w+)\((.*)\) -> (.+)', text)
+    if font == 'F3' and method:
+        methods[method.group(1)] = method.group(3)
+    kind = re.fullmatch(r'(\w+) -> (\w+)', text)
+    if font == 'F3' and kind:
+        returns[kind.group(1)] = kind.group(2)
+public = sorted(n for n in dir(orvAPI) if not n.startswith('_'))
+assert sorted(methods) == public, (sorted(methods), public)
+calls = {'setMacro': "orvAPI.setMacro('h', 2.5)", 'getMacro': "orvAPI.getMacro('h')",
+         'getMacroLimits': "orvAPI.getMacroLimits('h')", 'sendError': "orvAPI.sendError('documented')",
+         'append_line': "orvAPI.append_line(9, 'a', 1)", 'line_delimeter': "orvAPI.line_delimeter(' ')"}
+for name, answer in methods.items():
+    value = eval(calls[name])
+    kinds = [k.split()[0] for k in answer.split(' | ')]
+    assert type(value).__name__ in kinds, (name, answer, value)
+    said = answer.split()
+    if len(said) == 2:
+        assert value == int(said[1]), (name, answer, value)
+macros = {'real': 'h', 'int': 'n', 'str': 's', 'astr': 'a', 'jstr': 'j'}
+assert sorted(returns) == sorted(macros), returns
+for typ, kind in returns.items():
+    value = orvAPI.getMacro(macros[typ])
+    assert type(value).__name__ == kind, (typ, kind, value)
+)PY";
+    EXPECT_EQ(runPython(check), "");
 }
 
 TEST_F(OrvApi, ImportingTwiceGivesTheSameModule)

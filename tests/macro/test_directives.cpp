@@ -116,6 +116,11 @@ TEST_F(DirectiveTest, Includes)
     writeFile("endif.txt", "data\n@endif\n");
     writeFile("label.txt", "@label num=3\n");
     writeFile("include.txt", "@@include file=a.txt\n");
+    // A mesh's comment that reads as "@if"; a line too long to show whole.
+    writeFile("mesh.inp", "*NODE\n1, 0., 0., 0.\n@ifc-model exported\n");
+    const std::string longLine = "@label " + std::string(300, 'x');
+    writeFile("long.txt", longLine + "\n");
+    writeFile("libs/m2.txt", "x\n@@end\n");
     std::filesystem::create_directories(dir + "/sub");
     std::filesystem::current_path(dir);
 
@@ -127,17 +132,21 @@ TEST_F(DirectiveTest, Includes)
         {"s\n@include file=a.txt\ne\n", "s\nx = 1 \ny = 2\ne\n", ""},
         {"@include lib=m.txt\n", "x = 1 // note\n", ""},
         {"@include file=mail.txt\n", "a@b.c\nsee x@ifremer.fr\n", ""},
-        {"@include file=if.txt\n", "", msg("IE008", "if.txt")},
-        {"@include file=endif.txt\n", "", msg("IE008", "endif.txt")},
-        {"@include file=label.txt\n", "", msg("IE008", "label.txt")},
-        {"@include file=include.txt\n", "", msg("IE008", "include.txt")},
+        // The refusal names the file's line, its number and text.
+        {"@include file=if.txt\n", "", msg("IE012", "2 of if.txt", "  @if macro=N value=1 operator=>")},
+        {"@include file=endif.txt\n", "", msg("IE012", "2 of endif.txt", "@endif")},
+        {"@include file=label.txt\n", "", msg("IE012", "1 of label.txt", "@label num=3")},
+        {"@include file=include.txt\n", "", msg("IE012", "1 of include.txt", "@@include file=a.txt")},
+        {"@include file=mesh.inp\n", "", msg("IE012", "3 of mesh.inp", "@ifc-model exported")},
+        {"@include file=long.txt\n", "", msg("IE012", "1 of long.txt", longLine.substr(0, 200) + "...")},
         {"@include file=a.txt lib=m.txt\n", "", msg("IE006")},
         {"@include\n", "", msg("IE006")},
         {"@include file=missing.txt\n", "", msg("IE007", "missing.txt")},
         {"@include file=sub\n", "", msg("IE007", "sub")},
-        {"@include file=block.txt\n", "", msg("IE008", "block.txt")},
-        {"@include file=comment.txt\n", "", msg("IE008", "comment.txt")},
-        {"@include file=target.txt\n", "", msg("IE008", "target.txt")},
+        {"@include file=block.txt\n", "", msg("IE013", "2 of block.txt", "@@macro")},
+        {"@include file=comment.txt\n", "", msg("IE013", "2 of comment.txt", "@/* c")},
+        {"@include file=target.txt\n", "", msg("IE013", "2 of target.txt", "@@macro#1=")},
+        {"@include lib=m2.txt\n", "", msg("IE013", "2 of " + dir + "/libs/m2.txt", "@@end")},
         {"@include lib=nope.txt\n", "", msg("IE007", dir + "/libs/nope.txt")},
         {"@include lib=../a.txt\n", "", msg("IE007", dir + "/libs/../a.txt")},
         {"@include file=\xC2\xAB" "a.txt\xC2\xBB trailing=1\n", "x = 1 \ny = 2\n", ""},

@@ -9,6 +9,7 @@
 #include "macro/filetable.h"
 #include "macro/macroglobals.h"
 #include "mainwindow/Orvell.h"
+#include "tests/support/coretest.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -160,6 +161,60 @@ private slots:
         } else {
             QVERIFY(boxes->records.size() > before);   // a box says why
         }
+    }
+
+    // Wide text with a byte-order mark (Windows Notepad's "Unicode" is
+    // UTF-16 with FF FE) is not read: one box says which encoding it is and
+    // how to save it as UTF-8, and nothing else happens; text without NUL
+    // bytes (Cyrillic letters) is never taken for Windows-1251 either.
+    void wideTextIsNamed_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<bool>("bigEndian");
+        QTest::addColumn<int>("unit");
+        const QString utf16 = QString::fromUtf8("UTF-16 (Windows Notepad's \"Unicode\")");
+        QTest::newRow("Notepad Unicode") << QString::fromStdString(kDeck) << utf16 << false << 2;
+        QTest::newRow("UTF-16 big-endian") << QString::fromStdString(kDeck) << utf16 << true << 2;
+        QTest::newRow("UTF-16 Cyrillic") << QString::fromUtf8("Привет мир\n") << utf16 << false << 2;
+        QTest::newRow("UTF-32") << QString::fromStdString(kDeck) << "UTF-32" << false << 4;
+    }
+    void wideTextIsNamed()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, encoding);
+        QFETCH(bool, bigEndian);
+        QFETCH(int, unit);
+        const QString marked = QChar(0xFEFF) + text;
+        QVector<uint> units;
+        if (unit == 4)
+            units = marked.toUcs4();
+        else
+            for (QChar c : marked)
+                units.push_back(c.unicode());
+        std::string bytes;
+        for (uint u : units)
+            for (int k = 0; k < unit; ++k)
+                bytes += static_cast<char>((u >> (8 * (bigEndian ? unit - 1 - k : k))) & 0xFF);
+        const std::string path = work + "/wide.orv";
+        writeFile(path, bytes);
+        auto w = build();
+        const std::size_t before = boxes->records.size();
+        const std::size_t messages = messageList->size();
+        w->onOpenFileStr(path);
+        QCOMPARE(w->tabs()->count(), 0);
+        QVERIFY(fileTable.empty());
+        QCOMPARE(boxes->records.size(), before + 1);
+        const auto& box = boxes->records.back();
+        QCOMPARE(box.what, QStringLiteral("warning"));
+        QCOMPARE(box.title, QStringLiteral("Error"));
+        const std::string expected = orvtest::messageText("FE006", path, encoding.toStdString());
+        QCOMPARE(box.text.mid(9), QString::fromStdString(expected));
+        QVERIFY(box.text.contains("Save it as UTF-8"));
+        // The opening's own line, then the refusal: no "not a text file".
+        QCOMPARE(messageList->size(), messages + 2);
+        QCOMPARE(QString::fromStdString(messageList->back()), box.text);
+        QCOMPARE(readFile(path), bytes);
     }
 
     // Open File creates the empty logs/openFileW.txt of the program folder,

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The README's examples are real: each indented block that follows a line
-"From `resources/...`:" must stand, line for line, in that file, and every
-picture the README shows must be in the repository.
+"From `resources/...`:" must stand, line for line, in that file, every
+picture the README shows must be in the repository, and every menu path
+"Menu > Entry" must name a menu of the window and one of its entries.
 Usage: readme_examples.py <source root>
 """
 import pathlib
@@ -44,8 +45,34 @@ for picture in re.findall(r"!\[[^\]]*\]\(([^)]+)\)", "\n".join(lines)):
     if not p.is_file() or p.read_bytes()[:8] != b"\x89PNG\r\n\x1a\n":
         print(f"FAIL: the picture {picture} is not a PNG in the repository")
         failed = True
+# Menu paths "Menu > Entry" name what the window shows: the English
+# dictionary's texts of the menus and of the actions the form puts in them.
+texts = {}
+for line in (root / "resources/LANG/en.txt").read_text(encoding="utf-8").splitlines():
+    key, _, text = line.partition(" ")
+    texts[key] = text
+form = (root / "mainwindow/ui_orvell.h").read_text(encoding="utf-8")
+menus = {}
+for menu, item in re.findall(r"(menu\w+)->addAction\((\w+)\)", form):
+    if menu in texts and item in texts:
+        menus.setdefault(texts[menu], []).append(texts[item])
+prose = " ".join("\n".join(lines).split())
+paths = 0
+for m in re.finditer(r"\b([A-Z][a-z]+) > ", prose):
+    paths += 1
+    entries = menus.get(m.group(1))
+    after = prose[m.end():]
+    if entries is None:
+        print(f"FAIL: the window has no menu {m.group(1)!r}: {m.group(0)}{after[:20]}")
+        failed = True
+    elif not any(after.startswith(e) for e in entries):
+        print(f"FAIL: the menu {m.group(1)} has no entry {after[:20]!r}; it has {entries}")
+        failed = True
+if paths < 5:
+    print(f"FAIL: only {paths} menu paths found")
+    failed = True
 if examples < 5:
     print(f"FAIL: only {examples} examples found")
     failed = True
-print(f"{examples} examples checked")
+print(f"{examples} examples and {paths} menu paths checked")
 sys.exit(1 if failed else 0)
