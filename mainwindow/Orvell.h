@@ -232,6 +232,13 @@ private:
     // Runs the file of tab through processor name, once or as its batch;
     // then a close that stopped the run goes on.
     void startRun(const std::string& name, int tab, bool batch);
+    // Set while the macro editor's Process or Process+ starts a single run:
+    // puts the values the editor shows into the tab's store after its parse
+    // (false stops the run). Empty for every other run.
+    std::function<bool()> runValues_;
+    // That run: with the editor's values; the tab's file, text and store are
+    // as the parse left them afterwards.
+    void processWithValues(const std::string& name, int tab);
     // A close while a processor runs: asks whether to stop the calculation;
     // yes stops it, and the window closes when the run has ended.
     void askToStopRun();

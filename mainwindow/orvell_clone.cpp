@@ -8,13 +8,17 @@
 #include "libs/localizer/Localizer.h"
 #include "macro/fileops.h"
 #include "macro/filetable.h"
+#include "macro/expand.h"
 #include "macro/macroglobals.h"
 #include "platform/trace.h"
 #include "windows/macrowindow.h"
 #include "windows/settingswindow.h"
 
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTabWidget>
+
+#include <utility>
 
 // True when a tab is open; otherwise the "No Files" box.
 static bool haveFile(Orvell* w, BoxService& boxes)
@@ -100,13 +104,17 @@ void Orvell::makeCopy(bool clone)
         else
             onOpenFileStr(path, changeTabs, false);
     });
-    // Process runs the editor's file, not whatever tab is current.
-    auto calculate = [this, sourceId](bool isDef) {
+    // Process runs the editor's file, not whatever tab is current, with the
+    // values the editor shows.
+    const QPointer<MacroWindow> shown(editor);
+    auto calculate = [this, sourceId, shown](bool isDef) {
         const int i = tabIndex(sourceId);
-        if (i < 0)
+        if (i < 0 || !shown)
             return;
         tabs()->setCurrentIndex(i);
+        const auto others = std::exchange(runValues_, [shown] { return shown && shown->putValuesForRun(); });
         onCalculate(isDef);
+        runValues_ = others;
     };
     connect(editor, &MacroWindow::ProcessDefault, this, calculate);
     connect(editor, &MacroWindow::ProcessList, this, calculate);
@@ -124,6 +132,32 @@ void Orvell::makeCopy(bool clone)
         LogMessage(clone ? "PM013" : "PM010", "", "");
         editor->show();
     }
+}
+
+void Orvell::processWithValues(const std::string& name, int tab)
+{
+    const auto newest = [this, tab]() -> SessionResult* {
+        const auto it = tabSessions.find(tab);
+        return it == tabSessions.end() || it->second.empty() ? nullptr : &it->second.back();
+    };
+    const int32_t before = newest() ? newest()->id : -1;
+    // The values the data files get, kept by the record as a batch keeps
+    // each run's.
+    std::map<std::string, std::string> values;
+    bool read = false;
+    if (runValues_()) {
+        Macros& store = (*macrores)[static_cast<std::size_t>(tab)];
+        for (const auto& [macro, value] : store.values)
+            values[macro] = FormatMacroValue(store, macro, value);
+        read = Process(name, tab);
+    }
+    // The tab's file, text and store stay as they are: the text the run was
+    // parsed from is parsed again, with the file's own values.
+    if (tab < static_cast<int>(fileTable.size()))
+        orvUpdate(tab, "", false);
+    SessionResult* record = read ? newest() : nullptr;
+    if (record && record->id != before && record->runMacros.empty())
+        record->SetRunMacros(0, values);
 }
 
 void Orvell::onCloneFile(bool) { makeCopy(true); }

@@ -20,6 +20,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <utility>
+
 void Orvell::runBox(RunBoxKind kind, const std::string& title, const std::string& text)
 {
     boxes->show(kind == RunBoxKind::Information ? BoxKind::Information : BoxKind::Warning,
@@ -90,6 +92,8 @@ void Orvell::startRun(const std::string& name, int tab, bool batch)
 {
     if (batch)
         PacketProcess(name, tab);
+    else if (runValues_)
+        processWithValues(name, tab);
     else
         Process(name, tab);
     // Scripts started later work on the tab the user sees.
@@ -185,7 +189,12 @@ void Orvell::onCalculate(bool isDef)
     dialog->setStyleSheet(sheet);
     // The dialog belongs to the tab it was opened for.
     QPointer<QPlainTextEdit> owner(editor);
+    // A macro editor's values go with the choice it asked for.
     connect(dialog, &QInputDialog::textValueSelected, this,
-            [this, owner](const QString& name) { runOnTab(owner.data(), name, false); });
+            [this, owner, values = runValues_](const QString& name) {
+                const auto others = std::exchange(runValues_, values);
+                runOnTab(owner.data(), name, false);
+                runValues_ = others;
+            });
     boxes->showDialog(dialog);
 }

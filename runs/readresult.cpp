@@ -314,7 +314,9 @@ bool RunState::ReadPackResult(std::string sessionPath, int fileIndex)
     std::string text;
     if (!reading.load(text))
         return false;
-    TextLines in(text);
+    // Its line rules too read one item per line, whatever the file's layout.
+    const std::string items = resultItems(text);
+    TextLines in(items);
 
     return reading.stage(lastRecord(fileIndex), fileIndex, [&](SessionResult& record) {
         int g = 0;

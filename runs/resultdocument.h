@@ -1,15 +1,12 @@
 // Reader of a processor's result file "_property.txt": a line-by-line reader
-// of its brace-and-colon layout into a tree of named nodes.
+// of its brace-and-colon layout into a tree of named nodes, whatever the
+// file's own line layout.
 #pragma once
 
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-namespace orv {
-class LineReader;
-}
 
 struct ResultNode {
     explicit ResultNode(std::string nodeName = "Empty") : name(std::move(nodeName)) {}
@@ -36,7 +33,7 @@ public:
     static constexpr int kMaxDepth = 64;
 
     // Reads the file at once; throws ResultFileError on a rejected line. A file
-    // that cannot be opened gives an empty root.
+    // that cannot be opened, or is no regular file, gives an empty root.
     explicit ResultDocument(std::string filePath);
     // The same rules over a text held in memory; filePath names where it
     // came from.
@@ -60,9 +57,17 @@ private:
 // Splits a list text such as "[1, 2, 3]" into its item texts.
 std::vector<std::string> StrToVect(std::string text);
 
-// Whether text is a whole result document: its first non-blank line opens a
-// section with "{", and the file goes on to the "}" that closes it. Braces
-// inside double-quoted texts (a backslash keeps a quote in its text) do not
-// count; such a text ends at its line's end, as every value does. A file cut
-// off while it was written never closes.
+// The text with one item of the document per line, as the line rules read
+// it: a line ends after each "{", around each "}", and after each "," that
+// another key follows on its line, outside double-quoted texts and lists
+// (a backslash keeps a quote in its text; such a text ends at its line's
+// end, as every value does). A list ("[1, 2, 3]") is one value, also over
+// several lines, unless it never closes. "//" and "/* */" comments go. A
+// file written one key per line comes back as it was, less its comments.
+std::string resultItems(const std::string& text);
+
+// Whether text is a whole result document: its first line that holds more
+// than blanks and comments opens a section with "{", and the file goes on to
+// the "}" that closes it. Braces inside double-quoted texts and comments do
+// not count. A file cut off while it was written never closes.
 bool wholeDocument(const std::string& text);

@@ -23,6 +23,7 @@
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "platform/trace.h"
+#include "runs/recompute.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -436,6 +437,42 @@ void MacroWindow::onComboBoxHighligted(int index)
     const QString text = QString::fromStdString(e->texts[static_cast<std::size_t>(index)]);
     if (combo->itemText(index) != text)
         combo->setItemText(index, text);
+}
+
+bool MacroWindow::putValuesForRun()
+{
+    if (!requireOpenFile())
+        return false;
+    orv::TraceWriter trace(macroTracePath("processValues.txt"), false);
+    const CurrentFileScope scripts(fileIndex);
+    Macros& s = store();
+    // The edit macros as the table shows them; the math macros follow them
+    // below, as a batch iteration's follow its values.
+    BatchVars shown;
+    for (const std::string& name : names_) {
+        const auto it = currentValues.find(name);
+        if (it == currentValues.end() || !s.hasMacroValue(name))
+            continue;
+        s.changeMacros(name, it->second);
+        shown[name] = {it->second};
+        trace.line(name + " " + it->second);
+    }
+    for (std::size_t k = 0; k < enumNames_.size(); ++k) {
+        const auto* combo = qobject_cast<QComboBox*>(table->cellWidget(static_cast<int>(names_.size() + k), 1));
+        MacroEnum* e = s.GetEnumRecord(enumNames_[k]);
+        if (combo && e && combo->currentIndex() >= 0 && static_cast<std::size_t>(combo->currentIndex()) < e->values.size())
+            e->current = combo->currentIndex();
+    }
+    const std::size_t before = messageList->size();
+    if (!runRecompute(0, fileIndex, shown, &trace))
+        LogMessage("FE002", recomputeModulePath(0), "");
+    else
+        ReadReferences(fileIndex, &trace);
+    if (messageList->size() == before)
+        return true;
+    trace.line("failed");
+    box(0, "Processing Error", QString::fromStdString(GetLastMessage()));
+    return false;
 }
 
 void MacroWindow::onProcessDefault()

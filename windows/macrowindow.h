@@ -45,6 +45,13 @@ public:
     std::map<std::string, std::string> currentValues;
     int duplicateNumber = 1;
 
+    // Puts the values the editor shows into its file's store for a run of
+    // Process or Process+, after the file's parse: the edit macros and enum
+    // choices, the math macros computed again from them, proc_make and the
+    // references run again. False, with its box, when the file is no longer
+    // open or a step failed.
+    bool putValuesForRun();
+
     // The file this editor works on, as it was when the editor was built.
     const std::string& sourcePath() const { return sourcePath_; }
     // Whether the editor's file is still open in its tab.

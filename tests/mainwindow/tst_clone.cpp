@@ -14,6 +14,7 @@
 #include "windows/ui_macrowindow.h"
 
 #include <QComboBox>
+#include <QInputDialog>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTabWidget>
@@ -48,6 +49,25 @@ const std::string kMulty = "@@orvell type=auto ext=txt\n"
                            "@@datafile_3 ext=msh\n"
                            "three L\n"
                            "@@end\n";
+
+// A tip load, a value and a reference worked out from it, a side to choose;
+// run by the example processor, which keeps the data file in the session
+// folder.
+const std::string kLoad = "@@orvell type=mono ext=txt\n"
+                          "@@mtype\n"
+                          "side str\n"
+                          "@@edit\n"
+                          "load 10000 \" tip load, N\n"
+                          "@@math\n"
+                          "twice = load*2 \" twice the load\n"
+                          "@@enum\n"
+                          "side left=\xC2\xABLeft\xC2\xBB right=\xC2\xABRight\xC2\xBB\n"
+                          "@@ref\n"
+                          "tip {load/1000}\n"
+                          "@@proc default=1\n"
+                          "1 example Example\n"
+                          "@@end\n"
+                          "*CLOAD\nTIP, 2, load\nTWICE, 2, twice\nQUARTER, 2, {load/4}\nSIDE side\n";
 
 QPlainTextEdit* editorOf(Orvell& w, int i) { return qobject_cast<QPlainTextEdit*>(w.tabs()->widget(i)); }
 
@@ -410,6 +430,68 @@ private slots:
         boxes->records.clear();
         ed->ui->processPButton->click();
         QCOMPARE(w->tabs()->currentIndex(), 0);
+    }
+
+    // Process and Process+ run the values the editor shows, the math macro
+    // and the inline expression worked out from them: the data file,
+    // "_session.txt" and the record hold them. The file, its tab and the
+    // tab's store keep the file's own values.
+    void processRunsTheValuesShown_data()
+    {
+        QTest::addColumn<bool>("choose");
+        QTest::newRow("Process") << false;
+        QTest::newRow("Process+") << true;
+    }
+    void processRunsTheValuesShown()
+    {
+        QFETCH(bool, choose);
+        fs::copy(runtimeDir() + "/processors", dir + "/processors", fs::copy_options::recursive);
+        sessionPath = dir + "/sessions";
+        auto w = build();
+        const std::string src = file("load.txt", kLoad);
+        w->onOpenFileStr(src);
+        action(*w, "duplF")->trigger();
+        MacroWindow* ed = w->lastEditor;
+        QVERIFY(ed);
+        ed->table->item(0, 1)->setText("20000");
+        QCOMPARE(ed->currentValues["load"], std::string("20000"));
+        auto* side = qobject_cast<QComboBox*>(ed->table->cellWidget(1, 1));
+        QVERIFY(side);
+        side->setCurrentIndex(1);
+        boxes->records.clear();
+        (choose ? ed->ui->processPButton : ed->ui->processButton)->click();
+        if (choose) {
+            QCOMPARE(seen(), QStringList{"dialog:Chose processor"});
+            auto* input = qobject_cast<QInputDialog*>(boxes->openDialog.data());
+            QVERIFY(input);
+            input->setTextValue("example");
+            input->accept();
+        }
+        QVERIFY2(seen().last() == QStringLiteral("information:Task Complete"),
+                 qPrintable(boxes->records.back().text));
+
+        const std::string ran = "*CLOAD\nTIP, 2, 20000\nTWICE, 2, 40000\nQUARTER, 2, 5000.0\nSIDE right\n";
+        QCOMPARE(QString::fromStdString(readFile(sessionPath + "/001/load.txt")), QString::fromStdString(ran));
+        const std::string session = readFile(sessionPath + "/001/_session.txt");
+        QVERIFY2(session.find("load : {\n\t\t\t\tvalue : 20000,") != std::string::npos, session.c_str());
+        QVERIFY2(session.find("tip : {\n\t\t\t\tvalue : 20.000,") != std::string::npos, session.c_str());
+        QCOMPARE(w->tabSessions[0].size(), std::size_t(1));
+        const SessionResult& record = w->tabSessions[0].back();
+        QCOMPARE(record.runMacros.at("load"), std::vector<std::string>{"20000"});
+        QCOMPARE(record.runMacros.at("twice"), std::vector<std::string>{"40000"});
+
+        // The file and its tab as they were; the editor still shows its values.
+        QCOMPARE(readFile(src), kLoad);
+        QCOMPARE(editorOf(*w, 0)->toPlainText().toStdString(), kLoad);
+        QVERIFY(!w->hasUnsavedEdits(0));
+        QCOMPARE(std::stod((*macrores)[0].GetMacro("load", false)), 10000.0);
+        QCOMPARE(std::stod((*macrores)[0].GetMacro("twice", false)), 20000.0);
+        QCOMPARE(ed->table->item(0, 1)->text(), QStringLiteral("20000"));
+        // The window's own Calculate runs the file's values (an enum's choice
+        // goes into the file's store as it is made, as ever).
+        w->onCalculate(false);
+        QCOMPARE(QString::fromStdString(readFile(sessionPath + "/002/load.txt")),
+                 QStringLiteral("*CLOAD\nTIP, 2, 10000\nTWICE, 2, 20000\nQUARTER, 2, 2500.0\nSIDE right\n"));
     }
 
     // Without a sending object the editor is shown; a cancelled Save As of

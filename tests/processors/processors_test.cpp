@@ -662,7 +662,7 @@ TEST_F(SampleTest, CalculixFailuresLeaveNoResult)
         {"a missing include file", "*MATERIAL", "*INCLUDE, INPUT=absent.msh\n*MATERIAL", {"0"}, true,
          "*ERROR in readinput: cannot open file absent.msh"},
         {"a keyword ccx refuses", "*SOLID SECTION", "*SOLID SECTON", {"0"}, true,
-         "*ERROR in calinput: no material was assigned"},
+         "*ERROR in calinput: no material was assigned to element 1"},
         {"no .inp data file", "", "", {"NULL"}, false, "calculix.sh: no .inp data file among the arguments"},
         {"a component out of range", "", "", {"0"}, false,
          "calculix.sh: the displacement component must be 1, 2 or 3, not: 7", {"TIP", "7"}},

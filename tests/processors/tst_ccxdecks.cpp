@@ -197,8 +197,8 @@ private slots:
         QVERIFY(fs::exists(sessionPath + "/001/_REPORT/calculix.txt"));
     }
 
-    // ccx's own first error line is the processor's last line on standard
-    // error, and the failure box shows it.
+    // ccx's own first error line, with the lines ccx continues it on, is the
+    // processor's last line on standard error, and the failure box shows it.
     void failedDeck_data()
     {
         QTest::addColumn<QString>("deck");
@@ -207,6 +207,11 @@ private slots:
         // Relative to the session folder, where ccx runs: the mesh is not there.
         QTest::newRow("a relative include that is not there")
             << "missing_include" << "*ERROR in readinput: cannot open file mesh/bar_nodes.inp";
+        // ccx splits these over two lines; the second names the cause.
+        QTest::newRow("an element type ccx does not know")
+            << "beam_b33" << "*ERROR reading *ELEMENT: B33 is an unknown element type";
+        QTest::newRow("a node set never defined")
+            << "undefined_set" << "*ERROR reading *BOUNDARY: node set FIXX has not yet been defined.";
     }
 
     void failedDeck()

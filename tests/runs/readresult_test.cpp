@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <ostream>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -258,6 +259,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Braces in a quoted text are no structure; a quote left open ends with its line.
         whole("BraceInAQuotedValue", withValue("\"value\": \"a \\\"{\\\" b\""), {"g"}, "p"),
         whole("QuoteLeftOpenOnItsLine", withValue("\"value\": \"a }"), {"g"}, "p"),
+        // Whatever the layout: one line as json.dump writes it, comments
+        // around and inside it.
+        whole("OneLine", "{\"g\": {\"Properties\": {\"p\": {\"vartype\": \"real\", \"value\": 2.5, "
+                         "\"tolerance\": 0.001}}}}", {"g"}, "p"),
+        whole("CommentsBeforeAndInside", "// run 1: {\n/* } */\n{ /* { */\n" + withValue("\"value\": 1 // }").substr(2),
+              {"g"}, "p"),
         shipped("ExampleProcessor", "static/example.sh", {"Example", "Results"}, "paramSum"),
         shipped("CalculixProcessor", "static/calculix.sh", {"CalculiX", "Results"}, "maxDisplacement"),
         shipped("DynamicTemplate", "dynamic/example_dynamic.sh", {"Results", "Template"}, "count"),
@@ -267,6 +274,8 @@ INSTANTIATE_TEST_SUITE_P(
         refused("OneLineOfText", "garbage that is no result file\n"),
         refused("CutOffInsideAGroup", kWithResults.substr(0, kWithResults.find("\t\t\"text\""))),
         refused("CutOffAfterAClosedGroup", kWithResults.substr(0, kWithResults.find("\t\"notes\""))),
+        refused("OneLineCutOff", "{\"g\": {\"Properties\": {\"p\": {\"vartype\": \"str\", \"value\": \"}}}}"),
+        refused("CommentsOnly", "// {\n/* { } */\n"),
         // Never opened for reading: none of them may hold the window.
         refused("MissingFile", Left::Nothing, "PF001"),
         refused("Fifo", Left::Fifo),
@@ -289,6 +298,222 @@ INSTANTIATE_TEST_SUITE_P(
         refused("NestedTooDeep", kDeep),
         refused("NoMacroStore", withValue("\"value\": \"v\""), false)),
     [](const ::testing::TestParamInfo<ResultFile>& info) { return info.param.name; });
+
+// Every field the single-run reader fills, as text.
+std::string recordText(const SessionResult& r)
+{
+    std::ostringstream o;
+    const auto list = [&o](const auto& items) {
+        o << "[";
+        for (const auto& item : items)
+            o << item << "|";
+        o << "]";
+    };
+    o << "groups ";
+    list(r.groupNames);
+    for (std::size_t g = 0; g < r.propValues.size(); ++g)
+        for (const auto& [name, values] : r.propValues[g]) {
+            o << "\n" << g << " " << name << " values ";
+            list(values);
+            o << " info ";
+            list(r.propInfo.at(g).at(name));
+            o << " comments";
+            for (const auto& [key, text] : r.propComments.at(g).at(name))
+                o << " " << key << "=" << text;
+        }
+    for (const auto& [group, props] : r.ramps)
+        for (const auto& [name, runs] : props)
+            for (const RampInfo& ramp : runs) {
+                o << "\nramp " << group << " " << name << " ";
+                list(ramp.value1);
+                list(ramp.value2);
+                list(ramp.err1);
+                list(ramp.err2);
+                o << ramp.quantity2;
+            }
+    for (const auto& [group, q] : r.quantities)
+        o << "\nquantity " << group << " " << q.symbol << " " << q.name << " " << q.uname << " " << q.usymbol;
+    return o.str();
+}
+
+// Each layout's text; "python:<dict> <mode>" is written by Python's own json
+// module from the dicts below, as a processor in Python writes it.
+struct Layout {
+    const char* name;
+    std::string text;
+};
+
+void PrintTo(const Layout& c, std::ostream* os) { *os << c.name; }
+
+const char* const kJsonWriter = R"(import json, sys
+beam = {
+    "beam": {
+        "Properties": {
+            "tip": {
+                "vartype": "real", "value": 2.51234, "tolerance": 0.001,
+                "comment": {"en": "Tip {U2}, at the free end", "de": "Spitze"},
+                "ramp": {"value1": [0, 1, 2], "value2": [0.5, 1.5, 2.5], "err1": [0.1, 0.1, 0.1],
+                         "quantity2": "U"},
+            },
+            "nodes": {"vartype": "int", "value": 40, "tolerance": 1},
+            "label": {"vartype": "str", "value": "a \"{,}\" b", "tolerance": "0"},
+        },
+        "Quantities": {"u": {"symbol": "U", "uname": "millimetre", "usymbol": "mm",
+                             "name": {"en": "Displacement"}}},
+    },
+    "Results": {"rTip": 2.51234, "sSet": "TIP, {all}"},
+}
+pack = {
+    "g1": {
+        "Properties": {
+            "p1": {"vartype": "real", "value": 1.23456, "tolerance": 0.01, "comment": "first, {one}"},
+            "p2": {"vartype": "str", "value": "two", "tolerance": 0, "comment": "second"},
+        },
+        "Proc": {"ImageList": {"a": "b"}},
+    },
+    "g2": {
+        "Properties": {"p3": {"vartype": "int", "value": 7.4, "tolerance": 1, "comment": "third"}},
+        "Proc": {},
+    },
+}
+data = {"beam": beam, "pack": pack}[sys.argv[2]]
+kind = sys.argv[3]
+with open(sys.argv[1], "w") as f:
+    if kind == "line":
+        json.dump(data, f)
+    elif kind == "indent":
+        json.dump(data, f, indent=4)
+    else:
+        json.dump(data, f, separators=(",", ":"))
+)";
+
+// The beam's results as a processor writes them by hand: one key per line.
+const std::string kBeamByLines =
+    "{\n\t\"beam\": {\n\t\t\"Properties\": {\n\t\t\t\"tip\": {\n\t\t\t\t\"vartype\": \"real\",\n"
+    "\t\t\t\t\"value\": 2.51234,\n\t\t\t\t\"tolerance\": 0.001,\n\t\t\t\t\"comment\": {\n"
+    "\t\t\t\t\t\"en\": \"Tip {U2}, at the free end\",\n\t\t\t\t\t\"de\": \"Spitze\"\n\t\t\t\t},\n"
+    "\t\t\t\t\"ramp\": {\n\t\t\t\t\t\"value1\": [0, 1, 2],\n\t\t\t\t\t\"value2\": [0.5, 1.5, 2.5],\n"
+    "\t\t\t\t\t\"err1\": [0.1, 0.1, 0.1],\n\t\t\t\t\t\"quantity2\": \"U\"\n\t\t\t\t}\n\t\t\t},\n"
+    "\t\t\t\"nodes\": {\n\t\t\t\t\"vartype\": \"int\",\n\t\t\t\t\"value\": 40,\n\t\t\t\t\"tolerance\": 1\n\t\t\t},\n"
+    "\t\t\t\"label\": {\n\t\t\t\t\"vartype\": \"str\",\n\t\t\t\t\"value\": \"a \\\"{,}\\\" b\",\n"
+    "\t\t\t\t\"tolerance\": \"0\"\n\t\t\t}\n\t\t},\n\t\t\"Quantities\": {\n\t\t\t\"u\": {\n"
+    "\t\t\t\t\"symbol\": \"U\",\n\t\t\t\t\"uname\": \"millimetre\",\n\t\t\t\t\"usymbol\": \"mm\",\n"
+    "\t\t\t\t\"name\": {\n\t\t\t\t\t\"en\": \"Displacement\"\n\t\t\t\t}\n\t\t\t}\n\t\t}\n\t},\n"
+    "\t\"Results\": {\n\t\t\"rTip\": 2.51234,\n\t\t\"sSet\": \"TIP, {all}\"\n\t}\n}\n";
+
+// The same in JSON5 with comments, bare keys, trailing commas, sections on
+// one line, a list over two lines and Windows line ends.
+const std::string kBeamJson5 = [] {
+    const std::string lf =
+        "// Results of the beam: { and } in a comment are no sections\n"
+        "{\n"
+        "\tbeam: {   /* one group, \"quoted\" } */\n"
+        "\t\tProperties: {\n"
+        "\t\t\ttip: { vartype: \"real\", value: 2.51234, tolerance: 0.001,\n"
+        "\t\t\t\tcomment: { en: \"Tip {U2}, at the free end\", de: \"Spitze\", },\n"
+        "\t\t\t\tramp: {\n"
+        "\t\t\t\t\tvalue1: [0, 1, 2],\n"
+        "\t\t\t\t\tvalue2: [0.5, 1.5,   // a list over two lines\n"
+        "\t\t\t\t\t         2.5],\n"
+        "\t\t\t\t\terr1: [0.1, 0.1, 0.1], quantity2: \"U\",\n"
+        "\t\t\t\t},\n"
+        "\t\t\t},\n"
+        "\t\t\tnodes: { vartype: \"int\", value: 40, tolerance: 1 },\n"
+        "\t\t\tlabel: { vartype: \"str\", value: \"a \\\"{,}\\\" b\", tolerance: \"0\" },\n"
+        "\t\t},\n"
+        "\t\tQuantities: { u: { symbol: \"U\", uname: \"millimetre\", usymbol: \"mm\", name: { en: \"Displacement\" } } },\n"
+        "\t},\n"
+        "\tResults: { rTip: 2.51234, sSet: \"TIP, {all}\" },\n"
+        "}\n";
+    std::string crlf;
+    for (char c : lf)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return crlf;
+}();
+
+class LayoutTest : public ReadResultTest {
+protected:
+    // The text of a layout: as it stands, or written by Python's json module.
+    std::string layoutText(const std::string& text)
+    {
+        if (text.compare(0, 7, "python:") != 0)
+            return text;
+        const std::string script = writeFile("writer.py", kJsonWriter);
+        const std::string out = dir + "/written.json";
+        const std::size_t blank = text.find(' ');
+        const orv::RunResult r = orv::runProgram(
+            "/usr/bin/python3", {script, out, text.substr(7, blank - 7), text.substr(blank + 1)}, {dir, dir + "/py.log", false});
+        EXPECT_TRUE(r.started && r.exitCode == 0) << r.error << readFile(dir + "/py.log");
+        return readFile(out);
+    }
+
+    // The record the single-run reader makes of text in a new session.
+    std::string singleRecord(const std::string& name, const std::string& text)
+    {
+        addRecord(0);
+        writeFile("sessions/" + name + "/_property.txt", text);
+        EXPECT_TRUE(runs.ReadResult(dir + "/sessions/" + name, 0)) << name << "\n" << text;
+        return recordText(runs.tabSessions[0].back());
+    }
+
+    // The batch reader's groups and values of text.
+    std::string packRecord(const std::string& name, const std::string& text)
+    {
+        SessionResult& r = addRecord(0);
+        writeFile("sessions/" + name + "/_property.txt", text);
+        EXPECT_TRUE(runs.ReadPackResult(dir + "/sessions/" + name, 0)) << name;
+        std::string out;
+        for (const std::string& g : r.groupNames)
+            out += g + ";";
+        for (const auto& group : r.groupValues)
+            for (const auto& [key, value] : group)
+                out += "\n" + key + "=" + value;
+        return out;
+    }
+};
+
+class ResultLayouts : public LayoutTest, public ::testing::WithParamInterface<Layout> {};
+
+// The same results give the same record whatever their line layout.
+TEST_P(ResultLayouts, GiveTheRecordOfTheFileWithOneKeyPerLine)
+{
+    store(0);
+    const std::string expected = singleRecord("lines", kBeamByLines);
+    // What the layouts are measured against holds all of it.
+    const SessionResult& r = runs.tabSessions[0].back();
+    EXPECT_EQ(r.groupNames, (Values{"Results", "beam"}));
+    EXPECT_EQ(r.propValues.at(1).at("tip"), Values{"2.512"});
+    EXPECT_EQ(r.propValues.at(1).at("nodes"), Values{"40"});
+    EXPECT_EQ(r.propComments.at(1).at("tip").at("en"), "Tip {U2}, at the free end");
+    EXPECT_EQ(r.GetRamp("beam", "tip", 0).value2, (std::vector<double>{0.5, 1.5, 2.5}));
+    EXPECT_EQ(r.quantities.at("beam").usymbol, "mm");
+
+    const std::string text = layoutText(GetParam().text);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(singleRecord("layout", text), expected) << text;
+    EXPECT_TRUE(newMessages().empty());
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReadResult, ResultLayouts,
+    ::testing::Values(Layout{"OneKeyPerLine", kBeamByLines},
+                      Layout{"JsonDumpOnOneLine", "python:beam line"},
+                      Layout{"JsonDumpIndentedWithListsOverLines", "python:beam indent"},
+                      Layout{"JsonDumpWithoutBlanks", "python:beam compact"},
+                      Layout{"Json5WithCommentsAndSectionsOnOneLine", kBeamJson5}),
+    [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
+
+// The batch reader, with line rules of its own, reads the same values from
+// the packet processor's file on one line as from it indented.
+TEST_F(LayoutTest, BatchFileOnOneLineGivesTheValuesOfTheIndentedOne)
+{
+    store(0);
+    const std::string expected = packRecord("indent", layoutText("python:pack indent"));
+    EXPECT_EQ(expected, "g1;g2;\np1=1.23\np2= \"two\"\np3=7");
+    EXPECT_EQ(packRecord("line", layoutText("python:pack line")), expected);
+    EXPECT_TRUE(newMessages().empty());
+}
 
 TEST_F(ReadResultTest, BatchFileFillsGroupValuesByItsOwnLineRules)
 {

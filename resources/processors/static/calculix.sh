@@ -13,7 +13,8 @@
 # and ".frd" files (ccx answers 0 even when it cannot read its input). Its
 # output stays in "ccx_output.txt". On failure no "_property.txt" is written,
 # the exit status is not 0 and the last line on standard error is the reason:
-# ccx's own first "*ERROR" line, or a line that starts with "calculix.sh: ".
+# ccx's own first "*ERROR" line joined with the lines that continue it, or a
+# line that starts with "calculix.sh: ".
 #
 # "_property.txt" holds, in its group CalculiX (a chart block names a figure
 # CalculiX.NAME, a ref block NAME), every figure the run gives; a figure
@@ -109,8 +110,24 @@ ccx -i "$job" > ccx_output.txt 2>&1
 status=$?
 if [ "$status" -ne 0 ] || grep -q '\*ERROR' ccx_output.txt; then
     echo "calculix.sh: ccx failed (exit status $status); its output is in $folder/ccx_output.txt" >&2
-    # ccx's own reason last: its first error line.
-    reason=$(grep -m 1 '\*ERROR' ccx_output.txt | sed 's/^[[:space:]]*//; s/[[:space:]]*$//')
+    # ccx's own reason last, on one line: its first error line with the
+    # lines that continue it (ccx splits a message over several), up to an
+    # empty line, the next "*" line, or four lines.
+    reason=$(awk '
+        found {
+            if ($0 ~ /^[[:space:]]*$/ || $0 ~ /^[[:space:]]*\*/ || ++more > 4)
+                exit
+            text = text " " $0
+            next
+        }
+        /\*ERROR/ { found = 1; text = $0 }
+        END {
+            gsub(/[[:space:]]+/, " ", text)
+            sub(/^ /, "", text)
+            sub(/ $/, "", text)
+            if (text != "")
+                print text
+        }' ccx_output.txt)
     [ -n "$reason" ] && echo "$reason" >&2
     exit 1
 fi
