@@ -8,7 +8,6 @@
 #include "libs/localizer/Localizer.h"
 #include "macro/fileops.h"
 #include "macro/filetable.h"
-#include "macro/expand.h"
 #include "macro/macroglobals.h"
 #include "platform/trace.h"
 #include "windows/macrowindow.h"
@@ -136,28 +135,13 @@ void Orvell::makeCopy(bool clone)
 
 void Orvell::processWithValues(const std::string& name, int tab)
 {
-    const auto newest = [this, tab]() -> SessionResult* {
-        const auto it = tabSessions.find(tab);
-        return it == tabSessions.end() || it->second.empty() ? nullptr : &it->second.back();
-    };
-    const int32_t before = newest() ? newest()->id : -1;
-    // The values the data files get, kept by the record as a batch keeps
-    // each run's.
-    std::map<std::string, std::string> values;
-    bool read = false;
-    if (runValues_()) {
-        Macros& store = (*macrores)[static_cast<std::size_t>(tab)];
-        for (const auto& [macro, value] : store.values)
-            values[macro] = FormatMacroValue(store, macro, value);
-        read = Process(name, tab);
-    }
+    // The run's session files and record keep the values its data files got.
+    if (runValues_())
+        Process(name, tab);
     // The tab's file, text and store stay as they are: the text the run was
     // parsed from is parsed again, with the file's own values.
     if (tab < static_cast<int>(fileTable.size()))
         orvUpdate(tab, "", false);
-    SessionResult* record = read ? newest() : nullptr;
-    if (record && record->id != before && record->runMacros.empty())
-        record->SetRunMacros(0, values);
 }
 
 void Orvell::onCloneFile(bool) { makeCopy(true); }
