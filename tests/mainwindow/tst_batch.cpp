@@ -463,6 +463,40 @@ private slots:
         QCOMPARE(seen(), QStringList{"question:Stop Calculation"});
     }
 
+    // A batch whose third run of four fails: the boxes say so, and the
+    // property viewer shows the two runs before it with their values and
+    // variables; the failed run has no column.
+    void aFailedRunLeavesTheRunsBeforeItInTheViewer()
+    {
+        writeFile(dir + "/processors/static/third.sh",
+                  "#!/bin/sh\ncase $1 in */03) echo 'third.sh: no convergence' >&2; exit 1 ;; esac\n"
+                  "exec /bin/sh \"$(dirname \"$0\")/example.sh\" \"$@\"\n");
+        Orvell w("");
+        w.processors["third"] = ProcInfo(9, "third", "txt", "third.sh", "NONE", "S", "S", 0, 1, {"txt"}, false, "");
+        QVERIFY(openTab(&w, file("t.txt", "@@orvell type=mono ext=txt\n@@edit\nx 0\n@@param\nx\n@@list\nx 1 2 3 4\n"
+                                          "@@batch\n@@proc default=1\n1 third T\n@@end\nx\n")));
+        w.ui.actionPacket->trigger();
+        QCOMPARE(seen(), (QStringList{"warning:Processing", "information:Task Failed"}));
+        QCOMPARE(boxes->records[1].text,
+                 QStringLiteral("Processing failed\nRun 3 of 4 failed. The session keeps the results of the runs before it."));
+        boxes->records.clear();
+        showVariables = true;
+        w.onShowPropertiesLast();
+        QCOMPARE(seen(), QStringList());
+        auto* viewer = w.findChild<PropertyViewer*>();
+        QVERIFY(viewer);
+        PropertyTableModel* m = viewer->model();
+        QCOMPARE(m->columnCount(), 6 + 2);
+        for (const char* name : {"paramSum", "x"}) {
+            int row = 0;
+            while (row < m->rowCount() && m->text(row, 2) != QLatin1String(name))
+                ++row;
+            QVERIFY2(row < m->rowCount(), name);
+            QCOMPARE(m->text(row, 6).toDouble(), 1.0);
+            QCOMPARE(m->text(row, 7).toDouble(), 2.0);
+        }
+    }
+
     void refusalsShowTheirBoxes()
     {
         Orvell w("");
