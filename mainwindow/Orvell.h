@@ -212,7 +212,7 @@ protected:
     virtual void eraseTabState(int index);
 
 protected:
-    void runStarted(const std::string& folder) override;
+    void runStarted(const RunProgress& progress) override;
     void runEnded() override;
     // Every chart request ends here: the property viewers load the picture.
     void graphCreated() override;
@@ -240,9 +240,14 @@ private:
     // as the parse left them afterwards.
     void processWithValues(const std::string& name, int tab);
     // A close while a processor runs: asks whether to stop the calculation;
-    // yes stops it, and the window closes when the run has ended.
+    // yes stops it, and the window closes when the run has ended. The run
+    // goes on while the question stands.
     void askToStopRun();
     bool closeAfterRun = false;
+    bool stopQuestion = false;
+    // While tab's file is being calculated, what would parse it again (what)
+    // is refused: PM023 and a box that does not hold the run up; true then.
+    bool refusedWhileRunning(int tab, const char* what);
     // The guard of the session openers: true, after the box titled title,
     // when the current tab (or, with anyTab, every tab) holds no session.
     // The dictionary's text goes in an information box where

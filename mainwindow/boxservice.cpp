@@ -41,6 +41,7 @@ QString whatName(const BoxRequest& r)
 {
     switch (r.type) {
     case BoxRequest::Type::Message:
+    case BoxRequest::Type::Ask:
         switch (r.kind) {
         case BoxKind::Warning: return QStringLiteral("warning");
         case BoxKind::Information: return QStringLiteral("information");
@@ -66,13 +67,9 @@ BoxRequest request(BoxRequest::Type type, QWidget* parent, const QString& title,
     return r;
 }
 
-QString messageBox(const BoxRequest& r)
+// A box's button names, in order, against the standard buttons they are.
+void setButtons(QMessageBox& box, const BoxRequest& r)
 {
-    QMessageBox box(r.parent);
-    box.setWindowTitle(r.title);
-    box.setText(r.text);
-    box.setIcon(r.kind == BoxKind::Warning ? QMessageBox::Warning
-                : r.kind == BoxKind::Question ? QMessageBox::Question : QMessageBox::Information);
     QMessageBox::StandardButtons set;
     for (const QString& name : r.buttons)
         set |= standardButton(name);
@@ -81,6 +78,45 @@ QString messageBox(const BoxRequest& r)
     box.setStandardButtons(set);
     if (!r.buttons.isEmpty())
         box.setDefaultButton(standardButton(r.buttons.front()));
+}
+
+QMessageBox::Icon iconOf(BoxKind kind)
+{
+    return kind == BoxKind::Warning ? QMessageBox::Warning
+           : kind == BoxKind::Question ? QMessageBox::Question : QMessageBox::Information;
+}
+
+// A box that does not wait; it frees itself when it closes.
+void askBox(const BoxRequest& r)
+{
+    auto* box = new QMessageBox(r.parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->setWindowTitle(r.title);
+    box->setText(r.text);
+    box->setIcon(iconOf(r.kind));
+    setButtons(*box, r);
+    const QStringList names = r.buttons;
+    const std::function<void(const QString&)> answered = r.answered;
+    QObject::connect(box, &QMessageBox::finished, box, [box, names, answered](int) {
+        QString name;
+        if (QAbstractButton* pressed = box->clickedButton())
+            for (const QString& n : names)
+                if (box->button(standardButton(n)) == pressed)
+                    name = n;
+        if (answered)
+            answered(name);
+    });
+    box->show();
+}
+
+QString messageBox(const BoxRequest& r)
+{
+    QMessageBox box(r.parent);
+    box.setWindowTitle(r.title);
+    box.setText(r.text);
+    box.setIcon(iconOf(r.kind));
+    setButtons(box, r);
     if (!r.checkBoxText.isEmpty()) {
         auto* check = new QCheckBox(r.checkBoxText, &box);
         box.setCheckBox(check);
@@ -157,6 +193,16 @@ void BoxService::showDialog(QWidget* dialog)
     answer(r);
 }
 
+void BoxService::ask(QWidget* parent, BoxKind kind, const QString& title, const QString& text,
+                     const QStringList& buttons, std::function<void(const QString&)> answered)
+{
+    BoxRequest r = request(BoxRequest::Type::Ask, parent, title, text);
+    r.kind = kind;
+    r.buttons = buttons;
+    r.answered = std::move(answered);
+    answer(r);
+}
+
 QString QtBoxService::answer(const BoxRequest& r)
 {
     switch (r.type) {
@@ -192,8 +238,21 @@ QString QtBoxService::answer(const BoxRequest& r)
     case BoxRequest::Type::Dialog:
         r.dialog->show();
         return {};
+    case BoxRequest::Type::Ask:
+        askBox(r);
+        return {};
     }
     return {};
+}
+
+bool ScriptedBoxService::answerStanding(const QString& button)
+{
+    if (!standing_)
+        return false;
+    const std::function<void(const QString&)> answered = std::move(standing_);
+    standing_ = nullptr;
+    answered(button);
+    return true;
 }
 
 bool ScriptedBoxService::next(Answer& answer)
@@ -219,6 +278,14 @@ QString ScriptedBoxService::answer(const BoxRequest& r)
     Answer scripted;
     const bool has = next(scripted);
     switch (r.type) {
+    case BoxRequest::Type::Ask:
+        if (!has) {
+            if (r.answered)
+                standing_ = r.answered;
+        } else if (r.answered) {
+            r.answered(r.buttons.contains(scripted.button) ? scripted.button : QString());
+        }
+        return {};
     case BoxRequest::Type::Message:
         if (has && scripted.check && !r.checkBoxText.isEmpty() && r.onCheck)
             r.onCheck(Qt::Checked);

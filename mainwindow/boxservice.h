@@ -17,7 +17,7 @@ enum class BoxKind { Warning, Information, Question };
 
 // One request, as the service's entry points hand it to the service.
 struct BoxRequest {
-    enum class Type { Message, OpenFile, SaveFile, Choose, Document, Dialog };
+    enum class Type { Message, OpenFile, SaveFile, Choose, Document, Dialog, Ask };
     Type type = Type::Message;
     QWidget* parent = nullptr;
     BoxKind kind = BoxKind::Information;
@@ -30,6 +30,7 @@ struct BoxRequest {
     bool listView = false;   // a list choice shows its items as a list, not a drop-down
     std::string path;     // the document
     QWidget* dialog = nullptr;
+    std::function<void(const QString&)> answered;   // an Ask's answer
 };
 
 class BoxService {
@@ -54,6 +55,11 @@ public:
     bool openDocument(const std::string& path);
     // Shows a modeless dialog and returns at once; the dialog owns its end.
     void showDialog(QWidget* dialog);
+    // A message box that does not wait: it returns at once and the window,
+    // and a run with it, go on while the box stands. answered gets the name
+    // of the button pressed ("" when the box was closed without one).
+    void ask(QWidget* parent, BoxKind kind, const QString& title, const QString& text, const QStringList& buttons,
+             std::function<void(const QString&)> answered);
 
     // The short form the run code uses: one OK button.
     void show(BoxKind kind, const QString& title, const QString& text) { message(nullptr, kind, title, text); }
@@ -88,7 +94,9 @@ public:
     // One answer per request, taken in order; with none left a box gets its
     // first button, a dialog gets nothing, a document opens. A modeless
     // dialog is recorded ("dialog", its title, a list dialog's items) and
-    // kept, unshown, for the test to answer; it takes no answer.
+    // kept, unshown, for the test to answer; it takes no answer. A box that
+    // does not wait is recorded as a box; with no answer left it stands
+    // until the test gives one (answerStanding).
     struct Answer {
         QString button;   // box: the button pressed; dialog: the path or item
         bool check = false;  // tick the box's check box before it closes
@@ -98,10 +106,14 @@ public:
     std::vector<Record> records;
     QPointer<QWidget> openDialog;
     std::deque<Answer> script;
+    // Answers the box that does not wait and still stands; false when none does.
+    bool answerStanding(const QString& button);
+    bool standing() const { return static_cast<bool>(standing_); }
 
 protected:
     QString answer(const BoxRequest& request) override;
 
 private:
     bool next(Answer& answer);
+    std::function<void(const QString&)> standing_;
 };

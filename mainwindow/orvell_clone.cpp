@@ -37,6 +37,9 @@ static bool haveFile(Orvell* w, BoxService& boxes)
 bool Orvell::prepareCopy(orv::TraceWriter& trace, bool withMessages)
 {
     const int index = tabs()->currentIndex();
+    // The parse and the save of the file in calculation wait for its end.
+    if (refusedWhileRunning(index, "Clone or Duplicate"))
+        return false;
     QPlainTextEdit* editor = currentEditor();
     setFileText(index, editor ? editor->toPlainText().toStdString() : std::string());
     if (withMessages)

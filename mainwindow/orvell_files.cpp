@@ -373,8 +373,9 @@ void Orvell::openClone(std::string filePath, int sourceTabId, bool changeTabs)
     orv::TraceWriter trace(orv::joinPath(logPath, "openFileStr.txt"), false);
     trace.line("CLONE " + filePath + " from tab " + std::to_string(i));
     // A closed source, or one with edits the user has not saved: the clone
-    // is an ordinary new tab, so those edits are not lost.
-    if (i < 0 || hasUnsavedEdits(i) || isNewTab(i)) {
+    // is an ordinary new tab, so those edits are not lost. So is a source in
+    // calculation, whose file the run reads.
+    if (i < 0 || i == runningTab() || hasUnsavedEdits(i) || isNewTab(i)) {
         addFileTab(filePath, titleOf(filePath), text, false, changeTabs, "openFileStr.txt");
         return;
     }

@@ -166,6 +166,9 @@ void Orvell::showTextErrors(std::size_t from)
 
 void Orvell::reloadSymbols()
 {
+    // A parse of the file in calculation would change what the run reads.
+    if (refusedWhileRunning(ui.tabWidget->currentIndex(), "Reload"))
+        return;
     try {
         reloadSymbolsAt(ui.tabWidget->currentIndex());
     } catch (...) {

@@ -12,6 +12,7 @@
 #include "macro/macroglobals.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
+#include "runs/runmessages.h"
 
 #include <QInputDialog>
 #include <QPlainTextEdit>
@@ -24,11 +25,13 @@
 
 void Orvell::runBox(RunBoxKind kind, const std::string& title, const std::string& text)
 {
+    // The box waits for the user, whose actions meanwhile are not the run's.
+    const runs::OthersLogging others;
     boxes->show(kind == RunBoxKind::Information ? BoxKind::Information : BoxKind::Warning,
                 QString::fromStdString(title), QString::fromStdString(text));
 }
 
-void Orvell::runStarted(const std::string& folder)
+void Orvell::runStarted(const RunProgress& progress)
 {
     // No second run and no closing of a tab while a processor runs. The
     // optimum search is never enabled, so it is neither switched off nor on.
@@ -36,7 +39,28 @@ void Orvell::runStarted(const std::string& folder)
         if (a)
             a->setEnabled(false);
     ui.tabWidget->setTabsClosable(false);
-    statusBar()->showMessage(QStringLiteral("Running session ") + QString::fromStdString(orv::fileName(folder)));
+    const QString session = QString::fromStdString(progress.session);
+    QString text;
+    if (progress.packet)
+        text = dictTextOr(L"msg_RunningPacket", "Running session %1: its packet program").arg(session);
+    else if (progress.runs > 0)
+        text = dictTextOr(L"msg_RunningBatch", "Running session %1, run %2 of %3")
+                   .arg(session, QString::number(progress.run), QString::number(progress.runs));
+    else
+        text = dictTextOr(L"msg_RunningSession", "Running session %1").arg(session);
+    statusBar()->showMessage(text);
+}
+
+bool Orvell::refusedWhileRunning(int tab, const char* what)
+{
+    if (tab < 0 || tab != runningTab())
+        return false;
+    LogMessage("PM023", what, ui.tabWidget->tabText(tab).toStdString());
+    boxes->ask(this, BoxKind::Information, QStringLiteral("Calculation"),
+               dictTextOr(L"msg_RunRefused", "The file is being calculated: this is possible when the calculation "
+                                             "has ended."),
+               {QStringLiteral("OK")}, nullptr);
+    return true;
 }
 
 void Orvell::runEnded()
@@ -99,6 +123,8 @@ void Orvell::startRun(const std::string& name, int tab, bool batch)
     // Scripts started later work on the tab the user sees.
     CKelApi::SetCurrentFile(ui.tabWidget->currentIndex());
     assertTabState("run");
+    if (lastRunStopped())
+        statusBar()->showMessage(dictTextOr(L"msg_RunStopped", "The calculation was stopped at your request"));
     if (closeAfterRun) {
         closeAfterRun = false;
         QTimer::singleShot(0, this, &QWidget::close);
@@ -107,17 +133,25 @@ void Orvell::startRun(const std::string& name, int tab, bool batch)
 
 void Orvell::askToStopRun()
 {
-    // Asked already: the window closes when the stopped run has ended.
-    if (stopRequested())
+    // Asked already: the question stands, or the window closes when the
+    // stopped run has ended.
+    if (stopRequested() || stopQuestion)
         return;
-    const QString answer =
-        boxes->message(this, BoxKind::Question, QStringLiteral("Stop Calculation"),
-                       dictTextOr(L"msg_StopRun", "A calculation is running. Stop it and close the window?"),
-                       {QStringLiteral("No"), QStringLiteral("Yes")});
-    if (answer != QLatin1String("Yes"))
-        return;
-    closeAfterRun = true;
-    stopRun();
+    stopQuestion = true;
+    boxes->ask(this, BoxKind::Question, QStringLiteral("Stop Calculation"),
+               dictTextOr(L"msg_StopRun", "A calculation is running. Stop it and close the window?"),
+               {QStringLiteral("No"), QStringLiteral("Yes")}, [this](const QString& answer) {
+                   stopQuestion = false;
+                   if (answer != QLatin1String("Yes"))
+                       return;
+                   if (runningTab() >= 0) {
+                       closeAfterRun = true;
+                       stopRun();
+                       return;
+                   }
+                   // The run ended while the question stood: the window closes as asked.
+                   QTimer::singleShot(0, this, &QWidget::close);
+               });
 }
 
 QInputDialog* Orvell::newProcessorChooser(const QStringList& items)

@@ -490,7 +490,7 @@ RunResult runGuarded(const std::string& program, const std::vector<std::string>&
         ::kill(guardPid, SIGTERM);
 
     BoundedLog log(logFd, guard.keepHead, guard.keepTail);
-    LastLine lastError;
+    LastLine lastError, lastOutput;
     GuardReport report;
     bool reported = false;
     std::size_t reportGot = 0;
@@ -508,8 +508,7 @@ RunResult runGuarded(const std::string& program, const std::vector<std::string>&
             if (n < 0)
                 return;
             log.add(buffer, static_cast<std::size_t>(n));
-            if (isErr)
-                lastError.add(buffer, static_cast<std::size_t>(n));
+            (isErr ? lastError : lastOutput).add(buffer, static_cast<std::size_t>(n));
             if (once)
                 return;
         }
@@ -556,6 +555,7 @@ RunResult runGuarded(const std::string& program, const std::vector<std::string>&
     result.outputBytes = log.total();
     result.outputDropped = log.dropped();
     result.lastErrorLine = lastError.line();
+    result.lastOutputLine = lastOutput.line();
 
     if (!reported) {
         // The guard itself was killed; its death took the program with it.

@@ -22,6 +22,7 @@ struct RunResult {
     // Guarded runs only:
     bool stopped = false;         // ended by a stop request or by the caller's death
     std::string lastErrorLine;    // the last line of its standard error that holds more than blanks
+    std::string lastOutputLine;   // the same of its standard output
     unsigned long long outputBytes = 0;    // everything it wrote to stdout and stderr
     unsigned long long outputDropped = 0;  // what of it the log does not keep
 };

@@ -16,12 +16,14 @@
 #include "runs/command.h"
 #include "runs/packet.h"
 #include "runs/recompute.h"
+#include "runs/runmessages.h"
 #include "runs/runstate.h"
 #include "runs/runtrace.h"
 
 #include <QString>
 
 #include <ctime>
+#include <optional>
 
 namespace {
 
@@ -35,6 +37,8 @@ struct Prepared {
     std::map<std::string, std::string> refs;
     // Every macro as the iteration's data files get it.
     std::map<std::string, std::string> macros;
+    // The store's values of the iteration, for its processor's template.
+    std::map<std::string, std::string> values;
 };
 
 } // namespace
@@ -98,6 +102,7 @@ void RunState::PacketIteration(std::string pName, std::string definition, int j,
 
 bool RunState::PacketProcess(std::string procName, int fileIndex, std::string definition)
 {
+    const RunScope scope(*this, fileIndex);
     runs::TraceScope traces;
     orv::TraceWriter trace(orv::joinPath(logPath, "PackProcess.txt"), true);
     trace.line("Launch " + procName);
@@ -127,17 +132,21 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
     const std::string runFolder = newSessionFolder(fileIndex);
     if (runFolder.empty())
         return false;
+    const std::string session = orv::fileName(runFolder);
     trace.line("FOLDER " + runFolder);
     // Until results are read the record is empty: a batch that stops before
-    // leaves none.
+    // its first result leaves none.
     const int32_t record = lastRecord(fileIndex)->id;
-    const auto taskFailed = [this]() {
-        showRunBox(RunBoxKind::Information, "Task Failed", runText(L"msg_ProcessFail", "Processing failed"));
+    const auto taskFailed = [this](const std::string& where) {
+        std::string text = runText(L"msg_ProcessFail", "Processing failed");
+        if (!where.empty())
+            text += "\n" + where;
+        showRunBox(RunBoxKind::Information, "Task Failed", text);
         return false;
     };
     const auto failedEmpty = [&](bool box) {
         dropRecord(fileIndex, record);
-        return box ? taskFailed() : false;
+        return box ? taskFailed("") : false;
     };
     const std::string reportFolder = orv::joinPath(runFolder, "_REPORT");
     if (!orv::makeFolder(reportFolder)) {
@@ -147,13 +156,13 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
 
     // Pass A: every iteration's values, recomputed macros and files. Any
     // message stops the batch before a processor has run.
-    Macros& store = (*macrores)[static_cast<std::size_t>(fileIndex)];
     std::vector<Prepared> prepared(static_cast<std::size_t>(plan.iterations));
     for (int i = 0; i < plan.iterations; ++i) {
+        Macros& store = (*macrores)[static_cast<std::size_t>(fileIndex)];
         Prepared& it = prepared[static_cast<std::size_t>(i)];
         it.name = iterationFolderName(i);
         it.folder = orv::joinPath(runFolder, it.name);
-        const std::size_t before = messageList->size();
+        const runs::OwnMessages own;
         bool boxShown = false;
         bool ok = true;
         {
@@ -174,12 +183,13 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
             if (ok && !ReadReferences(fileIndex, &trace))
                 ok = false;
             it.refs = store.refs;
+            it.values = store.values;
             if (ok) {
                 RoundingTraceSession rounding;
                 for (const auto& [name, value] : store.values)
                     it.macros[name] = FormatMacroValue(store, name, value);
             }
-            ok = ok && messageList->size() == before;
+            ok = ok && !own.any();
             // The run folder is new and this run's own; a folder already
             // there was put there by someone else and is never written into.
             if (ok && orv::makeNewFolder(it.folder) != orv::NewFolder::Created) {
@@ -201,58 +211,111 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
                     trace.line("FILE NOT OPPENED " + path);
             }
         }
-        if (!ok || messageList->size() > before) {
+        if (!ok || own.any()) {
             trace.line("PREPARATION FAILED " + it.name);
             if (!boxShown)
-                showRunBox(RunBoxKind::Warning, "Processing Error", GetLastMessage());
+                showRunBox(RunBoxKind::Warning, "Processing Error", own.last());
             return failedEmpty(true);
         }
     }
 
-    // Pass B: the processor in every folder; the first failure ends the batch.
+    // The record as pass A left it, with the file's variables and
+    // references: a launch without a result takes it from the list, and the
+    // runs before the failure get it back.
+    const SessionResult blank = *lastRecord(fileIndex);
+    // "3 of 200"
+    const auto runOf = [&plan](int k) { return std::to_string(k) + " of " + std::to_string(plan.iterations); };
+    // Pass B: the processor in every folder; the first failure, or a stop
+    // the user asked for, ends the batch. Its outcome is the launch's own,
+    // whatever the user did meanwhile.
+    int ended = 0;   // the run that failed or was stopped
     for (int k = 1; k <= plan.iterations; ++k) {
         const Prepared& it = prepared[static_cast<std::size_t>(k - 1)];
         LogMessage("PM018", std::to_string(k), "");
-        const std::size_t before = messageList->size();
-        LaunchProcessor(it.folder, procName, it.dataFiles, it.params, fileIndex);
-        if (messageList->size() > before) {
-            trace.line("PROCESSOR FAILED " + it.name);
-            return failedEmpty(true);
+        // A dynamic processor's template is expanded with this run's values.
+        (*macrores)[static_cast<std::size_t>(fileIndex)].values = it.values;
+        const RunProgress progress{session, k, plan.iterations, false};
+        if (!LaunchProcessor(it.folder, procName, it.dataFiles, it.params, fileIndex, &progress)) {
+            trace.line(std::string(stoppedByUser_ ? "PROCESSOR STOPPED " : "PROCESSOR FAILED ") + it.name);
+            ended = k;
+            break;
         }
         gatherReports(it.folder, it.name, reportFolder, &trace);
         LogMessage("PM118", std::to_string(k), "");
     }
+    // Afterwards the store holds the last prepared iteration's values.
+    (*macrores)[static_cast<std::size_t>(fileIndex)].values = prepared.back().values;
+    if (ended && stoppedByUser_)
+        LogMessage("PM022", session, "run " + runOf(ended));
+    else if (ended)
+        LogMessage("PE030", session, runOf(ended));
+    // A launch without a result took the record with it; the runs before
+    // keep theirs in it.
+    const auto recordKept = [&]() {
+        std::vector<SessionResult>& list = tabSessions[fileIndex];
+        for (const SessionResult& r : list)
+            if (r.id == record)
+                return;
+        list.push_back(blank);
+    };
+    if (ended > 1)
+        recordKept();
 
-    // Pass C: every result into the run's record.
-    for (int k = 1; k <= plan.iterations; ++k) {
+    // Pass C: every result of the runs that ended well into the run's record.
+    const int ran = ended ? ended - 1 : plan.iterations;
+    int read = 0;
+    for (int k = 1; k <= ran; ++k) {
         const Prepared& it = prepared[static_cast<std::size_t>(k - 1)];
         // The reader takes the iteration's own references from the store.
-        if (macrores && static_cast<std::size_t>(fileIndex) < macrores->size())
-            (*macrores)[static_cast<std::size_t>(fileIndex)].refs = it.refs;
+        (*macrores)[static_cast<std::size_t>(fileIndex)].refs = it.refs;
+        // A result that cannot be read takes none of the runs before with it.
+        std::optional<SessionResult> before;
+        if (k > 1)
+            if (SessionResult* r = lastRecord(fileIndex))
+                before = *r;
         if (!ReadResult(it.folder, fileIndex)) {
             // The reader removed the record and showed its box.
             trace.line("Read failed");
-            calcTimes.clear();
-            sessionSizes.clear();
-            return false;
+            if (before)
+                tabSessions[fileIndex].push_back(std::move(*before));
+            LogMessage("PE030", session, runOf(k));
+            ended = k;
+            break;
         }
-        if (SessionResult* read = lastRecord(fileIndex))
-            read->SetRunMacros(k - 1, it.macros);
+        if (SessionResult* r = lastRecord(fileIndex))
+            r->SetRunMacros(k - 1, it.macros);
         CalculateTime(it.folder);
         sessionSizes.push_back(FolderSize(it.folder));
         onSessionFinish(it.folder, k - 1);
+        read = k;
     }
 
-    GraphOut(runFolder);
     const auto keepMeasurements = [this, fileIndex]() {
-        if (SessionResult* record = lastRecord(fileIndex)) {
-            record->SetCalcTimes(calcTimes);
-            record->SetSessionSizes(sessionSizes);
+        if (SessionResult* r = lastRecord(fileIndex)) {
+            r->SetCalcTimes(calcTimes);
+            r->SetSessionSizes(sessionSizes);
         }
         calcTimes.clear();
         sessionSizes.clear();
     };
+    if (ended) {
+        if (read == 0) {
+            failedEmpty(false);
+        } else {
+            // The runs before the failure are the session: shown and charted.
+            GraphOut(runFolder);
+            keepMeasurements();
+        }
+        if (stoppedByUser_)
+            return false;
+        std::string where =
+            dictTextOr(L"msg_BatchRunFailed", "Run %1 of %2 failed.").arg(ended).arg(plan.iterations).toStdString();
+        if (read > 0)
+            where += " " + runText(L"msg_BatchKeepsRuns", "The session keeps the results of the runs before it.");
+        return taskFailed(where);
+    }
 
+    GraphOut(runFolder);
     // The packet program over the run folder ("default": no key, no program).
     const auto proc = processors.find(procName);
     if (proc != processors.end() && proc->second.packetFileName.size() > 2) {
@@ -260,14 +323,23 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
         if (packet.packetFileName == "default")
             packet.packetFileName = "NONE";
         LogMessage("PM019", "", "");
-        const std::size_t before = messageList->size();
-        const orv::RunResult result = whileBusy(runFolder, [&](orv::RunControl* control) {
+        const runs::OwnMessages own;
+        const RunProgress progress{session, 0, plan.iterations, true};
+        const orv::RunResult result = whileBusy(progress, runFolder, [&](orv::RunControl* control) {
             return commandPacket(packet, runFolder, prepared[0].dataFiles, prepared[0].params, fileIndex, control);
         });
-        if (processorFailed(before, result, "Processing Error", runFolder)) {
+        switch (processorEnded(own, result, "Processing Error", runFolder, procName)) {
+        case ProcessorEnd::Stopped:
+            trace.line("PACKET STOPPED");
+            LogMessage("PM022", session, "its packet program");
+            keepMeasurements();
+            return false;
+        case ProcessorEnd::Failed:
             trace.line("PACKET FAILED");
             keepMeasurements();
-            return taskFailed();
+            return taskFailed("");
+        case ProcessorEnd::Done:
+            break;
         }
         LogMessage("PM119", "", "");
         const std::string packResult = orv::joinPath(runFolder, "_property.txt");
@@ -275,7 +347,7 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
             // Unreadable: the record keeps the iterations' results.
             trace.line("PACK READ FAILED");
             keepMeasurements();
-            return taskFailed();
+            return taskFailed("");
         }
     }
     LogMessage("PM121", "", "");

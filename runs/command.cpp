@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "platform/trace.h"
+#include "runs/runmessages.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -180,7 +181,11 @@ orv::RunResult runProcessorCall(const ProcessorCall& call, const std::string& ou
         result = orv::runGuarded(call.program, call.args, options, guard);
         QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
-    loop.exec();
+    {
+        // What the user does meanwhile logs its own messages: none is the run's.
+        const runs::OthersLogging others;
+        loop.exec();
+    }
     worker.join();
     return result;
 }

@@ -10,6 +10,7 @@
 #include "platform/textfile.h"
 #include "platform/trace.h"
 #include "runs/command.h"
+#include "runs/runmessages.h"
 #include "runs/runstate.h"
 
 #include <QString>
@@ -35,6 +36,19 @@ struct BusyGuard {
     explicit BusyGuard(bool& f) : flag(f) { flag = true; }
     ~BusyGuard() { flag = false; }
 };
+
+// How a processor ended, with its last line of output: "line (exit status 3)",
+// "line (killed by signal 9)".
+std::string processorEnd(const orv::RunResult& result)
+{
+    std::string status;
+    if (result.signaled)
+        status = "killed by signal " + std::to_string(result.exitCode - 128);
+    else
+        status = "exit status " + std::to_string(result.exitCode);
+    const std::string& line = result.lastErrorLine.empty() ? result.lastOutputLine : result.lastErrorLine;
+    return line.empty() ? status : line + " (" + status + ")";
+}
 
 } // namespace
 
@@ -64,6 +78,7 @@ int nextSessionNumber(const std::string& sessions, int counter)
 bool RunState::Process(std::string name, int fileIndex, bool pack, std::string sPath,
                        std::vector<std::string> fNames)
 {
+    const RunScope scope(*this, fileIndex);
     orv::TraceWriter trace(orv::joinPath(logPath, "ProcessMC.txt"), true);
     trace.line("PROCESS " + name + " FILE " + std::to_string(fileIndex));
     // Measurements of an earlier run never reach this one.
@@ -115,12 +130,20 @@ bool RunState::Process(std::string name, int fileIndex, bool pack, std::string s
         return failed();
     WriteDocFiles(fileIndex, folder);
 
-    const std::size_t before = messageList->size();
-    const orv::RunResult result = whileBusy(folder, [&](orv::RunControl* control) {
+    const runs::OwnMessages own;
+    const orv::RunResult result = whileBusy({orv::fileName(folder)}, folder, [&](orv::RunControl* control) {
         return command(it->second, folder, dataFiles, params, fileIndex, control);
     });
-    if (processorFailed(before, result, "Processing Error", folder))
+    switch (processorEnded(own, result, "Processing Error", folder, name)) {
+    case ProcessorEnd::Stopped:
+        // The user's own choice: said in the log, no box; the folder stays.
+        LogMessage("PM021", orv::fileName(folder), "");
         return failed();
+    case ProcessorEnd::Failed:
+        return failed();
+    case ProcessorEnd::Done:
+        break;
+    }
     trace.open(orv::joinPath(logPath, "ProcessMC.txt"), true);
     LogMessage("PM116", "", "");
     stamp(orv::joinPath(folder, "_finish.txt"));
@@ -192,33 +215,87 @@ void RunState::beginRun()
     sessionSizes.clear();
     processorErrors_.clear();
     runControl_.reset();
+    stoppedByUser_ = false;
 }
 
-orv::RunResult RunState::whileBusy(const std::string& folder,
+RunState::RunScope::RunScope(RunState& state, int fileIndex) : state_(state), outer_(state.runTab_ < 0)
+{
+    if (!outer_)
+        return;
+    state_.runTab_ = fileIndex;
+    state_.runHeader_ = ParsedHeader::current();
+    state_.userHeader_.reset();
+}
+
+RunState::RunScope::~RunScope()
+{
+    if (!outer_)
+        return;
+    // The file the user opened during the run is again the one parsed last.
+    if (state_.userHeader_)
+        state_.userHeader_->apply();
+    state_.runHeader_.reset();
+    state_.userHeader_.reset();
+    state_.runTab_ = -1;
+}
+
+orv::RunResult RunState::whileBusy(const RunProgress& progress, const std::string& folder,
                                    const std::function<orv::RunResult(orv::RunControl*)>& call)
 {
-    BusyGuard guard(busy_);
-    runStarted(folder);
-    const orv::RunResult result = call(&runControl_);
-    runEnded();
+    orv::RunResult result;
+    {
+        BusyGuard guard(busy_);
+        runStarted(progress);
+        result = call(&runControl_);
+        runEnded();
+    }
+    // A file the user opened meanwhile was parsed last; what the run reads
+    // next (chart declarations, a template's marks) is its own file's.
+    if (runHeader_) {
+        ParsedHeader now = ParsedHeader::current();
+        if (now != *runHeader_) {
+            userHeader_ = std::move(now);
+            runHeader_->apply();
+        }
+    }
     // Why it failed, if it did, for the boxes that report it.
     processorErrors_[folder] = result.started ? result.lastErrorLine : result.error;
     return result;
 }
 
-bool RunState::processorFailed(std::size_t before, const orv::RunResult& result, const char* title,
-                               const std::string& folder)
+RunState::ProcessorEnd RunState::processorEnded(const runs::OwnMessages& own, const orv::RunResult& result,
+                                                const char* title, const std::string& folder,
+                                                const std::string& procName)
 {
-    if (messageList->size() == before && (!result.started || result.signaled || result.stopped))
+    // Its command could not be built or written: the run's own message.
+    if (own.any()) {
+        showRunBox(RunBoxKind::Warning, title, withProcessorError(own.last(), folder));
+        return ProcessorEnd::Failed;
+    }
+    if (stopRequested() && (result.stopped || !result.started)) {
+        stoppedByUser_ = true;
+        return ProcessorEnd::Stopped;
+    }
+    if (!result.started) {
         LogMessage("PE018", "", "");
-    if (messageList->size() == before)
-        return false;
-    showRunBox(RunBoxKind::Warning, title, withProcessorError(GetLastMessage(), folder));
-    return true;
+        showRunBox(RunBoxKind::Warning, title, withProcessorError(own.last(), folder));
+        return ProcessorEnd::Failed;
+    }
+    const bool killed = result.signaled || result.stopped;
+    if (!killed && result.exitCode == 0)
+        return ProcessorEnd::Done;
+    // Without a result file the run fails on that, as it always did.
+    const std::string property = orv::joinPath(folder, "_property.txt");
+    if (!killed && orv::readRegularFile(property, kMaxResultBytes, nullptr) == orv::FileRead::Missing)
+        return ProcessorEnd::Done;
+    // A result its processor disowns is none.
+    LogMessage("PE029", procName, processorEnd(result));
+    showRunBox(RunBoxKind::Warning, title, own.last());
+    return ProcessorEnd::Failed;
 }
 
 bool RunState::LaunchProcessor(std::string path, std::string procName, std::vector<std::string> fileNames,
-                               std::vector<std::string> procParams, int fileIndex)
+                               std::vector<std::string> procParams, int fileIndex, const RunProgress* progress)
 {
     orv::TraceWriter trace(orv::joinPath(logPath, "LaunchProcessors.txt"), true);
     trace.line("LAUNCH " + procName + " IN " + path);
@@ -227,14 +304,15 @@ bool RunState::LaunchProcessor(std::string path, std::string procName, std::vect
     if (orv::pathExists(property) && std::remove(property.c_str()) != 0)
         return refuse("FE002", property, "Processing error");
     stamp(orv::joinPath(path, "_start.txt"));
-    const std::size_t before = messageList->size();
+    const runs::OwnMessages own;
     const auto it = processors.find(procName);
     if (it == processors.end())
         return refuse("PE024", procName, "Processing error");
-    const orv::RunResult result = whileBusy(path, [&](orv::RunControl* control) {
+    const RunProgress shown = progress ? *progress : RunProgress{orv::fileName(path)};
+    const orv::RunResult result = whileBusy(shown, path, [&](orv::RunControl* control) {
         return command(it->second, path, fileNames, procParams, fileIndex, control);
     });
-    if (processorFailed(before, result, "Processing error", path))
+    if (processorEnded(own, result, "Processing error", path, procName) != ProcessorEnd::Done)
         return false;
     stamp(orv::joinPath(path, "_finish.txt"));
     touch(orv::joinPath(path, "cummulativeRes.txt"));
@@ -248,6 +326,6 @@ bool RunState::LaunchProcessor(std::string path, std::string procName, std::vect
         LogMessage("PF001", "", "");
     else
         LogMessage("PF002", property, "");
-    showRunBox(RunBoxKind::Warning, "Processing", withProcessorError(GetLastMessage(), path));
+    showRunBox(RunBoxKind::Warning, "Processing", withProcessorError(own.last(), path));
     return false;
 }

@@ -7,13 +7,25 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/process.h"
+#include "runs/parsedheader.h"
 #include "runs/runboxservice.h"
 #include "runs/procinfo.h"
 #include "runs/sessionresult.h"
+
+namespace runs { class OwnMessages; }
+
+// What a processor run is, for the window to show while it runs.
+struct RunProgress {
+    std::string session;   // the session folder's name ("001", "002-J1")
+    int run = 0;           // the batch's run, from 1; 0 for a single run
+    int runs = 0;          // the batch's count of runs
+    bool packet = false;   // the batch's packet program
+};
 
 class RunState {
 public:
@@ -40,10 +52,12 @@ public:
     // fNames the caller wrote. True when a result was read.
     bool Process(std::string name, int fileIndex, bool pack = false, std::string sPath = "",
                  std::vector<std::string> fNames = {});
-    // One processor run in a folder the caller prepared; true when it left
-    // "_property.txt".
+    // One processor run in a folder the caller prepared; true when it ended
+    // well and left "_property.txt". progress: what the window shows (the
+    // folder's name when none).
     bool LaunchProcessor(std::string path, std::string procName, std::vector<std::string> fileNames,
-                         std::vector<std::string> procParams, int fileIndex);
+                         std::vector<std::string> procParams, int fileIndex,
+                         const RunProgress* progress = nullptr);
 
     // Input files of a single run. Each returns false when the run must stop
     // (its messages and boxes given).
@@ -98,17 +112,38 @@ public:
 
     // True while a processor runs.
     bool runBusy() const { return busy_; }
+    // The tab whose run is in progress, from its start to its end; -1 when none.
+    int runningTab() const { return runTab_; }
     // Ends the processor of the run in progress, its whole process group,
-    // and keeps the run from starting another: the run fails. Thread-safe.
+    // and keeps the run from starting another: the run ends, stopped at the
+    // user's request, without an error box. Thread-safe.
     void stopRun() { runControl_.stop(); }
     bool stopRequested() const { return runControl_.stopRequested(); }
+    // The last run ended by stopRun.
+    bool lastRunStopped() const { return stoppedByUser_; }
 
 protected:
-    // Called when the processor of a run starts (folder) and when it ends;
-    // the window disables its run actions meanwhile.
-    virtual void runStarted(const std::string& folder) {}
+    // Called when the processor of a run starts and when it ends; the window
+    // disables its run actions meanwhile and shows what runs.
+    virtual void runStarted(const RunProgress& progress) {}
     virtual void runEnded() {}
     void showRunBox(RunBoxKind kind, const std::string& title, const std::string& text);
+
+    // A run of tab fileIndex from its start to its end (an inner one, as a
+    // pack-mode Process in a batch, adds nothing). Meanwhile the header
+    // values of the file's parse are the ones the run reads after each wait,
+    // and afterwards those of the file the user parsed last.
+    class RunScope {
+    public:
+        RunScope(RunState& state, int fileIndex);
+        ~RunScope();
+        RunScope(const RunScope&) = delete;
+        RunScope& operator=(const RunScope&) = delete;
+
+    private:
+        RunState& state_;
+        bool outer_;
+    };
 
 private:
     // The last record of the tab, or null when it has none.
@@ -130,15 +165,25 @@ private:
     std::string newSessionFolder(int fileIndex);
     // Runs call (a processor, under the run's stop control) with the run
     // marked busy and the window told; keeps its last error line for folder.
-    orv::RunResult whileBusy(const std::string& folder,
+    orv::RunResult whileBusy(const RunProgress& progress, const std::string& folder,
                              const std::function<orv::RunResult(orv::RunControl*)>& call);
-    // After a processor ran in folder: a box titled title, and true, when it
-    // logged messages since before or did not run to its end (PE018).
-    bool processorFailed(std::size_t before, const orv::RunResult& result, const char* title,
-                         const std::string& folder);
+    enum class ProcessorEnd { Done, Failed, Stopped };
+    // How the processor procName that ran in folder ended, judged by the
+    // run's own messages (own: since before its command was built), the
+    // stop the user asked for and its exit. Failed: its message logged (PE018,
+    // PE029) and the box titled title shown. Stopped: nothing shown. A
+    // non-zero exit without "_property.txt" is Done: the missing result says more.
+    ProcessorEnd processorEnded(const runs::OwnMessages& own, const orv::RunResult& result, const char* title,
+                                const std::string& folder, const std::string& procName);
 
     RunBoxService* boxService_ = nullptr;
     bool busy_ = false;
+    int runTab_ = -1;
+    bool stoppedByUser_ = false;
+    // The header values of the run's parse, and of the user's last parse
+    // while the run waited, when there was one.
+    std::optional<ParsedHeader> runHeader_;
+    std::optional<ParsedHeader> userHeader_;
     orv::RunControl runControl_;
     // Per folder of the run in progress, its processor's last error line.
     std::map<std::string, std::string> processorErrors_;

@@ -60,16 +60,18 @@ protected:
 
 } // namespace
 
-TEST_F(Logger, TableHas142Codes)
+TEST_F(Logger, TableHas147Codes)
 {
     // 121 inherited codes, the batch and chart refusals PF004 to PF006, the
     // run refusals PE025 to PE028, the viewer chooser's ER011, the settings
     // window's SE006 and SE007, the codes that give each use of a once
     // shared code its own: SE008 to SE010 and IE011, the comment mark's
     // warning SE011, the sizes start-up does not use SE012 to SE014, the
-    // wide-text refusal FE006 and the include refusals that name the line,
-    // IE012 and IE013.
-    EXPECT_EQ(messageTable.size(), 142u);
+    // wide-text refusal FE006, the include refusals that name the line,
+    // IE012 and IE013, a processor's failed exit PE029, a batch's failed run
+    // PE030, and the runs' stops and refusals PM021 to PM023.
+    EXPECT_EQ(messageTable.size(), 147u);
+    EXPECT_EQ(messageTable["PE029"], "The handler % s failed : % s");
     EXPECT_EQ(messageTable["PE028"], "The dynamic template % s could not be expanded : % s");
     EXPECT_EQ(messageTable["ER011"], "The viewer % s could not be started : % s");
     EXPECT_EQ(messageTable["PE025"], "The name % s cannot be part of a file path");

@@ -19,6 +19,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabWidget>
@@ -45,6 +47,25 @@ std::string batchText(const std::string& proc, const std::string& values = "1 2"
 {
     return "@@orvell type=mono ext=txt\n@@edit\nx 0\n@@param\nx\n@@list\nx " + values + "\n@@batch\n" + proc +
            "@@end\nx\n";
+}
+
+// A processor that waits (30 s at most) for the test's "go" in its folder,
+// then runs the example processor.
+const char* const kWaitGo = "#!/bin/sh\nn=0\nwhile [ ! -e \"$1/go\" ] && [ $n -lt 600 ]; do\n"
+                            "  sleep 0.05; n=$((n + 1))\ndone\n"
+                            "exec /bin/sh \"$(dirname \"$0\")/example.sh\" \"$@\"\n";
+
+// A three-run batch through that processor, with a chart of its own.
+const char* const kWaitBatch = "@@orvell type=mono ext=txt\n@@edit\nx 0\n@@param\nx\n@@list\nx 1 2 3\n@@batch\n"
+                               "@@chart num=1 name=\xC2\xABown chart\xC2\xBB\nx \xC2\xABx\xC2\xBB\n"
+                               "Example.paramSum \xC2\xABsum\xC2\xBB\n@@proc default=1\n1 waitgo W\n@@end\nx\n";
+
+QStringList messagesSince(std::size_t before)
+{
+    QStringList out;
+    for (std::size_t i = before; i < messageList->size(); ++i)
+        out << QString::fromStdString(MessageWithoutTime((*messageList)[i]));
+    return out;
 }
 
 } // namespace
@@ -502,6 +523,139 @@ private slots:
         QVERIFY(!seen().contains("warning:No Graphs"));
         delete chooser;
         delete viewer;
+    }
+
+    // What the user does while the batch's processors run (save, settings,
+    // another file opened) fails no run: the batch ends "Task Complete" with
+    // all its runs and its own chart declarations, and the status bar names
+    // the session and the run.
+    void userActionsDuringABatchAreNotItsErrors()
+    {
+        writeFile(dir + "/processors/static/waitgo.sh", kWaitGo);
+        Orvell w("");
+        w.processors["waitgo"] = ProcInfo(9, "waitgo", "txt", "waitgo.sh", "NONE", "S", "S", 0, 1, {"txt"}, false, "");
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(openTab(&w, file("b.txt", kWaitBatch)));
+        const std::string other = file("other.txt", "@@orvell type=mono ext=txt\n@@chart num=1 name=\xC2\xABother chart"
+                                                    "\xC2\xBB\nx \xC2\xABx\xC2\xBB\ny \xC2\xABy\xC2\xBB\n@@end\nother\n");
+        const std::size_t before = messageList->size();
+        QStringList statuses;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            if (!w.runBusy())
+                return;
+            const QString status = w.statusBar()->currentMessage();
+            if (statuses.contains(status))
+                return;
+            statuses << status;
+            if (statuses.size() == 1) {
+                w.onSaveFile();
+                w.onSettingsOpen();
+                w.onOpenFileStr(other);
+                w.tabs()->setCurrentIndex(0);
+            }
+            writeFile(sessionPath + "/001/0" + std::to_string(statuses.size()) + "/go", "");
+        });
+        ticker.start(20);
+        w.ui.actionPacket->trigger();
+        ticker.stop();
+        QCOMPARE(seen(), QStringList{"information:Task Complete"});
+        QCOMPARE(statuses, (QStringList{"Running session 001, run 1 of 3", "Running session 001, run 2 of 3",
+                                        "Running session 001, run 3 of 3"}));
+        QCOMPARE(w.tabSessions[0].size(), std::size_t(1));
+        QCOMPARE(w.tabSessions[0][0].runsRead, 3);
+        const QStringList logged = messagesSince(before);
+        for (const char* m : {"Saving file b.txt", "Settings window opened", "File opened"})
+            QVERIFY2(logged.contains(m), m);
+        // The batch's charts are its own; the file opened was parsed last.
+        const std::string charts = readFile(sessionPath + "/001/charts.json");
+        QVERIFY2(charts.find("own chart") != std::string::npos, charts.c_str());
+        QVERIFY(charts.find("other chart") == std::string::npos);
+        QCOMPARE(chartMap.at(1).GetName(), std::string("other chart"));
+    }
+
+    // "Yes" to the stop question in the Russian interface: the batch, which
+    // went on while the question stood, stops where it is. It says so in the
+    // log, shows no error box and keeps the run before; the window closes.
+    void aStoppedBatchShowsNoErrorBox()
+    {
+        useShippedLanguage(dir, "ru");
+        BuiltInTexts english(dir);
+        writeFile(dir + "/processors/static/waitgo.sh", kWaitGo);
+        Orvell w("");
+        w.processors["waitgo"] = ProcInfo(9, "waitgo", "txt", "waitgo.sh", "NONE", "S", "S", 0, 1, {"txt"}, false, "");
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(openTab(&w, file("s.txt", kWaitBatch)));
+        const std::size_t before = messageList->size();
+        QStringList statuses;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            if (!w.runBusy())
+                return;
+            const QString status = w.statusBar()->currentMessage();
+            if (statuses.contains(status))
+                return;
+            statuses << status;
+            if (statuses.size() == 1) {
+                // Asked in the first run; the first run goes on to its end.
+                QVERIFY(!w.close());
+                QVERIFY(boxes->standing());
+                writeFile(sessionPath + "/001/01/go", "");
+            } else {
+                QVERIFY(boxes->answerStanding("Yes"));
+            }
+        });
+        ticker.start(20);
+        w.ui.actionPacket->trigger();
+        ticker.stop();
+        QCOMPARE(statuses, (QStringList{QString::fromUtf8("Идёт сеанс 001, расчёт 1 из 3"),
+                                        QString::fromUtf8("Идёт сеанс 001, расчёт 2 из 3")}));
+        QCOMPARE(seen(), QStringList{"question:Stop Calculation"});
+        QCOMPARE(boxes->records[0].text, QString::fromUtf8("Идёт расчёт. Остановить его и закрыть окно?"));
+        QVERIFY(messagesSince(before).contains("The batch 001 was stopped at the user's request in run 2 of 3"));
+        QCOMPARE(w.statusBar()->currentMessage(), QString::fromUtf8("Расчёт остановлен по вашему запросу"));
+        QCOMPARE(w.tabSessions[0].size(), std::size_t(1));
+        QCOMPARE(w.tabSessions[0][0].runsRead, 1);
+        QVERIFY(fs::exists(sessionPath + "/001/02/_start.txt"));
+        QVERIFY(!fs::exists(sessionPath + "/001/02/_finish.txt"));
+        QTRY_VERIFY(!w.isVisible());
+        QCOMPARE(seen(), QStringList{"question:Stop Calculation"});
+    }
+
+    // A batch whose third run of four fails: the boxes say so, and the
+    // property viewer shows the two runs before it with their values and
+    // variables; the failed run has no column.
+    void aFailedRunLeavesTheRunsBeforeItInTheViewer()
+    {
+        writeFile(dir + "/processors/static/third.sh",
+                  "#!/bin/sh\ncase $1 in */03) echo 'third.sh: no convergence' >&2; exit 1 ;; esac\n"
+                  "exec /bin/sh \"$(dirname \"$0\")/example.sh\" \"$@\"\n");
+        Orvell w("");
+        w.processors["third"] = ProcInfo(9, "third", "txt", "third.sh", "NONE", "S", "S", 0, 1, {"txt"}, false, "");
+        QVERIFY(openTab(&w, file("t.txt", "@@orvell type=mono ext=txt\n@@edit\nx 0\n@@param\nx\n@@list\nx 1 2 3 4\n"
+                                          "@@batch\n@@proc default=1\n1 third T\n@@end\nx\n")));
+        w.ui.actionPacket->trigger();
+        QCOMPARE(seen(), (QStringList{"warning:Processing", "information:Task Failed"}));
+        QCOMPARE(boxes->records[1].text,
+                 QStringLiteral("Processing failed\nRun 3 of 4 failed. The session keeps the results of the runs before it."));
+        boxes->records.clear();
+        showVariables = true;
+        w.onShowPropertiesLast();
+        QCOMPARE(seen(), QStringList());
+        auto* viewer = w.findChild<PropertyViewer*>();
+        QVERIFY(viewer);
+        PropertyTableModel* m = viewer->model();
+        QCOMPARE(m->columnCount(), 6 + 2);
+        for (const char* name : {"paramSum", "x"}) {
+            int row = 0;
+            while (row < m->rowCount() && m->text(row, 2) != QLatin1String(name))
+                ++row;
+            QVERIFY2(row < m->rowCount(), name);
+            QCOMPARE(m->text(row, 6).toDouble(), 1.0);
+            QCOMPARE(m->text(row, 7).toDouble(), 2.0);
+        }
     }
 
     void refusalsShowTheirBoxes()

@@ -45,6 +45,22 @@ bool openTab(Orvell* w, const std::string& path)
     return w->tabs()->count() == before + 1;
 }
 
+// A processor that waits (30 s at most) for the test's "go" in its folder or
+// the folder above, then runs the example processor.
+const char* const kWaitGo = "#!/bin/sh\nn=0\n"
+                            "while [ ! -e \"$1/go\" ] && [ ! -e \"$1/../go\" ] && [ $n -lt 600 ]; do\n"
+                            "  sleep 0.05; n=$((n + 1))\ndone\n"
+                            "exec /bin/sh \"$(dirname \"$0\")/example.sh\" \"$@\"\n";
+
+// The messages logged since before, without their time of day.
+QStringList messagesSince(std::size_t before)
+{
+    QStringList out;
+    for (std::size_t i = before; i < messageList->size(); ++i)
+        out << QString::fromStdString(MessageWithoutTime((*messageList)[i]));
+    return out;
+}
+
 // Counts the paint events a widget receives.
 class PaintCounter : public QObject {
 public:
@@ -70,6 +86,7 @@ class RunsWindowTest : public QObject {
     {
         auto w = std::make_unique<Orvell>("");
         w->processors["sleeper"] = ProcInfo(9, "sleeper", "slp", "sleeper.sh", "NONE", "S", "S", 0, 1, {"slp"}, false, "");
+        w->processors["waitgo"] = ProcInfo(9, "waitgo", "wg", "waitgo.sh", "NONE", "S", "S", 0, 1, {"wg"}, false, "");
         return w;
     }
     std::string file(const std::string& name, const std::string& text)
@@ -93,6 +110,7 @@ private slots:
     {
         dir = layRunProgramFolder(tmp.path().toStdString());
         writeFile(dir + "/processors/static/sleeper.sh", "#!/bin/sh\nsleep 2\n");
+        writeFile(dir + "/processors/static/waitgo.sh", kWaitGo);
         boxes = freshWindowState();
     }
 
@@ -346,9 +364,10 @@ private slots:
         QVERIFY(triedClose);
         QVERIFY(!closed);
         QVERIFY(w->isVisible());
-        // Asked whether to stop it, the default "No" kept it running; the
-        // sleeper, never stopped, leaves no result.
+        // Asked whether to stop it, the question stands and the run goes on;
+        // the sleeper, never stopped, leaves no result.
         QCOMPARE(seen(), (QStringList{"question:Stop Calculation", "warning:Processing", "warning:Task Failed"}));
+        QVERIFY(boxes->standing());
         QCOMPARE(boxes->records[0].buttons, (QStringList{"No", "Yes"}));
         QCOMPARE(boxes->records[0].text, QStringLiteral("A calculation is running. Stop it and close the window?"));
         QVERIFY(boxes->records[1].text.endsWith("The result file _property.txt was not found"));
@@ -359,8 +378,9 @@ private slots:
     }
 
     // A close while a processor hangs: "Yes" to the question stops it, its
-    // whole process group, at once; the run fails and leaves no record; then
-    // the window closes after its usual unsaved-tab question.
+    // whole process group, at once; the run says in the log that the user
+    // stopped it, shows no error box, keeps its folder and leaves no record;
+    // then the window closes after its usual unsaved-tab question.
     void closeStopsAHungProcessor()
     {
         writeFile(dir + "/processors/static/hang.sh",
@@ -372,8 +392,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         QVERIFY(openTab(w.get(), file("h.txt", "@@orvell type=mono ext=hng\nzz\n@@proc default=1\n1 hang Hang\n")));
         qobject_cast<QPlainTextEdit*>(w->tabs()->widget(0))->appendPlainText("an unsaved edit");
-        // Stop: yes; the failure box; the unsaved tab: not saved.
-        boxes->script = {{"Yes"}, {"OK"}, {"No"}};
+        // Stop: yes; the unsaved tab: not saved.
+        boxes->script = {{"Yes"}, {"No"}};
+        const std::size_t before = messageList->size();
         const std::string folder = sessionPath + "/001";
         QElapsedTimer clock;
         clock.start();
@@ -391,19 +412,98 @@ private slots:
         ticker.stop();
         QVERIFY(asked >= 0);
         QVERIFY2(ended - asked < orvtest::scaled(5000), qPrintable(QString::number(ended - asked)));
-        QCOMPARE(seen(), (QStringList{"question:Stop Calculation", "warning:Processing Error"}));
-        // The failure says why, after the message.
-        QVERIFY2(boxes->records[1].text.endsWith("Error while running the handler command\nhang.sh: waiting for ever"),
-                 qPrintable(boxes->records[1].text));
+        QCOMPARE(seen().first(), QStringLiteral("question:Stop Calculation"));
+        QVERIFY(messagesSince(before).contains("The calculation 001 was stopped at the user's request"));
+        QVERIFY(!messagesSince(before).join('\n').contains("Error while running the handler command"));
+        QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("The calculation was stopped at your request"));
         QCOMPARE(w->tabSessions.count(0), std::size_t(0));
+        QVERIFY(fs::exists(folder + "/h.txt"));
         QVERIFY(!fs::exists(folder + "/_finish.txt"));
         // Nothing of the processor is left.
         const int pid = std::atoi(readFile(folder + "/hang.pid").c_str());
         const int child = std::atoi(readFile(folder + "/child.pid").c_str());
         QTRY_VERIFY(!orvtest::processRuns(pid) && !orvtest::processRuns(child));
-        // Then the window closes, asking about the unsaved tab first.
+        // Then the window closes, asking about the unsaved tab first; no
+        // error box came.
         QTRY_VERIFY(!w->isVisible());
-        QCOMPARE(seen().last(), QStringLiteral("question:Unsaved changes"));
+        QCOMPARE(seen(), (QStringList{"question:Stop Calculation", "question:Unsaved changes"}));
+    }
+
+    // The stop question does not hold the run up: it ends while the question
+    // stands, and "Yes" then closes the window as asked.
+    void aStandingQuestionHoldsNothingUp()
+    {
+        auto w = build();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(openTab(w.get(), file("q.txt", "@@orvell type=mono ext=wg\nzz\n@@proc default=1\n1 waitgo W\n")));
+        bool asked = false;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            if (asked || !w->runBusy())
+                return;
+            asked = true;
+            QVERIFY(!w->close());
+            // The processor goes on to its end while the question stands.
+            writeFile(sessionPath + "/001/go", "");
+        });
+        ticker.start(20);
+        w->onCalculate(false);
+        ticker.stop();
+        QVERIFY(asked);
+        QCOMPARE(seen(), (QStringList{"question:Stop Calculation", "information:Task Complete"}));
+        QCOMPARE(w->tabSessions[0].size(), std::size_t(1));
+        QVERIFY(w->isVisible());
+        QVERIFY(boxes->answerStanding("Yes"));
+        QTRY_VERIFY(!w->isVisible());
+    }
+
+    // What the user does while a processor runs (saves the file, opens the
+    // settings and another file) is no error of the run: it ends "Task
+    // Complete" with its record, and the user's messages stay in the log.
+    // What would parse the run's own file again (reload, clone) is refused
+    // meanwhile with a box that holds nothing up.
+    void userActionsDuringARunAreNotItsErrors()
+    {
+        auto w = build();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(openTab(w.get(), file("w.txt", "@@orvell type=mono ext=wg\n@@job id=MINE\n@@edit\nx 2\n@@param\nx\n"
+                                              "@@proc default=1\n1 waitgo W\n@@end\nx\n")));
+        const std::string other = file("other.txt", "@@orvell type=mono ext=txt\n@@job id=OTHER\n@@end\nother\n");
+        const std::size_t before = messageList->size();
+        bool acted = false;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            if (acted || !w->runBusy())
+                return;
+            acted = true;
+            w->onSaveFile();
+            w->onSettingsOpen();
+            w->onOpenFileStr(other);
+            w->tabs()->setCurrentIndex(0);
+            w->reloadSymbols();
+            w->onClone();
+            writeFile(sessionPath + "/001-MINE/go", "");
+        });
+        ticker.start(20);
+        w->onCalculate(false);
+        ticker.stop();
+        QVERIFY(acted);
+        QCOMPARE(seen(),
+                 (QStringList{"information:Calculation", "information:Calculation", "information:Task Complete"}));
+        QCOMPARE(w->tabSessions[0].size(), std::size_t(1));
+        QCOMPARE(w->tabSessions[0][0].runsRead, 1);
+        QVERIFY(fs::exists(sessionPath + "/001-MINE/_property.txt"));
+        const QStringList logged = messagesSince(before);
+        for (const QString& m : {QStringLiteral("Saving file w.txt"), QStringLiteral("Settings window opened"),
+                                 QStringLiteral("File opened"),
+                                 QStringLiteral("Reload is not possible while w.txt is being calculated"),
+                                 QStringLiteral("Clone or Duplicate is not possible while w.txt is being calculated")})
+            QVERIFY2(logged.contains(m), qPrintable(m + "\n" + logged.join('\n')));
+        // The file the user opened is the one parsed last.
+        QCOMPARE(jobId, std::string("OTHER"));
+        QCOMPARE(w->tabs()->count(), 2);
     }
 
     // Results > Charts and the other openers after a tab's only run failed:

@@ -252,6 +252,7 @@ TEST(GuardedRun, TheLogKeepsHeadAndTailAndTheLastErrorLine)
         {tmp.path(), log, false}, guard);
     ASSERT_TRUE(r.started) << r.error;
     EXPECT_EQ(r.lastErrorLine, "*ERROR in deck: bad card");
+    EXPECT_EQ(r.lastOutputLine, "last out");
     const std::string text = orvtest::readBytes(log);
     const std::string marker =
         "\n... " + std::to_string(r.outputBytes - 2000) + " bytes of output left out ...\n";
@@ -270,6 +271,7 @@ TEST(GuardedRun, TheLogKeepsHeadAndTailAndTheLastErrorLine)
     EXPECT_EQ(orvtest::readBytes(log), "one\ntwo\n");
     EXPECT_EQ(small.outputDropped, 0u);
     EXPECT_EQ(small.lastErrorLine, "");
+    EXPECT_EQ(small.lastOutputLine, "two");
 }
 
 // The caller killed outright (kill -9): its guard ends the program and the

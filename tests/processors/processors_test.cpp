@@ -528,6 +528,40 @@ TEST_F(SampleTest, DynamicTemplateKeepsValuesAsData)
     }
 }
 
+// The dynamic example's exit status says whether it did its work: 0 with its
+// result, 2 without one (no session folder, values damaged).
+TEST_F(SampleTest, DynamicTemplateExitsWithItsOutcome)
+{
+    const int file = openSample("example.orv");
+    const std::string script = parserTextNormalize(
+        readAll(runtimeDir() + "/processors/dynamic/example_dynamic.sh"), file, true);
+    // The line that ends the last value.
+    const std::size_t cut = script.rfind("\nORV");
+    ASSERT_NE(cut, std::string::npos);
+    struct Case {
+        const char* name;
+        std::string script;
+        bool folder;   // its first argument is the session folder
+        int status;
+    };
+    const Case cases[] = {
+        {"its work done", script, true, 0},
+        {"no session folder", script, false, 2},
+        {"the last value's end cut off", script.substr(0, cut + 1), true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folders f;
+        writeAll(f.session + "/DynProcessor.bat", c.script + "\n");
+        const std::string folder = c.folder ? f.session : f.session + "/absent";
+        const orv::RunResult r =
+            orv::runScript(f.session + "/DynProcessor.bat", {folder, "NULL", "-param"}, {f.work, f.root + "/dyn.log", false});
+        ASSERT_TRUE(r.started) << r.error;
+        EXPECT_EQ(r.exitCode, c.status) << readAll(f.root + "/dyn.log");
+        EXPECT_EQ(fs::exists(f.session + "/_property.txt"), c.status == 0);
+    }
+}
+
 // -------------------------------------------------------------- CalculiX
 
 TEST_F(SampleTest, CantileverHeaderDeclaresItsRun)

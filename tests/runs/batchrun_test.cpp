@@ -15,6 +15,7 @@
 #include "recordedboxes.h"
 #include "runs/runstate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -89,7 +90,8 @@ class BatchRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(freshRunProgram(program, {"static/example.sh", "static/calculix.sh", "static/calculix_results.py"}));
+        ASSERT_TRUE(freshRunProgram(program, {"static/example.sh", "static/calculix.sh", "static/calculix_results.py",
+                                              "dynamic/example_dynamic.sh"}));
         writeAll(program + "/processors/static/packet.sh", kPacket);
         // Fails (writes no result) in the folder of the second iteration.
         writeAll(program + "/processors/static/second.sh",
@@ -401,8 +403,10 @@ TEST_F(BatchRun, FailuresStopWhereTheyShould)
     };
     const std::string head = "@@orvell type=mono ext=txt\n@@edit\nx 0\n@@param\nx\n@@batch\n";
     const std::vector<Case> cases = {
+        // The run before the failure stays the session's.
         {"processor fails in iteration 2", "second", head + "@@list\nx 1 2 3\n@@end\nx\n",
-         {"Processing", "Task Failed"}, "_property.txt was not found", {"01", "02", "03", "_REPORT"}, 0, "01", "03"},
+         {"Processing", "Task Failed"}, "_property.txt was not found", {"01", "02", "03", "_REPORT", "charts.json"}, 1,
+         "01", "03"},
         {"math fails in iteration 2", "example", head + "@@math\ny = 1/(x-2)\n@@list\nx 1 2 3\n@@end\nx\n",
          {"Processing Error", "Task Failed"}, "ZeroDivisionError", {"01", "_REPORT"}, 0, "", "01"},
         {"expansion fails in iteration 1", "example", head + "@@list\nx 0 1\n@@end\n{1/x}\n",
@@ -423,7 +427,7 @@ TEST_F(BatchRun, FailuresStopWhereTheyShould)
          "is not configured", {}, 0, "", ""},
         {"result is a FIFO", "fifo", head + "@@list\nx 1 2\n@@end\nx\n", {"Processing", "Task Failed"},
          "Error while reading the result file", {"01", "02", "_REPORT"}, 0, "", "02"},
-        {"empty result", "empty", head + "@@list\nx 1 2\n@@end\nx\n", {"Processing"},
+        {"empty result", "empty", head + "@@list\nx 1 2\n@@end\nx\n", {"Processing", "Task Failed"},
          "Error while reading the result file", {"01", "02", "_REPORT"}, 0, "02", ""},
         {"unreadable packet result", "badpacket", head + "@@list\nx 1 2\n@@end\nx\n", {"Task Failed"},
          "Error while reading the result file", {"01", "02", "_REPORT", "_property.txt", "charts.json"}, 1, "02", ""},
@@ -474,6 +478,117 @@ TEST_F(BatchRun, FailuresStopWhereTheyShould)
             EXPECT_EQ(state.tabSessions[file][0].GetCalcTimes().size(), 2u);
         }
     }
+}
+
+// A run that fails takes none of the runs before it with it: the record,
+// the viewers' source, keeps them with their values, references and macros,
+// and the boxes say the batch failed, and where.
+TEST_F(BatchRun, AFailedRunKeepsTheRunsBeforeIt)
+{
+    struct Case {
+        const char* name;
+        const char* failing;               // the iteration folder the processor fails in
+        std::string fails;                 // how it fails there
+        std::vector<std::string> titles;
+        std::string message;               // a fragment of a message of the failure
+        int kept;                          // runs the record keeps; 0: no record
+    };
+    const std::string example = "/bin/sh \"$(dirname \"$0\")/example.sh\" \"$@\"";
+    const Case cases[] = {
+        {"no result in run 3", "03", "echo 'solver: no convergence' >&2; exit 1", {"Processing", "Task Failed"},
+         "The result file _property.txt was not found", 2},
+        {"exit 3 after its result in run 3", "03", example + "; echo 'solver: diverged' >&2; exit 3",
+         {"Processing error", "Task Failed"}, "The handler failing failed : solver: diverged (exit status 3)", 2},
+        {"unreadable result in run 3", "03", "printf '{\\n : {\\n}\\n' > \"$1/_property.txt\"",
+         {"Processing", "Task Failed"}, "Error while reading the result file", 2},
+        {"no result in run 1", "01", "exit 1", {"Processing", "Task Failed"},
+         "The result file _property.txt was not found", 0},
+    };
+    state.processors["failing"] = ProcInfo(1, "failing", "txt", "failing.sh", "", "S", "S", 0, 1, {"txt"}, false, "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeAll(program + "/processors/static/failing.sh",
+                 "#!/bin/sh\ncase $1 in */" + std::string(c.failing) + ") " + c.fails + "; exit $? ;; esac\n" +
+                     "exec " + example + "\n");
+        fs::remove_all(sessionPath);
+        boxes.boxes.clear();
+        state.tabSessions.clear();
+        const int file = open("kept.txt", "@@orvell type=mono ext=txt\n@@edit\nx 0\n@@math\ny = x*2\n@@param\nx\n"
+                                          "@@ref\nparamSum y\n@@list\nx 1 2 3 4\n@@batch\n"
+                                          "@@chart num=1 name=\xC2\xABsum\xC2\xBB\nx \xC2\xABx\xC2\xBB\n"
+                                          "Example.paramSum \xC2\xABsum\xC2\xBB\n@@end\nx\n");
+        const std::size_t before = messageList->size();
+        EXPECT_FALSE(state.PacketProcess("failing", file));
+        EXPECT_EQ(boxes.titles(), c.titles);
+        const std::string where = c.failing == std::string("01") ? "1" : "3";
+        EXPECT_EQ(boxes.boxes.back().text, "Processing failed\nRun " + where + " of 4 failed." +
+                                               (c.kept ? " The session keeps the results of the runs before it." : ""));
+        const std::vector<std::string> added = testenv::newMessages(before);
+        for (const std::string& m : {c.message, "The batch 001 failed in run " + where + " of 4"}) {
+            EXPECT_TRUE(std::any_of(added.begin(), added.end(), [&](const std::string& a) { return contains(a, m); }))
+                << m;
+        }
+        const std::string run = sessionPath + "/001";
+        if (!c.kept) {
+            EXPECT_EQ(state.tabSessions.count(file), 0u);
+            EXPECT_FALSE(orv::pathExists(run + "/charts.json"));
+            continue;
+        }
+        ASSERT_EQ(state.tabSessions[file].size(), 1u);
+        const SessionResult& r = state.tabSessions[file][0];
+        EXPECT_EQ(r.runsRead, c.kept);
+        const std::vector<std::string> sums = values(r, "paramSum");
+        ASSERT_EQ(sums.size(), 2u);
+        EXPECT_DOUBLE_EQ(std::atof(sums[0].c_str()), 1.0);
+        EXPECT_DOUBLE_EQ(std::atof(sums[1].c_str()), 2.0);
+        // Each run against its own reference, with its own macros.
+        std::vector<std::string> refs;
+        for (const auto& group : r.propRefs)
+            if (group.count("paramSum"))
+                refs = group.at("paramSum");
+        ASSERT_EQ(refs.size(), 2u);
+        EXPECT_DOUBLE_EQ(std::atof(refs[1].c_str()), 4.0);
+        EXPECT_EQ(r.runMacros.at("x"), (std::vector<std::string>{"1", "2"}));
+        EXPECT_EQ(r.runMacros.at("y"), (std::vector<std::string>{"2", "4"}));
+        EXPECT_EQ(r.GetCalcTimes().size(), 2u);
+        EXPECT_EQ(r.GetSessionSizes().size(), 2u);
+        // The session files agree with the record: the kept runs are complete.
+        for (const char* kept : {"01", "02"})
+            EXPECT_TRUE(contains(readAll(run + "/" + kept + "/_session.txt"), "CalculationTime")) << kept;
+        EXPECT_FALSE(contains(readAll(run + "/03/_session.txt"), "CalculationTime"));
+        EXPECT_TRUE(contains(readAll(run + "/charts.json"), "sum"));
+        // A failed launch ends the launches; a result read afterwards, only the reading.
+        const bool readFailed = contains(c.name, "unreadable");
+        EXPECT_EQ(orv::pathExists(run + "/04/_start.txt"), readFailed);
+        EXPECT_FALSE(contains(readAll(run + "/04/_session.txt"), "CalculationTime"));
+        // A chart of the session draws the two runs.
+        state.tab = file;
+        state.onGraphCreate("chartProp Example.paramSum", "", 0, false, false);
+        const std::string graph = readAll(programDir + "/scripts/graph.txt");
+        EXPECT_TRUE(contains(graph, "\n1 2 \n")) << graph;
+    }
+}
+
+// A dynamic processor's template is expanded with each run's own values.
+TEST_F(BatchRun, ADynamicProcessorGetsEachRunsValues)
+{
+    state.processors["example_dynamic"] =
+        ProcInfo(1, "example_dynamic", "txt", "example_dynamic.sh", "", "D", "D", 0, 1, {"txt"}, false, "");
+    const int file = open("dyn.txt", "@@orvell type=mono ext=txt\n@@mtype\ntitle str\ncount int\nlength real\n"
+                                     "@@edit\ntitle \"Beam\"\ncount 4\nlength 2.5\n@@math\nlength = count*0.5\n"
+                                     "@@list\ncount 1 2 3\n@@batch\n@@end\nx\n");
+    ASSERT_TRUE(state.PacketProcess("example_dynamic", file)) << (boxes.texts().empty() ? "" : boxes.texts()[0]);
+    ASSERT_EQ(state.tabSessions[file].size(), 1u);
+    const std::vector<std::string> counts = values(state.tabSessions[file][0], "count");
+    const std::vector<std::string> lengths = values(state.tabSessions[file][0], "length");
+    ASSERT_EQ(counts.size(), 3u);
+    ASSERT_EQ(lengths.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(std::atoi(counts[i].c_str()), i + 1);
+        EXPECT_DOUBLE_EQ(std::atof(lengths[i].c_str()), 0.5 * (i + 1));
+    }
+    // Afterwards the store holds the last run's values.
+    EXPECT_EQ((*macrores)[static_cast<std::size_t>(file)].GetMacro("count", false), "3");
 }
 
 TEST_F(BatchRun, PacketIterationRunsInTheFolderItPrepared)

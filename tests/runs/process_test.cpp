@@ -16,6 +16,7 @@
 #include "runs/command.h"
 #include "runs/runstate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -348,7 +349,8 @@ TEST_F(ProcessTest, FailuresReportAndWriteNothingOutside)
         {"missing program", "absent", "", plain, {"Processing Error"}, "Unable to open file", true},
         {"missing template", "absent_dynamic", "", plain, {"Processing Error"}, "absent_dynamic.sh", true},
         {"program outside its folder", "climber", "", plain, {"Processing Error"}, "cannot be part of a file path", true},
-        {"killed by a signal", "killed", "", plain, {"Processing Error"}, "Error while running the handler command", true},
+        {"killed by a signal", "killed", "", plain, {"Processing Error"}, "The handler killed failed : killed by signal 9",
+         true},
         {"unconfigured", "nosuch", "", plain, {"Process Error"}, "is not configured", false},
         {"hostile job id", "example", "../evil", plain, {"Processing Error"}, "cannot be part of a file path", false},
         {"param without macro", "example", "", "@@orvell type=mono ext=txt\n@@mtype\nn int\n@@edit\nn 1\n@@param\nn\n",
@@ -440,7 +442,8 @@ TEST_F(ProcessTest, AFailedRunSaysWhyInTheBox)
     const std::string result = sessionPath + "/001/_property.txt";
     const Case cases[] = {
         {"says", {"Processing", "Task Failed"}, "The result file _property.txt was not found", why},
-        {"dies", {"Processing Error"}, "Error while running the handler command", "*ERROR in deck: bad card"},
+        // Killed: the message names the signal after the processor's last line.
+        {"dies", {"Processing Error"}, "The handler dies failed : *ERROR in deck: bad card (killed by signal 9)", ""},
         {"badresult", {"Processing", "Task Failed"}, "Error while reading the result file " + result,
          "cut short: disk full"},
         {"noexec", {"Processing Error"}, "Error while running the handler command",
@@ -474,6 +477,87 @@ TEST_F(ProcessTest, AFailedRunSaysWhyInTheBox)
     EXPECT_FALSE(state.LaunchProcessor(folder, "says", {"NULL"}, {"-param"}, file));
     ASSERT_EQ(boxes.titles(), (std::vector<std::string>{"Processing"}));
     EXPECT_EQ(boxes.boxes[0].text.substr(9), "The result file _property.txt was not found\n" + why);
+}
+
+// A processor's end decides its run: the exit status and the result file it
+// left. Each row's processor ends so as a single run, and as the second run
+// of a batch whose first run ends well, which the batch then keeps.
+TEST_F(ProcessTest, ExitStatusesDecideRunsAndIterations)
+{
+    struct Case {
+        const char* name;
+        bool result;                       // the example's result written first
+        const char* end;                   // then the processor ends so
+        std::vector<std::string> single;   // the boxes of the single run
+        std::vector<std::string> batch;    // the boxes of the batch
+        std::string message;               // what the first box says first
+        bool good;                         // the run is kept, and the batch keeps both runs
+    };
+    const std::string why = "solver: diverged at step 7";
+    const std::string pe029 = "The handler ends failed : " + why;
+    const std::string pf001 = "The result file _property.txt was not found";
+    const Case cases[] = {
+        {"exit 0 with results", true, "exit 0", {"Task Complete"}, {"Task Complete"}, "", true},
+        {"exit 3 with results", true, "exit 3", {"Processing Error"}, {"Processing error", "Task Failed"},
+         pe029 + " (exit status 3)", false},
+        {"killed with results", true, "kill -9 $$", {"Processing Error"}, {"Processing error", "Task Failed"},
+         pe029 + " (killed by signal 9)", false},
+        {"exit 0 without results", false, "exit 0", {"Processing", "Task Failed"}, {"Processing", "Task Failed"},
+         pf001 + "\n" + why, false},
+        {"exit 3 without results", false, "exit 3", {"Processing", "Task Failed"}, {"Processing", "Task Failed"},
+         pf001 + "\n" + why, false},
+    };
+    state.processors["ends"] = ProcInfo(1, "ends", "txt", "ends.sh", "", "S", "S", 0, 1, {"txt"}, false, "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The single run's folder is 001, the batch's second run 001/02.
+        writeAll(program + "/processors/static/ends.sh",
+                 std::string("#!/bin/sh\nexample=\"$(dirname \"$0\")/example.sh\"\n"
+                             "case $1 in */001|*/02) ;; *) exec /bin/sh \"$example\" \"$@\" ;; esac\n") +
+                     (c.result ? "/bin/sh \"$example\" \"$@\" || exit 9\n" : "") + "echo 'solving'\necho '" + why +
+                     "' >&2\n" + c.end + "\n");
+        for (const bool batch : {false, true}) {
+            SCOPED_TRACE(batch ? "batch" : "single run");
+            fs::remove_all(sessionPath);
+            boxes.boxes.clear();
+            state.tabSessions.clear();
+            state.sessionCounter = 0;
+            const int file = openRunFile(program, "ends.txt",
+                                         batch ? "@@orvell type=mono ext=txt\n@@edit\nx 0\n@@param\nx\n"
+                                                 "@@list\nx 1 2\n@@batch\n@@end\nx\n"
+                                               : "@@orvell type=mono ext=txt\nhello\n",
+                                         batch);
+            const std::size_t before = messageList->size();
+            const bool done = batch ? state.PacketProcess("ends", file) : state.Process("ends", file);
+            EXPECT_EQ(done, c.good);
+            EXPECT_EQ(boxes.titles(), batch ? c.batch : c.single);
+            if (!c.message.empty()) {
+                ASSERT_FALSE(boxes.boxes.empty());
+                EXPECT_EQ(boxes.boxes[0].text.substr(9), c.message);   // after the time of day
+            }
+            const std::vector<std::string> added = testenv::newMessages(before);
+            const auto logged = [&added](const std::string& text) {
+                return std::any_of(added.begin(), added.end(),
+                                   [&](const std::string& m) { return m.find(text) != std::string::npos; });
+            };
+            EXPECT_EQ(logged("The handler ends failed"), !c.good && c.result);
+            if (!batch) {
+                EXPECT_EQ(state.tabSessions.count(file), c.good ? 1u : 0u);
+                EXPECT_EQ(orv::isRegularFile(sessionPath + "/001/_property.txt"), c.result);
+                continue;
+            }
+            // The batch says where it failed and keeps the run before.
+            EXPECT_EQ(logged("The batch 001 failed in run 2 of 2"), !c.good);
+            ASSERT_EQ(state.tabSessions[file].size(), 1u);
+            const SessionResult& record = state.tabSessions[file][0];
+            EXPECT_EQ(record.runsRead, c.good ? 2 : 1);
+            EXPECT_EQ(record.GetCalcTimes().size(), c.good ? 2u : 1u);
+            if (!c.good) {
+                EXPECT_EQ(boxes.boxes.back().text,
+                          "Processing failed\nRun 2 of 2 failed. The session keeps the results of the runs before it.");
+            }
+        }
+    }
 }
 
 // Whatever a processor prints, its log keeps the head and the tail, and
