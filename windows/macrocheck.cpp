@@ -86,12 +86,18 @@ void MacroWindow::onCellChange(int row, int column)
         return;
     }
     trace.line("result " + result);
-    // An int takes whole numbers only (2.5 typed, or 5/2), as a real takes
-    // numbers only: refused with the same message.
-    if (s.typeCheck(name) == "int" && !macroWholeNumber(result)) {
-        LogMessage("ME002", name, result);
-        refuse(GetLastMessage());
-        return;
+    // An int takes whole numbers only (2.5 typed, or 5/2): ME005, or ME002
+    // for no number at all, as a real refuses a word. A whole number within
+    // rounding noise (4.0, 0.3/0.1) is that number, and the checks below
+    // see it as a Python int.
+    if (s.typeCheck(name) == "int") {
+        std::string whole;
+        if (macroWholeText(result, whole) != MacroWhole::Whole) {
+            LogIntRefusal(name, result);
+            refuse(GetLastMessage());
+            return;
+        }
+        result = whole;
     }
 
     // The checks judge the typed value: in the module by name, in the store
@@ -174,7 +180,7 @@ bool MacroWindow::onCheckButton()
         module += funcs;
     if (CheckBlock(fileIndex, "math"))
         for (const std::string& line : GetBlockData(fileIndex, "math")) {
-            const std::string lines = FormulaModuleLines(line);
+            const std::string lines = FormulaModuleLines(line, &s);
             trace.line("formula " + lines);
             module += lines;
             edit += lines;

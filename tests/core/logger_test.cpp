@@ -60,14 +60,16 @@ protected:
 
 } // namespace
 
-TEST_F(Logger, TableHas136Codes)
+TEST_F(Logger, TableHas137Codes)
 {
     // 121 inherited codes, the batch and chart refusals PF004 to PF006, the
     // run refusals PE025 to PE028, the viewer chooser's ER011, the settings
     // window's SE006 and SE007, the codes that give each use of a once
-    // shared code its own: SE008 to SE010 and IE011, and the comment mark's
-    // warning SE011.
-    EXPECT_EQ(messageTable.size(), 136u);
+    // shared code its own: SE008 to SE010 and IE011, the comment mark's
+    // warning SE011, and an int macro's refusal of a number that is no
+    // whole number, ME005.
+    EXPECT_EQ(messageTable.size(), 137u);
+    EXPECT_EQ(messageTable["ME005"], "The int macro % s takes whole numbers : % s");
     EXPECT_EQ(messageTable["PE028"], "The dynamic template % s could not be expanded : % s");
     EXPECT_EQ(messageTable["ER011"], "The viewer % s could not be started : % s");
     EXPECT_EQ(messageTable["PE025"], "The name % s cannot be part of a file path");

@@ -300,8 +300,9 @@ private slots:
         QCOMPARE(QString::fromStdString(w.currentValues[name]), stored);
     }
 
-    // An int takes whole numbers only: any other result is refused with
-    // ME002, as a real refuses a word, and the value in force stays.
+    // An int takes whole numbers only: a result within rounding noise of one
+    // is that number; any other result is refused with ME005, and the value
+    // in force stays.
     void intTakesWholeNumbers_data()
     {
         QTest::addColumn<QString>("typed");
@@ -309,6 +310,9 @@ private slots:
         QTest::newRow("whole") << "7" << "7";
         QTest::newRow("negative") << "-3" << "-3";
         QTest::newRow("whole product") << "2*3" << "6";
+        QTest::newRow("a point and a zero") << "7.0" << "7";
+        QTest::newRow("exponent") << "1e3" << "1000";
+        QTest::newRow("rounding noise") << "0.3/0.1" << "3";
         QTest::newRow("fraction") << "2.5" << "";
         QTest::newRow("quotient") << "5/2" << "";
     }
@@ -328,8 +332,7 @@ private slots:
         QCOMPARE(w.table->item(1, 1)->text(), kept);
         if (stored.isEmpty()) {
             QCOMPARE(logged.size(), std::size_t(1));
-            QVERIFY2(QString::fromStdString(logged[0]).mid(9).startsWith("Variable valuen is not a number2.5"),
-                     logged[0].c_str());
+            QCOMPARE(QString::fromStdString(logged[0]).mid(9), QStringLiteral("The int macro n takes whole numbers : 2.5"));
             QCOMPARE(w.ui->plainTextEdit->toPlainText(), QString::fromStdString(logged[0]));
         } else {
             QVERIFY2(logged.empty(), logged.empty() ? "" : logged[0].c_str());
