@@ -407,6 +407,33 @@ private slots:
         QCOMPARE(w.ui->lineEdit->text(), QString("beam-param02"));
     }
 
+    // A duplicate's inline expressions see each value in the form a single
+    // run's expansion gives it: an unchanged real as its edit text, an int
+    // as a Python int, a typed value as Python gave it back.
+    void duplicateWritesWhatASingleRunWrites_data()
+    {
+        QTest::addColumn<QString>("typed");  // for span; empty: unchanged
+        QTest::addColumn<QString>("written");
+        QTest::newRow("unchanged") << "" << "2000 4 mesh_2000_4.inp 40 2000 0.5";
+        QTest::newRow("typed") << "2500" << "2500 4 mesh_2500_4.inp 40 2500 0.5";
+    }
+    void duplicateWritesWhatASingleRunWrites()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        const int file = open("span.txt", "@@orvell type=mono ext=txt\n@@mtype\nn int\nspan real\n"
+                                          "@@edit\nspan 2000\nn 4.0\nh 0.5\n@@end\n"
+                                          "{span} {n} mesh_{span}_{n}.inp {n*10} span h\n");
+        const std::string single = parserTextNormalize(TextUnBlock(file), file, true);
+        if (typed.isEmpty())
+            QCOMPARE(QString::fromStdString(single), written + "\n");
+        MacroWindow w(file, "Orvell", TextUnBlock(file), false);
+        if (!typed.isEmpty())
+            w.table->item(0, 1)->setText(typed);
+        QVERIFY(w.onStartTextButton());
+        QCOMPARE(QString::fromStdString(testenv::readAll(dir->file("span-param01.txt"))), written + "\n\n");
+    }
+
     void threeInstantDuplicates()
     {
         const int file = open("beam.txt", kBeam);
