@@ -145,12 +145,6 @@ MacroWhole macroWholeText(const std::string& text, std::string& whole)
     return MacroWhole::Whole;
 }
 
-bool macroWholeNumber(const std::string& text)
-{
-    std::string unused;
-    return macroWholeText(text, unused) == MacroWhole::Whole;
-}
-
 void LogIntRefusal(const std::string& name, const std::string& value)
 {
     double unused = 0.0;

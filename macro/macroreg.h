@@ -17,8 +17,6 @@ bool macroNumber(const std::string& text, double& value);
 // exactly, however many.
 enum class MacroWhole { Whole, NotWhole, NotANumber };
 MacroWhole macroWholeText(const std::string& text, std::string& whole);
-// The rule's answer alone: true for a number that is a whole number.
-bool macroWholeNumber(const std::string& text);
 // Logs why an int macro refuses a value: ME002 when it is no number, ME005
 // when it is no whole number. For a text macroWholeText does not take.
 void LogIntRefusal(const std::string& name, const std::string& value);
