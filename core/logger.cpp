@@ -169,6 +169,7 @@ void buildMessageTable()
         {"ME002", "Variable value% s is not a number% s"},
         {"ME003", "Invalid inline expression% s"},
         {"ME004", "Incorrect variable type% s"},
+        {"ME005", "The int macro % s takes whole numbers : % s"},
         {"FE001", "Unable to open file % s"},
         {"FE002", "Unable to write file % s"},
         {"FE004", "Files cannot be saved into the program folder : % s"},

@@ -68,6 +68,23 @@ struct Creation {
     bool initFlag = false;
 };
 
+// Per file, the value each edit-block number macro is bound to in the file's
+// module: the text as written for a real, the whole number for an int.
+std::map<int, std::map<std::string, std::string>>& editValues()
+{
+    static std::map<int, std::map<std::string, std::string>> values;
+    return values;
+}
+
+// An int macro's Python name takes the whole number its store keeps once the
+// value is stored, so scripts compute with a Python int, as getMacro gives.
+std::string intRereadLine(const Macros& store, const std::string& name, const std::string& indent)
+{
+    if (store.typeCheck(name) != "int")
+        return std::string();
+    return indent + name + "=macroAPI.getMacro('" + name + "')\n";
+}
+
 // A line ends the operation through this, as a failed text position would.
 [[noreturn]] void malformed(const std::string& what, const std::string& line)
 {
@@ -159,7 +176,11 @@ bool valueLine(Creation& c, const std::string& L, Macros& store)
             LogMessage("ME002", name, "");
             return false;
         }
-        assignment = name + "=" + value;
+        // An int is bound to the whole number the store keeps (4.0 and 1e3
+        // as 4 and 1000): a Python int, as getMacro gives it.
+        const std::string bound = store.typeCheck(name) == "int" ? store.values[name] : value;
+        editValues()[c.file][name] = bound;
+        assignment = name + "=" + bound;
     } else {
         // Text values go in as Python literals, whatever quotes or
         // backslashes they hold.
@@ -243,6 +264,7 @@ void mathLine(Creation& c, std::string line, Macros& store)
         return; // nothing assigned, nothing to store
     store.AddCommLog(name, comment);
     math += "macroAPI.setMacro('" + name + "'," + name + ")\n";
+    math += intRereadLine(store, name, "");
     c.mathGetters += name + "=macroAPI.getMacro('" + name + "')\n";
     macroNameList.push_back(name);
 }
@@ -457,7 +479,7 @@ std::string scriptStep(Creation& c, bool packet)
 
 } // namespace
 
-std::string FormulaModuleLines(std::string line)
+std::string FormulaModuleLines(std::string line, const Macros* store)
 {
     if (blankLine(line))
         return std::string();
@@ -466,9 +488,26 @@ std::string FormulaModuleLines(std::string line)
         line = splitMathLine(line, comment);
     const std::string name = formulaName(line);
     std::string out = line + "\n";
-    if (!name.empty())
+    if (!name.empty()) {
         out += "macroAPI.setMacro('" + name + "'," + name + ")\n";
+        if (store)
+            out += intRereadLine(*store, name, "");
+    }
     return out;
+}
+
+std::string IntRereadLine(const Macros& store, const std::string& name, const std::string& indent)
+{
+    return intRereadLine(store, name, indent);
+}
+
+std::string MacroEditValue(int file, const std::string& name)
+{
+    const auto f = editValues().find(file);
+    if (f == editValues().end())
+        return std::string();
+    const auto v = f->second.find(name);
+    return v == f->second.end() ? std::string() : v->second;
 }
 
 std::string macroModuleName(int file) { return "macroScript" + std::to_string(file); }
@@ -498,6 +537,7 @@ std::string MacroCreate(std::string text, int file, std::string mode, bool packe
     macroLines.clear();
     mathLines.clear();
     scriptLines.clear();
+    editValues().erase(file);
 
     // Scripts run against the file being created.
     const CurrentFileScope scripts(file);

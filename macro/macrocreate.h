@@ -4,6 +4,7 @@
 
 #include <string>
 
+class Macros;
 namespace orv { class TraceWriter; }
 
 // "PE003" after a complete run, "PE005" after the first failing step (each
@@ -18,8 +19,20 @@ bool ReadReferences(int file, orv::TraceWriter* trace = nullptr);
 
 // The lines one formula of the "math" block gives in a generated module:
 // the formula without its comment and, when it assigns a name, the call
-// that stores the result. Empty for a blank line.
-std::string FormulaModuleLines(std::string line);
+// that stores the result; for an int macro of store, a line that binds the
+// name to the whole number stored. Empty for a blank line.
+std::string FormulaModuleLines(std::string line, const Macros* store = nullptr);
+
+// For an int macro of store: indent, then the line that binds its Python
+// name to the whole number the store keeps ("n=macroAPI.getMacro('n')");
+// empty for other macros. Follows the call that stores a computed value.
+std::string IntRereadLine(const Macros& store, const std::string& name, const std::string& indent);
+
+// The value an edit-block number macro of the file is bound to in the
+// file's module since its last creation: the text as written for a real
+// ("2000", "2.5e3"), the whole number for an int ("4" for 4.0); empty for
+// any other name.
+std::string MacroEditValue(int file, const std::string& name);
 
 // Name and path of the generated module of a file.
 std::string macroModuleName(int file);

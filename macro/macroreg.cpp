@@ -2,6 +2,7 @@
 #include "macro/Macros.h"
 #include "macro/macroreg.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -81,21 +82,73 @@ bool macroNumber(const std::string& text, double& value)
     return true;
 }
 
-bool macroWholeNumber(const std::string& text)
+namespace {
+
+// |x - round(x)| within this of a whole number is rounding noise.
+double wholeNoise(double x) { return 1e-9 * std::max(1.0, std::fabs(x)); }
+
+// Adds one to a text of decimal digits.
+std::string plusOne(std::string digits)
 {
-    double unused = 0.0;
-    if (!macroNumber(text, unused))
-        return false;
+    std::size_t i = digits.size();
+    while (i > 0 && digits[i - 1] == '9')
+        digits[--i] = '0';
+    if (i == 0)
+        return "1" + digits;
+    ++digits[i - 1];
+    return digits;
+}
+
+} // namespace
+
+MacroWhole macroWholeText(const std::string& text, std::string& whole)
+{
+    double x = 0.0;
+    if (!macroNumber(text, x))
+        return MacroWhole::NotANumber;
+    if (!std::isfinite(x))
+        return MacroWhole::NotWhole;
     // What strtod skips before the number.
     std::size_t i = text.find_first_not_of(" \t\n\v\f\r");
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        ++i;
-    const std::size_t digits = text.find_first_not_of("0123456789", i);
-    if (digits == i)
-        return false;
-    if (digits == std::string::npos)
-        return true;
-    return text[digits] == '.' && text.find_first_not_of('0', digits + 1) == std::string::npos;
+    bool negative = false;
+    if (text[i] == '+' || text[i] == '-')
+        negative = text[i++] == '-';
+    const std::size_t intEnd = text.find_first_not_of("0123456789", i);
+    std::size_t fracEnd = intEnd;
+    if (intEnd != std::string::npos && text[intEnd] == '.')
+        fracEnd = text.find_first_not_of("0123456789", intEnd + 1);
+    if (fracEnd == std::string::npos) {
+        // Digits and a fraction: read as written, so a long number keeps
+        // every digit a double would lose.
+        std::string digits = text.substr(i, intEnd == std::string::npos ? std::string::npos : intEnd - i);
+        const std::string fraction = intEnd == std::string::npos ? std::string() : text.substr(intEnd + 1);
+        if (fraction.find_first_not_of('0') != std::string::npos) {
+            double f = 0.0;
+            macroNumber("0." + fraction, f);
+            if (f <= 0.5 ? f > wholeNoise(x) : 1.0 - f > wholeNoise(x))
+                return MacroWhole::NotWhole;
+            if (f > 0.5)
+                digits = plusOne(digits);
+        }
+        const std::size_t first = digits.find_first_not_of('0');
+        digits = first == std::string::npos ? "0" : digits.substr(first);
+        whole = (negative && digits != "0" ? "-" : "") + digits;
+        return MacroWhole::Whole;
+    }
+    // Exponent and hexadecimal forms: through their double.
+    const double r = std::round(x);
+    if (std::fabs(x - r) > wholeNoise(x))
+        return MacroWhole::NotWhole;
+    char buf[400];
+    const auto end = std::to_chars(buf, buf + sizeof buf, r == 0.0 ? 0.0 : r, std::chars_format::fixed, 0);
+    whole.assign(buf, end.ptr);
+    return MacroWhole::Whole;
+}
+
+void LogIntRefusal(const std::string& name, const std::string& value)
+{
+    double unused = 0.0;
+    LogMessage(macroNumber(value, unused) ? "ME005" : "ME002", name, value);
 }
 
 std::string macroRealText(double v)
@@ -178,18 +231,29 @@ bool Macros::AddLog(std::string value, std::string name)
     // "int" values are tested like "real" ones: a text that is not a number
     // would otherwise reach Python and the expansion as a number, and one
     // that is no whole number would be rounded in the output while Python
-    // and the conditions compute with the fraction.
-    if (type == "real" || type == "int") {
+    // and the conditions compute with the fraction. A whole number is kept
+    // as its plain digits, which getMacro, the modules and the expansion
+    // all read as that number.
+    if (type == "real") {
         double number = 0.0;
-        bool isNumber = type == "int" ? macroWholeNumber(value) : macroNumber(value, number);
+        const bool isNumber = macroNumber(value, number);
         trace << "Test: " << (isNumber ? 1 : 0) << " " << value << "\n";
         if (!isNumber) {
             trace.line("error");
             LogMessage("ME002", name, value);
             return false;
         }
-        if (type == "real")
-            value = macroRealText(number);
+        value = macroRealText(number);
+    } else if (type == "int") {
+        std::string whole;
+        const bool isWhole = macroWholeText(value, whole) == MacroWhole::Whole;
+        trace << "Test: " << (isWhole ? 1 : 0) << " " << value << "\n";
+        if (!isWhole) {
+            trace.line("error");
+            LogIntRefusal(name, value);
+            return false;
+        }
+        value = whole;
     }
     trace << name << " " << value << "\n";
     values[name] = value;

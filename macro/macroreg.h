@@ -9,11 +9,17 @@
 // True when the whole text is a number that a double holds (leading blanks
 // allowed, as strtod reads them; an overflowing text is no number); value gets it.
 bool macroNumber(const std::string& text, double& value);
-// A number text whose value is a whole number, written as one: digits with
-// an optional sign and an optional fraction of zeros only ("3", "-2",
-// "3.000000"). Exponent, hexadecimal, infinite and NaN forms are no whole
-// number texts, nor is "2.5".
-bool macroWholeNumber(const std::string& text);
+// What an int macro makes of a value text. A number within rounding noise of
+// a whole number, |x - round(x)| <= 1e-9 * max(1, |x|), is that whole number:
+// 4, 4.0, 3.000000, 1e3, 2.9999999999999996 (0.3/0.1) all are; 2.5, 2.999,
+// inf and nan are not. whole gets its decimal text without sign of zero,
+// leading zeros or fraction ("4", "-3", "1000"); digits written out are kept
+// exactly, however many.
+enum class MacroWhole { Whole, NotWhole, NotANumber };
+MacroWhole macroWholeText(const std::string& text, std::string& whole);
+// Logs why an int macro refuses a value: ME002 when it is no number, ME005
+// when it is no whole number. For a text macroWholeText does not take.
+void LogIntRefusal(const std::string& name, const std::string& value);
 // The "%f" form of v; a nonzero v that "%f" would print as zero gets the
 // shortest text that reads back as v instead.
 std::string macroRealText(double v);

@@ -180,19 +180,27 @@ bool readBatchPlan(const std::vector<std::string>& listLines, const std::vector<
             *trace << "\n";
         }
     }
-    // An int takes whole numbers only, by the rule its own blocks follow.
-    for (const auto& [name, values] : plan.batchVars) {
+    // An int takes whole numbers only, by the rule its own blocks follow,
+    // and each is kept as the whole number it is (a loop's 2.000000 as 2):
+    // the processor's arguments and the session files get what its data
+    // files and Python get.
+    for (auto& [name, values] : plan.batchVars) {
         if (!store.hasMacroValue(name) || store.typeCheck(name) != "int")
             continue;
-        for (const std::string& v : values)
-            if (!macroWholeNumber(v)) {
+        for (std::string& v : values) {
+            std::string whole;
+            if (macroWholeText(v, whole) != MacroWhole::Whole) {
                 const std::string line = *sources.at(name), value = v, macro = name;
                 refuse(line);
                 plan.badName = macro;
                 plan.badValue = value;
                 return false;
             }
+            v = whole;
+        }
     }
+    for (const LoopLine& loop : loops)
+        plan.loopVars.insert(loop.name);
     return true;
 }
 
@@ -208,7 +216,7 @@ bool readBatchPlan(int file, BatchPlan& plan, orv::TraceWriter* trace)
 void LogPlanRefusal(const BatchPlan& plan)
 {
     if (!plan.badName.empty())
-        LogMessage("ME002", plan.badName, plan.badValue);
+        LogIntRefusal(plan.badName, plan.badValue);
     else
         LogMessage("PF005", plan.badLine, "");
 }

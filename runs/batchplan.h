@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ constexpr long long maxBatchIterations = 100000;
 
 struct BatchPlan {
     BatchVars batchVars;     // by name; also the order values are set in
+    // The variables a loop line gave their values (Python gets each as its
+    // shortest exact text, as a single run gets a number written so).
+    std::set<std::string> loopVars;
     int iterations = 0;      // the most values any one line gave
     std::string badLine;     // the first invalid line when reading failed
     // A value its macro's type refuses (an int given no whole number), and
@@ -31,16 +35,17 @@ struct BatchPlan {
 // outside its values; a start or step that is not a number, a count that is
 // not an integer, a step without a count; a line that gives no value; more
 // than maxBatchIterations values; a value that is no whole number for an int
-// macro of store, as the file's own blocks refuse it. trace, when given, gets
-// each loop line's values and each enum reference.
+// macro of store, as the file's own blocks refuse it. An int's values are
+// kept as the whole numbers they are ("2", not "2.000000"). trace, when
+// given, gets each loop line's values and each enum reference.
 bool readBatchPlan(const std::vector<std::string>& listLines, const std::vector<std::string>& loopLines,
                    const Macros& store, BatchPlan& plan, orv::TraceWriter* trace = nullptr);
 
 // The same for an open file: its blocks "list" and "loop" and its macro store.
 bool readBatchPlan(int file, BatchPlan& plan, orv::TraceWriter* trace = nullptr);
 
-// Logs why a plan was refused: ME002 with the macro and the value its type
-// refuses, else PF005 with the invalid line.
+// Logs why a plan was refused: ME005 (ME002 for no number) with the macro
+// and the value its type refuses, else PF005 with the invalid line.
 void LogPlanRefusal(const BatchPlan& plan);
 
 // A variable's value in iteration i (from 0): value i, or the last value when

@@ -174,7 +174,7 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
                 ok = false;
                 boxShown = true;
             }
-            if (ok && !runRecompute(i, fileIndex, plan.batchVars, &trace)) {
+            if (ok && !runRecompute(i, fileIndex, plan.batchVars, &trace, plan.loopVars)) {
                 LogMessage("FE002", recomputeModulePath(i), "");
                 ok = false;
             }

@@ -7,10 +7,14 @@
 #include "macro/filetable.h"
 #include "macro/macrocreate.h"
 #include "macro/macroglobals.h"
+#include "macro/macroreg.h"
+#include "platform/numbers.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "platform/trace.h"
 #include "runs/runstate.h"
+
+#include <cmath>
 
 namespace {
 
@@ -43,13 +47,37 @@ bool pythonNumber(const std::string& v)
     return i == v.size();
 }
 
-std::string assignment(Macros& store, const std::string& name)
+// The text a macro is bound to in Python, the form a single run gives for
+// its value: an edit-block number as written (2000 stays an int, 2.5e3 a
+// float), unless the plan sets it; a loop value as its shortest exact text
+// (20, 8.85e-09); an int as its whole number; a text as a literal.
+std::string pythonValue(Macros& store, const std::string& name, const BatchVars& batchVars,
+                        const IterationForms& forms)
 {
     const std::string value = store.GetMacro(name, false);
-    if (store.typeCheck(name).find("str") != std::string::npos)
-        return name + "= str(" + orv::PyLiteral(value) + ")";
+    const std::string type = store.typeCheck(name);
+    if (type.find("str") != std::string::npos)
+        return "str(" + orv::PyLiteral(value) + ")";
+    if (!batchVars.count(name)) {
+        const auto edit = forms.edit.find(name);
+        if (edit != forms.edit.end())
+            return edit->second;
+    }
+    std::string whole;
+    if (type == "int" && macroWholeText(value, whole) == MacroWhole::Whole)
+        return whole;
+    double x = 0.0;
+    if (forms.loops.count(name) && batchVars.count(name) && orv::parseDouble(value, x) && std::isfinite(x))
+        return orv::formatShortest(x);
     // A value that is no number stays a text rather than becoming code.
-    return name + "=" + (pythonNumber(value) ? value : orv::PyLiteral(value));
+    return pythonNumber(value) ? value : orv::PyLiteral(value);
+}
+
+std::string assignment(Macros& store, const std::string& name, const BatchVars& batchVars,
+                       const IterationForms& forms)
+{
+    const std::string v = pythonValue(store, name, batchVars, forms);
+    return name + (v.compare(0, 4, "str(") == 0 ? "= " : "=") + v;
 }
 
 // The part of a math line before its last quoted text, unless that part ends
@@ -67,15 +95,21 @@ std::string mathLine(const std::string& line)
     return end == std::string::npos ? std::string() : part.substr(0, end + 1);
 }
 
+std::string mathName(const std::string& line)
+{
+    std::string name = line.substr(0, line.find('='));
+    return name.substr(0, name.find(' '));
+}
+
 // One Python assignment per macro of store, in name order.
-std::vector<std::string> assignments(Macros& store)
+std::vector<std::string> assignments(Macros& store, const BatchVars& batchVars, const IterationForms& forms)
 {
     // One open trace stream for all the lookups, not one open per macro.
     Macros::TraceSession traces;
     std::vector<std::string> lines;
     lines.reserve(store.values.size());
     for (const auto& entry : store.values)
-        lines.push_back(assignment(store, entry.first));
+        lines.push_back(assignment(store, entry.first, batchVars, forms));
     return lines;
 }
 
@@ -89,11 +123,12 @@ std::string recomputeModulePath(int iteration)
 }
 
 std::string recomputeModuleText(Macros& store, const std::vector<std::string>& funcLines,
-                                const std::vector<std::string>& mathLines, const BatchVars& batchVars)
+                                const std::vector<std::string>& mathLines, const BatchVars& batchVars,
+                                const IterationForms& forms)
 {
     std::string text = "import orvAPI as macroAPI\nimport math\nimport sys\n";
     std::string redo = "def mathRedo():\n";
-    for (const std::string& line : assignments(store)) {
+    for (const std::string& line : assignments(store, batchVars, forms)) {
         text += line + "\n";
         redo += "\t" + line + "\n";
     }
@@ -102,11 +137,11 @@ std::string recomputeModuleText(Macros& store, const std::vector<std::string>& f
     text += "def inline_eval(line):\n\treturn eval(line)\n";
     for (const std::string& raw : mathLines) {
         const std::string line = mathLine(raw);
-        std::string name = line.substr(0, line.find('='));
-        name = name.substr(0, name.find(' '));
+        const std::string name = mathName(line);
         if (batchVars.count(name))
             continue;
-        redo += "\t" + line + "\n\tmacroAPI.setMacro('" + name + "', " + name + ")\n";
+        redo += "\t" + line + "\n\tmacroAPI.setMacro('" + name + "', " + name + ")\n" +
+                IntRereadLine(store, name, "\t");
     }
     redo += "\treturn 'test'\n";
     return text + "\n" + redo + "\n";
@@ -128,7 +163,7 @@ std::vector<std::string> funcBlockLines(int file)
 // scripts folder (never the working folder); false when the module cannot
 // be written.
 bool writeRecomputeModule(int iteration, int file, const std::vector<std::string>& funcLines,
-                          const BatchVars& batchVars)
+                          const BatchVars& batchVars, const IterationForms& forms)
 {
     if (!macrores || file < 0 || static_cast<std::size_t>(file) >= macrores->size())
         return false;
@@ -137,16 +172,31 @@ bool writeRecomputeModule(int iteration, int file, const std::vector<std::string
     orv::makeFolders(generatedScriptsFolder());
     writeRunFile(orv::joinPath(generatedScriptsFolder(), "edit_script0.py"), "import orvAPI as macroAPI\nimport math\n\n");
     const std::string text = recomputeModuleText((*macrores)[static_cast<std::size_t>(file)], funcLines,
-                                                 GetBlockData(file, "math"), batchVars);
+                                                 GetBlockData(file, "math"), batchVars, forms);
     return writeRunFile(recomputeModulePath(iteration), text);
 }
 
 } // namespace
 
-bool runRecompute(int iteration, int file, const BatchVars& batchVars, orv::TraceWriter* trace)
+IterationForms iterationForms(int file, const std::set<std::string>& loopVars)
+{
+    IterationForms forms;
+    forms.loops = loopVars;
+    if (macrores && file >= 0 && static_cast<std::size_t>(file) < macrores->size())
+        for (const auto& entry : (*macrores)[static_cast<std::size_t>(file)].values) {
+            const std::string v = MacroEditValue(file, entry.first);
+            if (!v.empty())
+                forms.edit[entry.first] = v;
+        }
+    return forms;
+}
+
+bool runRecompute(int iteration, int file, const BatchVars& batchVars, orv::TraceWriter* trace,
+                  const std::set<std::string>& loopVars)
 {
     const std::vector<std::string> funcLines = funcBlockLines(file);
-    if (!writeRecomputeModule(iteration, file, funcLines, batchVars)) {
+    const IterationForms forms = iterationForms(file, loopVars);
+    if (!writeRecomputeModule(iteration, file, funcLines, batchVars, forms)) {
         if (trace)
             trace->line("RECOMPUTE MODULE NOT WRITTEN");
         return false;
@@ -155,13 +205,23 @@ bool runRecompute(int iteration, int file, const BatchVars& batchVars, orv::Trac
         trace->line("PRE MACRO");
     LabelClear(file);
     const std::string module = recomputeModuleName(iteration);
-    PythonLaunch(module, "mathRedo");
-    // Inline expressions of the data files run in the file's own module:
-    // its names take the iteration's values, math macros included.
+    const bool recomputed = PythonLaunch(module, "mathRedo") != "NULL";
+    // The iteration's values for the code that runs next: every macro in
+    // the form a single run gives it, the math macros computed again as a
+    // module's own import computes them (the store already holds their
+    // values: nothing is stored twice).
     Macros& store = (*macrores)[static_cast<std::size_t>(file)];
     std::string values;
-    for (const std::string& line : assignments(store))
+    for (const std::string& line : assignments(store, batchVars, forms))
         values += line + "\n";
+    if (recomputed)
+        for (const std::string& raw : GetBlockData(file, "math")) {
+            const std::string line = mathLine(raw);
+            if (line.find_first_not_of(" \t\r") == std::string::npos || batchVars.count(mathName(line)))
+                continue;
+            values += line + "\n" + IntRereadLine(store, mathName(line), "");
+        }
+    // Inline expressions of the data files run in the file's own module.
     if (EnsureFileModule(file))
         PythonExecIn(macroModuleName(file), values);
     // A file without proc_make has nothing to run again; the marker is the
@@ -170,7 +230,10 @@ bool runRecompute(int iteration, int file, const BatchVars& batchVars, orv::Trac
     for (const std::string& line : funcLines)
         if (line.find("proc_make()") != std::string::npos)
             procMake = true;
+    // proc_make runs in the module as mathRedo left it, given the same
+    // values: a reload would run its top level again, with the math macros
+    // of the iteration before.
     if (procMake)
-        PythonLaunch(module, "proc_make");
+        PythonExecIn(module, values + "proc_make()\n");
     return true;
 }

@@ -4,6 +4,8 @@
 
 #include "runs/batchplan.h"
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,13 +20,34 @@ std::string recomputeModulePath(int iteration);
 // The module's text: imports, one assignment per macro of store (name
 // order), the lines of the func blocks, inline_eval, and mathRedo, which
 // assigns the macros again, runs every math line whose macro is no batch
-// variable and stores its value through setMacro. Values are Python
-// literals; a value that needs no escape is written as it stands.
+// variable and stores its value through setMacro (an int macro's name then
+// takes the whole number stored). Values are Python literals in the forms a
+// single run gives (forms): a value that needs no escape is written as it
+// stands.
+// What an iteration knows of its macros beyond their stored texts, so that
+// each reaches Python in the form a single run gives it.
+struct IterationForms {
+    // Plan variables that a loop gave their values: each a number written
+    // as its shortest exact text (20, not 20.000000).
+    std::set<std::string> loops;
+    // Edit-block number macros, the value each is bound to in the file's
+    // own module (MacroEditValue); used while the plan does not set it.
+    std::map<std::string, std::string> edit;
+};
+
 std::string recomputeModuleText(Macros& store, const std::vector<std::string>& funcLines,
-                                const std::vector<std::string>& mathLines, const BatchVars& batchVars);
+                                const std::vector<std::string>& mathLines, const BatchVars& batchVars,
+                                const IterationForms& forms = {});
+
+// The forms of an open file: its edit-block values as its module bound them
+// at its last creation, and the loop variables given.
+IterationForms iterationForms(int file, const std::set<std::string>& loopVars);
 
 // The whole step for one iteration: writes the module, empties the file's
-// label blocks and calls mathRedo, then proc_make when the func blocks define
-// one. Failures are the PE008 messages of PythonLaunch; false also when the
-// module could not be written.
-bool runRecompute(int iteration, int file, const BatchVars& batchVars, orv::TraceWriter* trace = nullptr);
+// label blocks and calls mathRedo, gives the file's own module the
+// iteration's values (math macros computed again there), then calls
+// proc_make, when the func blocks define one, in the recompute module given
+// the same values. loopVars names the plan variables a loop gave. Failures
+// are PE008 messages; false also when the module could not be written.
+bool runRecompute(int iteration, int file, const BatchVars& batchVars, orv::TraceWriter* trace = nullptr,
+                  const std::set<std::string>& loopVars = {});

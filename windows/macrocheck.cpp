@@ -14,6 +14,7 @@
 #include "macro/macroglobals.h"
 #include "macro/macroreg.h"
 #include "macro/pyengine.h"
+#include "platform/numbers.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "platform/trace.h"
@@ -33,6 +34,19 @@ std::string element(const std::vector<std::string>& v, int i)
     return i >= 0 && static_cast<std::size_t>(i) < v.size() ? v[static_cast<std::size_t>(i)] : std::string();
 }
 
+
+// The text a number macro's value is bound to in a check module, the form a
+// single run gives it: the edit block's own text while the value is the one
+// it wrote (span 2000 stays the Python int 2000, not 2000.000000), else the
+// value (an int's whole number, a typed value as Python gave it back).
+std::string numberForm(int file, const std::string& name, const std::string& value)
+{
+    const std::string edit = MacroEditValue(file, name);
+    double a = 0.0, b = 0.0;
+    if (!edit.empty() && orv::parseDouble(edit, a) && orv::parseDouble(value, b) && a == b)
+        return edit;
+    return value;
+}
 
 } // namespace
 
@@ -64,7 +78,7 @@ void MacroWindow::onCellChange(int row, int column)
             if (s.typeCheck(kv.first).find("str") != std::string::npos)
                 text += kv.first + "=str(" + orv::PyLiteral(v) + ")\n";
             else
-                text += kv.first + "=" + v + "\n";
+                text += kv.first + "=" + numberForm(fileIndex, kv.first, v) + "\n";
         }
         text += "def change_val():\n";
         text += "    " + name + (isStr ? "=str(" + orv::PyLiteral(typed) + ")" : "=" + typed) + "\n";
@@ -86,12 +100,18 @@ void MacroWindow::onCellChange(int row, int column)
         return;
     }
     trace.line("result " + result);
-    // An int takes whole numbers only (2.5 typed, or 5/2), as a real takes
-    // numbers only: refused with the same message.
-    if (s.typeCheck(name) == "int" && !macroWholeNumber(result)) {
-        LogMessage("ME002", name, result);
-        refuse(GetLastMessage());
-        return;
+    // An int takes whole numbers only (2.5 typed, or 5/2): ME005, or ME002
+    // for no number at all, as a real refuses a word. A whole number within
+    // rounding noise (4.0, 0.3/0.1) is that number, and the checks below
+    // see it as a Python int.
+    if (s.typeCheck(name) == "int") {
+        std::string whole;
+        if (macroWholeText(result, whole) != MacroWhole::Whole) {
+            LogIntRefusal(name, result);
+            refuse(GetLastMessage());
+            return;
+        }
+        result = whole;
     }
 
     // The checks judge the typed value: in the module by name, in the store
@@ -156,7 +176,8 @@ bool MacroWindow::onCheckButton()
         const std::string& name = names_[i];
         const std::string value = currentValues[name];
         s.changeMacros(name, value);
-        const std::string line = assignment(name, value) + "\n";
+        const bool isStr = s.typeCheck(name).find("str") != std::string::npos;
+        const std::string line = assignment(name, isStr ? value : numberForm(fileIndex, name, value)) + "\n";
         trace.line(std::to_string(i) + " " + name + " " + value);
         module += line;
         edit += line;
@@ -174,7 +195,7 @@ bool MacroWindow::onCheckButton()
         module += funcs;
     if (CheckBlock(fileIndex, "math"))
         for (const std::string& line : GetBlockData(fileIndex, "math")) {
-            const std::string lines = FormulaModuleLines(line);
+            const std::string lines = FormulaModuleLines(line, &s);
             trace.line("formula " + lines);
             module += lines;
             edit += lines;

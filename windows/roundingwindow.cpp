@@ -185,14 +185,24 @@ bool RoundingWindow::onCalculate()
 {
     orv::TraceWriter trace(orv::joinPath(logPath, "onRoundCalculate.txt"), false);
     const std::string formula = ui->inputLine->text().toUtf8().toStdString();
-    std::string ret;
-    if (ui->roundCheck->isChecked())
-        ret = "return \"{:.19f}\".format(" + formula + ")";
-    else if (ui->intButton->isChecked())
-        ret = "return \"{:.0f}\".format(" + formula + ")";
-    else
-        ret = "return str(" + formula + ")";
-    const std::string script = "import sys\nimport math\ndef calculateLine():\n\t" + ret + "\n";
+    std::string script = "import sys\nimport math\n";
+    if (ui->intButton->isChecked()) {
+        // An Int is a whole number wherever a macro of that type is: a value
+        // within rounding noise of one (0.3/0.1) is that number, a Python
+        // int, kept with every digit; any other value is printed as before.
+        script += "def wholeNumber(x):\n"
+                  "\tr = round(x)\n"
+                  "\treturn int(r) if abs(x - r) <= 1e-9 * max(1, abs(x)) else x\n"
+                  "def calculateLine():\n"
+                  "\tvalue = wholeNumber(" + formula + ")\n"
+                  "\tif isinstance(value, int):\n"
+                  "\t\treturn str(value)\n"
+                  "\treturn \"{:." + std::string(ui->roundCheck->isChecked() ? "19" : "0") + "f}\".format(value)\n";
+    } else if (ui->roundCheck->isChecked()) {
+        script += "def calculateLine():\n\treturn \"{:.19f}\".format(" + formula + ")\n";
+    } else {
+        script += "def calculateLine():\n\treturn str(" + formula + ")\n";
+    }
     const std::string folder = generatedScriptsFolder();
     orv::makeFolders(folder);
     orv::writeFileAtomic(orv::joinPath(folder, "calculateScript.py"), script);

@@ -8,6 +8,7 @@
 #include "core/globals.h"
 #include "core/logger.h"
 #include "macro/Macros.h"
+#include "macro/macroreg.h"
 #include "platform/numbers.h"
 #include "platform/trace.h"
 
@@ -54,6 +55,22 @@ bool textArg(PyObject* o, const char* what, std::string& out)
         return false;
     out.assign(s, static_cast<std::size_t>(n));
     return true;
+}
+
+// str() of a new reference, which it releases; false with the error pending.
+bool pyText(PyObject* o, std::string& out)
+{
+    if (!o)
+        return false;
+    PyObject* text = PyObject_Str(o);
+    Py_DECREF(o);
+    if (!text)
+        return false;
+    const char* s = PyUnicode_AsUTF8(text);
+    if (s)
+        out = s;
+    Py_DECREF(text);
+    return s != nullptr;
 }
 
 bool isNumber(PyObject* o)
@@ -143,15 +160,27 @@ PyObject* CKelApi::setMacro(PyObject*, PyObject* args)
         if (!isNumber(valueObj))
             return PyErr_Format(PyExc_TypeError, "setMacro(): the value of the %s macro '%s' must be a number, not %.100s",
                                 type.c_str(), name.c_str(), Py_TYPE(valueObj)->tp_name);
-        double d = PyFloat_AsDouble(valueObj);
-        if (d == -1.0 && PyErr_Occurred())
-            return nullptr;
-        value = orv::formatF(d);
-        // Six decimals that read back as another number (a*5e-10 as
-        // 0.000000) would store that other number: the shortest exact text.
-        double back = 0.0;
-        if (!orv::parseDouble(value, back) || back != d)
-            value = orv::formatShortest(d);
+        if (type == "int" && PyLong_Check(valueObj)) {
+            // Every digit of a Python int, a bool as 0 or 1.
+            if (!pyText(PyNumber_Index(valueObj), value))
+                return nullptr;
+        } else {
+            double d = PyFloat_AsDouble(valueObj);
+            if (d == -1.0 && PyErr_Occurred())
+                return nullptr;
+            if (type == "int") {
+                // The whole number it is, or the float as Python shows it
+                // for the refusal.
+                value = orv::formatShortest(d);
+            } else {
+                value = orv::formatF(d);
+                // Six decimals that read back as another number (a*5e-10 as
+                // 0.000000) would store that other number: the shortest exact text.
+                double back = 0.0;
+                if (!orv::parseDouble(value, back) || back != d)
+                    value = orv::formatShortest(d);
+            }
+        }
     }
     methodTrace("setMacro.txt", name + " " + type + " " + value);
     store->AddLog(value, name);
@@ -197,6 +226,11 @@ PyObject* CKelApi::getMacro(PyObject*, PyObject* args)
                                     value.c_str(), name.c_str());
             return PyFloat_FromDouble(d);
         }
+        // The store holds an int as its plain digits (AddLog); any whole
+        // number text gives its int, however long.
+        std::string whole;
+        if (macroWholeText(value, whole) == MacroWhole::Whole)
+            return PyLong_FromString(whole.c_str(), nullptr, 10);
         long long n = std::strtoll(begin, &end, 10);
         if (end == begin || errno == ERANGE)
             return PyErr_Format(PyExc_ValueError, "getMacro(): value '%s' of '%s' is not an integer",

@@ -48,7 +48,7 @@ TEST_F(OrvApi, SetMacroStoresByType)
     struct Case { const char* call; const char* name; const char* stored; };
     const Case cases[] = {
         {"macroAPI.setMacro('h 1', 2.5)", "h", "2.500000"},
-        {"macroAPI.setMacro('n', 3)", "n", "3.000000"},
+        {"macroAPI.setMacro('n', 3)", "n", "3"},
         {"macroAPI.setMacro('s', 'say \"hi\" \\\\ ok')", "s", "say \"hi\" \\ ok"},
         {"macroAPI.setMacro('a', '[1, \\'x\\']')", "a", "[1, 'x']"},
         {"macroAPI.setMacro('j', '{\"k\": 1}')", "j", "{\"k\": 1}"},
@@ -92,20 +92,28 @@ TEST_F(OrvApi, RejectedValuesAreLoggedAndKeepTheOldValue)
     EXPECT_NE(lines[0].find("ME001"), std::string::npos) << lines[0];
 }
 
-// An int macro takes whole numbers: any other number is refused with ME002
-// and the value in force stays, as a real refuses a text that is no number.
-TEST_F(OrvApi, SetMacroRefusesNumbersThatAreNoWholeNumberForAnInt)
+// An int macro takes whole numbers: a number within rounding noise of one is
+// that number, stored as its digits and read back by getMacro as a Python
+// int; any other number is refused with ME005 naming the macro and the
+// value, and the value in force stays.
+TEST_F(OrvApi, SetMacroKeepsWholeNumbersForAnInt)
 {
-    struct Case { const char* value; const char* stored; };
+    struct Case { const char* value; const char* stored; const char* shown; };
     const Case cases[] = {
-        {"3", "3.000000"},
-        {"-4", "-4.000000"},
-        {"6.0", "6.000000"},
-        {"1e3", "1000.000000"},
-        {"2.7", nullptr},
-        {"5/2", nullptr},
-        {"2.5e-7", nullptr},
-        {"float('nan')", nullptr},
+        {"3", "3", ""},
+        {"-4", "-4", ""},
+        {"6.0", "6", ""},
+        {"1e3", "1000", ""},
+        {"0.3/0.1", "3", ""},            // 2.9999999999999996
+        {"0.6/0.1", "6", ""},            // 5.999999999999999
+        {"True", "1", ""},
+        {"2**70", "1180591620717411303424", ""},
+        {"2.7", nullptr, "2.7"},
+        {"5/2", nullptr, "2.5"},
+        {"2.999", nullptr, "2.999"},
+        {"2.5e-7", nullptr, "2.5e-07"},
+        {"float('nan')", nullptr, "nan"},
+        {"float('inf')", nullptr, "inf"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -117,10 +125,13 @@ TEST_F(OrvApi, SetMacroRefusesNumbersThatAreNoWholeNumberForAnInt)
         if (c.stored) {
             EXPECT_EQ((*macrores)[0].values["n"], c.stored);
             EXPECT_TRUE(lines.empty()) << lines[0];
+            // A Python int: a float would show a point.
+            EXPECT_EQ(evalPython("macroAPI.getMacro('n')"), c.stored);
         } else {
             EXPECT_EQ((*macrores)[0].values["n"], "8");
             ASSERT_EQ(lines.size(), 1u);
-            EXPECT_NE(lines[0].find("ME002 n"), std::string::npos) << lines[0];
+            // The value as Python shows it.
+            EXPECT_NE(lines[0].find(std::string("ME005 n ") + c.shown), std::string::npos) << lines[0];
         }
     }
 }
@@ -208,9 +219,12 @@ TEST_F(OrvApi, CurrentFileOutsideTheStoresNeverCrashes)
 TEST_F(OrvApi, UnreadableNumbersRaiseValueError)
 {
     (*macrores)[0].values["h"] = "abc";
-    (*macrores)[0].values["n"] = "99999999999999999999999";
+    (*macrores)[0].values["n"] = "abc";
     EXPECT_EQ(runPython("macroAPI.getMacro('h')").rfind("ValueError", 0), 0u);
     EXPECT_EQ(runPython("macroAPI.getMacro('n')").rfind("ValueError", 0), 0u);
+    // A whole number the store takes reads back whole, however long.
+    (*macrores)[0].values["n"] = "99999999999999999999999";
+    EXPECT_EQ(evalPython("macroAPI.getMacro('n')"), "99999999999999999999999");
 }
 
 // API.pdf says what the module does: it lists every method of the module and
@@ -332,7 +346,7 @@ TEST_F(OrvApi, SetMacroKeepsNumbersThatSixDecimalsLose)
         {"0.1", "h", "0.100000"},
         {"0", "h", "0.000000"},
         {"2.1e11", "h", "210000000000.000000"},
-        {"3", "n", "3.000000"},
+        {"3", "n", "3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);

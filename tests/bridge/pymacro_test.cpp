@@ -375,7 +375,7 @@ TEST_F(PyMacro, FailuresOfMacroCreationReachTheCaller)
         {"noquote.orv", "@@orvell\n@@mtype\ns str\n@@edit\ns no quote\n@@end\n", "double quote"},
         {"quoted.orv", "@@orvell\n@@mtype\nk int\n@@edit\nk \"5\"\n@@end\n", "Incorrect variable typek"},
         {"notnum.orv", "@@orvell\n@@mtype\nk int\n@@edit\nk abc\n@@end\n", "is not a number"},
-        {"fraction.orv", "@@orvell\n@@mtype\nk int\n@@edit\nk 2.7\n@@end\n", "Variable valuek is not a number2.7"},
+        {"fraction.orv", "@@orvell\n@@mtype\nk int\n@@edit\nk 2.7\n@@end\n", "The int macro k takes whole numbers : 2.7"},
         {"ref.orv", "@@orvell\n@@ref\nlonely\n@@end\n", "ref lonely is not specified"},
     };
     for (const Case& c : cases) {

@@ -60,7 +60,7 @@ protected:
 
 } // namespace
 
-TEST_F(Logger, TableHas147Codes)
+TEST_F(Logger, TableHas148Codes)
 {
     // 121 inherited codes, the batch and chart refusals PF004 to PF006, the
     // run refusals PE025 to PE028, the viewer chooser's ER011, the settings
@@ -69,9 +69,11 @@ TEST_F(Logger, TableHas147Codes)
     // warning SE011, the sizes start-up does not use SE012 to SE014, the
     // wide-text refusal FE006, the include refusals that name the line,
     // IE012 and IE013, a processor's failed exit PE029, a batch's failed run
-    // PE030, and the runs' stops and refusals PM021 to PM023.
-    EXPECT_EQ(messageTable.size(), 147u);
+    // PE030, the runs' stops and refusals PM021 to PM023, and an int macro's
+    // refusal of a number that is no whole number, ME005.
+    EXPECT_EQ(messageTable.size(), 148u);
     EXPECT_EQ(messageTable["PE029"], "The handler % s failed : % s");
+    EXPECT_EQ(messageTable["ME005"], "The int macro % s takes whole numbers : % s");
     EXPECT_EQ(messageTable["PE028"], "The dynamic template % s could not be expanded : % s");
     EXPECT_EQ(messageTable["ER011"], "The viewer % s could not be started : % s");
     EXPECT_EQ(messageTable["PE025"], "The name % s cannot be part of a file path");

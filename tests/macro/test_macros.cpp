@@ -137,20 +137,37 @@ TEST_F(MacroTest, AddLogChecksValuesByType)
         {"real", " \t ", false, "ME001"},
         {"int", "", false, "ME001"},
         {"int", "abc", false, "ME002"},
-        // An int takes whole numbers written as such, stored as written.
+        // An int takes whole numbers, whatever their form, and keeps each as
+        // its plain digits; a number within rounding noise of a whole number
+        // is that number. Any other number is ME005.
         {"int", "12", true, "12"},
         {"int", "-3", true, "-3"},
-        {"int", "+4", true, "+4"},
-        {"int", "3.000000", true, "3.000000"},
-        {"int", "2.", true, "2."},
-        {"int", "2.5", false, "ME002"},
-        {"int", "2.000001", false, "ME002"},
-        {"int", "-0.5", false, "ME002"},
-        {"int", "1e3", false, "ME002"},
-        {"int", "0x10", false, "ME002"},
-        {"int", "inf", false, "ME002"},
-        {"int", "nan", false, "ME002"},
-        {"int", ".0", false, "ME002"},
+        {"int", "+4", true, "4"},
+        {"int", "-0", true, "0"},
+        {"int", "007", true, "7"},
+        {"int", "3.000000", true, "3"},
+        {"int", "4.0", true, "4"},
+        {"int", "2.", true, "2"},
+        {"int", ".0", true, "0"},
+        {"int", "1e3", true, "1000"},
+        {"int", "-2.5E2", true, "-250"},
+        {"int", "0x10", true, "16"},
+        {"int", "2.9999999999999996", true, "3"},   // 0.3/0.1
+        {"int", "5.999999999999999", true, "6"},
+        {"int", "-2.9999999999999996", true, "-3"},
+        {"int", "9.9999999999999999", true, "10"},
+        {"int", "1e-12", true, "0"},
+        {"int", "12345678901234567890123", true, "12345678901234567890123"},
+        {"int", "2.5", false, "ME005"},
+        {"int", "2.7", false, "ME005"},
+        {"int", "2.999", false, "ME005"},
+        {"int", "2.000001", false, "ME005"},
+        {"int", "-0.5", false, "ME005"},
+        {"int", "1e-3", false, "ME005"},
+        {"int", "inf", false, "ME005"},
+        {"int", "nan", false, "ME005"},
+        {"int", "1e999", false, "ME002"},
+        {"int", "3 apples", false, "ME002"},
         {"str", "abc def", true, "abc def"},
         {"astr", "", false, "ME001"},
         {"astr", "x", true, "x"},
@@ -170,7 +187,7 @@ TEST_F(MacroTest, AddLogChecksValuesByType)
         } else {
             EXPECT_EQ(m.values.count("v"), 0u) << c.value;
             ASSERT_EQ(msgs.size(), 1u) << c.value;
-            EXPECT_EQ(msgs[0], std::string(c.result) == "ME001" ? msg("ME001", "v") : msg("ME002", "v", c.value));
+            EXPECT_EQ(msgs[0], std::string(c.result) == "ME001" ? msg("ME001", "v") : msg(c.result, "v", c.value));
         }
     }
 }

@@ -90,23 +90,25 @@ TEST(BatchPlan, InvalidLinesAreRefusedBeforeAnyValue)
 }
 
 // An int macro takes whole numbers only, as in the file's own blocks: a
-// plan that gives it another value is refused with that value.
+// plan that gives it another value is refused with that value; the values
+// it takes are kept as the whole numbers they are.
 TEST(BatchPlan, IntMacrosTakeWholeNumbersOnly)
 {
     struct Case {
         const char* name;
         std::vector<std::string> list, loop;
         std::string badValue;  // empty: accepted
+        std::vector<std::string> values;  // n's values when accepted
     };
     const std::vector<Case> cases = {
-        {"whole values", {"n 2 -3 +4 5.000"}, {}, ""},
-        {"a whole loop", {}, {"n 1 1 2"}, ""},
-        {"a fraction", {"n 2 2.5 3"}, {}, "2.5"},
-        {"a loop step of a half", {}, {"n 1 0.5 2"}, "1.500000"},
-        {"an exponent", {"n 1e2"}, {}, "1e2"},
-        {"no number", {"n abc"}, {}, "abc"},
-        {"a loop replaces the list", {"n 2.5"}, {"n 1 1 1"}, ""},
-        {"real and undeclared names take fractions", {"r 2.5", "u 0.5"}, {}, ""},
+        {"whole values", {"n 2 -3 +4 5.000"}, {}, "", {"2", "-3", "4", "5"}},
+        {"a whole loop", {}, {"n 1 1 2"}, "", {"1", "2", "3"}},
+        {"a fraction", {"n 2 2.5 3"}, {}, "2.5", {}},
+        {"a loop step of a half", {}, {"n 1 0.5 2"}, "1.500000", {}},
+        {"an exponent", {"n 1e2"}, {}, "", {"100"}},
+        {"no number", {"n abc"}, {}, "abc", {}},
+        {"a loop replaces the list", {"n 2.5"}, {"n 1 1 1"}, "", {"1", "2"}},
+        {"real and undeclared names take fractions", {"r 2.5", "u 0.5"}, {}, "", {}},
     };
     Macros store;
     ASSERT_TRUE(store.AddTypeLog("n", "int"));
@@ -123,6 +125,8 @@ TEST(BatchPlan, IntMacrosTakeWholeNumbersOnly)
         if (!read) {
             EXPECT_EQ(plan.badLine, c.list.empty() ? c.loop[0] : c.list[0]);
             EXPECT_TRUE(plan.batchVars.empty());
+        } else if (!c.values.empty()) {
+            EXPECT_EQ(plan.batchVars.at("n"), c.values);
         }
     }
 }

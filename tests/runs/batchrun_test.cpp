@@ -420,7 +420,7 @@ TEST_F(BatchRun, FailuresStopWhereTheyShould)
          "Invalid line in the batch plan : x 0 0.5", {}, 0, "", ""},
         {"an int given a fraction", "example",
          "@@orvell type=mono ext=txt\n@@mtype\nx int\n@@edit\nx 0\n@@param\nx\n@@batch\n@@list\nx 2 2.5\n@@end\nx\n",
-         {"Process Error"}, "Variable valuex is not a number2.5", {}, 0, "", ""},
+         {"Process Error"}, "The int macro x takes whole numbers : 2.5", {}, 0, "", ""},
         {"no batch block", "example", "@@orvell type=mono ext=txt\n@@edit\nx 0\n@@list\nx 1\n@@end\nx\n",
          {"Process Error"}, "The batch block is missing", {}, 0, "", ""},
         {"unconfigured processor", "nosuch", head + "@@list\nx 1\n@@end\nx\n", {"Process Error"},
@@ -603,6 +603,151 @@ TEST_F(BatchRun, PacketIterationRunsInTheFolderItPrepared)
     EXPECT_DOUBLE_EQ(std::atof(readAll(folder + "/single.txt").substr(6).c_str()), 0.0);
     EXPECT_EQ(entries(program + "/sessions"), std::vector<std::string>{"own"});
     EXPECT_TRUE(contains(readAll(logPath + "/PacketIteration2.txt"), "x 3"));
+}
+
+// The data file and the processor's report of a single run of text, or of
+// one iteration of its batch (1 on), each run in a sessions folder of its own.
+struct RunFiles {
+    std::string data, report, session;
+};
+
+RunFiles BatchRunFiles(const std::string& folder, const std::string& name, const std::string& report)
+{
+    return {readAll(folder + "/" + name), readAll(report), readAll(folder + "/_session.txt")};
+}
+
+// Expansions of an int macro n, whatever gave its value: an inline
+// expression of it is a Python int, and its bare word the same whole
+// number; so are its processor argument and session value where it has them
+// (a batch hands the processor the values as set, before its math).
+TEST_F(BatchRun, AnIntIsAWholeNumberWhereverItsValueComesFrom)
+{
+    struct Case {
+        const char* name;
+        std::string blocks;   // after "n int" of the mtype block
+        int iteration;        // 0: a single run; else the batch iteration
+        const char* n;        // the value n has there
+        bool edited;          // n is an edit macro: a variable of the session
+    };
+    const std::vector<Case> cases = {
+        {"edit 4", "@@edit\nn 4\n", 0, "4", true},
+        {"edit 4.0", "@@edit\nn 4.0\n", 0, "4", true},
+        {"edit 1e3", "@@edit\nn 1e3\n", 0, "1000", true},
+        {"list", "@@edit\nn 1\n@@list\nn 2 4\n@@batch\n", 2, "4", true},
+        {"loop", "@@edit\nn 1\n@@loop\nn 2 2 1\n@@batch\n", 2, "4", true},
+        {"loop, first", "@@edit\nn 1\n@@loop\nn 2 2 1\n@@batch\n", 1, "2", true},
+        {"setMacro of a float", "@@edit\nx 0\n@@func\nmacroAPI.setMacro('n', 2.0*x)\n@@list\nx 1 2\n@@batch\n", 2,
+         "4", false},
+        {"math L/H", "@@edit\nL 0.3\nH 0.1\n@@math\nn = L/H\n", 0, "3", false},
+        {"math L/H over a loop of L", "@@edit\nL 0.3\nH 0.1\n@@math\nn = L/H\nm = n*2\n@@loop\nL 0.3 0.3 1\n@@batch\n",
+         2, "6", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(sessionPath);
+        state.sessionCounter = 0;
+        boxes.boxes.clear();
+        const std::string text = "@@orvell type=mono ext=txt\n@@mtype\nn int\n" + c.blocks +
+                                 "@@param\nn\n@@end\n{n}, {n*10}, N{n}\nn\n";
+        const bool batch = c.iteration > 0;
+        const int file = openRunFile(program, "ints.txt", text, batch);
+        const std::size_t before = messageList->size();
+        ASSERT_TRUE(batch ? state.PacketProcess("nopacket", file) : state.Process("nopacket", file))
+            << (boxes.texts().empty() ? "" : boxes.texts().back());
+        for (const std::string& m : testenv::newMessages(before))
+            EXPECT_FALSE(contains(m, "ME00") || contains(m, "number") || contains(m, "PE0")) << m;
+        const std::string folder = sessionPath + "/001" + (batch ? "/0" + std::to_string(c.iteration) : "");
+        const RunFiles run = BatchRunFiles(folder, "ints.txt", batch ? sessionPath + "/001/_REPORT/report0" +
+                                                                         std::to_string(c.iteration) + ".txt"
+                                                                   : folder + "/_REPORT/report.txt");
+        const std::string n = c.n;
+        EXPECT_EQ(orvtest::linesOf(run.data), (std::vector<std::string>{n + ", " + n + "0, N" + n, n})) << run.data;
+        if (!batch || c.edited) {
+            EXPECT_TRUE(contains(run.report, "argument 3: -param\nargument 4: " + n + "\n")) << run.report;
+        }
+        if (c.edited) {
+            EXPECT_TRUE(contains(run.session, "n : {\n\t\t\t\tvalue : " + n + ",")) << run.session;
+        }
+        if (!batch) {
+            EXPECT_EQ((*macrores)[file].GetMacro("n", false), n);
+        }
+    }
+}
+
+// A batch hands Python each macro in the form a single run gives the same
+// value: span (no batch variable) as written, qLoad (a loop) as its
+// shortest text, w (math of both) as Python computes it; their names built
+// into a word alike. k, an edit macro its math line sets again, starts
+// from its edit value in every iteration, as in a single run.
+TEST_F(BatchRun, ABatchWritesWhatSingleRunsWrite)
+{
+    const auto deck = [](const std::string& qLoad, const char* plan) {
+        return "@@orvell type=mono ext=txt\n@@mtype\nspan real\nqLoad real\n"
+               "@@edit\nspan 2000 \" mm\nqLoad " + qLoad + " \" N/mm\nk 2\n"
+               "@@math\nw = qLoad*span \" total load\nk = k*2\n" + plan +
+               "@@end\n{span} {qLoad} {w} {qLoad/4}\nmesh_{span}_{qLoad}.inp\nspan qLoad w\n{k} k\n";
+    };
+    const int file = open("loads.txt", deck("10", "@@loop\nqLoad 10 10 2\n@@batch\n"));
+    ASSERT_TRUE(state.PacketProcess("nopacket", file)) << (boxes.texts().empty() ? "" : boxes.texts().back());
+    std::vector<std::string> batch;
+    for (int i = 1; i <= 3; ++i)
+        batch.push_back(readAll(sessionPath + "/001/0" + std::to_string(i) + "/loads.txt"));
+    EXPECT_EQ(orvtest::linesOf(batch[1]),
+              (std::vector<std::string>{"2000 20 40000 5.0", "mesh_2000_20.inp", "2000 20 40000", "4 4"}));
+    const char* loads[] = {"10", "20", "30"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(loads[i]);
+        fs::remove_all(sessionPath);
+        state.sessionCounter = 0;
+        const int single = openRunFile(program, "loads.txt", deck(loads[i], ""), false);
+        ASSERT_TRUE(state.Process("nopacket", single));
+        EXPECT_EQ(readAll(sessionPath + "/001/loads.txt"), batch[static_cast<std::size_t>(i)]);
+    }
+}
+
+// The shipped cantilever as a mesh study: a loop over its element count nx.
+// Python gets nx as an int in every iteration (range(nx + 1) of its node
+// rows), and every deck holds its own mesh.
+TEST_F(BatchRun, CalculixOverAMeshLoopOfTheCantilever)
+{
+    std::string text = readAll(runtimeDir() + "/Sample/cantilever.orv");
+    const std::string loop = "@@loop\nload 5000 5000 2\n";
+    ASSERT_TRUE(contains(text, loop));
+    text.replace(text.find(loop), loop.size(), "@@loop\nnx 10 10 2\n");
+    const int file = open("cantilever.orv", text);
+    ASSERT_TRUE(state.PacketProcess("calculix", file)) << (boxes.texts().empty() ? "" : boxes.texts().back());
+    EXPECT_EQ(boxes.titles(), std::vector<std::string>{"Task Complete"});
+    const std::vector<std::string> tips = values(state.tabSessions[file][0], "tipDisplacement");
+    ASSERT_EQ(tips.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const int nx = 10 * (i + 1);
+        const std::string folder = sessionPath + "/001/0" + std::to_string(i + 1);
+        const std::string deck = readAll(folder + "/cantilever-01.inp");
+        // nx x 2 x 2 bricks: the last element's number, then the first node of the next rows.
+        const std::string last = "\n" + std::to_string(nx * 4) + ", ";
+        EXPECT_TRUE(contains(deck, last)) << deck.substr(0, 300);
+        EXPECT_FALSE(contains(deck, "\n" + std::to_string(nx * 4 + 1) + ", " + std::to_string(nx * 9 + 1)));
+        EXPECT_TRUE(contains(readAll(folder + "/_session.txt"), "nx : {\n\t\t\t\tvalue : " + std::to_string(nx) + ","));
+        // A finer mesh of the same beam gives about the same deflection.
+        EXPECT_NEAR(std::atof(tips[static_cast<std::size_t>(i)].c_str()), std::atof(tips[0].c_str()),
+                    0.05 * std::fabs(std::atof(tips[0].c_str())));
+    }
+}
+
+// proc_make of an iteration works with the iteration's own values, math
+// macros included, in the forms a single run gives them.
+TEST_F(BatchRun, ProcMakeSeesTheIterationsValues)
+{
+    const int file = open("made.txt", "@@orvell type=mono ext=txt\n@@mtype\nn int\nnote str\n"
+                                      "@@edit\nx 0\nnote \"none\"\n@@math\ny = x*2\nn = x/0.1\n@@func\n"
+                                      "def proc_make():\n"
+                                      "    macroAPI.setMacro('note', 'made %r %r %r' % (x, y, n))\n"
+                                      "@@list\nx 0.1 0.2 0.3\n@@batch\n@@end\nnote\n");
+    ASSERT_TRUE(state.PacketProcess("nopacket", file)) << (boxes.texts().empty() ? "" : boxes.texts().back());
+    const char* made[] = {"made 0.1 0.2 1\n", "made 0.2 0.4 2\n", "made 0.3 0.6 3\n"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(readAll(sessionPath + "/001/0" + std::to_string(i + 1) + "/made.txt"), made[i]);
 }
 
 // A steel density in t/mm^3 over a loop: every iteration's data file,

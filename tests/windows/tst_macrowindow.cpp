@@ -312,8 +312,9 @@ private slots:
         QCOMPARE(QString::fromStdString(w.currentValues[name]), stored);
     }
 
-    // An int takes whole numbers only: any other result is refused with
-    // ME002, as a real refuses a word, and the value in force stays.
+    // An int takes whole numbers only: a result within rounding noise of one
+    // is that number; any other result is refused with ME005, and the value
+    // in force stays.
     void intTakesWholeNumbers_data()
     {
         QTest::addColumn<QString>("typed");
@@ -321,6 +322,9 @@ private slots:
         QTest::newRow("whole") << "7" << "7";
         QTest::newRow("negative") << "-3" << "-3";
         QTest::newRow("whole product") << "2*3" << "6";
+        QTest::newRow("a point and a zero") << "7.0" << "7";
+        QTest::newRow("exponent") << "1e3" << "1000";
+        QTest::newRow("rounding noise") << "0.3/0.1" << "3";
         QTest::newRow("fraction") << "2.5" << "";
         QTest::newRow("quotient") << "5/2" << "";
     }
@@ -340,8 +344,7 @@ private slots:
         QCOMPARE(w.table->item(1, 1)->text(), kept);
         if (stored.isEmpty()) {
             QCOMPARE(logged.size(), std::size_t(1));
-            QVERIFY2(QString::fromStdString(logged[0]).mid(9).startsWith("Variable valuen is not a number2.5"),
-                     logged[0].c_str());
+            QCOMPARE(QString::fromStdString(logged[0]).mid(9), QStringLiteral("The int macro n takes whole numbers : 2.5"));
             QCOMPARE(w.ui->plainTextEdit->toPlainText(), QString::fromStdString(logged[0]));
         } else {
             QVERIFY2(logged.empty(), logged.empty() ? "" : logged[0].c_str());
@@ -414,6 +417,33 @@ private slots:
         QCOMPARE(QString::fromStdString(spy.at(0).at(0).value<std::string>()), QString::fromStdString(out));
         QCOMPARE(QString::fromStdString(testenv::readAll(out)), QString("Beam Beam: 10 4 2.5 2.5\n\n"));
         QCOMPARE(w.ui->lineEdit->text(), QString("beam-param02"));
+    }
+
+    // A duplicate's inline expressions see each value in the form a single
+    // run's expansion gives it: an unchanged real as its edit text, an int
+    // as a Python int, a typed value as Python gave it back.
+    void duplicateWritesWhatASingleRunWrites_data()
+    {
+        QTest::addColumn<QString>("typed");  // for span; empty: unchanged
+        QTest::addColumn<QString>("written");
+        QTest::newRow("unchanged") << "" << "2000 4 mesh_2000_4.inp 40 2000 0.5";
+        QTest::newRow("typed") << "2500" << "2500 4 mesh_2500_4.inp 40 2500 0.5";
+    }
+    void duplicateWritesWhatASingleRunWrites()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        const int file = open("span.txt", "@@orvell type=mono ext=txt\n@@mtype\nn int\nspan real\n"
+                                          "@@edit\nspan 2000\nn 4.0\nh 0.5\n@@end\n"
+                                          "{span} {n} mesh_{span}_{n}.inp {n*10} span h\n");
+        const std::string single = parserTextNormalize(TextUnBlock(file), file, true);
+        if (typed.isEmpty())
+            QCOMPARE(QString::fromStdString(single), written + "\n");
+        MacroWindow w(file, "Orvell", TextUnBlock(file), false);
+        if (!typed.isEmpty())
+            w.table->item(0, 1)->setText(typed);
+        QVERIFY(w.onStartTextButton());
+        QCOMPARE(QString::fromStdString(testenv::readAll(dir->file("span-param01.txt"))), written + "\n\n");
     }
 
     void threeInstantDuplicates()

@@ -92,6 +92,11 @@ private slots:
         QTest::newRow("digits 2") << "1234.5" << false << true << false << "" << "" << "2" << "1200";
         QTest::newRow("2**40 int") << "2**40" << true << true << false << "" << "" << "" << "1099511627776";
         QTest::newRow("2**40 int exp") << "2**40" << true << true << true << "" << "" << "" << "1.099511627776e+12";
+        // An Int within rounding noise of a whole number is that number;
+        // other fractions are cut.
+        QTest::newRow("0.3/0.1 int") << "0.3/0.1" << true << true << false << "" << "" << "" << "3";
+        QTest::newRow("0.3/0.1 int off") << "0.3/0.1" << true << false << false << "" << "" << "" << "3.000000000000000";
+        QTest::newRow("7/2 int") << "7/2" << true << true << false << "" << "" << "" << "3";
         QTest::newRow("2**70 int off") << "2**70" << true << false << false << "" << "" << ""
                                        << "1180591620717411303424.000000000000000";
         QTest::newRow("float off") << "1/4" << false << false << false << "" << "" << "" << "0.250000000000000";
@@ -125,7 +130,8 @@ private slots:
         QCOMPARE(messageList->size(), before);
         QCOMPARE(ui.resLine->text(), shown);
         const QString script = QString::fromStdString(mwtest::readFile(dir + "/scripts/calculateScript.py"));
-        QVERIFY(script.startsWith("import sys\nimport math\ndef calculateLine():\n\treturn "));
+        QVERIFY(script.startsWith("import sys\nimport math\n"));
+        QVERIFY(script.contains("def calculateLine():\n\t"));
         QVERIFY(script.contains(formula));
     }
 

@@ -21,7 +21,7 @@ def edit_proof():
         return 'too long'
     return ''
 
-L=2.500000
+L=2.5
 n=4
 title= str('Beam')
 material= str('steel')

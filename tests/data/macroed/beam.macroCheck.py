@@ -2,7 +2,7 @@ import orvAPI as macroAPI
 import math
 import sys
 
-L=2.500000
+L=2.5
 n=4
 step=0.625000
 title=str('it\'s "x"\\')

@@ -1,7 +1,7 @@
 import orvAPI as macroAPI
 import math
 import sys
-L=2.500000
+L=2.5
 n=4
 title= str('Beam')
 material= str('steel')

@@ -1,4 +1,4 @@
 import orvAPI as macroAPI
 import math
 import sys
-L=2.500000
+L=2.5
