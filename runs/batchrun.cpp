@@ -169,14 +169,15 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
             Macros::TraceSession macroTraces;
             for (const auto& [name, values] : plan.batchVars)
                 store.changeMacros(name, batchValue(values, i));
-            // The values as set, before the math macros follow them.
-            if (!ProcessorParams(fileIndex, it.params)) {
-                ok = false;
-                boxShown = true;
-            }
-            if (ok && !runRecompute(i, fileIndex, plan.batchVars, &trace, plan.loopVars)) {
+            if (!runRecompute(i, fileIndex, plan.batchVars, &trace, plan.loopVars)) {
                 LogMessage("FE002", recomputeModulePath(i), "");
                 ok = false;
+            }
+            // The processor gets this run's values, its math macros
+            // followed, as a single run's processor gets the file's.
+            if (ok && !ProcessorParams(fileIndex, it.params)) {
+                ok = false;
+                boxShown = true;
             }
             // Each run is measured against its own references, worked out
             // from its values like its data files.
@@ -184,11 +185,8 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
                 ok = false;
             it.refs = store.refs;
             it.values = store.values;
-            if (ok) {
-                RoundingTraceSession rounding;
-                for (const auto& [name, value] : store.values)
-                    it.macros[name] = FormatMacroValue(store, name, value);
-            }
+            if (ok)
+                it.macros = MacrosAsWritten(store);
             ok = ok && !own.any();
             // The run folder is new and this run's own; a folder already
             // there was put there by someone else and is never written into.
@@ -343,7 +341,10 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
         }
         LogMessage("PM119", "", "");
         const std::string packResult = orv::joinPath(runFolder, "_property.txt");
-        if (!ReadPackResult(runFolder, fileIndex) && orv::pathExists(packResult)) {
+        // "NONE" runs no program: a run folder without a result is no
+        // missing result then.
+        const bool none = packet.packetFileName == "NONE" && !orv::pathExists(packResult);
+        if (!none && !ReadPackResult(runFolder, fileIndex) && orv::pathExists(packResult)) {
             // Unreadable: the record keeps the iterations' results.
             trace.line("PACK READ FAILED");
             keepMeasurements();

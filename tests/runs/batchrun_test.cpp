@@ -278,11 +278,15 @@ TEST_F(BatchRun, ThreeIterationsWithReportsAndAPacketProgram)
     for (const std::string& m : testenv::newMessages(second))
         EXPECT_FALSE(contains(m, "Packet processing")) << m;
 
-    // "default" (no key in the configuration) runs no packet program.
+    // "default" (no key in the configuration) runs no packet program, and
+    // the result it never wrote is missed by nobody.
     boxes.boxes.clear();
+    const std::size_t third = messageList->size();
     ASSERT_TRUE(state.PacketProcess("default", file));
     EXPECT_EQ(boxes.titles(), std::vector<std::string>{"Task Complete"});
     EXPECT_FALSE(orv::pathExists(sessionPath + "/003/_property.txt"));
+    for (const std::string& m : testenv::newMessages(third))
+        EXPECT_FALSE(contains(m, "_property.txt was not found")) << m;
 }
 
 // Iterations whose results hold groups and no "Results" section complete,
@@ -748,6 +752,26 @@ TEST_F(BatchRun, ProcMakeSeesTheIterationsValues)
     const char* made[] = {"made 0.1 0.2 1\n", "made 0.2 0.4 2\n", "made 0.3 0.6 3\n"};
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(readAll(sessionPath + "/001/0" + std::to_string(i + 1) + "/made.txt"), made[i]);
+}
+
+// A math macro handed to the processor follows its own run's values, as the
+// data files do: never the run before's.
+TEST_F(BatchRun, ProcessorArgumentsFollowTheRunsMathMacros)
+{
+    const int file = open("twice.txt", "@@orvell type=mono ext=txt\n@@edit\nx 5\n@@math\ny = x*2\n"
+                                       "@@param\ny\nx\n@@list\nx 1 2 3\n@@batch\n@@end\ny\n");
+    ASSERT_TRUE(state.PacketProcess("nopacket", file)) << (boxes.texts().empty() ? "" : boxes.texts().back());
+    for (int i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        const std::string folder = sessionPath + "/001/0" + std::to_string(i);
+        EXPECT_EQ(orvtest::linesOf(readAll(folder + "/twice.txt")), std::vector<std::string>{std::to_string(2 * i)});
+        const std::string report = readAll(folder + "/_REPORT/report.txt");
+        const std::string y = "argument 3: -param\nargument 4: ";
+        const std::size_t at = report.find(y);
+        ASSERT_NE(at, std::string::npos) << report;
+        EXPECT_EQ(std::atof(report.c_str() + at + y.size()), 2.0 * i) << report;
+        EXPECT_TRUE(contains(report, "\nargument 5: " + std::to_string(i) + "\n")) << report;
+    }
 }
 
 // A steel density in t/mm^3 over a loop: every iteration's data file,
