@@ -113,6 +113,12 @@ void Orvell::makeCopy(bool clone)
         const int i = tabIndex(sourceId);
         if (i < 0 || !shown)
             return;
+        // One calculation at a time: the editor's Process says so rather
+        // than doing nothing while another runs.
+        if (runBusy()) {
+            refusedWhileRunning(runningTab(), "Process");
+            return;
+        }
         tabs()->setCurrentIndex(i);
         const auto others = std::exchange(runValues_, [shown] { return shown && shown->putValuesForRun(); });
         onCalculate(isDef);

@@ -9,6 +9,8 @@
 #include "mainwindow/Orvell.h"
 #include "pyenv.h"
 #include "runs/sessionresult.h"
+#include "windows/macrowindow.h"
+#include "windows/ui_macrowindow.h"
 
 #include <QInputDialog>
 #include <QPlainTextEdit>
@@ -471,6 +473,10 @@ private slots:
         QVERIFY(openTab(w.get(), file("w.txt", "@@orvell type=mono ext=wg\n@@job id=MINE\n@@edit\nx 2\n@@param\nx\n"
                                               "@@proc default=1\n1 waitgo W\n@@end\nx\n")));
         const std::string other = file("other.txt", "@@orvell type=mono ext=txt\n@@job id=OTHER\n@@end\nother\n");
+        // A macro editor opened before the run.
+        w->onDuplicateFile(false);
+        QPointer<MacroWindow> editor = w->lastEditor;
+        QVERIFY(editor);
         const std::size_t before = messageList->size();
         bool acted = false;
         QTimer ticker;
@@ -478,6 +484,7 @@ private slots:
             if (acted || !w->runBusy())
                 return;
             acted = true;
+            editor->ui->processButton->click();
             w->onSaveFile();
             w->onSettingsOpen();
             w->onOpenFileStr(other);
@@ -491,13 +498,15 @@ private slots:
         ticker.stop();
         QVERIFY(acted);
         QCOMPARE(seen(),
-                 (QStringList{"information:Calculation", "information:Calculation", "information:Task Complete"}));
+                 (QStringList{"information:Calculation", "information:Calculation", "information:Calculation",
+                              "information:Task Complete"}));
         QCOMPARE(w->tabSessions[0].size(), std::size_t(1));
         QCOMPARE(w->tabSessions[0][0].runsRead, 1);
         QVERIFY(fs::exists(sessionPath + "/001-MINE/_property.txt"));
         const QStringList logged = messagesSince(before);
         for (const QString& m : {QStringLiteral("Saving file w.txt"), QStringLiteral("Settings window opened"),
                                  QStringLiteral("File opened"),
+                                 QStringLiteral("Process is not possible while w.txt is being calculated"),
                                  QStringLiteral("Reload is not possible while w.txt is being calculated"),
                                  QStringLiteral("Clone or Duplicate is not possible while w.txt is being calculated")})
             QVERIFY2(logged.contains(m), qPrintable(m + "\n" + logged.join('\n')));
