@@ -181,6 +181,7 @@ void buildMessageTable()
         {"PF004", "The batch plan gives no iteration"},
         {"PF005", "Invalid line in the batch plan : % s"},
         {"PF006", "Nothing to show for the request % s"},
+        {"PF007", "Reason given by the processor : % s"},
         {"HE001", "Syntax file : style % s is not defined"},
         {"HE002", "Syntax file : block type % s is not defined"},
         {"HE003", "Syntax file : literal % s is not defined"},

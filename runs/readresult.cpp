@@ -161,7 +161,12 @@ void RunState::dropRecord(int fileIndex, int32_t id)
 std::string RunState::withProcessorError(const std::string& text, const std::string& folder) const
 {
     const auto it = processorErrors_.find(folder);
-    return it == processorErrors_.end() || it->second.empty() ? text : text + "\n" + it->second;
+    if (it == processorErrors_.end() || it->second.empty())
+        return text;
+    // The program log names the reason too, beside the message it explains;
+    // it goes into no message list, where it would count as a new error.
+    LogWarning("PF007", it->second, "");
+    return text + "\n" + it->second;
 }
 
 void RunState::showRunBox(RunBoxKind kind, const std::string& title, const std::string& text)

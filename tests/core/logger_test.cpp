@@ -60,7 +60,7 @@ protected:
 
 } // namespace
 
-TEST_F(Logger, TableHas148Codes)
+TEST_F(Logger, TableHas149Codes)
 {
     // 121 inherited codes, the batch and chart refusals PF004 to PF006, the
     // run refusals PE025 to PE028, the viewer chooser's ER011, the settings
@@ -70,8 +70,9 @@ TEST_F(Logger, TableHas148Codes)
     // wide-text refusal FE006, the include refusals that name the line,
     // IE012 and IE013, a processor's failed exit PE029, a batch's failed run
     // PE030, the runs' stops and refusals PM021 to PM023, and an int macro's
-    // refusal of a number that is no whole number, ME005.
-    EXPECT_EQ(messageTable.size(), 148u);
+    // refusal of a number that is no whole number, ME005, and the program
+    // log's line for a processor's reason, PF007.
+    EXPECT_EQ(messageTable.size(), 149u);
     EXPECT_EQ(messageTable["PE029"], "The handler % s failed : % s");
     EXPECT_EQ(messageTable["ME005"], "The int macro % s takes whole numbers : % s");
     EXPECT_EQ(messageTable["PE028"], "The dynamic template % s could not be expanded : % s");

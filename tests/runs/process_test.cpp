@@ -466,6 +466,13 @@ TEST_F(ProcessTest, AFailedRunSaysWhyInTheBox)
         if (!c.reason.empty() && std::string(c.processor) != "noexec") {
             EXPECT_NE(readAll(processorLogPath(sessionPath + "/001")).find(c.reason), std::string::npos);
         }
+        // So does the program log, after the message it explains.
+        if (!c.reason.empty()) {
+            const std::string log = readAll(logPath + "/program_log.txt");
+            const std::size_t message = log.rfind(c.message);
+            ASSERT_NE(message, std::string::npos) << log;
+            EXPECT_NE(log.find("Reason given by the processor : " + c.reason, message), std::string::npos) << log;
+        }
     }
 
     // A batch iteration's launch says why the same way.
