@@ -447,14 +447,18 @@ bool MacroWindow::putValuesForRun()
     const CurrentFileScope scripts(fileIndex);
     Macros& s = store();
     // The edit macros as the table shows them; the math macros follow them
-    // below, as a batch iteration's follow its values.
+    // below, as a batch iteration's follow its values. An edit macro that a
+    // math line sets takes that line's value, as in a single run and a clone:
+    // it is no fixed value of the run.
+    const std::set<std::string> computed = mathMacroNames(fileIndex);
     BatchVars shown;
     for (const std::string& name : names_) {
         const auto it = currentValues.find(name);
         if (it == currentValues.end() || !s.hasMacroValue(name))
             continue;
         s.changeMacros(name, it->second);
-        shown[name] = {it->second};
+        if (!computed.count(name))
+            shown[name] = {it->second};
         trace.line(name + " " + it->second);
     }
     for (std::size_t k = 0; k < enumNames_.size(); ++k) {
