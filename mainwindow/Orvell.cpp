@@ -28,6 +28,7 @@
 #include <QKeySequence>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBlock>
@@ -168,6 +169,7 @@ Orvell::Orvell(std::string startFile, QWidget* parent)
     connect(ui.actionSave_File, &QAction::triggered, this, [this] { onSaveFile(-1); });
     connect(ui.actionExit, &QAction::triggered, this, &QWidget::close);
     connect(ui.tabWidget, &QTabWidget::currentChanged, this, &Orvell::onTabChange);
+    connect(statusBar(), &QStatusBar::messageChanged, this, &Orvell::keepRunStatus);
     connect(ui.actionGraphic, &QAction::triggered, this, &Orvell::onGraphChose);
     connect(ui.actionOpen_Example, &QAction::triggered, this, &Orvell::onOpenExample);
     connect(ui.actionProcessors, &QAction::triggered, this, &Orvell::onProcHelp);

@@ -214,6 +214,8 @@ protected:
 protected:
     void runStarted(const RunProgress& progress) override;
     void runEnded() override;
+    // Shows the run's text again when the status bar's message went empty.
+    void keepRunStatus(const QString& shown);
     // Every chart request ends here: the property viewers load the picture.
     void graphCreated() override;
     // Charts and the properties box read the current tab's sessions.
@@ -245,6 +247,9 @@ private:
     void askToStopRun();
     bool closeAfterRun = false;
     bool stopQuestion = false;
+    // The status bar's text while a processor runs ("Running session 001");
+    // empty between runs.
+    QString runStatus_;
     // While tab's file is being calculated, what would parse it again (what)
     // is refused: PM023 and a box that does not hold the run up; true then.
     bool refusedWhileRunning(int tab, const char* what);

@@ -48,7 +48,16 @@ void Orvell::runStarted(const RunProgress& progress)
                    .arg(session, QString::number(progress.run), QString::number(progress.runs));
     else
         text = dictTextOr(L"msg_RunningSession", "Running session %1").arg(session);
+    runStatus_ = text;
     statusBar()->showMessage(text);
+}
+
+void Orvell::keepRunStatus(const QString& shown)
+{
+    // A menu entry's status tip replaces the run's text while the pointer is
+    // on it; the run's text comes back when the tip goes.
+    if (shown.isEmpty() && !runStatus_.isEmpty())
+        statusBar()->showMessage(runStatus_);
 }
 
 bool Orvell::refusedWhileRunning(int tab, const char* what)
@@ -69,6 +78,7 @@ void Orvell::runEnded()
         if (a)
             a->setEnabled(true);
     ui.tabWidget->setTabsClosable(true);
+    runStatus_.clear();
     statusBar()->clearMessage();
 }
 

@@ -178,6 +178,17 @@ bool writeRecomputeModule(int iteration, int file, const std::vector<std::string
 
 } // namespace
 
+std::set<std::string> mathMacroNames(int file)
+{
+    std::set<std::string> names;
+    for (const std::string& raw : GetBlockData(file, "math")) {
+        const std::string line = mathLine(raw);
+        if (line.find_first_not_of(" \t\r") != std::string::npos)
+            names.insert(mathName(line));
+    }
+    return names;
+}
+
 IterationForms iterationForms(int file, const std::set<std::string>& loopVars)
 {
     IterationForms forms;

@@ -39,6 +39,9 @@ std::string recomputeModuleText(Macros& store, const std::vector<std::string>& f
                                 const std::vector<std::string>& mathLines, const BatchVars& batchVars,
                                 const IterationForms& forms = {});
 
+// The macros that the math lines of an open file set.
+std::set<std::string> mathMacroNames(int file);
+
 // The forms of an open file: its edit-block values as its module bound them
 // at its last creation, and the loop variables given.
 IterationForms iterationForms(int file, const std::set<std::string>& loopVars);

@@ -20,6 +20,7 @@
 #include "macro/macroglobals.h"
 #include "macro/pyengine.h"
 #include "platform/msgbox.h"
+#include "platform/numbers.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "platform/trace.h"
@@ -447,14 +448,24 @@ bool MacroWindow::putValuesForRun()
     const CurrentFileScope scripts(fileIndex);
     Macros& s = store();
     // The edit macros as the table shows them; the math macros follow them
-    // below, as a batch iteration's follow its values.
+    // below, as a batch iteration's follow its values. An edit macro that a
+    // math line sets takes that line's value, as in a single run and a clone:
+    // it is no fixed value of the run. A number left as its edit text wrote
+    // it keeps that text's form in Python (span 2000 stays the int 2000, so
+    // mesh_{span}.inp reads mesh_2000.inp as in a single run).
+    const std::set<std::string> computed = mathMacroNames(fileIndex);
     BatchVars shown;
     for (const std::string& name : names_) {
         const auto it = currentValues.find(name);
         if (it == currentValues.end() || !s.hasMacroValue(name))
             continue;
         s.changeMacros(name, it->second);
-        shown[name] = {it->second};
+        const std::string edit = MacroEditValue(fileIndex, name);
+        double written = 0.0, now = 0.0;
+        const bool unchanged = !edit.empty() && orv::parseDouble(edit, written) &&
+                               orv::parseDouble(it->second, now) && written == now;
+        if (!computed.count(name) && !unchanged)
+            shown[name] = {it->second};
         trace.line(name + " " + it->second);
     }
     for (std::size_t k = 0; k < enumNames_.size(); ++k) {

@@ -56,10 +56,14 @@ const std::string kMulty = "@@orvell type=auto ext=txt\n"
 const std::string kLoad = "@@orvell type=mono ext=txt\n"
                           "@@mtype\n"
                           "side str\n"
+                          "pieces int\n"
                           "@@edit\n"
                           "load 10000 \" tip load, N\n"
+                          "pieces 1 \" worked out by its math line\n"
+                          "span 2000 \" span, mm\n"
                           "@@math\n"
                           "twice = load*2 \" twice the load\n"
+                          "pieces = load/2500 \" pieces of 2500 N\n"
                           "@@enum\n"
                           "side left=\xC2\xABLeft\xC2\xBB right=\xC2\xABRight\xC2\xBB\n"
                           "@@ref\n"
@@ -67,7 +71,7 @@ const std::string kLoad = "@@orvell type=mono ext=txt\n"
                           "@@proc default=1\n"
                           "1 example Example\n"
                           "@@end\n"
-                          "*CLOAD\nTIP, 2, load\nTWICE, 2, twice\nQUARTER, 2, {load/4}\nSIDE side\n";
+                          "*CLOAD\nTIP, 2, load\nTWICE, 2, twice\nQUARTER, 2, {load/4}\nSIDE side\nPIECES pieces\nMESH mesh_{span}.inp\n";
 
 QPlainTextEdit* editorOf(Orvell& w, int i) { return qobject_cast<QPlainTextEdit*>(w.tabs()->widget(i)); }
 
@@ -432,10 +436,13 @@ private slots:
         QCOMPARE(w->tabs()->currentIndex(), 0);
     }
 
-    // Process and Process+ run the values the editor shows, the math macro
-    // and the inline expression worked out from them: the data file,
-    // "_session.txt" and the record hold them. The file, its tab and the
-    // tab's store keep the file's own values.
+    // Process and Process+ run the values the editor shows, the math macros
+    // and the inline expression worked out from them, as Clone and a single
+    // run work them out (an edit macro that a math line sets takes the math
+    // line's value), and a value left unchanged in the form a single run
+    // gives it (mesh_2000.inp, not mesh_2000.0.inp): the data file,
+    // "_session.txt" and the record hold them.
+    // The file, its tab and the tab's store keep the file's own values.
     void processRunsTheValuesShown_data()
     {
         QTest::addColumn<bool>("choose");
@@ -455,7 +462,7 @@ private slots:
         QVERIFY(ed);
         ed->table->item(0, 1)->setText("20000");
         QCOMPARE(ed->currentValues["load"], std::string("20000"));
-        auto* side = qobject_cast<QComboBox*>(ed->table->cellWidget(1, 1));
+        auto* side = qobject_cast<QComboBox*>(ed->table->cellWidget(ed->table->rowCount() - 1, 1));
         QVERIFY(side);
         side->setCurrentIndex(1);
         boxes->records.clear();
@@ -470,7 +477,7 @@ private slots:
         QVERIFY2(seen().last() == QStringLiteral("information:Task Complete"),
                  qPrintable(boxes->records.back().text));
 
-        const std::string ran = "*CLOAD\nTIP, 2, 20000\nTWICE, 2, 40000\nQUARTER, 2, 5000.0\nSIDE right\n";
+        const std::string ran = "*CLOAD\nTIP, 2, 20000\nTWICE, 2, 40000\nQUARTER, 2, 5000.0\nSIDE right\nPIECES 8\nMESH mesh_2000.inp\n";
         QCOMPARE(QString::fromStdString(readFile(sessionPath + "/001/load.txt")), QString::fromStdString(ran));
         const std::string session = readFile(sessionPath + "/001/_session.txt");
         QVERIFY2(session.find("load : {\n\t\t\t\tvalue : 20000,") != std::string::npos, session.c_str());
@@ -479,6 +486,7 @@ private slots:
         const SessionResult& record = w->tabSessions[0].back();
         QCOMPARE(record.runMacros.at("load"), std::vector<std::string>{"20000"});
         QCOMPARE(record.runMacros.at("twice"), std::vector<std::string>{"40000"});
+        QCOMPARE(record.runMacros.at("pieces"), std::vector<std::string>{"8"});
 
         // The file and its tab as they were; the editor still shows its values.
         QCOMPARE(readFile(src), kLoad);
@@ -491,7 +499,7 @@ private slots:
         // goes into the file's store as it is made, as ever).
         w->onCalculate(false);
         QCOMPARE(QString::fromStdString(readFile(sessionPath + "/002/load.txt")),
-                 QStringLiteral("*CLOAD\nTIP, 2, 10000\nTWICE, 2, 20000\nQUARTER, 2, 2500.0\nSIDE right\n"));
+                 QStringLiteral("*CLOAD\nTIP, 2, 10000\nTWICE, 2, 20000\nQUARTER, 2, 2500.0\nSIDE right\nPIECES 4\nMESH mesh_2000.inp\n"));
     }
 
     // Without a sending object the editor is shown; a cancelled Save As of

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -349,6 +350,10 @@ private slots:
             w->update();
             if (w->runBusy()) {
                 sawDisabled = sawDisabled || !w->procF->isEnabled();
+                // A menu entry under the pointer shows its status tip there,
+                // an entry without one an empty tip: the run's text comes back.
+                QStatusTipEvent tip{QString()};
+                QApplication::sendEvent(w.get(), &tip);
                 status = w->statusBar()->currentMessage();
                 // The window cannot close under a running processor.
                 if (!triedClose) {
