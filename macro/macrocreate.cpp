@@ -612,8 +612,11 @@ std::string MacroCreate(std::string text, int file, std::string mode, bool packe
         (*macrores)[static_cast<std::size_t>(file)].AddEnum(name, record);
         c.trace.line("Enum Added");
         // Bound like an edit macro, so inline expressions, math lines and
-        // functions use the selected value by its name.
-        c.enumPart += EnumBindingLine((*macrores)[static_cast<std::size_t>(file)], name, "");
+        // functions use the selected value by its name; an edit macro of the
+        // same name keeps its own binding.
+        const Macros& store = (*macrores)[static_cast<std::size_t>(file)];
+        if (!store.values.count(name))
+            c.enumPart += EnumBindingLine(store, name, "");
     }
 
     c.trace.line("SCIPTIN " + fileText);

@@ -326,6 +326,11 @@ TEST_F(PyMacro, AnEnumWithoutATypeLineTakesTheTypeItsValuesNeed)
     EXPECT_EQ(status, "PE000") << joined(newMessages(before));
     EXPECT_EQ(readAll(macroModulePath(file)).find("my-mat"), std::string::npos);
     EXPECT_EQ(parserTextNormalize("my-mat\n", file, true), "a\n");
+    // An edit macro of the enum's name keeps its own binding.
+    const int same = openText("enum-edit.orv", "@@orvell\n@@edit\nmat 5\n@@enum\nmat a=\xC2\xAB" "A\xC2\xBB\n@@end\n", &status);
+    EXPECT_EQ(status, "PE000");
+    EXPECT_EQ(readAll(macroModulePath(same)).find("mat=macroAPI"), std::string::npos);
+    EXPECT_EQ(parserTextNormalize("{mat}\n", same, true), "5\n");
 }
 
 TEST_F(PyMacro, WithoutPythonTheModuleIsWrittenAndNotRun)
