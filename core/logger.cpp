@@ -164,7 +164,7 @@ void buildMessageTable()
         {"DE002", "Model preparation error% s"},
         {"GE001", "Model preparation error% s"},
         {"VE001", "Model preparation error% s"},
-        {"AE001", "An error occurred while running DunvaleAPI : % s"},
+        {"AE001", "An error occurred while running orvAPI : % s"},
         {"ME001", "Variable value% s is not set"},
         {"ME002", "Variable value% s is not a number% s"},
         {"ME003", "Invalid inline expression% s"},

@@ -62,6 +62,13 @@ void applySpec(std::vector<std::string>& spec, const std::string& text, const ch
 
 } // namespace
 
+bool enumHoldsText(const MacroEnum& record)
+{
+    double unused = 0.0;
+    return std::any_of(record.values.begin(), record.values.end(),
+                       [&](const std::string& v) { return !macroNumber(v, unused); });
+}
+
 std::string MacroEnum::valueAt(int32_t index) const
 {
     // Out of range gives an empty text rather than a failure.
@@ -221,6 +228,13 @@ std::string Macros::typeCheck(const std::string& name) const
     if (it != macroTypes.end() && !it->second.empty()) {
         trace << name << " TYPE FOUND: " << it->second[0] << "\n";
         return it->second[0];
+    }
+    // An enum without a type line takes the type its values need: a word
+    // such as steel would otherwise be refused as no number wherever the
+    // value goes (the data files, getMacro, an inline expression).
+    if (const auto e = enums.find(name); e != enums.end() && enumHoldsText(e->second)) {
+        trace << name << " ENUM TEXT" << "\n";
+        return "str";
     }
     trace << name << " Default Type" << "\n";
     return "real";

@@ -19,6 +19,10 @@ struct MacroEnum {
     std::string valueAt(int32_t index) const;
 };
 
+// Whether any value of the enum is no number: then, without a type line, the
+// enum is a "str" macro (typeCheck).
+bool enumHoldsText(const MacroEnum& record);
+
 // Builds an enum record from a line "name v1=«text1» v2=«text2»".
 // Guillemets are found by their last byte, so UTF-8 and CP1251 both work.
 MacroEnum enumCreate(std::string line);
@@ -61,6 +65,8 @@ public:
     MacroEnum* GetEnumRecord(const std::string& name);
     const MacroEnum* GetEnumRecord(const std::string& name) const;
     std::string NameSearch(int32_t index);
+    // The declared type word; without a type line "str" for an enum that
+    // holds a word, "real" for any other name.
     std::string typeCheck(const std::string& name) const;
     void changeMacros(const std::string& name, const std::string& value);
     bool hasMacroValue(const std::string& name) const;

@@ -5,13 +5,16 @@
 #include "core/logger.h"
 #include "core/valuecheck.h"
 #include "libs/bridge/KelApi.h"
+#include "macro/Macros.h"
 #include "macro/expand.h"
 #include "macro/macroglobals.h"
+#include "macro/macroreg.h"
 #include "macro/pyengine.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "platform/trace.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -64,6 +67,7 @@ struct Creation {
     std::string editGetters;
     std::string mathGetters;
     std::string procedure;
+    std::string enumPart;
     bool procFlag = false;
     bool initFlag = false;
 };
@@ -83,6 +87,20 @@ std::string intRereadLine(const Macros& store, const std::string& name, const st
     if (store.typeCheck(name) != "int")
         return std::string();
     return indent + name + "=macroAPI.getMacro('" + name + "')\n";
+}
+
+// A name Python code can use as written: an ASCII identifier, no keyword.
+bool pythonName(const std::string& name)
+{
+    static const std::set<std::string> keywords = {
+        "False", "None", "True", "and", "as", "assert", "async", "await", "break", "class", "continue", "def", "del",
+        "elif", "else", "except", "finally", "for", "from", "global", "if", "import", "in", "is", "lambda",
+        "nonlocal", "not", "or", "pass", "raise", "return", "try", "while", "with", "yield"};
+    if (name.empty() || (name[0] >= '0' && name[0] <= '9') || keywords.count(name))
+        return false;
+    return std::all_of(name.begin(), name.end(), [](char ch) {
+        return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_';
+    });
 }
 
 // A line ends the operation through this, as a failed text position would.
@@ -419,6 +437,8 @@ std::string scriptStep(Creation& c, bool packet)
         text += c.procedure + "\n";
     if (present(macroPart))
         text += macroPart;
+    if (present(c.enumPart))
+        text += c.enumPart;
     if (present(scriptPart))
         text += scriptPart;
     text += kInlineEval;
@@ -431,7 +451,7 @@ std::string scriptStep(Creation& c, bool packet)
     c.trace.line(text);
 
     const std::string modulePath = macroModulePath(c.file);
-    if (!present(macroPart) && !present(scriptPart) && !present(mathPart)) {
+    if (!present(macroPart) && !present(c.enumPart) && !present(scriptPart) && !present(mathPart)) {
         // No parts: the file still gets a fresh module of its own, so its
         // inline expressions never run in another file's namespace.
         return writeAndRunMinimal(c.file, &c.trace) ? "" : "PE005";
@@ -499,6 +519,19 @@ std::string FormulaModuleLines(std::string line, const Macros* store)
 std::string IntRereadLine(const Macros& store, const std::string& name, const std::string& indent)
 {
     return intRereadLine(store, name, indent);
+}
+
+std::string EnumBindingLine(const Macros& store, const std::string& name, const std::string& indent)
+{
+    const MacroEnum* record = store.GetEnumRecord(name);
+    if (!record || !pythonName(name))
+        return std::string();
+    // A number type whose selected value is a word stays unbound, as before:
+    // getMacro would refuse it and fail the whole module.
+    double unused = 0.0;
+    if (store.typeCheck(name).find("str") == npos && !macroNumber(record->valueAt(record->current), unused))
+        return std::string();
+    return indent + name + "=macroAPI.getMacro(" + orv::PyLiteral(name) + ")\n";
 }
 
 std::string MacroEditValue(int file, const std::string& name)
@@ -578,6 +611,12 @@ std::string MacroCreate(std::string text, int file, std::string mode, bool packe
         c.trace.line("ENUM " + name + " CREATED");
         (*macrores)[static_cast<std::size_t>(file)].AddEnum(name, record);
         c.trace.line("Enum Added");
+        // Bound like an edit macro, so inline expressions, math lines and
+        // functions use the selected value by its name; an edit macro of the
+        // same name keeps its own binding.
+        const Macros& store = (*macrores)[static_cast<std::size_t>(file)];
+        if (!store.values.count(name))
+            c.enumPart += EnumBindingLine(store, name, "");
     }
 
     c.trace.line("SCIPTIN " + fileText);

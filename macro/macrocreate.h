@@ -28,6 +28,11 @@ std::string FormulaModuleLines(std::string line, const Macros* store = nullptr);
 // empty for other macros. Follows the call that stores a computed value.
 std::string IntRereadLine(const Macros& store, const std::string& name, const std::string& indent);
 
+// indent, then the line that binds an enum macro's Python name to its
+// selected value ("mat=macroAPI.getMacro('mat')"); empty when the name is no
+// Python name or a number type's selected value is a word.
+std::string EnumBindingLine(const Macros& store, const std::string& name, const std::string& indent);
+
 // The value an edit-block number macro of the file is bound to in the
 // file's module since its last creation: the text as written for a real
 // ("2000", "2.5e3"), the whole number for an int ("4" for 4.0); empty for

@@ -259,7 +259,9 @@ void RunState::CreateSessionGraph(std::string request, const SessionResult* sess
         return;
     }
     trace << out.text;
-    std::vector<std::string> argv = {scripts, rootPath};
+    // The interface language comes third: the picture shows the builder's
+    // own words in it, while graph.txt keeps them as they stand.
+    std::vector<std::string> argv = {scripts, rootPath, currentLanguage};
     PythonLaunch(show ? "graph_create_show" : "graph_create", "__name__", &argv);
     dropEarlier();
     trace << "DONE\n";

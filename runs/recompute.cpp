@@ -110,6 +110,14 @@ std::vector<std::string> assignments(Macros& store, const BatchVars& batchVars, 
     lines.reserve(store.values.size());
     for (const auto& entry : store.values)
         lines.push_back(assignment(store, entry.first, batchVars, forms));
+    // Enums the plan does not set, bound as the file's own module binds them.
+    for (const auto& entry : store.enums) {
+        std::string line = store.values.count(entry.first) ? std::string() : EnumBindingLine(store, entry.first, "");
+        if (!line.empty()) {
+            line.pop_back();
+            lines.push_back(std::move(line));
+        }
+    }
     return lines;
 }
 

@@ -56,7 +56,11 @@ GUIDE = [
      "Macros computed from the others: name = Python expression, then \" and a comment."),
     example("Sample/cantilever.orv", "@@math", 2),
     ("block", "@@enum",
-     "A macro of named choices: its name, then value=«text» pairs; the first is selected."),
+     "A macro of named choices: its name, then value=«text» pairs; the first is selected. Its name "
+     "stands for the selected value as any macro's does: a word of a data file, {mat} in an inline "
+     "expression, mat in Python code, getMacro('mat'). A type line in @@mtype gives its type; "
+     "without one it is a str when any value is no number (mat steel=«Steel» alu=«Aluminium»), "
+     "else a real."),
     example("Sample/example.orv", "@@enum", 1),
     ("block", "@@func",
      "Python definitions that the inline expressions call, run when the file's macros are made. A "
@@ -127,7 +131,9 @@ GUIDE = [
     ("item", "@include file=sub/part.inp",
      "puts in the lines of a file, looked for beside the Orvell file first (lib=name: in the program's "
      "folder libs). An included file must hold plain lines: a line read as a directive or a block line "
-     "is refused with IE012 or IE013, which name it."),
+     "is refused, naming its number and text: \"@include error : line 3 of mesh.inp is read as a "
+     "directive (@if, @endif, @label or @include), which an included file must not hold : @ifc-model "
+     "exported\", or \"... is read as an Orvell block line or a comment-block mark, ...\"."),
     ("item", "{expression}",
      "an inline Python expression over the macros, replaced by its value; text joined to it stays."),
 
@@ -149,7 +155,10 @@ GUIDE = [
           "window's own font), the size scale (above 0, at most 10) and the session and log folders, and "
           "saves them into configs/UsrConfig.json. A size edited into that file by hand outside these "
           "ranges, or one that is no number, is not used: the launch takes the default (20 for a font "
-          "size, 1 for the scale) and logs SE012, SE013 or SE014; the file stays as written."),
+          "size, 1 for the scale) and its program_log.txt says so, naming the key, the value and the file: "
+          "\"The text font size iFontSize : 150 in .../configs/UsrConfig.json is not a size from 0 to 99 : "
+          "this launch uses the default 20, the file is left as it is\" (iWindowFontSize and rSizeScale "
+          "alike); the file stays as written."),
 
     ("h", "Environment check"),
     ("p", "At start Orvell looks for what it uses beside itself, without starting anything, and names "
@@ -176,19 +185,26 @@ API = [
           "macros of the file being worked on. The generated scripts import it as macroAPI: "
           "import orvAPI as macroAPI."),
     ("p", "Every method checks its arguments: a missing or wrong argument raises TypeError. A value "
-          "that a macro's type refuses is not raised but logged as a coded message, and the value in "
-          "force stays."),
+          "that a macro's type refuses is not raised: it is logged into the program's message list, where "
+          "a box shows it (\"The int macro n takes whole numbers : 2.5\" for an int macro n given 2.5), and "
+          "the value in force stays. While a run expands its data "
+          "files such a message fails the run, as sendError does (below)."),
 
     ("h", "Methods"),
     ("method", "setMacro(name, value) -> int 0",
      "Stores value as the macro's value; the name is cut at its first blank. A str, astr or jstr macro "
      "takes a str; any other macro a number (int, float or bool), kept with its full value. An empty "
-     "text, or a number an int macro does not take (a fraction), is logged (ME family) and the value "
-     "in force stays. Raises TypeError for a value of the wrong kind, IndexError when the file has no "
-     "macros."),
+     "text (for a str macro title: \"Variable valuetitle is not set\"), or a number an int macro does not take (a fraction), is "
+     "logged and the value in force stays. A name that is no macro of the file, a mistyped one too, "
+     "is not refused: the value is stored under it as a real macro's value, getMacro reads it back "
+     "and a word of that name in a data file gets it. That is how a script keeps a value of its own; check "
+     "the names you set. Raises TypeError for a value of the wrong kind, IndexError when the script "
+     "runs for no open file."),
     ("method", "getMacro(name) -> float | int | str",
-     "The macro's value, of its type's kind (below); an enum macro gives its selected value; a name "
-     "that is no macro gives 0.0. Raises ValueError when a real or int value is no number."),
+     "The macro's value, of its type's kind (below); an enum macro gives its selected value (a str "
+     "when the enum has no type line and one of its values is no number). A name the file neither declares nor has "
+     "set gives 0.0, without a message: a mistyped name reads as 0.0. Raises ValueError when a real "
+     "or int value is no number."),
     ("returns", "real -> float"),
     ("returns", "int -> int"),
     ("returns", "str -> str"),
@@ -197,8 +213,13 @@ API = [
     ("method", "getMacroLimits(name) -> list",
      "The limits of a macro: an empty list, since the file declares none."),
     ("method", "sendError(text) -> int 1",
-     "Logs text as the coded message AE001 into the program's message list, where the windows show "
-     "it; the script goes on."),
+     "Logs the message \"An error occurred while running orvAPI : <text>\" into the program's message "
+     "list, where a box shows it; the script goes on. A coded error logged while a run expands its data "
+     "files — sendError from an inline expression, a math line, proc_init/proc_make, or a refused "
+     "value such as an int set to 2.5 — lets the script go on to its end, then the run fails: no "
+     "processor runs, the box names the message and says the run failed, and the log closes the run. "
+     "Outside a run (opening a file, the macro editor's checks) sendError only logs and shows its "
+     "box."),
     ("method", "append_line(label, item, ...) -> int 0",
      "Adds one line of the items to the block label<label> of the file, which @label num=<label> "
      "puts into the output: the newest line comes first. A number is written with its full value "

@@ -1,5 +1,7 @@
-# Draws the chart that "graph.txt" describes into temp/graph.png below the root.
+# Draws the chart that "graph.txt" describes into temp/graph.png below the
+# root, its words in the interface language that the builder names.
 import os
+import re
 import secrets
 
 import matplotlib
@@ -76,8 +78,41 @@ def read_graph(path):
     return title, name, axes, refs
 
 
-def make_picture(scripts, root):
-    title, name, axes, refs = read_graph(os.path.join(scripts, "graph.txt"))
+# The builder's own words of a property chart stand in graph.txt as they
+# are (a chart script may read them); the picture shows them in the
+# interface's language: the dictionary's text of their key, else English.
+BUILT_IN = {"Параметра": ("graph_propTitle", "Property"), "Значение, ед": ("graph_propValue", "Value")}
+
+
+def _dictionary(language):
+    words = {}
+    if not re.fullmatch(r"[A-Za-z0-9_-]+", language or ""):
+        return words
+    program = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    try:
+        with open(os.path.join(program, "LANG", language + ".txt"), encoding="utf-8") as f:
+            for line in f.read().splitlines():
+                key, _, text = line.partition(" ")
+                words[key] = text.strip()
+    except (OSError, UnicodeDecodeError):
+        pass
+    return words
+
+
+def shown(text, language):
+    """text as the picture shows it in the interface language (None: as it stands)."""
+    if language is None or text not in BUILT_IN:
+        return text
+    key, english = BUILT_IN[text]
+    return _dictionary(language).get(key) or english
+
+
+def figure(title, name, axes, refs, language=None):
+    # Only a property chart, whose title line is the builder's word, has
+    # them: a numbered chart's descriptions are the file's own.
+    if title in BUILT_IN:
+        title = shown(title, language)
+        axes = [(header, values, shown(description, language)) for header, values, description in axes]
     fig, ax = plt.subplots(figsize=(8, 5), dpi=100)
     xs = []
     if axes:
@@ -100,6 +135,11 @@ def make_picture(scripts, root):
         ax.legend()
     ax.set_title(title + ": " + name if name else title)
     ax.grid(True)
+    return fig
+
+
+def make_picture(scripts, root, language=None):
+    fig = figure(*read_graph(os.path.join(scripts, "graph.txt")), language)
     out_dir = os.path.join(root, "temp")
     os.makedirs(out_dir, exist_ok=True)
     out = os.path.join(out_dir, "graph.png")

@@ -70,14 +70,41 @@ TEST_F(OrvApi, GetMacroConvertsByType)
     m.values["s"] = "text";
     m.values["a"] = "[1, 2]";
     struct Case { const char* name; const char* repr; };
+    // Enums without a type line: a word makes one a text, numbers a real.
+    MacroEnum mat;
+    mat.values = {"steel", "alu"};
+    m.enums["mat"] = mat;
+    MacroEnum lvl;
+    lvl.values = {"2", "3"};
+    lvl.current = 1;
+    m.enums["lvl"] = lvl;
     const Case cases[] = {
         {"h", "2.5"}, {"n", "3"}, {"s", "'text'"}, {"a", "'[1, 2]'"},
-        {"mode", "'exact'"}, {"nothing", "0.0"},
+        {"mode", "'exact'"}, {"nothing", "0.0"}, {"mat", "'steel'"}, {"lvl", "3.0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(evalPython(std::string("macroAPI.getMacro('") + c.name + "')"), c.repr);
     }
+}
+
+// What API.pdf says of a name that is no macro of the file: setMacro stores
+// it as a real macro's value, without a message, and getMacro reads it back;
+// a name never set reads 0.0. Only a script that runs for no open file has
+// no store to set (IndexError).
+TEST_F(OrvApi, ANameThatIsNoMacroIsStoredAndReadBack)
+{
+    CKelApi::SetCurrentFile(1); // a file without macros
+    const std::size_t before = messageList->size();
+    ASSERT_EQ(runPython("r = macroAPI.setMacro('helper', 1.0)"), "");
+    EXPECT_EQ(evalPython("r"), "0");
+    EXPECT_EQ(evalPython("macroAPI.getMacro('helper')"), "1.0");
+    EXPECT_EQ(evalPython("macroAPI.getMacro('helpr')"), "0.0");
+    EXPECT_EQ((*macrores)[1].values["helper"], "1.000000");
+    EXPECT_TRUE(testenv::newMessages(before).empty());
+    CKelApi::SetCurrentFile(-1);
+    EXPECT_EQ(runPython("macroAPI.setMacro('helper', 2.0)").rfind("IndexError", 0), 0u);
+    CKelApi::SetCurrentFile(0);
 }
 
 TEST_F(OrvApi, RejectedValuesAreLoggedAndKeepTheOldValue)

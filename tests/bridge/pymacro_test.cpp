@@ -116,6 +116,7 @@ TEST_F(PyMacro, GeneratedModuleTextAndValuesAfterUpdate)
         "t= str('Hello \\'x\\' \\\\ y')\n"
         "sizes= str('[1, \\'a\\']')\n"
         "opts= str('{\"k\": 1}')\n"
+        "mode=macroAPI.getMacro('mode')\n"
         "def helper(x):\n"
         "    return x*2\n"
         "def check():\n"
@@ -268,6 +269,68 @@ TEST_F(PyMacro, EnumSelectionOverridesAndInitialiser)
     EXPECT_EQ(parserTextNormalize("mode\n", file, true), "fast\n");
     m.enums["mode"].current = 1;
     EXPECT_EQ(parserTextNormalize("mode\n", file, true), "exact\n");
+}
+
+// An enum written as the guide shows it, without a type line, takes the type
+// its values need: a word makes it text, numbers leave it real. Its name
+// stands for the selected value in the data file, in inline expressions, in
+// math lines and through getMacro. A file that declares a number type for
+// words keeps failing where the word is used, and an enum named unlike a
+// Python name is no Python name, as before.
+TEST_F(PyMacro, AnEnumWithoutATypeLineTakesTheTypeItsValuesNeed)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* var;        // the enum's name
+        const char* type;       // typeCheck of the enum
+        const char* getMacro;   // repr of getMacro of it
+        const char* in;         // expanded text
+        const char* out;
+        bool refused;           // the expansion logs "is not a number"
+    };
+    const Case cases[] = {
+        {"words", "@@orvell\n@@enum\nmat steel=\xC2\xABSteel\xC2\xBB alu=\xC2\xAB" "Aluminium\xC2\xBB\n"
+                  "@@math\nE = 210 if mat == 'steel' else 70\n@@end\n",
+         "mat", "str", "'steel'", "mat {mat} {mat.upper()} E\n", "steel steel STEEL 210\n", false},
+        {"a word among numbers", "@@orvell\n@@enum\nmat 1=\xC2\xAB" "A\xC2\xBB x2=\xC2\xAB" "B\xC2\xBB\n@@end\n",
+         "mat", "str", "'1'", "mat {mat + 'mm'}\n", "1 1mm\n", false},
+        {"numbers", "@@orvell\n@@enum\nlvl 2=\xC2\xAB" "Two\xC2\xBB 3=\xC2\xAB" "Three\xC2\xBB\n@@end\n",
+         "lvl", "real", "2.0", "lvl {lvl*2}\n", "2 4.0\n", false},
+        {"declared str", "@@orvell\n@@mtype\nmat str\n@@enum\nmat steel=\xC2\xABS\xC2\xBB\n@@end\n",
+         "mat", "str", "'steel'", "mat {mat}\n", "steel steel\n", false},
+        {"declared real words", "@@orvell\n@@mtype\nmat real\n@@enum\nmat steel=\xC2\xABS\xC2\xBB\n@@end\n",
+         "mat", "real", nullptr, "mat\n", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = messageList->size();
+        std::string status;
+        const int file = openText(std::string("enum-") + std::to_string(&c - cases) + ".orv", c.file, &status);
+        EXPECT_EQ(status, "PE000") << joined(newMessages(before));
+        Macros& m = (*macrores)[static_cast<std::size_t>(file)];
+        const std::string name = c.var;
+        EXPECT_EQ(m.typeCheck(name), c.type);
+        if (c.getMacro)
+            EXPECT_EQ(testenv::evalPython("__import__('orvAPI').getMacro('" + name + "')"), c.getMacro);
+        EXPECT_TRUE(newMessages(before).empty()) << joined(newMessages(before));
+        const std::string out = parserTextNormalize(c.in, file, true);
+        if (!c.refused)
+            EXPECT_EQ(out, c.out);
+        EXPECT_EQ(hasCode(newMessages(before), "is not a number"), c.refused) << joined(newMessages(before));
+    }
+    // A name Python cannot take is not bound; the module still runs.
+    const std::size_t before = messageList->size();
+    std::string status;
+    const int file = openText("enum-dash.orv", "@@orvell\n@@enum\nmy-mat a=\xC2\xAB" "A\xC2\xBB\n@@end\nmy-mat\n", &status);
+    EXPECT_EQ(status, "PE000") << joined(newMessages(before));
+    EXPECT_EQ(readAll(macroModulePath(file)).find("my-mat"), std::string::npos);
+    EXPECT_EQ(parserTextNormalize("my-mat\n", file, true), "a\n");
+    // An edit macro of the enum's name keeps its own binding.
+    const int same = openText("enum-edit.orv", "@@orvell\n@@edit\nmat 5\n@@enum\nmat a=\xC2\xAB" "A\xC2\xBB\n@@end\n", &status);
+    EXPECT_EQ(status, "PE000");
+    EXPECT_EQ(readAll(macroModulePath(same)).find("mat=macroAPI"), std::string::npos);
+    EXPECT_EQ(parserTextNormalize("{mat}\n", same, true), "5\n");
 }
 
 TEST_F(PyMacro, WithoutPythonTheModuleIsWrittenAndNotRun)

@@ -87,5 +87,5 @@ TEST_F(ErrStrings, ShippedDictionaryLoads)
     }
     EXPECT_EQ(UseLang(L"en"), 0);
     EXPECT_EQ(errStr(L"ME002", L"x", L" abc"), L"Variable valuex is not a number abc");
-    EXPECT_EQ(errStr(L"AE001", L"boom", L""), L"An error occurred while running DunvaleAPI : boom");
+    EXPECT_EQ(errStr(L"AE001", L"boom", L""), L"An error occurred while running orvAPI : boom");
 }

@@ -3,9 +3,11 @@
 scripts/make_docs.py writes now; every example the user guide quotes stands
 in the shipped file it names; every block it names is one the program reads;
 its menus are the window's; the places its environment check names are the
-ones the check looks at. (tests/bridge checks API.pdf against the module.)
+ones the check looks at; a message it or the README names is quoted in the
+words the program shows. (tests/bridge checks API.pdf against the module.)
 Usage: help_documents.py <source root>
 """
+import importlib.util
 import pathlib
 import re
 import subprocess
@@ -117,5 +119,73 @@ for fragment in ("os.py", "encodings/__init__.py", "matplotlib/pyplot.py", "py38
     if fragment not in environs:
         fail(f"the environment check does not look at {fragment}")
 
-print(f"{len(guide)} lines, {examples} examples, {len(named)} blocks checked")
+# Messages: the boxes and log lines show a message's words, never its code.
+# Wherever the README or a help document names a code, the same paragraph
+# quotes the words of that message; every quoted message has the words the
+# program's table gives it (a placeholder is any text).
+table = {}
+for code, template in re.findall(r'\{"([A-Z]{2}\d{3})", "((?:\\.|[^"\\])*)"\}', (root / "core/logger.cpp").read_text()):
+    table[code] = template.replace("\\n", "\n").replace('\\"', '"')  # a later entry replaces an earlier one
+
+
+def template_regex(template):
+    return "".join(".*" if piece in ("%s", "% s") else re.escape(piece)
+                   for piece in re.split(r"(% ?s)", template))
+
+
+def is_message(quote, code):
+    return re.fullmatch(template_regex(table[code]), quote, re.S) is not None
+
+
+def quotes(paragraph):
+    return re.findall(r'"([^"]+)"', paragraph)
+
+
+spec = importlib.util.spec_from_file_location("make_docs", root / "scripts/make_docs.py")
+make_docs = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(make_docs)
+# The generator's entries are the documents' paragraphs (the PDFs are its output, checked above).
+paragraphs = [(f"{name} {item[1]}", " ".join(item[1:])) for name, items in (("the guide", make_docs.GUIDE), ("API.pdf", make_docs.API))
+              for item in items if item[0] in ("p", "block", "method", "item")]
+readme = re.sub(r"^(?:    |\t).*$", "", (root / "README.md").read_text(encoding="utf-8"), flags=re.M)
+for block in re.split(r"\n\s*\n", readme):
+    paragraphs.append(("the README at " + block.strip()[:40], re.sub(r"`[^`]*`", "", " ".join(block.split()))))
+codes_named = 0
+for where, text in paragraphs:
+    for code in sorted(set(re.findall(r"\b[A-Z]{2}\d{3}\b", text))):
+        codes_named += 1
+        if code not in table:
+            fail(f"{where}: names {code}, which the message table does not hold")
+        elif not any(is_message(q, code) for q in quotes(text)):
+            fail(f"{where}: names {code} without quoting its words ({table[code]!r})")
+    for q in quotes(text):
+        alike = [c for c, t in table.items() if len(q) >= 20 and t[:20] == q[:20]]
+        if alike and not any(is_message(q, c) for c in alike):
+            fail(f"{where}: the quoted message {q!r} is not what the program shows ({[table[c] for c in alike]})")
+
+api = {item[1].split("(")[0]: item[2] for item in make_docs.API if item[0] == "method"}
+# sendError quotes its message and says when it stops a run.
+if not any(is_message(q, "AE001") for q in quotes(api.get("sendError", ""))):
+    fail(f"API.pdf's sendError does not quote its message {table.get('AE001')!r}")
+STOP_RULE = ("A coded error logged while a run expands its data files — sendError from an inline expression, a "
+             "math line, proc_init/proc_make, or a refused value such as an int set to 2.5 — lets the script go on "
+             "to its end, then the run fails: no processor runs, the box names the message and says the run failed, "
+             "and the log closes the run. Outside a run (opening a file, the macro editor's checks) sendError only "
+             "logs and shows its box.")
+if STOP_RULE not in api.get("sendError", ""):
+    fail("API.pdf's sendError does not say which messages stop a run")
+# setMacro and getMacro say what a name that is no macro does (tests/bridge
+# checks the module does it): stored and read back, never refused; 0.0 only
+# for a name never set.
+if "file has no macros" in api.get("setMacro", "") or "is not refused" not in api.get("setMacro", "") \
+        or "getMacro reads it back" not in api.get("setMacro", ""):
+    fail("API.pdf's setMacro does not say that a name that is no macro is stored and read back")
+if "neither declares nor has set gives 0.0" not in api.get("getMacro", ""):
+    fail("API.pdf's getMacro does not say which names give 0.0")
+# An enum without a type line takes the type its values need.
+enum_text = " ".join(item[2] for item in make_docs.GUIDE if item[0] == "block" and item[1] == "@@enum")
+if "without one it is a str when any value is no number" not in enum_text:
+    fail("the guide's @@enum does not say what type an enum without a type line has")
+
+print(f"{len(guide)} lines, {examples} examples, {len(named)} blocks, {codes_named} message codes checked")
 sys.exit(1 if failed else 0)

@@ -1,6 +1,7 @@
 # The shipped chart script reads every chart data file the builder writes:
 # axes with and without values lines, descriptions that are empty or end in
-# a blank, several values lines, ramp charts without reference lines.
+# a blank, several values lines, ramp charts without reference lines; and
+# it shows a property chart's words in the interface language.
 import os
 import sys
 import tempfile
@@ -41,4 +42,33 @@ with tempfile.TemporaryDirectory() as folder:
             failed += 1
             print("FAIL", name, got_axes, got_refs)
 print(len(CASES) - failed, "of", len(CASES), "read as written")
-sys.exit(1 if failed else 0)
+
+# A property chart's graph.txt holds the builder's Russian words; the picture
+# shows them in the interface language the builder names: English in the
+# English interface, as they stand in the Russian one. Without a language
+# (an older builder), and in a numbered chart, they stay as they are.
+PROPERTY = ("Параметра\nmesh.nodes\n1\n10 0 0 Iteration\n1 2 \nProcess Number\n"
+            "20 0 0 mesh.nodes\n3 4 \nЗначение, ед\n40 0 0 mesh.nodes\nNo ref\n")
+NUMBERED = "1\nTimes\n1\nIteration\n1 2 \nN\nmesh.nodes\n3 4 \nЗначение, ед\n40 0 0 mesh.nodes\nNo ref\n"
+WORDS = [
+    ("property chart, English", PROPERTY, "en", "Property: mesh.nodes", "Value"),
+    ("property chart, Russian", PROPERTY, "ru", "Параметра: mesh.nodes", "Значение, ед"),
+    ("property chart, no dictionary", PROPERTY, "xx", "Property: mesh.nodes", "Value"),
+    ("property chart, no language", PROPERTY, None, "Параметра: mesh.nodes", "Значение, ед"),
+    ("numbered chart, English", NUMBERED, "en", "1: Times", "Значение, ед"),
+]
+words_failed = 0
+with tempfile.TemporaryDirectory() as folder:
+    path = os.path.join(folder, "graph.txt")
+    for name, text, language, title, legend in WORDS:
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+        fig = graph_draw.figure(*graph_draw.read_graph(path), language)
+        ax = fig.axes[0]
+        got = (ax.get_title(), ax.get_legend().get_texts()[0].get_text())
+        graph_draw.plt.close(fig)
+        if got != (title, legend):
+            words_failed += 1
+            print("FAIL", name, got)
+print(len(WORDS) - words_failed, "of", len(WORDS), "charts show their words in the interface language")
+sys.exit(1 if failed or words_failed else 0)

@@ -197,6 +197,32 @@ TEST_F(Charts, DeclaredNumbersAsTheFileWritesThem)
     }
 }
 
+// The chart script is told the interface language after the folder and the
+// root, so its picture shows the builder's words in it; graph.txt keeps
+// them as they stand whatever the language, for the scripts that read them.
+TEST_F(Charts, TheScriptIsToldTheInterfaceLanguage)
+{
+    const int file = open("language.orv", kFile);
+    runs.tabSessions[file] = {batchRecord({})};
+    testenv::writeAll(programDir + "/scripts/graph_create.py",
+                      "import sys\nopen(sys.argv[0] + '/argv.txt', 'w').write('|'.join(sys.argv[1:]))\n");
+    const std::string saved = currentLanguage;
+    for (const char* language : {"en", "ru"}) {
+        SCOPED_TRACE(language);
+        currentLanguage = language;
+        std::remove((programDir + "/scripts/argv.txt").c_str());
+        runs.onGraphCreate("chartProp mesh.nodes", "", 0, false, false);
+        EXPECT_EQ(readAll(programDir + "/scripts/argv.txt"), rootPath + "|" + language);
+        const std::string graph = readAll(programDir + "/scripts/graph.txt");
+        EXPECT_EQ(graph.rfind("\xD0\x9F\xD0\xB0\xD1\x80\xD0\xB0\xD0\xBC\xD0\xB5\xD1\x82\xD1\x80\xD0\xB0\n", 0), 0u)
+            << graph;
+        EXPECT_NE(graph.find("\n\xD0\x97\xD0\xBD\xD0\xB0\xD1\x87\xD0\xB5\xD0\xBD\xD0\xB8\xD0\xB5, \xD0\xB5\xD0\xB4\n"),
+                  std::string::npos)
+            << graph;
+    }
+    currentLanguage = saved;
+}
+
 TEST_F(Charts, ChartScriptsWriteThePicture)
 {
     installScripts();

@@ -294,6 +294,22 @@ TEST_F(ProcessTest, ExampleRunWritesItsFilesAndRecords)
     EXPECT_TRUE(orv::folderExists(sessionPath + "/003"));
 }
 
+// An enum written as the guide shows it, with no type line, runs: its
+// selected word reaches the data file as a word and through {mat}, and a
+// math line can test it.
+TEST_F(ProcessTest, AnEnumWithoutATypeLineRuns)
+{
+    const int file = open("enum.txt",
+                          "@@orvell type=mono ext=txt\n@@edit\nx 2.5\n"
+                          "@@enum\nmat steel=\xC2\xABSteel\xC2\xBB alu=\xC2\xAB" "Aluminium\xC2\xBB\n"
+                          "@@math\nE = 210 if mat == 'steel' else 70\n"
+                          "@@end\n** material mat\n** {mat.upper()} E x\n");
+    const std::size_t before = messageList->size();
+    ASSERT_TRUE(state.Process("example", file)) << orvtest::joined(testenv::newMessages(before));
+    EXPECT_EQ(readAll(sessionPath + "/001/enum.txt"), "** material steel\n** STEEL 210 2.5\n");
+    EXPECT_EQ(boxes.titles(), (std::vector<std::string>{"Task Complete"}));
+}
+
 // A deck without a header (a clone, say) is its own data file, whatever
 // file was parsed before it.
 TEST_F(ProcessTest, PlainDeckAfterAMultyFileIsItsOwnDataFile)

@@ -15,6 +15,7 @@
 #include "runs/recompute.h"
 
 #include <cstdlib>
+#include <map>
 #include <unistd.h>
 
 using orvtest::joined;
@@ -52,6 +53,7 @@ TEST(RecomputeText, GoldenModules)
         std::vector<std::string> func, math;
         BatchVars batch;
         std::string expected;
+        std::map<std::string, std::vector<std::string>> enums = {};  // name, values
     };
     const std::string head = "import orvAPI as macroAPI\nimport math\nimport sys\n";
     const std::string inlineEval = "def inline_eval(line):\n\treturn eval(line)\n";
@@ -80,6 +82,13 @@ TEST(RecomputeText, GoldenModules)
         {"numbers as written", {{"a", "-1.5e+03"}, {"b", ".5"}, {"c", "7."}}, {}, {}, {}, {},
          head + "a=-1.5e+03\nb=.5\nc=7.\n" + inlineEval +
              "\ndef mathRedo():\n\ta=-1.5e+03\n\tb=.5\n\tc=7.\n\treturn 'test'\n\n"},
+        // Enums the plan does not set are bound as the file's module binds
+        // them; one the plan sets is a value like any other.
+        {"enums", {{"lvl", "3"}}, {}, {}, {"E = 210 if mat == 'steel' else 70"}, {{"lvl", {"3"}}},
+         head + "lvl=3\nmat=macroAPI.getMacro('mat')\n" + inlineEval +
+             "\ndef mathRedo():\n\tlvl=3\n\tmat=macroAPI.getMacro('mat')\n"
+             "\tE = 210 if mat == 'steel' else 70\n\tmacroAPI.setMacro('E', E)\n\treturn 'test'\n\n",
+         {{"mat", {"steel", "alu"}}, {"lvl", {"2", "3"}}, {"my-mat", {"a"}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,6 +97,8 @@ TEST(RecomputeText, GoldenModules)
             store.macroTypes[s] = {"str"};
         for (const auto& [name, value] : c.macros)
             store.values[name] = value;
+        for (const auto& [name, values] : c.enums)
+            store.enums[name].values = values;
         EXPECT_EQ(recomputeModuleText(store, c.func, c.math, c.batch), c.expected);
     }
     EXPECT_EQ(recomputeModuleName(0), "mytestpythonmodule0");
