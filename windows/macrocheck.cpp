@@ -58,6 +58,9 @@ void MacroWindow::onCellChange(int row, int column)
     if (!item)
         return;
     const std::string name = names_[static_cast<std::size_t>(row)];
+    // Its math line sets it: the editor shows that value, nothing types it.
+    if (mathNames_.count(name))
+        return;
     const std::string typed = item->text().toStdString();
     orv::TraceWriter trace(macroTracePath("onCellChange.txt"), true);
     trace.line("name " + name + " typed " + typed);
@@ -226,17 +229,19 @@ void MacroWindow::showMathValues(const std::string& why)
         QTableWidgetItem* item = table->item(static_cast<int>(i), 1);
         if (!mathNames_.count(name) || !item)
             continue;
+        // A tool tip is a change of the cell too: none is an edit.
         const QString tip = item->data(Qt::UserRole).toString();
+        settingCell_ = true;
+        item->setToolTip(why.empty() ? tip : tip + "\n" + QString::fromStdString(why));
+        settingCell_ = false;
         if (!why.empty()) {
             // No value holds that a run would take.
             setCell(static_cast<int>(i), std::string());
-            item->setToolTip(tip + "\n" + QString::fromStdString(why));
             continue;
         }
         const std::string value = store().GetMacro(name, false);
         currentValues[name] = value;
         setCell(static_cast<int>(i), displayValue(name, value));
-        item->setToolTip(tip);
     }
 }
 
