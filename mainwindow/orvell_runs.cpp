@@ -80,11 +80,16 @@ bool Orvell::refusedWhileRunning(int tab, const char* what)
 
 void Orvell::askToStopRunOfTab(int index)
 {
-    // Asked already: that question stands, or the run is being stopped.
-    if (stopRequested() || stopQuestion)
+    const int id = tabId(index);
+    // The run is being stopped already: its tab closes once it has ended.
+    if (stopRequested()) {
+        closeTabAfterRun_ = id;
+        return;
+    }
+    // Asked already: that question stands.
+    if (stopQuestion)
         return;
     stopQuestion = true;
-    const int id = tabId(index);
     boxes->ask(this, BoxKind::Question, QStringLiteral("Stop Calculation"),
                dictTextOr(L"msg_StopRunTab", "The file %1 is being calculated. Stop the calculation and close its tab?")
                    .arg(ui.tabWidget->tabText(index)),
