@@ -247,6 +247,15 @@ private:
     void askToStopRun();
     bool closeAfterRun = false;
     bool stopQuestion = false;
+    // A close of the running file's tab: asks whether to stop the run; yes
+    // stops it, and the tab closes (with its unsaved-changes question) when
+    // the run has ended.
+    void askToStopRunOfTab(int index);
+    // The tab with id closes from the event loop, if it is still open.
+    void closeTabLater(int id);
+    int closeTabAfterRun_ = 0;   // the tab's id; 0 for none
+    // A refusal box stands: the next refusal is logged, not shown again.
+    bool refusalStanding_ = false;
     // The status bar's text while a processor runs ("Running session 001");
     // empty between runs.
     QString runStatus_;

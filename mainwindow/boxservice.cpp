@@ -86,12 +86,15 @@ QMessageBox::Icon iconOf(BoxKind kind)
            : kind == BoxKind::Question ? QMessageBox::Question : QMessageBox::Information;
 }
 
-// A box that does not wait; it frees itself when it closes.
+// A box that does not wait; it frees itself when it closes. It holds no
+// run up, yet it takes the keyboard as a waiting box does: modal to its
+// window, made active, so Enter and Escape answer it and no key reaches an
+// editor behind it (without a window manager nothing else would activate it).
 void askBox(const BoxRequest& r)
 {
     auto* box = new QMessageBox(r.parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::NonModal);
+    box->setWindowModality(r.parent ? Qt::WindowModal : Qt::ApplicationModal);
     box->setWindowTitle(r.title);
     box->setText(r.text);
     box->setIcon(iconOf(r.kind));
@@ -108,6 +111,8 @@ void askBox(const BoxRequest& r)
             answered(name);
     });
     box->show();
+    box->raise();
+    box->activateWindow();
 }
 
 QString messageBox(const BoxRequest& r)

@@ -145,8 +145,14 @@ void Orvell::makeCopy(bool clone)
 void Orvell::processWithValues(const std::string& name, int tab)
 {
     // The run's session files and record keep the values its data files got.
+    // A tab before the run's may close meanwhile: the run's tab is found by
+    // its id afterwards.
+    const int id = tabId(tab);
     if (runValues_())
         Process(name, tab);
+    tab = tabIndex(id);
+    if (tab < 0)
+        return;
     // The tab's file, text and store stay as they are: the text the run was
     // parsed from is parsed again, with the file's own values.
     if (tab < static_cast<int>(fileTable.size()))

@@ -723,6 +723,8 @@ void Orvell::dropTab(int index)
     if (i < tabInfo.size())
         tabInfo.erase(tabInfo.begin() + index);
     eraseTabState(index);
+    // A run goes on with its own file, wherever its tab now stands.
+    tabClosedDuringRun(index);
 
     ui.tabWidget->removeTab(index);
     // The editor owns its document, which owns the highlighter.
@@ -750,6 +752,12 @@ void Orvell::onTabClosure(int index)
             return;
         orv::TraceWriter trace(orv::joinPath(logPath, "tabClose.txt"), false);
         trace.line(std::to_string(index));
+        // The file being calculated stays open while its run goes on.
+        if (index == runningTab()) {
+            trace.line("running");
+            askToStopRunOfTab(index);
+            return;
+        }
         if (hasUnsavedEdits(index)) {
             const QString answer = boxes->message(
                 this, BoxKind::Question, QStringLiteral("Unsaved changes"),

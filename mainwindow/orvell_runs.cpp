@@ -33,12 +33,12 @@ void Orvell::runBox(RunBoxKind kind, const std::string& title, const std::string
 
 void Orvell::runStarted(const RunProgress& progress)
 {
-    // No second run and no closing of a tab while a processor runs. The
-    // optimum search is never enabled, so it is neither switched off nor on.
+    // No second run while a processor runs. The optimum search is never
+    // enabled, so it is neither switched off nor on. Tabs stay closable: the
+    // run's own tab asks to stop the run first (onTabClosure).
     for (QAction* a : {procF, packProcess, ui.actioncalcl, ui.actionPacket})
         if (a)
             a->setEnabled(false);
-    ui.tabWidget->setTabsClosable(false);
     const QString session = QString::fromStdString(progress.session);
     QString text;
     if (progress.packet)
@@ -64,12 +64,57 @@ bool Orvell::refusedWhileRunning(int tab, const char* what)
 {
     if (tab < 0 || tab != runningTab())
         return false;
-    LogMessage("PM023", what, ui.tabWidget->tabText(tab).toStdString());
+    const QString running = ui.tabWidget->tabText(tab);
+    LogMessage("PM023", what, running.toStdString());
+    // One box at a time: a refusal while one stands is in the log only.
+    if (refusalStanding_)
+        return true;
+    refusalStanding_ = true;
     boxes->ask(this, BoxKind::Information, QStringLiteral("Calculation"),
-               dictTextOr(L"msg_RunRefused", "The file is being calculated: this is possible when the calculation "
-                                             "has ended."),
-               {QStringLiteral("OK")}, nullptr);
+               dictTextOr(L"msg_RunRefused", "The file %1 is being calculated: this is possible when the calculation "
+                                             "has ended.")
+                   .arg(running),
+               {QStringLiteral("OK")}, [this](const QString&) { refusalStanding_ = false; });
     return true;
+}
+
+void Orvell::askToStopRunOfTab(int index)
+{
+    const int id = tabId(index);
+    // The run is being stopped already: its tab closes once it has ended.
+    if (stopRequested()) {
+        closeTabAfterRun_ = id;
+        return;
+    }
+    // Asked already: that question stands.
+    if (stopQuestion)
+        return;
+    stopQuestion = true;
+    boxes->ask(this, BoxKind::Question, QStringLiteral("Stop Calculation"),
+               dictTextOr(L"msg_StopRunTab", "The file %1 is being calculated. Stop the calculation and close its tab?")
+                   .arg(ui.tabWidget->tabText(index)),
+               {QStringLiteral("No"), QStringLiteral("Yes")}, [this, id](const QString& answer) {
+                   stopQuestion = false;
+                   if (answer != QLatin1String("Yes"))
+                       return;
+                   const int now = tabIndex(id);
+                   if (now >= 0 && now == runningTab()) {
+                       closeTabAfterRun_ = id;
+                       stopRun();
+                       return;
+                   }
+                   // The run ended while the question stood: the tab closes as asked.
+                   closeTabLater(id);
+               });
+}
+
+void Orvell::closeTabLater(int id)
+{
+    QTimer::singleShot(0, this, [this, id] {
+        const int i = tabIndex(id);
+        if (i >= 0)
+            onTabClosure(i);
+    });
 }
 
 void Orvell::runEnded()
@@ -77,7 +122,6 @@ void Orvell::runEnded()
     for (QAction* a : {procF, packProcess, ui.actioncalcl, ui.actionPacket})
         if (a)
             a->setEnabled(true);
-    ui.tabWidget->setTabsClosable(true);
     runStatus_.clear();
     statusBar()->clearMessage();
 }
@@ -137,7 +181,12 @@ void Orvell::startRun(const std::string& name, int tab, bool batch)
         statusBar()->showMessage(dictTextOr(L"msg_RunStopped", "The calculation was stopped at your request"));
     if (closeAfterRun) {
         closeAfterRun = false;
+        closeTabAfterRun_ = 0;
         QTimer::singleShot(0, this, &QWidget::close);
+    }
+    if (closeTabAfterRun_) {
+        closeTabLater(closeTabAfterRun_);
+        closeTabAfterRun_ = 0;
     }
 }
 

@@ -233,7 +233,9 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
         // A dynamic processor's template is expanded with this run's values.
         (*macrores)[static_cast<std::size_t>(fileIndex)].values = it.values;
         const RunProgress progress{session, k, plan.iterations, false};
-        if (!LaunchProcessor(it.folder, procName, it.dataFiles, it.params, fileIndex, &progress)) {
+        const bool launched = LaunchProcessor(it.folder, procName, it.dataFiles, it.params, fileIndex, &progress);
+        fileIndex = runFile(fileIndex);
+        if (!launched) {
             trace.line(std::string(stoppedByUser_ ? "PROCESSOR STOPPED " : "PROCESSOR FAILED ") + it.name);
             ended = k;
             break;
@@ -288,7 +290,7 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
         read = k;
     }
 
-    const auto keepMeasurements = [this, fileIndex]() {
+    const auto keepMeasurements = [this, &fileIndex]() {
         if (SessionResult* r = lastRecord(fileIndex)) {
             r->SetCalcTimes(calcTimes);
             r->SetSessionSizes(sessionSizes);
@@ -326,6 +328,7 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
         const orv::RunResult result = whileBusy(progress, runFolder, [&](orv::RunControl* control) {
             return commandPacket(packet, runFolder, prepared[0].dataFiles, prepared[0].params, fileIndex, control);
         });
+        fileIndex = runFile(fileIndex);
         switch (processorEnded(own, result, "Processing Error", runFolder, procName)) {
         case ProcessorEnd::Stopped:
             trace.line("PACKET STOPPED");

@@ -134,6 +134,7 @@ bool RunState::Process(std::string name, int fileIndex, bool pack, std::string s
     const orv::RunResult result = whileBusy({orv::fileName(folder)}, folder, [&](orv::RunControl* control) {
         return command(it->second, folder, dataFiles, params, fileIndex, control);
     });
+    fileIndex = runFile(fileIndex);
     switch (processorEnded(own, result, "Processing Error", folder, name)) {
     case ProcessorEnd::Stopped:
         // The user's own choice: said in the log, no box; the folder stays.
@@ -312,6 +313,7 @@ bool RunState::LaunchProcessor(std::string path, std::string procName, std::vect
     const orv::RunResult result = whileBusy(shown, path, [&](orv::RunControl* control) {
         return command(it->second, path, fileNames, procParams, fileIndex, control);
     });
+    fileIndex = runFile(fileIndex);
     if (processorEnded(own, result, "Processing error", path, procName) != ProcessorEnd::Done)
         return false;
     stamp(orv::joinPath(path, "_finish.txt"));

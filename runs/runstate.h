@@ -121,6 +121,13 @@ public:
     bool stopRequested() const { return runControl_.stopRequested(); }
     // The last run ended by stopRun.
     bool lastRunStopped() const { return stoppedByUser_; }
+    // Tab index closed while a run goes on (never the run's own): the run's
+    // tab moves down one when it stood after it, and so do its records.
+    void tabClosedDuringRun(int index)
+    {
+        if (runTab_ > index)
+            --runTab_;
+    }
 
 protected:
     // Called when the processor of a run starts and when it ends; the window
@@ -146,6 +153,9 @@ protected:
     };
 
 private:
+    // The run's file after a wait: the user may have closed a tab before it
+    // meanwhile (fileIndex outside a run).
+    int runFile(int fileIndex) const { return runTab_ >= 0 ? runTab_ : fileIndex; }
     // The last record of the tab, or null when it has none.
     SessionResult* lastRecord(int fileIndex);
     void dropLastRecord(int fileIndex);

@@ -58,6 +58,9 @@ void MacroWindow::onCellChange(int row, int column)
     if (!item)
         return;
     const std::string name = names_[static_cast<std::size_t>(row)];
+    // Its math line sets it: the editor shows that value, nothing types it.
+    if (mathNames_.count(name))
+        return;
     const std::string typed = item->text().toStdString();
     orv::TraceWriter trace(macroTracePath("onCellChange.txt"), true);
     trace.line("name " + name + " typed " + typed);
@@ -151,6 +154,95 @@ void MacroWindow::onCellChange(int row, int column)
     ui->plainTextEdit->setPlainText(QString::fromStdString(proof));
     ui->plainTextEdit_2->setPlainText(QString::fromStdString(info));
     trace.line("accepted " + stored);
+    if (mathNames_.empty())
+        return;
+    // The math rows follow at once with what a run or a copy would take;
+    // a value the math refuses is said here, and the copy refuses it.
+    std::string shared, why;
+    bool refused = false;
+    if (workOutMath(shared, why, refused) && !refused) {
+        showMathValues();
+        return;
+    }
+    if (refused || why.empty())
+        why = refused ? GetLastMessage() : std::string("the check scripts cannot be written");
+    trace.line("math refused " + why);
+    showMathValues(why);
+    ui->plainTextEdit->setPlainText(QString::fromStdString(why));
+}
+
+bool MacroWindow::workOutMath(std::string& shared, std::string& error, bool& refused, orv::TraceWriter* trace)
+{
+    refused = false;
+    error.clear();
+    shared.clear();
+    Macros& s = store();
+    std::string module = "import orvAPI as macroAPI\nimport math\nimport sys\n";
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        const std::string& name = names_[i];
+        const std::string value = currentValues[name];
+        s.changeMacros(name, value);
+        const bool isStr = s.typeCheck(name).find("str") != std::string::npos;
+        const std::string line = assignment(name, isStr ? value : numberForm(fileIndex, name, value)) + "\n";
+        if (trace)
+            trace->line(std::to_string(i) + " " + name + " " + value);
+        module += line;
+        shared += line;
+    }
+    for (std::size_t k = 0; k < enumNames_.size(); ++k) {
+        auto* combo = qobject_cast<QComboBox*>(table->cellWidget(static_cast<int>(names_.size() + k), 1));
+        // An enum's value is a word of its list: always a text.
+        const std::string line =
+            enumNames_[k] + "= str(" + orv::PyLiteral(combo ? combo->currentText().toStdString() : std::string()) + ")\n";
+        module += line;
+        shared += line;
+    }
+    const std::string funcs = element(macroScriptFuncs, fileIndex);
+    if (funcs.size() > 2)
+        module += funcs;
+    if (CheckBlock(fileIndex, "math"))
+        for (const std::string& line : GetBlockData(fileIndex, "math")) {
+            const std::string lines = FormulaModuleLines(line, &s);
+            if (trace)
+                trace->line("formula " + lines);
+            module += lines;
+            shared += lines;
+        }
+    if (!orv::writeFileAtomic(macroModulePath(fileIndex), module))
+        return false;
+    // A value the math gives that its macro refuses (an int's 33.3) is
+    // logged by the store, and the module goes on: the run that follows
+    // refuses it, and so does this.
+    const std::size_t before = messageList->size();
+    if (!RunScriptModuleReport(macroModuleName(fileIndex), error))
+        return false;
+    refused = messageList->size() > before;
+    if (trace)
+        trace->line(refused ? "module run, refused" : "module run");
+    return true;
+}
+
+void MacroWindow::showMathValues(const std::string& why)
+{
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        const std::string& name = names_[i];
+        QTableWidgetItem* item = table->item(static_cast<int>(i), 1);
+        if (!mathNames_.count(name) || !item)
+            continue;
+        // A tool tip is a change of the cell too: none is an edit.
+        const QString tip = item->data(Qt::UserRole).toString();
+        settingCell_ = true;
+        item->setToolTip(why.empty() ? tip : tip + "\n" + QString::fromStdString(why));
+        settingCell_ = false;
+        if (!why.empty()) {
+            // No value holds that a run would take.
+            setCell(static_cast<int>(i), std::string());
+            continue;
+        }
+        const std::string value = store().GetMacro(name, false);
+        currentValues[name] = value;
+        setCell(static_cast<int>(i), displayValue(name, value));
+    }
 }
 
 bool MacroWindow::onCheckButton()
@@ -159,7 +251,6 @@ bool MacroWindow::onCheckButton()
     if (!requireOpenFile())
         return false;
     const CurrentFileScope scripts(fileIndex);
-    Macros& s = store();
     const std::string info = element(infores, fileIndex);
     const std::string proof = element(profres, fileIndex);
 
@@ -170,36 +261,6 @@ bool MacroWindow::onCheckButton()
             for (const std::string& line : GetBlockData(fileIndex, block))
                 edit += line + "\n";
     edit += info + "\n" + proof + "\n";
-    std::string module = "import orvAPI as macroAPI\nimport math\nimport sys\n";
-
-    for (std::size_t i = 0; i < names_.size(); ++i) {
-        const std::string& name = names_[i];
-        const std::string value = currentValues[name];
-        s.changeMacros(name, value);
-        const bool isStr = s.typeCheck(name).find("str") != std::string::npos;
-        const std::string line = assignment(name, isStr ? value : numberForm(fileIndex, name, value)) + "\n";
-        trace.line(std::to_string(i) + " " + name + " " + value);
-        module += line;
-        edit += line;
-    }
-    for (std::size_t k = 0; k < enumNames_.size(); ++k) {
-        auto* combo = qobject_cast<QComboBox*>(table->cellWidget(static_cast<int>(names_.size() + k), 1));
-        // An enum's value is a word of its list: always a text.
-        const std::string line =
-            enumNames_[k] + "= str(" + orv::PyLiteral(combo ? combo->currentText().toStdString() : std::string()) + ")\n";
-        module += line;
-        edit += line;
-    }
-    const std::string funcs = element(macroScriptFuncs, fileIndex);
-    if (funcs.size() > 2)
-        module += funcs;
-    if (CheckBlock(fileIndex, "math"))
-        for (const std::string& line : GetBlockData(fileIndex, "math")) {
-            const std::string lines = FormulaModuleLines(line, &s);
-            trace.line("formula " + lines);
-            module += lines;
-            edit += lines;
-        }
 
     auto fail = [&](const char* code, const char* title, const std::string& text) {
         ui->plainTextEdit->setPlainText(QString::fromStdString(text));
@@ -208,13 +269,26 @@ bool MacroWindow::onCheckButton()
         box(0, title, QString::fromStdString(GetLastMessage()));
         return false;
     };
-    std::string error;
-    if (!orv::writeFileAtomic(macroModulePath(fileIndex), module) ||
-        !orv::writeFileAtomic(scriptsPath("edit_script.py"), edit))
+    std::string shared, error;
+    bool refused = false;
+    const std::size_t before = messageList->size();
+    if (!workOutMath(shared, error, refused, &trace)) {
+        showMathValues(error.empty() ? std::string("the check scripts cannot be written") : error);
+        return fail("PE005", "Text Error", error.empty() ? std::string("the check scripts cannot be written") : error);
+    }
+    if (refused) {
+        // As a run refuses it: its message, in the box a run shows.
+        const std::string why = GetLastMessage();
+        showMathValues(why);
+        ui->plainTextEdit->setPlainText(QString::fromStdString(why));
+        ui->plainTextEdit_2->clear();
+        nothingLogged(before);
+        return false;
+    }
+    showMathValues();
+    edit += shared;
+    if (!orv::writeFileAtomic(scriptsPath("edit_script.py"), edit))
         return fail("PE005", "Text Error", "the check scripts cannot be written");
-    if (!RunScriptModuleReport(macroModuleName(fileIndex), error))
-        return fail("PE005", "Text Error", error);
-    trace.line("module run");
     if (!RunScriptModuleReport("edit_script", error)) {
         pyErrorText += error;
         return fail("PE008", "Text Error", pyErrorText);

@@ -189,6 +189,9 @@ MacroWindow::MacroWindow(int file, std::string mode_, std::string fileText_, boo
     rowComments_ = rowComments;
     for (const auto& e : store().enums)
         enumNames_.push_back(e.first);
+    for (const std::string& name : mathMacroNames(fileIndex))
+        if (std::find(names_.begin(), names_.end(), name) != names_.end())
+            mathNames_.insert(name);
 
     table = new QTableWidget(static_cast<int>(names_.size() + enumNames_.size()), 3, this);
     table->setObjectName("table");
@@ -204,10 +207,18 @@ MacroWindow::MacroWindow(int file, std::string mode_, std::string fileText_, boo
         currentValues[name] = value;
         const std::vector<std::string> d = store().GetMacroDescriptor(name);
         auto* v = new QTableWidgetItem(QString::fromStdString(displayValue(name, value)));
-        if (!pythonAvailable)
-            v->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable); // nothing would check or store an edit
+        // Without Python nothing would check or store an edit; a value a
+        // math line sets is that line's, whatever is typed.
+        const bool math = mathNames_.count(name) > 0;
+        if (!pythonAvailable || math)
+            v->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        QString tip = math ? QStringLiteral("Set by its math line") : QString();
         if (!d.empty() && (d[0] == "real" || d[0] == "int") && d.size() >= 5)
-            v->setToolTip(QString::fromStdString("Tolerance: " + d[1] + " " + d[2] + " " + d[3] + " " + d[4]));
+            tip += QString::fromStdString((math ? "\n" : "") + std::string("Tolerance: ") + d[1] + " " + d[2] + " " +
+                                          d[3] + " " + d[4]);
+        if (!tip.isEmpty())
+            v->setToolTip(tip);
+        v->setData(Qt::UserRole, tip);
         table->setItem(row, 1, v);
         auto* c = new QTableWidgetItem(commentText(store().GetMacroComment(name)));
         c->setFlags(Qt::ItemIsEnabled);
@@ -479,9 +490,16 @@ bool MacroWindow::putValuesForRun()
         LogMessage("FE002", recomputeModulePath(0), "");
     else
         ReadReferences(fileIndex, &trace);
-    if (messageList->size() == before)
+    if (nothingLogged(before))
         return true;
     trace.line("failed");
+    return false;
+}
+
+bool MacroWindow::nothingLogged(std::size_t before)
+{
+    if (messageList->size() == before)
+        return true;
     box(0, "Processing Error", QString::fromStdString(GetLastMessage()));
     return false;
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ class QTableWidget;
 class QByteArray;
 class Macros;
 class Ui_MacroWindow;
+namespace orv { class TraceWriter; }
 
 // The state of the splitter, carried from one editor to the next.
 extern QByteArray* splitterState;
@@ -94,6 +96,19 @@ private:
     // last column keeps once the window is sized (-1: the size file's).
     int fitColumns(int room);
     std::string proposeName() const;
+    // The file's module written with the values the editor holds and the
+    // file's math lines after them, and run, as the check and a run work the
+    // math macros out: the store takes the values they give. shared gets the
+    // lines the edit script holds too (the assignments and the math lines).
+    // False when the module could not be written or run (error: Python's
+    // text); refused: a value the module gave was refused (its message logged).
+    bool workOutMath(std::string& shared, std::string& error, bool& refused, orv::TraceWriter* trace = nullptr);
+    // The rows a math line sets show the store's values; none while the math
+    // refused a value (why: the message, in their tool tips).
+    void showMathValues(const std::string& why = std::string());
+    // A step that logged messages since before fails as a run fails: the
+    // last one in a "Processing Error" box. True when none was logged.
+    bool nothingLogged(std::size_t before);
 
     std::string sourcePath_;
     // What a stale editor works on: never another file's store.
@@ -101,6 +116,8 @@ private:
     std::vector<std::string> names_;       // the editor's macro rows
     std::vector<std::string> rowComments_; // per data file comment markers
     std::vector<std::string> enumNames_;
+    // The rows a math line sets: shown, not edited.
+    std::set<std::string> mathNames_;
     bool settingCell_ = false;
     bool columnFromFile_[3] = {false, false, false};
 };

@@ -575,6 +575,42 @@ private slots:
         QCOMPARE(chartMap.at(1).GetName(), std::string("other chart"));
     }
 
+    // A tab before the batch's closed during its first run: the batch goes
+    // on with its own file, and every run's result lands in its own tab's
+    // record, now at index 0.
+    void aTabBeforeTheBatchClosesDuringIt()
+    {
+        writeFile(dir + "/processors/static/waitgo.sh", kWaitGo);
+        Orvell w("");
+        w.processors["waitgo"] = ProcInfo(9, "waitgo", "txt", "waitgo.sh", "NONE", "S", "S", 0, 1, {"txt"}, false, "");
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(openTab(&w, file("before.txt", "@@orvell type=mono ext=zzz\n@@end\nbefore\n")));
+        QVERIFY(openTab(&w, file("b.txt", kWaitBatch)));
+        QWidget* batch = w.tabs()->widget(1);
+        int runs = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            if (!w.runBusy() || !fs::exists(sessionPath + "/001/0" + std::to_string(runs + 1) + "/_start.txt"))
+                return;
+            ++runs;
+            if (runs == 1)
+                emit w.tabs()->tabCloseRequested(0);
+            writeFile(sessionPath + "/001/0" + std::to_string(runs) + "/go", "");
+        });
+        ticker.start(20);
+        w.ui.actionPacket->trigger();
+        ticker.stop();
+        QCOMPARE(seen(), QStringList{"information:Task Complete"});
+        QCOMPARE(w.tabs()->count(), 1);
+        QCOMPARE(w.tabs()->widget(0), batch);
+        QCOMPARE(w.tabStateFault(), std::string());
+        QCOMPARE(w.tabSessions.size(), std::size_t(1));
+        QCOMPARE(w.tabSessions[0].size(), std::size_t(1));
+        QCOMPARE(w.tabSessions[0][0].runsRead, 3);
+        QCOMPARE(w.tabSessions[0][0].sessionFolder, sessionPath + "/001");
+    }
+
     // "Yes" to the stop question in the Russian interface: the batch, which
     // went on while the question stood, stops where it is. It says so in the
     // log, shows no error box and keeps the run before; the window closes.

@@ -13,6 +13,10 @@
 #include "windows/ui_macrowindow.h"
 
 #include <QInputDialog>
+#include <QMessageBox>
+#include <QScopeGuard>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSignalSpy>
@@ -502,9 +506,11 @@ private slots:
         w->onCalculate(false);
         ticker.stop();
         QVERIFY(acted);
-        QCOMPARE(seen(),
-                 (QStringList{"information:Calculation", "information:Calculation", "information:Calculation",
-                              "information:Task Complete"}));
+        // One refusal box, naming the file being calculated, stands for all
+        // three: the later refusals are in the log only.
+        QCOMPARE(seen(), (QStringList{"information:Calculation", "information:Task Complete"}));
+        QCOMPARE(boxes->records[0].text,
+                 QStringLiteral("The file w.txt is being calculated: this is possible when the calculation has ended."));
         QCOMPARE(w->tabSessions[0].size(), std::size_t(1));
         QCOMPARE(w->tabSessions[0][0].runsRead, 1);
         QVERIFY(fs::exists(sessionPath + "/001-MINE/_property.txt"));
@@ -518,6 +524,161 @@ private slots:
         // The file the user opened is the one parsed last.
         QCOMPARE(jobId, std::string("OTHER"));
         QCOMPARE(w->tabs()->count(), 2);
+    }
+
+    // Tabs closed while a processor runs: another tab (before the running
+    // one, with an unsaved edit) closes as ever, after its question; the
+    // running tab asks to stop the run. "No": the run goes on and its
+    // record lands in its own tab, now at index 0. "Yes": the run stops and
+    // its tab closes when it has ended. The tab after it keeps no record.
+    void closingTabsDuringARun_data()
+    {
+        QTest::addColumn<QString>("stop");
+        QTest::newRow("the run goes on") << "No";
+        QTest::newRow("the run stops, its tab closes") << "Yes";
+    }
+    void closingTabsDuringARun()
+    {
+        QFETCH(QString, stop);
+        auto w = build();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(openTab(w.get(), file("before.txt", "@@orvell type=mono ext=zzz\n@@end\nbefore\n")));
+        QVERIFY(openTab(w.get(), file("w.txt", "@@orvell type=mono ext=wg\n@@job id=MINE\n@@edit\nx 2\n@@param\nx\n"
+                                              "@@proc default=1\n1 waitgo W\n@@end\nx\n")));
+        QVERIFY(openTab(w.get(), file("after.txt", "@@orvell type=mono ext=zzz\n@@end\nafter\n")));
+        qobject_cast<QPlainTextEdit*>(w->tabs()->widget(0))->appendPlainText("an unsaved edit");
+        QWidget* running = w->tabs()->widget(1);
+        QWidget* after = w->tabs()->widget(2);
+        w->tabs()->setCurrentIndex(1);
+        // The unsaved tab: not saved; then the stop question.
+        boxes->script = {{"No"}, {stop}};
+        const std::size_t before = messageList->size();
+        bool acted = false;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            if (acted || !w->runBusy())
+                return;
+            acted = true;
+            // Through the tab bar's own signal, as its close button sends it.
+            emit w->tabs()->tabCloseRequested(0);
+            QCOMPARE(w->tabs()->count(), 2);
+            QCOMPARE(w->tabs()->indexOf(running), 0);
+            emit w->tabs()->tabCloseRequested(0);
+            if (stop == "No")
+                writeFile(sessionPath + "/001-MINE/go", "");
+        });
+        ticker.start(20);
+        w->onCalculate(false);
+        ticker.stop();
+        QVERIFY(acted);
+        QCOMPARE(boxes->records[0].title, QStringLiteral("Unsaved changes"));
+        QCOMPARE(boxes->records[1].title, QStringLiteral("Stop Calculation"));
+        QCOMPARE(boxes->records[1].text,
+                 QStringLiteral("The file w.txt is being calculated. Stop the calculation and close its tab?"));
+        QCOMPARE(boxes->records[1].buttons, (QStringList{"No", "Yes"}));
+        QCOMPARE(w->tabStateFault(), std::string());
+        if (stop == "No") {
+            QCOMPARE(seen(), (QStringList{"question:Unsaved changes", "question:Stop Calculation",
+                                          "information:Task Complete"}));
+            QCOMPARE(w->tabs()->count(), 2);
+            QCOMPARE(w->tabs()->indexOf(running), 0);
+            QCOMPARE(w->tabSessions[0].size(), std::size_t(1));
+            QCOMPARE(w->tabSessions[0][0].sessionFolder, sessionPath + "/001-MINE");
+            QCOMPARE(w->tabSessions[0][0].runsRead, 1);
+            QCOMPARE(w->tabSessions.count(1), std::size_t(0));
+            QVERIFY(fs::exists(sessionPath + "/001-MINE/_property.txt"));
+            return;
+        }
+        QVERIFY(messagesSince(before).contains("The calculation 001-MINE was stopped at the user's request"));
+        QTRY_COMPARE(w->tabs()->count(), 1);
+        QCOMPARE(w->tabs()->widget(0), after);
+        QCOMPARE(w->tabSessions.size(), std::size_t(0));
+        QCOMPARE(seen(), (QStringList{"question:Unsaved changes", "question:Stop Calculation"}));
+    }
+
+    // Enter meant for the refusal box during a run: the box has the
+    // keyboard, so the key closes it and never reaches the editor, whose
+    // cursor stands inside a line of the file being calculated. A repeated
+    // refusal shows no second box. Run under Xvfb without a window manager
+    // too (test_mainwindow_runs_x11), where only a box that makes itself
+    // active gets the keyboard.
+    void refusalBoxTakesTheKeyboard()
+    {
+        auto w = build();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const std::string text = "@@orvell type=mono ext=wg\n@@edit\nn 3 \" count\n@@param\nn\n"
+                                 "@@proc default=1\n1 waitgo W\n@@end\nn\n";
+        QVERIFY(openTab(w.get(), file("k.txt", text)));
+        auto* editor = qobject_cast<QPlainTextEdit*>(w->tabs()->widget(0));
+        QTextCursor cursor(editor->document()->findBlockByNumber(2));
+        cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 1);
+        editor->setTextCursor(cursor);
+        w->activateWindow();
+        editor->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(editor));
+        const std::shared_ptr<BoxService> scripted = w->boxes;
+        w->boxes = std::make_shared<QtBoxService>();
+        const auto refusalBoxes = [] {
+            QList<QMessageBox*> out;
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* b = qobject_cast<QMessageBox*>(t); b && b->isVisible() && b->windowTitle() == "Calculation")
+                    out << b;
+            return out;
+        };
+        bool acted = false;
+        bool passed = false;
+        QString why;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            if (acted || !w->runBusy())
+                return;
+            acted = true;
+            ticker.stop();
+            const auto done = qScopeGuard([&] {
+                // The run's own boxes go to the script again; the run ends.
+                w->boxes = scripted;
+                writeFile(sessionPath + "/001/go", "");
+            });
+            w->reloadSymbols();
+            w->reloadSymbols();
+            if (refusalBoxes().size() != 1) {
+                why = "refusal boxes: " + QString::number(refusalBoxes().size());
+                return;
+            }
+            QMessageBox* box = refusalBoxes().first();
+            if (!box->text().contains("k.txt")) {
+                why = "box text: " + box->text();
+                return;
+            }
+            // The keyboard goes where the window system's focus is.
+            if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == box; }, orvtest::scaled(5000))) {
+                why = "the box did not take the keyboard";
+            }
+            if (QWidget* focus = QApplication::focusWidget())
+                QTest::keyClick(focus, Qt::Key_Return);
+            if (!QTest::qWaitFor([&] { return refusalBoxes().isEmpty(); }, orvtest::scaled(5000)) && why.isEmpty())
+                why = "Enter did not close the box";
+            // Closed, a new refusal shows its box again; Escape closes it.
+            w->reloadSymbols();
+            if (refusalBoxes().size() == 1 &&
+                QTest::qWaitFor([&] { return QApplication::activeWindow() == refusalBoxes().first(); },
+                                orvtest::scaled(5000)))
+                if (QWidget* focus = QApplication::focusWidget())
+                    QTest::keyClick(focus, Qt::Key_Escape);
+            if (!QTest::qWaitFor([&] { return refusalBoxes().isEmpty(); }, orvtest::scaled(5000)) && why.isEmpty())
+                why = "Escape did not close the second box";
+            passed = why.isEmpty();
+        });
+        ticker.start(20);
+        w->onCalculate(false);
+        QVERIFY(acted);
+        QCOMPARE(editor->toPlainText().toStdString(), text);
+        QVERIFY2(passed, qPrintable(why));
+        QCOMPARE(seen(), QStringList{"information:Task Complete"});
+        QCOMPARE(readFile(sessionPath + "/001/k.txt"), std::string("3\n"));
     }
 
     // Results > Charts and the other openers after a tab's only run failed:

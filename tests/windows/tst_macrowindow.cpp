@@ -804,6 +804,77 @@ private slots:
         QVERIFY(boxes.seen[0].contains("Replace it?"));
     }
 
+    // An int that a math line sets from typed values: Clone, Duplicate and
+    // Check Values refuse a value whose result the int refuses, as a run
+    // does (ME005, its box, no file); a value that works writes the math
+    // value worked out again. The nx row follows every edit, and only its
+    // math line sets it.
+    void mathSetIntFollowsTheTable_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");    // the nx row after the edit
+        QTest::addColumn<QString>("written");  // empty: refused
+        for (const char* action : {"Clone", "Duplicate", "Check Values"}) {
+            QTest::newRow(qPrintable(QString(action) + " 30")) << action << "30" << "" << "";
+            QTest::newRow(qPrintable(QString(action) + " 25")) << action << "25" << "40" << "elements 40 size 25";
+        }
+        QTest::newRow("Duplicate 0.0625") << "Duplicate" << "0.0625" << "16000" << "elements 16000 size 0.0625";
+    }
+    void mathSetIntFollowsTheTable()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, written);
+        const int file = open("mesh.txt", "@@orvell type=mono ext=txt\n@@mtype\nnx int\n"
+                                          "@@edit\nlength 1000\nelsize 50\nnx 20 \" elements\n"
+                                          "@@math\nnx = length/elsize\n@@end\nelements {nx} size {elsize}\n");
+        const bool clone = action == "Clone";
+        MacroWindow w(file, "Orvell", TextUnBlock(file), clone);
+        QCOMPARE(w.table->item(2, 0)->text(), QStringLiteral("nx"));
+        QVERIFY(!(w.table->item(2, 1)->flags() & Qt::ItemIsEditable));
+        QVERIFY(w.table->item(2, 1)->toolTip().startsWith("Set by its math line"));
+        QVERIFY(w.table->item(1, 1)->flags() & Qt::ItemIsEditable);
+        const std::size_t typedAt = messageList->size();
+        w.table->item(1, 1)->setText(typed);
+        QCOMPARE(w.table->item(1, 1)->text(), typed);
+        QCOMPARE(w.table->item(2, 1)->text(), shown);
+        // The int's refusal (ME005: nx takes whole numbers, 33.333333333333336),
+        // said at once in the proof pane and the row's tool tip.
+        QString refusal;
+        if (written.isEmpty()) {
+            const std::vector<std::string> logged = testenv::newMessages(typedAt);
+            QCOMPARE(logged.size(), std::size_t(1));
+            refusal = QString::fromStdString(logged[0]).mid(9);
+            QVERIFY2(refusal.contains("nx") && refusal.contains("33.333333333333336") &&
+                         (refusal.contains("ME005") || refusal.contains("takes whole numbers")),
+                     qPrintable(refusal));
+            QVERIFY(w.ui->plainTextEdit->toPlainText().endsWith(refusal));
+            QVERIFY(w.table->item(2, 1)->toolTip().endsWith(refusal));
+        }
+        QVERIFY2(boxes.seen.isEmpty(), qPrintable(boxes.seen.join("|")));
+
+        const std::string out = dir->file(clone ? "mesh-clon.txt" : "mesh-param01.txt");
+        const std::size_t before = messageList->size();
+        const bool done = action == "Check Values" ? w.onCheckButton() : w.onStartTextButton();
+        const std::vector<std::string> logged = testenv::newMessages(before);
+        QCOMPARE(done, !written.isEmpty());
+        if (written.isEmpty()) {
+            QVERIFY(!orv::fileExists(out));
+            QVERIFY(!logged.empty());
+            QCOMPARE(QString::fromStdString(logged.back()).mid(9), refusal);
+            QCOMPARE(boxes.seen, QStringList{"Processing Error: " + QString::fromStdString(logged.back())});
+            QCOMPARE(w.table->item(2, 1)->text(), QString());
+            return;
+        }
+        QVERIFY2(boxes.seen.isEmpty(), qPrintable(boxes.seen.join("|")));
+        QCOMPARE(w.table->item(2, 1)->text(), shown);
+        QCOMPARE(QString::fromStdString((*macrores)[file].GetMacro("nx", false)), shown);
+        if (action != "Check Values")
+            QCOMPARE(QString::fromStdString(testenv::readAll(out)), written + "\n\n");
+    }
+
     void closedTabRefuses()
     {
         const int file = open("beam.txt", kBeam);
