@@ -168,8 +168,9 @@ private slots:
         QCOMPARE(w.ui->plainTextEdit_2->toPlainText(), QString("L is 2.5"));
     }
 
-    // A value as the data file gets it, shown the same in the editor's cell
-    // and in the property viewer's variable row.
+    // A value as a bare word writes it into the data file, shown so in the
+    // editor's cell; the run's record (the property viewer's variable row)
+    // and _session.txt keep every digit the run used.
     void valuesShownAsTheDataFileGetsThem_data()
     {
         QTest::addColumn<QString>("types");  // the mtype block
@@ -215,11 +216,11 @@ private slots:
         run.propValues = {{{"p", {"1"}}}};
         PropertyViewer viewer(nullptr, {run}, file);
         QCOMPARE(viewer.model()->text(1, 2), QStringLiteral("b"));
-        QCOMPARE(viewer.model()->text(1, 6), shown);
+        QCOMPARE(viewer.model()->text(1, 6), full);
         // The session's description file holds the same value.
         const std::string session = testenv::readAll(folder + "/_session.txt");
-        const std::string bare = "b : {\n\t\t\t\tvalue : " + shown.toStdString() + ",";
-        const std::string quoted = "b : {\n\t\t\t\tvalue : \"" + shown.toStdString() + "\",";
+        const std::string bare = "b : {\n\t\t\t\tvalue : " + full.toStdString() + ",";
+        const std::string quoted = "b : {\n\t\t\t\tvalue : \"" + full.toStdString() + "\",";
         QVERIFY2(session.find(bare) != std::string::npos || session.find(quoted) != std::string::npos, session.c_str());
     }
 
