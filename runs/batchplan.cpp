@@ -100,11 +100,11 @@ void appendLoopValues(const LoopLine& loop, std::vector<std::string>& out)
     double x = loop.startValue;
     for (std::size_t p = 0; p < loop.pairs.size(); ++p) {
         const auto [step, count] = loop.pairs[p];
-        orv::ExactDecimal exactStep;
-        exact = exact && orv::parseExactDecimal(loop.steps[p], exactStep);
+        orv::ExactDecimal stepValue;
+        exact = exact && orv::parseExactDecimal(loop.steps[p], stepValue);
         for (long long k = 1; k <= count; ++k) {
             orv::ExactDecimal value;
-            if (exact && orv::exactStep(base, exactStep, k, value)) {
+            if (exact && orv::exactStep(base, stepValue, k, value)) {
                 out.push_back(orv::formatExactDecimal(value));
                 continue;
             }
@@ -112,7 +112,7 @@ void appendLoopValues(const LoopLine& loop, std::vector<std::string>& out)
             out.push_back(orv::formatShortest(x + static_cast<double>(k) * step));
         }
         // The next pair runs on from this one's last value.
-        if (count > 0 && !(exact && orv::exactStep(base, exactStep, count, base)))
+        if (count > 0 && !(exact && orv::exactStep(base, stepValue, count, base)))
             exact = false;
         if (count > 0)
             orv::parseDouble(out.back(), x);
