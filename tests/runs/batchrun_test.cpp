@@ -6,6 +6,8 @@
 #include "core/globals.h"
 #include "core/logger.h"
 #include "libs/bridge/KelApi.h"
+#include "libs/config/json5_parser.h"
+#include "libs/config/json5_value.h"
 #include "macro/fileops.h"
 #include "macro/filetable.h"
 #include "macro/macroglobals.h"
@@ -724,6 +726,11 @@ TEST_F(BatchRun, EveryDigitReachesEveryPlace)
         {"leading zeros of a hundred", "real", "0100", "", 0, "100", "100", "100 int"},
         {"hexadecimal", "real", "0x1p3", "", 0, "8", "8", "8 int"},
         {"leading zeros in a list", "real", "1", "@@list\nv 1 007.5\n", 2, "7.5", "7.5", "7.5 float"},
+        // Forms both read keep the text as written.
+        {"a leading point", "real", ".3", "", 0, ".3", "0.3", "0.3 float"},
+        {"a trailing point", "real", "210000.", "", 0, "210000.", "210000", "210000.0 float"},
+        {"an exponent of the deck", "real", "1.E-9", "", 0, "1.E-9", "1e-09", "1e-09 float"},
+        {"a sign and a trailing zero", "real", "+2.50", "", 0, "+2.50", "2.5", "2.5 float"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -749,6 +756,14 @@ TEST_F(BatchRun, EveryDigitReachesEveryPlace)
             << run.report;
         EXPECT_TRUE(contains(run.session, std::string("v : {\n\t\t\t\tvalue : ") + c.text + ","))
             << run.session;
+        // A processor reading the description as JSON5 gets the number.
+        std::string error;
+        const auto doc = json::parser5::parse(run.session, &error);
+        ASSERT_TRUE(doc) << error;
+        const json::value& v =
+            doc->asObject().at("SessionData").asObject().at("EditableVariables").asObject().at("v").asObject().at("value");
+        EXPECT_EQ(v.kind(), json::kind::number);
+        EXPECT_EQ(v.asDouble(), std::strtod(c.text, nullptr));
         const SessionResult& record = state.tabSessions[file].back();
         EXPECT_EQ(record.RunMacro("v", batch ? c.iteration - 1 : 0), c.text);
     }
