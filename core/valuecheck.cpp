@@ -155,6 +155,43 @@ std::string roundedText(const Rounding& r)
     return orv::formatFixed(r.value, r.places > 6 ? r.places : 6);
 }
 
+// A whole number written in digits, rounded half away from zero to
+// 10^-places (places < 0: tens, hundreds, ...) in its text, so a number a
+// double does not hold (above 2^53) keeps its digits. False for another text.
+bool roundWholeText(const std::string& value, int places, std::string& out)
+{
+    const std::size_t from = !value.empty() && (value[0] == '-' || value[0] == '+') ? 1 : 0;
+    if (value.size() == from || value.find_first_not_of("0123456789", from) != std::string::npos)
+        return false;
+    std::string digits = value.substr(from);
+    const std::size_t drop = places < 0 ? static_cast<std::size_t>(-static_cast<long long>(places)) : 0;
+    if (drop > 0) {
+        std::string kept;
+        bool up = false;
+        if (drop < digits.size()) {
+            kept = digits.substr(0, digits.size() - drop);
+            up = digits[digits.size() - drop] >= '5';
+        } else {
+            kept = "0";
+            up = drop == digits.size() && digits[0] >= '5';
+        }
+        if (up) {
+            std::size_t i = kept.size();
+            while (i > 0 && kept[i - 1] == '9')
+                kept[--i] = '0';
+            if (i == 0)
+                kept.insert(kept.begin(), '1');
+            else
+                ++kept[i - 1];
+        }
+        digits = kept + std::string(drop, '0');
+    }
+    const std::size_t first = digits.find_first_not_of('0');
+    digits = first == std::string::npos ? "0" : digits.substr(first);
+    out = (value[0] == '-' && digits != "0" ? "-" : "") + digits;
+    return true;
+}
+
 // A zero result reads "0", whatever sign the text came with.
 void dropSignOfZero(std::string& s)
 {
@@ -194,10 +231,13 @@ std::string StrRound(std::string value, double absErr, double relErr, int digits
     }
 
     std::string s;
-    if (std::fabs(x * relErr + absErr) == 0)
+    if (std::fabs(x * relErr + absErr) == 0) {
         s = charRound(value, digits, type);
-    else
-        s = roundedText(roundByError(x, absErr, relErr));
+    } else {
+        const Rounding r = roundByError(x, absErr, relErr);
+        if (type != "int" || !roundWholeText(value, r.places, s))
+            s = roundedText(r);
+    }
     trace << "VALUE: " << value << "\n" << s << "\n";
 
     const std::size_t dot = s.find('.');

@@ -8,6 +8,7 @@
 #include "macro/directives.h"
 #include "macro/macrocreate.h"
 #include "macro/macroglobals.h"
+#include "macro/macroreg.h"
 #include "macro/pyengine.h"
 #include "platform/numbers.h"
 #include "platform/trace.h"
@@ -269,6 +270,11 @@ std::string FormatMacroValue(Macros& store, const std::string& name, const std::
     const auto d = store.macroTypes.find(name);
     const std::vector<std::string>& desc =
         d != store.macroTypes.end() ? d->second : (type == "real" ? store.realSpec : store.intSpec);
+    // A real is rounded from one form of its number, whichever text gave
+    // it (2.5, 2.50 and 25e-1 write alike); the text itself goes elsewhere whole.
+    double x = 0.0;
+    if (type == "real" && macroNumber(value, x) && std::isfinite(x))
+        return StrRound(macroRealText(x), partNumber(desc, 1), partNumber(desc, 2), digitCount(desc), type);
     return StrRound(value, partNumber(desc, 1), partNumber(desc, 2), digitCount(desc), type);
 }
 

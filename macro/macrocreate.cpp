@@ -73,7 +73,7 @@ struct Creation {
 };
 
 // Per file, the value each edit-block number macro is bound to in the file's
-// module: the text as written for a real, the whole number for an int.
+// module: the store's text (MacroValueText).
 std::map<int, std::map<std::string, std::string>>& editValues()
 {
     static std::map<int, std::map<std::string, std::string>> values;
@@ -194,9 +194,12 @@ bool valueLine(Creation& c, const std::string& L, Macros& store)
             LogMessage("ME002", name, "");
             return false;
         }
-        // An int is bound to the whole number the store keeps (4.0 and 1e3
-        // as 4 and 1000): a Python int, as getMacro gives it.
-        const std::string bound = store.typeCheck(name) == "int" ? store.values[name] : value;
+        // Bound to the text the store keeps: an int's whole number (4.0 and
+        // 1e3 as 4 and 1000, a Python int, as getMacro gives it), a real's
+        // text as written or, where Python would not read that, its
+        // shortest form (007 as 7).
+        const std::string type = store.typeCheck(name);
+        const std::string bound = type == "int" || type == "real" ? store.values[name] : value;
         editValues()[c.file][name] = bound;
         assignment = name + "=" + bound;
     } else {

@@ -151,6 +151,72 @@ void LogIntRefusal(const std::string& name, const std::string& value)
     LogMessage(macroNumber(value, unused) ? "ME005" : "ME002", name, value);
 }
 
+namespace {
+
+// A decimal text that Python and a JSON5 reader both take as written: an
+// optional sign, digits with an optional point (no leading zero before
+// further integer digits), an optional exponent.
+bool plainDecimal(const std::string& t)
+{
+    std::size_t i = t.size() && (t[0] == '+' || t[0] == '-') ? 1 : 0;
+    const std::size_t intFrom = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+        ++i;
+    std::size_t digits = i - intFrom;
+    if (digits > 1 && t[intFrom] == '0')
+        return false;
+    if (i < t.size() && t[i] == '.') {
+        const std::size_t fracFrom = ++i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+            ++i;
+        digits += i - fracFrom;
+    }
+    if (digits == 0)
+        return false;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        if (++i < t.size() && (t[i] == '+' || t[i] == '-'))
+            ++i;
+        const std::size_t expFrom = i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+            ++i;
+        if (i == expFrom)
+            return false;
+    }
+    return i == t.size();
+}
+
+} // namespace
+
+bool MacroValueText(const std::string& type, const std::string& text, std::string& out)
+{
+    if (type == "int") {
+        std::string whole;
+        if (macroWholeText(text, whole) != MacroWhole::Whole)
+            return false;
+        out = whole;
+        return true;
+    }
+    if (type != "real") {
+        out = text;
+        return true;
+    }
+    double x = 0.0;
+    if (!macroNumber(text, x) || !std::isfinite(x))
+        return false;
+    const std::size_t from = text.find_first_not_of(" \t\n\v\f\r");
+    const std::string written = text.substr(from);
+    out = plainDecimal(written) ? written : orv::formatShortest(x);
+    return true;
+}
+
+void LogValueRefusal(const std::string& type, const std::string& name, const std::string& value)
+{
+    if (type == "int")
+        LogIntRefusal(name, value);
+    else
+        LogMessage("ME002", name, value);
+}
+
 std::string macroRealText(double v)
 {
     char buf[512];
@@ -234,26 +300,19 @@ bool Macros::AddLog(std::string value, std::string name)
     // and the conditions compute with the fraction. A whole number is kept
     // as its plain digits, which getMacro, the modules and the expansion
     // all read as that number.
-    if (type == "real") {
-        double number = 0.0;
-        const bool isNumber = macroNumber(value, number);
-        trace << "Test: " << (isNumber ? 1 : 0) << " " << value << "\n";
-        if (!isNumber) {
+    // A real keeps its text as written, every digit, where Python and a
+    // JSON5 reader take it so (007 and 0x1p3 go as 7 and 8); inf and nan
+    // are no value a deck or a script can use.
+    if (type == "real" || type == "int") {
+        std::string text;
+        const bool ok = MacroValueText(type, value, text);
+        trace << "Test: " << (ok ? 1 : 0) << " " << value << "\n";
+        if (!ok) {
             trace.line("error");
-            LogMessage("ME002", name, value);
+            LogValueRefusal(type, name, value);
             return false;
         }
-        value = macroRealText(number);
-    } else if (type == "int") {
-        std::string whole;
-        const bool isWhole = macroWholeText(value, whole) == MacroWhole::Whole;
-        trace << "Test: " << (isWhole ? 1 : 0) << " " << value << "\n";
-        if (!isWhole) {
-            trace.line("error");
-            LogIntRefusal(name, value);
-            return false;
-        }
-        value = whole;
+        value = text;
     }
     trace << name << " " << value << "\n";
     values[name] = value;

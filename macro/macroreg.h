@@ -20,6 +20,16 @@ MacroWhole macroWholeText(const std::string& text, std::string& whole);
 // Logs why an int macro refuses a value: ME002 when it is no number, ME005
 // when it is no whole number. For a text macroWholeText does not take.
 void LogIntRefusal(const std::string& name, const std::string& value);
+// The one text an int or real value goes everywhere as (the store, Python,
+// data files' expressions, -param, _session.txt, the record): an int's whole
+// number; a real's text as written when it is a plain decimal (every digit
+// kept: 1.0000001, 3.14159265358979, 1e3), else the shortest text of its
+// number (007 as 7, 0x1p3 as 8). False when the type refuses the text: no
+// number, no whole number for an int, inf or nan for a real. Other types
+// keep the text.
+bool MacroValueText(const std::string& type, const std::string& text, std::string& out);
+// Logs why a type refuses a value: LogIntRefusal for an int, ME002 otherwise.
+void LogValueRefusal(const std::string& type, const std::string& name, const std::string& value);
 // The "%f" form of v; a nonzero v that "%f" would print as zero gets the
 // shortest text that reads back as v instead.
 std::string macroRealText(double v);

@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <locale.h>
 #include <vector>
 
@@ -121,6 +122,121 @@ std::string formatInt(long long value)
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf, value);
     return std::string(buf, r.ptr);
+}
+
+bool parseExactDecimal(std::string_view text, ExactDecimal& value)
+{
+    // Well below the 38 digits of the type: room for a step's multiples.
+    constexpr int kMaxDigits = 30;
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    __int128 digits = 0;
+    int significant = 0, fraction = 0, seen = 0;
+    bool point = false;
+    for (; i < n; ++i) {
+        const char c = text[i];
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9')
+            break;
+        ++seen;
+        if (significant == 0 && c == '0') {
+            if (point)
+                ++fraction;
+            continue;
+        }
+        if (++significant > kMaxDigits)
+            return false;
+        digits = digits * 10 + (c - '0');
+        if (point)
+            ++fraction;
+    }
+    if (seen == 0)
+        return false;
+    long long exponent = 0;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        bool expNegative = false;
+        if (i < n && (text[i] == '+' || text[i] == '-'))
+            expNegative = text[i++] == '-';
+        const std::size_t from = i;
+        for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i)
+            if ((exponent = exponent * 10 + (text[i] - '0')) > 100000)
+                return false;
+        if (i == from)
+            return false;
+        if (expNegative)
+            exponent = -exponent;
+    }
+    if (i != n)
+        return false;
+    long long scale = fraction - exponent;
+    for (; scale < 0; ++scale)
+        if (digits != 0 && __builtin_mul_overflow(digits, __int128(10), &digits))
+            return false;
+    value.digits = negative ? -digits : digits;
+    value.scale = digits == 0 ? 0 : static_cast<int>(scale);
+    return true;
+}
+
+bool exactStep(const ExactDecimal& base, const ExactDecimal& step, long long k, ExactDecimal& value)
+{
+    ExactDecimal a = base, b = step;
+    const auto rescale = [](ExactDecimal& d, int scale) {
+        for (; d.scale < scale; ++d.scale)
+            if (__builtin_mul_overflow(d.digits, __int128(10), &d.digits))
+                return false;
+        return true;
+    };
+    const int scale = std::max(a.scale, b.scale);
+    __int128 times = 0;
+    if (!rescale(a, scale) || !rescale(b, scale) || __builtin_mul_overflow(b.digits, __int128(k), &times) ||
+        __builtin_add_overflow(a.digits, times, &value.digits))
+        return false;
+    value.scale = scale;
+    return true;
+}
+
+std::string formatExactDecimal(const ExactDecimal& value)
+{
+    __int128 d = value.digits;
+    const bool negative = d < 0;
+    std::string digits;
+    do {
+        const int last = static_cast<int>(d % 10);
+        digits.insert(digits.begin(), static_cast<char>('0' + (last < 0 ? -last : last)));
+        d /= 10;
+    } while (d != 0);
+    long long scale = value.scale;
+    while (scale > 0 && digits.size() > 1 && digits.back() == '0') {
+        digits.pop_back();
+        --scale;
+    }
+    if (digits == "0")
+        return "0";
+    const std::string sign = negative ? "-" : "";
+    const long long size = static_cast<long long>(digits.size());
+    std::string fixed;
+    if (scale <= 0)
+        fixed = digits + std::string(static_cast<std::size_t>(-scale), '0');
+    else if (size > scale)
+        fixed = digits.substr(0, static_cast<std::size_t>(size - scale)) + "." +
+                digits.substr(static_cast<std::size_t>(size - scale));
+    else
+        fixed = "0." + std::string(static_cast<std::size_t>(scale - size), '0') + digits;
+    const long long exponent = size - 1 - scale;
+    std::string mantissa = digits.substr(0, digits.find_last_not_of('0') + 1);
+    if (mantissa.size() > 1)
+        mantissa.insert(1, ".");
+    const std::string expDigits = formatInt(exponent < 0 ? -exponent : exponent);
+    const std::string scientific =
+        mantissa + (exponent < 0 ? "e-" : "e+") + (expDigits.size() < 2 ? "0" : "") + expDigits;
+    return sign + (scientific.size() < fixed.size() ? scientific : fixed);
 }
 
 std::string formatC(const char* format, ...)

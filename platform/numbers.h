@@ -28,6 +28,21 @@ std::string formatShortest(double value);
 // so a small value never becomes 0 (7.85e-9 gives 7.85e-09).
 std::string formatSignificant(double value);
 std::string formatInt(long long value);
+
+// A decimal number held exactly: digits x 10^-scale. Loop values are worked
+// out in it, so 1.0000001 + 0.0000001 is 1.0000002 and 0.1 + 0.2 is 0.3.
+struct ExactDecimal {
+    __int128 digits = 0;
+    int scale = 0;
+};
+// A plain decimal text ("-1.25", ".5", "3e-7"); false for other forms
+// (hexadecimal, inf, nan) and for more digits than the type holds.
+bool parseExactDecimal(std::string_view text, ExactDecimal& value);
+// base + k * step; false when the result would not fit.
+bool exactStep(const ExactDecimal& base, const ExactDecimal& step, long long k, ExactDecimal& value);
+// The shortest text of the number, fixed or with an exponent as
+// formatShortest chooses them (0.3, 1.0000002, 8.85e-09, 1e+22).
+std::string formatExactDecimal(const ExactDecimal& value);
 // snprintf under the "C" locale, for formats the helpers above do not cover.
 std::string formatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

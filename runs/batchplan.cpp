@@ -85,8 +85,39 @@ struct LoopLine {
     std::string start;
     double startValue = 0;
     std::vector<std::pair<double, long long>> pairs;
+    std::vector<std::string> steps;  // each pair's step as written
     long long count = 0;  // values the line gives
 };
+
+// The values after the start: the k-th of a pair is the pair's base plus k
+// steps, worked out exactly in decimal where start and steps are decimal
+// texts (1.0000001 + 0.0000001 is 1.0000002, never 1.000000), else in
+// double; each written as its shortest text.
+void appendLoopValues(const LoopLine& loop, std::vector<std::string>& out)
+{
+    orv::ExactDecimal base;
+    bool exact = orv::parseExactDecimal(loop.start, base);
+    double x = loop.startValue;
+    for (std::size_t p = 0; p < loop.pairs.size(); ++p) {
+        const auto [step, count] = loop.pairs[p];
+        orv::ExactDecimal stepValue;
+        exact = exact && orv::parseExactDecimal(loop.steps[p], stepValue);
+        for (long long k = 1; k <= count; ++k) {
+            orv::ExactDecimal value;
+            if (exact && orv::exactStep(base, stepValue, k, value)) {
+                out.push_back(orv::formatExactDecimal(value));
+                continue;
+            }
+            exact = false;
+            out.push_back(orv::formatShortest(x + static_cast<double>(k) * step));
+        }
+        // The next pair runs on from this one's last value.
+        if (count > 0 && !(exact && orv::exactStep(base, stepValue, count, base)))
+            exact = false;
+        if (count > 0)
+            orv::parseDouble(out.back(), x);
+    }
+}
 
 bool checkLoop(const std::vector<std::string>& w, LoopLine& loop)
 {
@@ -103,6 +134,7 @@ bool checkLoop(const std::vector<std::string>& w, LoopLine& loop)
         if (!finiteNumber(w[i], step) || !wholeNumber(w[i + 1], count))
             return false;
         loop.pairs.emplace_back(step, count);
+        loop.steps.push_back(w[i]);
         if (count > 0)
             loop.count += count;
         if (loop.count > maxBatchIterations)
@@ -166,12 +198,7 @@ bool readBatchPlan(const std::vector<std::string>& listLines, const std::vector<
         out.clear();
         out.reserve(static_cast<std::size_t>(loop.count));
         out.push_back(loop.start);
-        double x = loop.startValue;
-        for (const auto& [step, count] : loop.pairs)
-            for (long long k = 0; k < count; ++k) {
-                x += step;
-                out.push_back(orv::formatSignificant(x));
-            }
+        appendLoopValues(loop, out);
         plan.iterations = std::max(plan.iterations, static_cast<int>(loop.count));
         if (trace) {
             *trace << "LOOP " << loop.name << ":";
@@ -184,19 +211,21 @@ bool readBatchPlan(const std::vector<std::string>& listLines, const std::vector<
     // and each is kept as the whole number it is (a loop's 2.000000 as 2):
     // the processor's arguments and the session files get what its data
     // files and Python get.
+    // A real takes finite numbers, each as the text every place gets
+    // (MacroValueText).
     for (auto& [name, values] : plan.batchVars) {
-        if (!store.hasMacroValue(name) || store.typeCheck(name) != "int")
+        const std::string type = store.typeCheck(name);
+        if (!store.hasMacroValue(name) || (type != "int" && type != "real"))
             continue;
         for (std::string& v : values) {
-            std::string whole;
-            if (macroWholeText(v, whole) != MacroWhole::Whole) {
+            if (!MacroValueText(type, v, v)) {
                 const std::string line = *sources.at(name), value = v, macro = name;
                 refuse(line);
                 plan.badName = macro;
                 plan.badValue = value;
+                plan.badType = type;
                 return false;
             }
-            v = whole;
         }
     }
     for (const LoopLine& loop : loops)
@@ -216,7 +245,7 @@ bool readBatchPlan(int file, BatchPlan& plan, orv::TraceWriter* trace)
 void LogPlanRefusal(const BatchPlan& plan)
 {
     if (!plan.badName.empty())
-        LogIntRefusal(plan.badName, plan.badValue);
+        LogValueRefusal(plan.badType, plan.badName, plan.badValue);
     else
         LogMessage("PF005", plan.badLine, "");
 }

@@ -26,6 +26,7 @@ struct BatchPlan {
     // that macro; badLine is the line that gave it.
     std::string badName;
     std::string badValue;
+    std::string badType;
 };
 
 // Reads the plan from the lines of "list" and "loop"; enum references are
@@ -34,10 +35,12 @@ struct BatchPlan {
 // holds it and plan holds no values. Invalid: an unknown enum or an index
 // outside its values; a start or step that is not a number, a count that is
 // not an integer, a step without a count; a line that gives no value; more
-// than maxBatchIterations values; a value that is no whole number for an int
-// macro of store, as the file's own blocks refuse it. An int's values are
-// kept as the whole numbers they are ("2", not "2.000000"). trace, when
-// given, gets each loop line's values and each enum reference.
+// than maxBatchIterations values; a value its int or real macro of store
+// refuses (MacroValueText), as the file's own blocks refuse it. Such values
+// are kept as the texts every place gets ("2", not "2.000000"; 007 as 7).
+// A loop's k-th value after a pair's base is base + k * step, worked out
+// exactly for decimal texts. trace, when given, gets each loop line's values
+// and each enum reference.
 bool readBatchPlan(const std::vector<std::string>& listLines, const std::vector<std::string>& loopLines,
                    const Macros& store, BatchPlan& plan, orv::TraceWriter* trace = nullptr);
 

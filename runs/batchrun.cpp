@@ -35,9 +35,8 @@ struct Prepared {
     std::vector<std::string> params;
     // The references as the iteration's values give them.
     std::map<std::string, std::string> refs;
-    // Every macro as the iteration's data files get it.
-    std::map<std::string, std::string> macros;
-    // The store's values of the iteration, for its processor's template.
+    // The store's values of the iteration, each as the run used it: its
+    // processor's template and its record get them.
     std::map<std::string, std::string> values;
 };
 
@@ -185,8 +184,6 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
                 ok = false;
             it.refs = store.refs;
             it.values = store.values;
-            if (ok)
-                it.macros = MacrosAsWritten(store);
             ok = ok && !own.any();
             // The run folder is new and this run's own; a folder already
             // there was put there by someone else and is never written into.
@@ -283,7 +280,7 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
             break;
         }
         if (SessionResult* r = lastRecord(fileIndex))
-            r->SetRunMacros(k - 1, it.macros);
+            r->SetRunMacros(k - 1, it.values);
         CalculateTime(it.folder);
         sessionSizes.push_back(FolderSize(it.folder));
         onSessionFinish(it.folder, k - 1);

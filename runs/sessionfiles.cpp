@@ -116,8 +116,8 @@ void RunState::onSessionStart(std::string folder, int iteration,
     // writes, without the syncing of a user's file.
     writeRunFile(orv::joinPath(folder, "_path.txt"), parent);
 
-    // Values as the run's data files get them, the same texts its record keeps.
-    const std::map<std::string, std::string> written = MacrosAsWritten(store);
+    // Each value as the run used it, every digit: the texts its record keeps.
+    const std::map<std::string, std::string>& written = store.values;
     std::string session = "{\n\tSessionData: {\n\t\tSessionType : \"calc\",\n\t\tEditableVariables : {\n";
     const auto variable = [&](const std::string& name, bool inBatch) {
         const auto w = written.find(name);

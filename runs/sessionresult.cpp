@@ -4,9 +4,7 @@
 #include "runs/runtrace.h"
 
 #include "core/globals.h"
-#include "core/valuecheck.h"
 #include "macro/Macros.h"
-#include "macro/expand.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
 
@@ -26,15 +24,6 @@ void putAt(std::vector<T>& list, std::size_t slot, T item)
 }
 
 } // namespace
-
-std::map<std::string, std::string> MacrosAsWritten(Macros& store)
-{
-    RoundingTraceSession rounding;
-    std::map<std::string, std::string> out;
-    for (const auto& [name, value] : store.values)
-        out[name] = FormatMacroValue(store, name, value);
-    return out;
-}
 
 SessionResult::SessionResult() : id(++resultCounter) {}
 

@@ -34,9 +34,6 @@ struct QuantityInfo {
 // Records made in this process; never reset.
 extern int32_t resultCounter;
 
-// Every macro of store as a data file gets it: a bare macro word's text.
-std::map<std::string, std::string> MacrosAsWritten(Macros& store);
-
 class SessionResult {
 public:
     SessionResult();
@@ -71,11 +68,11 @@ public:
     // The reference of run's value of property key in group g: the one it was
     // read against, else the one of propInfo; "No ref" when there is none.
     std::string RunReference(const std::string& key, int g, int run) const;
-    // A run's macros in its slot: every macro's value as that run's data
-    // files got it.
+    // A run's macros in its slot: every macro's value text as the run used
+    // it, every digit (the store's texts, MacroValueText).
     void SetRunMacros(int run, const std::map<std::string, std::string>& values);
-    // The value run's data files got for the macro name; empty when the
-    // record holds none for that run.
+    // The value text run used for the macro name; empty when the record
+    // holds none for that run.
     std::string RunMacro(const std::string& name, int run) const;
 
     // Accessors answer an empty text, list or record for anything missing.

@@ -7,8 +7,8 @@
 #include <QStyle>
 #include <QToolTip>
 
-ElidedTips::ElidedTips(QAbstractItemView* view, QList<int> columns)
-    : QObject(view), view_(view), columns_(std::move(columns))
+ElidedTips::ElidedTips(QAbstractItemView* view, QList<int> columns, int fromColumn)
+    : QObject(view), view_(view), columns_(std::move(columns)), fromColumn_(fromColumn)
 {
     view->viewport()->installEventFilter(this);
 }
@@ -19,7 +19,8 @@ bool ElidedTips::eventFilter(QObject*, QEvent* event)
         return false;
     auto* help = static_cast<QHelpEvent*>(event);
     const QModelIndex index = view_->indexAt(help->pos());
-    if (!index.isValid() || !columns_.contains(index.column()))
+    if (!index.isValid() ||
+        !(columns_.contains(index.column()) || (fromColumn_ >= 0 && index.column() >= fromColumn_)))
         return false;
     const QString text = index.data(Qt::DisplayRole).toString();
     const QRect cell = view_->visualRect(index);

@@ -9,8 +9,9 @@ class QAbstractItemView;
 
 class ElidedTips : public QObject {
 public:
-    // Watches the view's viewport; columns: the columns whose cut texts get the tip.
-    ElidedTips(QAbstractItemView* view, QList<int> columns);
+    // Watches the view's viewport; columns: the columns whose cut texts get
+    // the tip, and every column from fromColumn on when it is not negative.
+    ElidedTips(QAbstractItemView* view, QList<int> columns, int fromColumn = -1);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -18,4 +19,5 @@ protected:
 private:
     QAbstractItemView* view_;
     QList<int> columns_;
+    int fromColumn_;
 };

@@ -71,6 +71,9 @@ void MacroWindow::onCellChange(int row, int column)
     Macros& s = store();
     const bool isStr = s.typeCheck(name).find("str") != std::string::npos;
     const std::string inForce = currentValues.count(name) ? currentValues[name] : s.GetMacro(name, false);
+    // A typed number goes to Python in the form the store keeps (007 as 7,
+    // 0x1p3 as 8), never as code Python cannot read.
+    std::string code = typed;
 
     // The module: every value of the store, the typed value as change_val(),
     // the file's own checks. override: the edited name's module-level value.
@@ -84,7 +87,7 @@ void MacroWindow::onCellChange(int row, int column)
                 text += kv.first + "=" + numberForm(fileIndex, kv.first, v) + "\n";
         }
         text += "def change_val():\n";
-        text += "    " + name + (isStr ? "=str(" + orv::PyLiteral(typed) + ")" : "=" + typed) + "\n";
+        text += "    " + name + (isStr ? "=str(" + orv::PyLiteral(typed) + ")" : "=" + code) + "\n";
         text += "    return str(" + name + ")\n";
         text += element(profres, fileIndex) + "\n";
         text += element(infores, fileIndex) + "\n";
@@ -96,6 +99,14 @@ void MacroWindow::onCellChange(int row, int column)
         ui->plainTextEdit->setPlainText(QString::fromStdString(why));
     };
 
+    // inf and nan are refused by name, as the edit block refuses them.
+    const std::string type = s.typeCheck(name);
+    double typedNumber = 0.0;
+    if (!isStr && macroNumber(typed, typedNumber) && !MacroValueText("real", typed, code)) {
+        LogValueRefusal(type, name, typed);
+        refuse(GetLastMessage());
+        return;
+    }
     std::string error, result;
     if (!writeModule(nullptr) || !RunScriptModuleReport("macroCheck", error) ||
         !CallModuleText("macroCheck", "change_val", result, error) || result == "NULL") {
@@ -107,14 +118,15 @@ void MacroWindow::onCellChange(int row, int column)
     // for no number at all, as a real refuses a word. A whole number within
     // rounding noise (4.0, 0.3/0.1) is that number, and the checks below
     // see it as a Python int.
-    if (s.typeCheck(name) == "int") {
-        std::string whole;
-        if (macroWholeText(result, whole) != MacroWhole::Whole) {
-            LogIntRefusal(name, result);
+    // A real's result (1e308*10 gives inf) is a finite number too.
+    if (type == "int" || type == "real") {
+        std::string text;
+        if (!MacroValueText(type, result, text)) {
+            LogValueRefusal(type, name, result);
             refuse(GetLastMessage());
             return;
         }
-        result = whole;
+        result = text;
     }
 
     // The checks judge the typed value: in the module by name, in the store
@@ -145,7 +157,6 @@ void MacroWindow::onCellChange(int row, int column)
 
     editInfoText = element(infores, fileIndex).size() >= 4 ? info : std::string();
     const std::string stored = s.GetMacro(name, false);
-    const std::string type = s.typeCheck(name);
     if ((type == "real" || type == "int") && !doubleCheck(stored))
         LogMessage("ME002", name, stored);
     else

@@ -123,8 +123,9 @@ PropertyViewer::PropertyViewer(QWidget* parent, std::vector<SessionResult> list,
     ui->label_2->installEventFilter(this);
     ui->PropertyTable->installEventFilter(this);
     ui->PropertyTable->viewport()->installEventFilter(this);
-    // A name or text cut to its column is read whole in its tool tip.
-    new ElidedTips(ui->PropertyTable, {2, 5});
+    // A name, text or value cut to its column is read whole in its tool tip
+    // (a run's value keeps every digit it had).
+    new ElidedTips(ui->PropertyTable, {2, 5}, 6);
 
     onLocale(QString::fromStdString(currentLanguage));
 }

@@ -168,18 +168,10 @@ PyObject* CKelApi::setMacro(PyObject*, PyObject* args)
             double d = PyFloat_AsDouble(valueObj);
             if (d == -1.0 && PyErr_Occurred())
                 return nullptr;
-            if (type == "int") {
-                // The whole number it is, or the float as Python shows it
-                // for the refusal.
-                value = orv::formatShortest(d);
-            } else {
-                value = orv::formatF(d);
-                // Six decimals that read back as another number (a*5e-10 as
-                // 0.000000) would store that other number: the shortest exact text.
-                double back = 0.0;
-                if (!orv::parseDouble(value, back) || back != d)
-                    value = orv::formatShortest(d);
-            }
+            // The shortest text that reads back as the float, as Python
+            // shows it: an int's whole number or its refusal, a real's every
+            // digit (0.625, not 0.625000; a*5e-10 never 0.000000).
+            value = orv::formatShortest(d);
         }
     }
     methodTrace("setMacro.txt", name + " " + type + " " + value);

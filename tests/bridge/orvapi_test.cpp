@@ -47,12 +47,12 @@ TEST_F(OrvApi, SetMacroStoresByType)
 {
     struct Case { const char* call; const char* name; const char* stored; };
     const Case cases[] = {
-        {"macroAPI.setMacro('h 1', 2.5)", "h", "2.500000"},
+        {"macroAPI.setMacro('h 1', 2.5)", "h", "2.5"},
         {"macroAPI.setMacro('n', 3)", "n", "3"},
         {"macroAPI.setMacro('s', 'say \"hi\" \\\\ ok')", "s", "say \"hi\" \\ ok"},
         {"macroAPI.setMacro('a', '[1, \\'x\\']')", "a", "[1, 'x']"},
         {"macroAPI.setMacro('j', '{\"k\": 1}')", "j", "{\"k\": 1}"},
-        {"macroAPI.setMacro('u', True)", "u", "1.000000"},
+        {"macroAPI.setMacro('u', True)", "u", "1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
@@ -109,14 +109,25 @@ TEST_F(OrvApi, ANameThatIsNoMacroIsStoredAndReadBack)
 
 TEST_F(OrvApi, RejectedValuesAreLoggedAndKeepTheOldValue)
 {
-    (*macrores)[0].values["s"] = "kept";
-    const std::size_t before = messageList->size();
-    ASSERT_EQ(runPython("r = macroAPI.setMacro('s', '   ')"), "");
-    EXPECT_EQ(evalPython("r"), "0");
-    EXPECT_EQ((*macrores)[0].values["s"], "kept");
-    auto lines = testenv::newMessages(before);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("ME001"), std::string::npos) << lines[0];
+    // A real takes finite numbers only: no deck or script can use inf or nan.
+    struct Case { const char* name; const char* value; const char* code; };
+    const Case cases[] = {
+        {"s", "'   '", "ME001"},
+        {"h", "float('inf')", "ME002 h inf"},
+        {"h", "-float('inf')", "ME002 h -inf"},
+        {"h", "float('nan')", "ME002 h nan"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        (*macrores)[0].values[c.name] = "kept";
+        const std::size_t before = messageList->size();
+        ASSERT_EQ(runPython(std::string("r = macroAPI.setMacro('") + c.name + "', " + c.value + ")"), "");
+        EXPECT_EQ(evalPython("r"), "0");
+        EXPECT_EQ((*macrores)[0].values[c.name], "kept");
+        auto lines = testenv::newMessages(before);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(c.code), std::string::npos) << lines[0];
+    }
 }
 
 // An int macro takes whole numbers: a number within rounding noise of one is
@@ -345,7 +356,7 @@ TEST_F(OrvApi, EveryCallsTraceReachesTheDiskBeforeItReturns)
 {
     struct Case { const char* call; const char* file; const char* line; };
     const Case cases[] = {
-        {"macroAPI.setMacro('h', 7.25)", "setMacro.txt", "h real 7.250000"},
+        {"macroAPI.setMacro('h', 7.25)", "setMacro.txt", "h real 7.25"},
         {"macroAPI.getMacro('mode')", "getMacro.txt", "mode str exact"},
         {"macroAPI.getMacroLimits('limitname')", "getMacroLim.txt", "limitname"},
         {"macroAPI.sendError('flushed error')", "apiErr.txt", "flushed error"},
@@ -368,11 +379,14 @@ TEST_F(OrvApi, SetMacroKeepsNumbersThatSixDecimalsLose)
         {"1.26e-6", "h", "1.26e-06"},
         {"-3e-7", "h", "-3e-07"},
         {"1/3", "h", "0.3333333333333333"},
-        // Six decimals that read back unchanged stay as they were.
-        {"2.5", "h", "2.500000"},
-        {"0.1", "h", "0.100000"},
-        {"0", "h", "0.000000"},
-        {"2.1e11", "h", "210000000000.000000"},
+        // Every float as its shortest exact text, as Python shows it.
+        {"2.5", "h", "2.5"},
+        {"0.1", "h", "0.1"},
+        {"0", "h", "0"},
+        {"2.1e11", "h", "2.1e+11"},
+        {"3.14159265358979", "h", "3.14159265358979"},
+        {"1.0000001 + 1e-7", "h", "1.0000002000000001"},
+        {"1e22", "h", "1e+22"},
         {"3", "n", "3"},
     };
     for (const Case& c : cases) {

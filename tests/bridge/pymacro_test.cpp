@@ -9,6 +9,7 @@
 #include "macro/filetable.h"
 #include "macro/macrocreate.h"
 #include "macro/macroglobals.h"
+#include "macro/macroreg.h"
 #include "macro/pyengine.h"
 #include "platform/paths.h"
 #include "pyenv.h"
@@ -143,13 +144,13 @@ TEST_F(PyMacro, GeneratedModuleTextAndValuesAfterUpdate)
               "    return 1\n");
 
     Macros& m = (*macrores)[static_cast<std::size_t>(file)];
-    EXPECT_EQ(m.values["w"], "2.500000");
+    EXPECT_EQ(m.values["w"], "2.5");
     EXPECT_EQ(m.values["n"], "4");
     EXPECT_EQ(m.values["t"], "Hello 'x' \\ y");
     EXPECT_EQ(m.values["sizes"], "[1, 'a']");
     EXPECT_EQ(m.values["opts"], "{\"k\": 1}");
     EXPECT_EQ(m.comments["sizes"], " sizes");
-    EXPECT_EQ(m.values["area"], "10.000000");
+    EXPECT_EQ(m.values["area"], "10");
     EXPECT_EQ(m.comments["w"], " width");
     EXPECT_EQ(m.comments["t"], "title");
     ASSERT_EQ(m.enums.count("mode"), 1u);
@@ -258,7 +259,7 @@ TEST_F(PyMacro, EnumSelectionOverridesAndInitialiser)
     EXPECT_EQ(status, "PE000") << joined(newMessages(before));
     std::remove(("macroForm" + std::to_string(next) + ".txt").c_str());
     Macros& m = (*macrores)[static_cast<std::size_t>(file)];
-    EXPECT_EQ(m.values["a"], "5.000000");
+    EXPECT_EQ(m.values["a"], "5");
     auto lines = newMessages(before);
     int inits = 0;
     for (const std::string& l : lines)
@@ -868,13 +869,18 @@ TEST_F(PyMacro, RoundingTracesOfAnExpansionMatchSingleCalls)
     };
     const Macros& m = (*macrores)[static_cast<std::size_t>(file)];
     // w has its own errors and n those of intSpec (CustomRound); area has none
-    // (charRound).
+    // (charRound). A real is rounded from one form of its number.
+    auto real = [&](const std::string& name) {
+        double x = 0.0;
+        EXPECT_TRUE(macroNumber(m.values.at(name), x));
+        return macroRealText(x);
+    };
     auto single = [&](const std::string& name) {
         if (name == "w")
-            return StrRound(m.values.at(name), 0.1, 0.01, 6, "real");
+            return StrRound(real(name), 0.1, 0.01, 6, "real");
         if (name == "n")
             return StrRound(m.values.at(name), 1.0, 0.0, 6, "int");
-        return StrRound(m.values.at(name), 0.0, 0.0, 6, "real");
+        return StrRound(real(name), 0.0, 0.0, 6, "real");
     };
 
     const std::vector<std::size_t> start = sizes();

@@ -103,6 +103,53 @@ TEST(Numbers, SignificantKeepsTheValue)
         EXPECT_EQ(orv::formatSignificant(c.v), c.text) << c.name;
 }
 
+// A loop value: base + k * step worked out exactly in decimal and written
+// as its shortest text, fixed or with an exponent as formatShortest chooses.
+TEST(Numbers, ExactDecimalSteps)
+{
+    struct Case { const char* base; const char* step; long long k; const char* text; };
+    const Case cases[] = {
+        {"1.0000001", "0.0000001", 1, "1.0000002"},
+        {"1.0000001", "0.0000001", 2, "1.0000003"},
+        {"1234.5678912", "0.0000001", 1, "1234.5678913"},
+        {"0.1", "0.2", 1, "0.3"},
+        {"0.1", "0.1", 2, "0.3"},
+        {"0.2", "-0.1", 2, "0"},
+        {"0.2", "-0.1", 3, "-0.1"},
+        {"1", "1", 1, "2"},
+        {"1e1", "0.25", 1, "10.25"},
+        {"5000", "5000", 2, "15000"},
+        {"1E7", "1", 1, "10000001"},
+        {"1e7", "0", 1, "1e+07"},
+        {"1e22", "1e22", 1, "2e+22"},
+        {"8.85e-9", "1e-11", 1, "8.86e-09"},
+        {"0.00000001", "0.00000001", 1, "2e-08"},
+        {".5", "5.", 1, "5.5"},
+        {"+2.50", "-0.5", 1, "2"},
+        {"-1.5", "0.5", 1, "-1"},
+        {"210000.", "0.0000001", 2, "210000.0000002"},
+        {"123456789012345678901234567890", "1", 1, "123456789012345678901234567891"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.base) + " + " + std::to_string(c.k) + " * " + c.step);
+        orv::ExactDecimal base, step, value;
+        ASSERT_TRUE(orv::parseExactDecimal(c.base, base));
+        ASSERT_TRUE(orv::parseExactDecimal(c.step, step));
+        ASSERT_TRUE(orv::exactStep(base, step, c.k, value));
+        EXPECT_EQ(orv::formatExactDecimal(value), c.text);
+    }
+    // Other forms, and more digits than the type holds, are no exact decimal.
+    orv::ExactDecimal d;
+    for (const char* text : {"", ".", "-", "1e", "1e+", "0x1p3", "inf", "nan", "1,5", " 1", "1 ", "1e999999",
+                             "1234567890123456789012345678901"})
+        EXPECT_FALSE(orv::parseExactDecimal(text, d)) << text;
+    // A result beyond the type is refused rather than wrapped.
+    orv::ExactDecimal big, tiny, out;
+    ASSERT_TRUE(orv::parseExactDecimal("999999999999999999999999999999", big));
+    ASSERT_TRUE(orv::parseExactDecimal("1e-30", tiny));
+    EXPECT_FALSE(orv::exactStep(big, tiny, 1, out));
+}
+
 TEST(Numbers, CommaDecimalLocaleChangesNothing)
 {
     const char* found = nullptr;

@@ -24,17 +24,28 @@ TEST(BatchPlan, ValuesAndIterationCounts)
 {
     const std::vector<PlanCase> cases = {
         {"list and loop", {"x 1 2 3"}, {"t 0 0.5 3"},
-         {{"t", {"0", "0.500000", "1.000000", "1.500000"}}, {"x", {"1", "2", "3"}}}, 4},
-        {"pairs run on", {}, {"t 1 1 2 10 1"}, {{"t", {"1", "2.000000", "3.000000", "13.000000"}}}, 4},
+         {{"t", {"0", "0.5", "1", "1.5"}}, {"x", {"1", "2", "3"}}}, 4},
+        {"pairs run on", {}, {"t 1 1 2 10 1"}, {{"t", {"1", "2", "3", "13"}}}, 4},
         {"a zero count", {}, {"t 5 1 0"}, {{"t", {"5"}}}, 1},
-        {"a negative count", {}, {"t 5 1 -3 2 1"}, {{"t", {"5", "7.000000"}}}, 2},
-        {"start as written", {}, {"t 1e1 0.25 1"}, {{"t", {"1e1", "10.250000"}}}, 2},
+        {"a negative count", {}, {"t 5 1 -3 2 1"}, {{"t", {"5", "7"}}}, 2},
+        {"start as written", {}, {"t 1e1 0.25 1"}, {{"t", {"1e1", "10.25"}}}, 2},
         {"an enum value", {"m mat[2] mat[0]"}, {}, {{"m", {"wood", "steel"}}}, 2},
         {"quoted words", {"s \"abc\"def \"a b\" p,q"}, {}, {{"s", {"abc", "a", "b\"", "p,q"}}}, 4},
         {"tabs split words", {"x\t1\t2"}, {}, {{"x", {"1", "2"}}}, 2},
-        {"loop replaces list, list still counts", {"t 1 2 3 4 5"}, {"t 0 1 1"}, {{"t", {"0", "1.000000"}}}, 5},
+        {"loop replaces list, list still counts", {"t 1 2 3 4 5"}, {"t 0 1 1"}, {{"t", {"0", "1"}}}, 5},
         {"a later list line replaces", {"x 1 2 3", "x 7"}, {}, {{"x", {"7"}}}, 3},
         {"no lines", {}, {}, {}, 0},
+        // Each value is start + k * step worked out exactly in decimal,
+        // written as its shortest text: no six-decimal cut, no float noise.
+        {"a fine step", {}, {"gap 1.0000001 0.0000001 2"}, {{"gap", {"1.0000001", "1.0000002", "1.0000003"}}}, 3},
+        {"a fine step on a large start", {}, {"x 1234.5678912 0.0000001 2"},
+         {{"x", {"1234.5678912", "1234.5678913", "1234.5678914"}}}, 3},
+        {"tenths without noise", {}, {"w 0.1 0.1 3"}, {{"w", {"0.1", "0.2", "0.3", "0.4"}}}, 4},
+        {"a negative step through zero", {}, {"w 0.2 -0.1 3"}, {{"w", {"0.2", "0.1", "0", "-0.1"}}}, 4},
+        {"small values in the exponent form", {}, {"e 8.85e-9 1e-11 1"}, {{"e", {"8.85e-9", "8.86e-09"}}}, 2},
+        {"large values in the exponent form", {}, {"e 1e22 1e22 1"}, {{"e", {"1e22", "2e+22"}}}, 2},
+        {"exact across pairs", {}, {"t 0.1 0.2 1 0.0000001 1"}, {{"t", {"0.1", "0.3", "0.3000001"}}}, 3},
+        {"a hexadecimal step in double", {}, {"t 1 0x1p-1 2"}, {{"t", {"1", "1.5", "2"}}}, 3},
         {"the largest plan", {}, {"t 0 1 99999"}, {}, 100000},
     };
     const Macros store = storeWithEnum();
@@ -46,7 +57,7 @@ TEST(BatchPlan, ValuesAndIterationCounts)
         EXPECT_TRUE(plan.badLine.empty());
         if (c.iterations == 100000) {
             EXPECT_EQ(plan.batchVars.at("t").size(), 100000u);
-            EXPECT_EQ(plan.batchVars.at("t").back(), "99999.000000");
+            EXPECT_EQ(plan.batchVars.at("t").back(), "99999");
         } else {
             EXPECT_EQ(plan.batchVars, c.expected);
         }
@@ -104,7 +115,9 @@ TEST(BatchPlan, IntMacrosTakeWholeNumbersOnly)
         {"whole values", {"n 2 -3 +4 5.000"}, {}, "", {"2", "-3", "4", "5"}},
         {"a whole loop", {}, {"n 1 1 2"}, "", {"1", "2", "3"}},
         {"a fraction", {"n 2 2.5 3"}, {}, "2.5", {}},
-        {"a loop step of a half", {}, {"n 1 0.5 2"}, "1.500000", {}},
+        {"a loop step of a half", {}, {"n 1 0.5 2"}, "1.5", {}},
+        {"beyond a double's digits", {"n 9007199254740993 123456789012345678901234567890"}, {}, "",
+         {"9007199254740993", "123456789012345678901234567890"}},
         {"an exponent", {"n 1e2"}, {}, "", {"100"}},
         {"no number", {"n abc"}, {}, "abc", {}},
         {"a loop replaces the list", {"n 2.5"}, {"n 1 1 1"}, "", {"1", "2"}},
@@ -128,6 +141,44 @@ TEST(BatchPlan, IntMacrosTakeWholeNumbersOnly)
         } else if (!c.values.empty()) {
             EXPECT_EQ(plan.batchVars.at("n"), c.values);
         }
+    }
+}
+
+// A real macro takes finite numbers: each plan value is kept as written,
+// every digit, where Python and a JSON5 reader take it so, else as the
+// shortest text of its number; inf, nan and no number are refused with the
+// value, before anything is made.
+TEST(BatchPlan, RealMacrosTakeFiniteNumbersAsTheirTexts)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> list, loop;
+        std::string badValue;             // empty: accepted
+        std::vector<std::string> values;  // r's values when accepted
+    };
+    const std::vector<Case> cases = {
+        {"close values", {"r 1.0000001 1.0000002 1.0000003"}, {}, "", {"1.0000001", "1.0000002", "1.0000003"}},
+        {"every digit", {"r 3.14159265358979 210000.5 123456789.99 1.23456789e-8"}, {}, "",
+         {"3.14159265358979", "210000.5", "123456789.99", "1.23456789e-8"}},
+        {"forms Python does not read", {"r 007 0100 0x1p3"}, {}, "", {"7", "100", "8"}},
+        {"a loop start of leading zeros", {}, {"r 007 1 1"}, "", {"7", "8"}},
+        {"inf", {"r 1 inf"}, {}, "inf", {}},
+        {"nan", {"r nan"}, {}, "nan", {}},
+        {"no number", {"r 1 abc"}, {}, "abc", {}},
+    };
+    Macros store;
+    ASSERT_TRUE(store.AddTypeLog("r", "real"));
+    ASSERT_TRUE(store.AddLog("1", "r"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BatchPlan plan;
+        const bool read = readBatchPlan(c.list, c.loop, store, plan);
+        EXPECT_EQ(read, c.badValue.empty());
+        EXPECT_EQ(plan.badValue, c.badValue);
+        if (read)
+            EXPECT_EQ(plan.batchVars.at("r"), c.values);
+        else
+            EXPECT_EQ(plan.badName, "r");
     }
 }
 

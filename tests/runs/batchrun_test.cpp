@@ -6,10 +6,13 @@
 #include "core/globals.h"
 #include "core/logger.h"
 #include "libs/bridge/KelApi.h"
+#include "libs/config/json5_parser.h"
+#include "libs/config/json5_value.h"
 #include "macro/fileops.h"
 #include "macro/filetable.h"
 #include "macro/macroglobals.h"
 #include "platform/paths.h"
+#include "coretest.h"
 #include "openfile.h"
 #include "pyenv.h"
 #include "recordedboxes.h"
@@ -675,6 +678,145 @@ TEST_F(BatchRun, AnIntIsAWholeNumberWhereverItsValueComesFrom)
         if (!batch) {
             EXPECT_EQ((*macrores)[file].GetMacro("n", false), n);
         }
+    }
+}
+
+// Every digit a run used, in every place its value goes: the bare word
+// (rounded by the macro's declared digits or tolerance, an int whole), the
+// inline expression (Python's own print, of a float or an int), -param,
+// _session.txt and the record, in a single run and in a batch iteration.
+TEST_F(BatchRun, EveryDigitReachesEveryPlace)
+{
+    struct Case {
+        const char* name;
+        const char* type;     // the mtype line of v
+        const char* edit;     // v's edit value
+        const char* plan;     // a list or loop block; empty: a single run
+        int iteration;        // the batch iteration shown (from 1)
+        const char* text;     // -param, _session.txt and the record
+        const char* bare;     // the bare word v
+        const char* python;   // {v} {type(v).__name__}
+    };
+    const std::vector<Case> cases = {
+        {"fine-step loop, second", "real", "1", "@@loop\nv 1.0000001 0.0000001 2\n", 2, "1.0000002", "1",
+         "1.0000002 float"},
+        {"fine-step loop, third", "real", "1", "@@loop\nv 1.0000001 0.0000001 2\n", 3, "1.0000003", "1",
+         "1.0000003 float"},
+        {"fine step on a large start", "real", "1", "@@loop\nv 1234.5678912 0.0000001 2\n", 3, "1234.5678914",
+         "1234.56", "1234.5678914 float"},
+        {"tenths without noise", "real", "1", "@@loop\nv 0.1 0.1 2\n", 3, "0.3", "0.3", "0.3 float"},
+        {"whole loop values", "real", "1", "@@loop\nv 1 1 2\n", 3, "3", "3", "3 int"},
+        {"a list of close values", "real", "1", "@@list\nv 1.0000001 1.0000002 1.0000003\n", 2, "1.0000002", "1",
+         "1.0000002 float"},
+        {"pi to 15 digits", "real", "3.14159265358979", "", 0, "3.14159265358979", "3.14159",
+         "3.14159265358979 float"},
+        {"pi in a list", "real", "1", "@@list\nv 2 3.14159265358979\n", 2, "3.14159265358979", "3.14159",
+         "3.14159265358979 float"},
+        {"a modulus", "real", "210000.5", "", 0, "210000.5", "210000", "210000.5 float"},
+        {"a large real", "real", "123456789.99", "", 0, "123456789.99", "123456e+3", "123456789.99 float"},
+        {"a small real with a tolerance", "real 0.001", "1.23456789e-8", "", 0, "1.23456789e-8", "0",
+         "1.23456789e-08 float"},
+        {"a whole real as written", "real", "10", "", 0, "10", "10", "10 int"},
+        {"an int above 2^53", "int", "9007199254740993", "", 0, "9007199254740993", "9007199254740993",
+         "9007199254740993 int"},
+        {"a 30-digit int in a list", "int", "1", "@@list\nv 1 123456789012345678901234567890\n", 2,
+         "123456789012345678901234567890", "123456789012345678901234567890", "123456789012345678901234567890 int"},
+        // Forms Python does not read go as their shortest text.
+        {"leading zeros", "real", "007", "", 0, "7", "7", "7 int"},
+        {"leading zeros of a hundred", "real", "0100", "", 0, "100", "100", "100 int"},
+        {"hexadecimal", "real", "0x1p3", "", 0, "8", "8", "8 int"},
+        {"leading zeros in a list", "real", "1", "@@list\nv 1 007.5\n", 2, "7.5", "7.5", "7.5 float"},
+        // Forms both read keep the text as written.
+        {"a leading point", "real", ".3", "", 0, ".3", "0.3", "0.3 float"},
+        {"a trailing point", "real", "210000.", "", 0, "210000.", "210000", "210000.0 float"},
+        {"an exponent of the deck", "real", "1.E-9", "", 0, "1.E-9", "1e-09", "1e-09 float"},
+        {"a sign and a trailing zero", "real", "+2.50", "", 0, "+2.50", "2.5", "2.5 float"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(sessionPath);
+        state.sessionCounter = 0;
+        boxes.boxes.clear();
+        const bool batch = c.iteration > 0;
+        const std::string text = std::string("@@orvell type=mono ext=txt\n@@mtype\nv ") + c.type + "\n@@edit\nv " +
+                                 c.edit + "\n" + c.plan + (batch ? "@@batch\n" : "") +
+                                 "@@param\nv\n@@end\nv\n{v} {type(v).__name__}\n";
+        const int file = openRunFile(program, "digits.txt", text, batch);
+        const std::size_t before = messageList->size();
+        ASSERT_TRUE(batch ? state.PacketProcess("nopacket", file) : state.Process("nopacket", file))
+            << (boxes.texts().empty() ? "" : boxes.texts().back());
+        for (const std::string& m : testenv::newMessages(before))
+            EXPECT_FALSE(contains(m, "ME00") || contains(m, "rror")) << m;
+        const std::string folder = sessionPath + "/001" + (batch ? "/0" + std::to_string(c.iteration) : "");
+        const RunFiles run = BatchRunFiles(folder, "digits.txt", batch ? sessionPath + "/001/_REPORT/report0" +
+                                                                           std::to_string(c.iteration) + ".txt"
+                                                                     : folder + "/_REPORT/report.txt");
+        EXPECT_EQ(orvtest::linesOf(run.data), (std::vector<std::string>{c.bare, c.python}));
+        EXPECT_TRUE(contains(run.report, std::string("argument 3: -param\nargument 4: ") + c.text + "\n"))
+            << run.report;
+        EXPECT_TRUE(contains(run.session, std::string("v : {\n\t\t\t\tvalue : ") + c.text + ","))
+            << run.session;
+        // A processor reading the description as JSON5 gets the number.
+        std::string error;
+        const auto doc = json::parser5::parse(run.session, &error);
+        ASSERT_TRUE(doc) << error;
+        const json::value& v =
+            doc->asObject().at("SessionData").asObject().at("EditableVariables").asObject().at("v").asObject().at("value");
+        EXPECT_EQ(v.kind(), json::kind::number);
+        EXPECT_EQ(v.asDouble(), std::strtod(c.text, nullptr));
+        const SessionResult& record = state.tabSessions[file].back();
+        EXPECT_EQ(record.RunMacro("v", batch ? c.iteration - 1 : 0), c.text);
+    }
+}
+
+// A real takes finite numbers: inf or nan in the edit block or in a plan is
+// refused with a message naming the macro and its text, before any Python
+// of the program's own runs with it.
+TEST_F(BatchRun, InfiniteOrNanRealsAreRefusedByName)
+{
+    struct Case {
+        const char* name;
+        const char* edit;
+        const char* plan;
+        const char* shown;
+    };
+    const std::vector<Case> cases = {
+        {"inf edited", "inf", "", "inf"},
+        {"nan edited", "nan", "", "nan"},
+        {"-Infinity edited", "-Infinity", "", "-Infinity"},
+        {"inf in a list", "1", "@@list\nv 1 inf\n@@batch\n", "inf"},
+        {"nan in a list", "1", "@@list\nv nan\n@@batch\n", "nan"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(sessionPath);
+        state.sessionCounter = 0;
+        boxes.boxes.clear();
+        const bool batch = *c.plan != 0;
+        const std::string text = std::string("@@orvell type=mono ext=txt\n@@mtype\nv real\n@@edit\nv ") + c.edit +
+                                 "\n" + c.plan + "@@param\nv\n@@end\nv {v}\n";
+        std::size_t before = messageList->size();
+        if (batch) {
+            const int file = openRunFile(program, "bad.txt", text, true);
+            before = messageList->size();
+            EXPECT_FALSE(state.PacketProcess("nopacket", file));
+        } else {
+            // The update a run starts with refuses the file's own value.
+            const std::string path = program + "/files/bad.txt";
+            writeAll(path, text);
+            orvOpen(path, "", "");
+            const int file = static_cast<int>(fileTable.size()) - 1;
+            setFileText(file, text);
+            CKelApi::SetCurrentFile(file);
+            EXPECT_EQ(orvUpdate(file, "", false), "PE005");
+        }
+        const std::vector<std::string> added = testenv::newMessages(before);
+        const std::string refusal = orvtest::messageText("ME002", "v", c.shown);
+        EXPECT_TRUE(std::any_of(added.begin(), added.end(), [&](const std::string& m) { return contains(m, refusal); }))
+            << testing::PrintToString(added);
+        for (const std::string& m : added)
+            EXPECT_FALSE(contains(m, "Traceback") || contains(m, "SyntaxError") || contains(m, "NameError")) << m;
+        EXPECT_FALSE(orv::pathExists(sessionPath + "/001"));
     }
 }
 

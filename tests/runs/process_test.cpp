@@ -129,7 +129,8 @@ TEST_F(ProcessTest, ArgumentsArriveOneEachWithoutAShell)
     EXPECT_EQ(args[2], "NULL");
     EXPECT_EQ(args[3], folder + "/args-03.dat");
     EXPECT_EQ(args[4], "-param");
-    EXPECT_EQ(args[5], "2.500000");
+    // A real as its edit text wrote it, as the data file's {a} reads it.
+    EXPECT_EQ(args[5], "2.5");
     EXPECT_EQ(args[6], "a b");
     EXPECT_EQ(args[7], "x\"; touch pwn");
     EXPECT_EQ(args[8], "$(touch pwn2) `touch pwn3`");
@@ -144,7 +145,7 @@ TEST_F(ProcessTest, ArgumentsArriveOneEachWithoutAShell)
     // The command text a command interpreter would have run goes to the trace.
     EXPECT_EQ(readAll(logPath + "/command.txt"),
               program + "/processors/static/recorder.sh " + folder + " " + folder + "/args-01.txt NULL " + folder +
-                  "/args-03.dat -param 2.500000 a b x\"; touch pwn $(touch pwn2) `touch pwn3`  && exit\n");
+                  "/args-03.dat -param 2.5 a b x\"; touch pwn $(touch pwn2) `touch pwn3`  && exit\n");
     // No result: the reader's box, then "Task Failed".
     EXPECT_EQ(boxes.titles(), (std::vector<std::string>{"Processing", "Task Failed"}));
 }

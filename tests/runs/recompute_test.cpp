@@ -187,7 +187,7 @@ TEST_F(Recompute, SampleLoadLoopRecomputesTheTheory)
     BatchPlan plan;
     ASSERT_TRUE(readBatchPlan(file, plan)) << plan.badLine;
     ASSERT_EQ(plan.iterations, 3);
-    EXPECT_EQ(plan.batchVars.at("load"), (std::vector<std::string>{"5000", "10000.000000", "15000.000000"}));
+    EXPECT_EQ(plan.batchVars.at("load"), (std::vector<std::string>{"5000", "10000", "15000"}));
 
     Macros& m = (*macrores)[file];
     double first = 0;

@@ -902,6 +902,44 @@ private slots:
                      qPrintable(QString::number(h->sectionSize(c))));
     }
 
+    // A run's variable keeps every digit it had: the cell shows the whole
+    // text, and where its column is too narrow for it the tool tip gives it.
+    void propertyViewerValueTips()
+    {
+        auto w = mainWindowIn(QStringLiteral("en"));
+        readProperties(*w, 0, sessions + "/007");
+        SessionResult& record = w->tabSessions[0].back();
+        const std::string digits = "123456789012345678901234567890.125";
+        record.variables = {{"big", "real"}, {"pi", "real"}};
+        record.SetRunMacros(0, {{"big", digits}, {"pi", "3.14159265358979"}});
+        showVariables = true;
+        w->onShowPropertiesLast();
+        showVariables = false;
+        auto* v = w->findChild<PropertyViewer*>();
+        QVERIFY(v && QTest::qWaitForWindowExposed(v));
+        QTableView* t = v->ui->PropertyTable;
+        int big = -1, pi = -1;
+        for (int r = 0; r < v->model()->rowCount(); ++r) {
+            if (v->model()->text(r, 2) == QLatin1String("big"))
+                big = r;
+            if (v->model()->text(r, 2) == QLatin1String("pi"))
+                pi = r;
+        }
+        QVERIFY(big >= 0 && pi >= 0);
+        QCOMPARE(v->model()->text(big, 6), QString::fromStdString(digits));
+        QCOMPARE(v->model()->text(pi, 6), QStringLiteral("3.14159265358979"));
+        // A column narrower than the long value (as many runs' columns
+        // share a window), wide enough for pi.
+        QHeaderView* h = t->horizontalHeader();
+        h->setStretchLastSection(false);
+        t->setColumnWidth(6, QFontMetrics(t->font()).horizontalAdvance(QStringLiteral("3.14159265358979")) + 30);
+        const QStringList cut = textfit::cutCells(t, 6, h->sectionSize(6));
+        QVERIFY2(cut.size() == 1 && cut[0].startsWith(QString::fromStdString(digits + ":")), qPrintable(cut.join("; ")));
+        QCOMPARE(textfit::tipAt(t, v->model()->index(big, 6)), QString::fromStdString(digits));
+        QCOMPARE(textfit::tipAt(t, v->model()->index(pi, 6)), QString());
+        delete v;
+    }
+
     // The chart chooser opens in the sizes of the other windows.
     void chartChooserTakesTheWindowFont_data() { languageRows(); }
     void chartChooserTakesTheWindowFont()

@@ -5,6 +5,7 @@
 
 #include "core/globals.h"
 #include "core/logger.h"
+#include "coretest.h"
 #include "libs/bridge/KelApi.h"
 #include "macro/expand.h"
 #include "macro/fileops.h"
@@ -168,8 +169,9 @@ private slots:
         QCOMPARE(w.ui->plainTextEdit_2->toPlainText(), QString("L is 2.5"));
     }
 
-    // A value as the data file gets it, shown the same in the editor's cell
-    // and in the property viewer's variable row.
+    // A value as a bare word writes it into the data file, shown so in the
+    // editor's cell; the run's record (the property viewer's variable row)
+    // and _session.txt keep every digit the run used.
     void valuesShownAsTheDataFileGetsThem_data()
     {
         QTest::addColumn<QString>("types");  // the mtype block
@@ -215,11 +217,11 @@ private slots:
         run.propValues = {{{"p", {"1"}}}};
         PropertyViewer viewer(nullptr, {run}, file);
         QCOMPARE(viewer.model()->text(1, 2), QStringLiteral("b"));
-        QCOMPARE(viewer.model()->text(1, 6), shown);
+        QCOMPARE(viewer.model()->text(1, 6), full);
         // The session's description file holds the same value.
         const std::string session = testenv::readAll(folder + "/_session.txt");
-        const std::string bare = "b : {\n\t\t\t\tvalue : " + shown.toStdString() + ",";
-        const std::string quoted = "b : {\n\t\t\t\tvalue : \"" + shown.toStdString() + "\",";
+        const std::string bare = "b : {\n\t\t\t\tvalue : " + full.toStdString() + ",";
+        const std::string quoted = "b : {\n\t\t\t\tvalue : \"" + full.toStdString() + "\",";
         QVERIFY2(session.find(bare) != std::string::npos || session.find(quoted) != std::string::npos, session.c_str());
     }
 
@@ -293,6 +295,16 @@ private slots:
         QTest::newRow("other macro") << 1 << "int(L*4)" << "10" << "10";
         QTest::newRow("quote in str") << 2 << "it's" << "it's" << "it's";
         QTest::newRow("refused by edit_proof") << 0 << "200" << "" << "2.5";
+        // A number Python would not read as typed goes as the store keeps
+        // it; inf and nan are refused (ME002 names the macro and the text).
+        QTest::newRow("leading zeros") << 0 << "007" << "7" << "7";
+        QTest::newRow("hexadecimal") << 0 << "0x1p3" << "8" << "8";
+        QTest::newRow("every digit") << 0 << "3.14159265358979" << "3.14159265358979" << "3.142";
+        QTest::newRow("inf") << 0 << "inf" << "" << "2.5";
+        QTest::newRow("nan") << 0 << "nan" << "" << "2.5";
+        QTest::newRow("an infinite result") << 0 << "1e308*10" << "" << "2.5";
+        QTest::newRow("an int of leading zeros") << 1 << "010" << "10" << "10";
+        QTest::newRow("an int given inf") << 1 << "inf" << "" << "4";
     }
     void typedValues()
     {
@@ -310,6 +322,11 @@ private slots:
         QCOMPARE(QString::fromStdString((*macrores)[file].GetMacro(name, false)), stored);
         QCOMPARE(w.table->item(row, 1)->text(), cell);
         QCOMPARE(QString::fromStdString(w.currentValues[name]), stored);
+        if (typed == "inf" || typed == "nan" || typed == "1e308*10") {
+            const QString shown = typed == "1e308*10" ? QStringLiteral("inf") : typed;
+            QCOMPARE(w.ui->plainTextEdit->toPlainText().mid(9),
+                     QString::fromStdString(orvtest::messageText(row == 1 ? "ME005" : "ME002", name, shown.toStdString())));
+        }
     }
 
     // An int takes whole numbers only: a result within rounding noise of one

@@ -256,8 +256,9 @@ private slots:
         }
     }
 
-    // Each session shows the variables its own run had, as its data files
-    // got them, whatever the file holds by the time it is shown: later
+    // Each session shows the variables its own run had, every digit it
+    // used (not rounded by the tolerance), whatever the file holds by the
+    // time it is shown: later
     // values, another file in its tab, or no file at all. The file's batch
     // plan gives a single run nothing.
     void variables_data()
@@ -282,7 +283,7 @@ private slots:
         macroNameList = {"x", "m", "y"};
         macroCount = 2;
         const char* const runValues[][3] = {{"0.123456", "a", "1"}, {"2.5", "b", "2"}};
-        const QStringList shownValues[] = {{"0.12", "a"}, {"2.5", "b"}};
+        const QStringList shownValues[] = {{"0.123456", "a"}, {"2.5", "b"}};
         runs.tabSessions.clear();
         for (int i = 0; i < 2; ++i) {
             store.AddLog(runValues[i][0], "x");

@@ -4,7 +4,7 @@ import sys
 
 L=2.5
 n=4
-step=0.625000
+step=0.625
 title=str('it\'s "x"\\')
 def change_val():
     title=str('it\'s "x"\\')
