@@ -100,7 +100,7 @@ TEST_F(OrvApi, ANameThatIsNoMacroIsStoredAndReadBack)
     EXPECT_EQ(evalPython("r"), "0");
     EXPECT_EQ(evalPython("macroAPI.getMacro('helper')"), "1.0");
     EXPECT_EQ(evalPython("macroAPI.getMacro('helpr')"), "0.0");
-    EXPECT_EQ((*macrores)[1].values["helper"], "1.000000");
+    EXPECT_EQ((*macrores)[1].values["helper"], "1");
     EXPECT_TRUE(testenv::newMessages(before).empty());
     CKelApi::SetCurrentFile(-1);
     EXPECT_EQ(runPython("macroAPI.setMacro('helper', 2.0)").rfind("IndexError", 0), 0u);
