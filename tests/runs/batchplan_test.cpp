@@ -150,7 +150,7 @@ TEST(BatchPlan, EnumsTakeTheirChoicesOnly)
         {"a choice's display text", {"mat Alu"}, {}, "mat", "Alu", {}},
         {"a number is its choice's text", {"n 1 2.50"}, {}, "", "", {{"n", {"1.0", "2.5"}}}},
         {"a loop over numbers", {}, {"n 1 1.5 1"}, "", "", {{"n", {"1.0", "2.5"}}}},
-        {"a number that is no choice", {}, {"n 1 1 1"}, "n", "2.000000", {}},
+        {"a number that is no choice", {"n 1 3"}, {}, "n", "3", {}},
         {"an edit macro of an enum's name", {"e 5 6"}, {}, "", "", {{"e", {"5", "6"}}}},
     };
     Macros store = storeWithEnum();
