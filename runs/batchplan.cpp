@@ -3,11 +3,13 @@
 
 #include "core/logger.h"
 #include "macro/Macros.h"
+#include "macro/expand.h"
 #include "macro/filetable.h"
 #include "macro/macroglobals.h"
 #include "macro/macroreg.h"
 #include "platform/numbers.h"
 #include "platform/trace.h"
+#include "runs/sessionresult.h"
 
 #include <cmath>
 
@@ -143,6 +145,23 @@ bool checkLoop(const std::vector<std::string>& w, LoopLine& loop)
     return true;
 }
 
+// The position of value among the enum's choices: the same text, or for an
+// enum of numbers the same number (a loop's 2 is the choice 2.0); -1 when
+// it is none of them.
+int choiceOf(const Macros& store, const std::string& name, const MacroEnum& e, const std::string& value)
+{
+    for (std::size_t k = 0; k < e.values.size(); ++k)
+        if (e.values[k] == value)
+            return static_cast<int>(k);
+    double v = 0, c = 0;
+    if (store.typeCheck(name).find("str") != std::string::npos || !finiteNumber(value, v))
+        return -1;
+    for (std::size_t k = 0; k < e.values.size(); ++k)
+        if (finiteNumber(e.values[k], c) && c == v)
+            return static_cast<int>(k);
+    return -1;
+}
+
 } // namespace
 
 bool readBatchPlan(const std::vector<std::string>& listLines, const std::vector<std::string>& loopLines,
@@ -228,6 +247,25 @@ bool readBatchPlan(const std::vector<std::string>& listLines, const std::vector<
             }
         }
     }
+    // An enum takes its choices only: any other value would leave its
+    // selection as it was and run that choice again, unseen.
+    for (auto& [name, values] : plan.batchVars) {
+        const MacroEnum* e = PlanEnum(store, name);
+        if (!e)
+            continue;
+        for (std::string& v : values) {
+            const int k = choiceOf(store, name, *e, v);
+            if (k < 0) {
+                const std::string line = *sources.at(name), value = v, macro = name;
+                refuse(line);
+                plan.badName = macro;
+                plan.badValue = value;
+                plan.noChoice = true;
+                return false;
+            }
+            v = e->values[static_cast<std::size_t>(k)];
+        }
+    }
     for (const LoopLine& loop : loops)
         plan.loopVars.insert(loop.name);
     return true;
@@ -244,7 +282,9 @@ bool readBatchPlan(int file, BatchPlan& plan, orv::TraceWriter* trace)
 
 void LogPlanRefusal(const BatchPlan& plan)
 {
-    if (!plan.badName.empty())
+    if (plan.noChoice)
+        LogMessage("PF008", plan.badName, plan.badValue);
+    else if (!plan.badName.empty())
         LogValueRefusal(plan.badType, plan.badName, plan.badValue);
     else
         LogMessage("PF005", plan.badLine, "");
@@ -258,4 +298,63 @@ const std::string& batchValue(const std::vector<std::string>& values, int iterat
     if (iteration < 0)
         return values.front();
     return static_cast<std::size_t>(iteration) < values.size() ? values[static_cast<std::size_t>(iteration)] : values.back();
+}
+
+MacroEnum* PlanEnum(Macros& store, const std::string& name)
+{
+    return const_cast<MacroEnum*>(PlanEnum(static_cast<const Macros&>(store), name));
+}
+
+const MacroEnum* PlanEnum(const Macros& store, const std::string& name)
+{
+    return store.hasMacroValue(name) ? nullptr : store.GetEnumRecord(name);
+}
+
+void SelectPlanEnums(Macros& store, const BatchVars& vars, int iteration)
+{
+    for (const auto& [name, values] : vars) {
+        MacroEnum* e = PlanEnum(store, name);
+        if (!e)
+            continue;
+        const int k = choiceOf(store, name, *e, batchValue(values, iteration));
+        if (k >= 0)
+            e->current = k;
+    }
+}
+
+std::map<std::string, std::string> PlanMacrosAsWritten(Macros& store, const BatchVars& vars)
+{
+    std::map<std::string, std::string> out = store.values;
+    for (const auto& entry : vars)
+        if (const MacroEnum* e = PlanEnum(store, entry.first))
+            out[entry.first] = e->valueAt(e->current);
+    return out;
+}
+
+PlanEnumChoices::PlanEnumChoices(std::function<int()> file, const BatchVars& vars) : file_(std::move(file))
+{
+    Macros* s = store();
+    if (!s)
+        return;
+    for (const auto& entry : vars)
+        if (const MacroEnum* e = PlanEnum(*s, entry.first))
+            saved_[entry.first] = e->current;
+}
+
+PlanEnumChoices::~PlanEnumChoices()
+{
+    Macros* s = saved_.empty() ? nullptr : store();
+    if (!s)
+        return;
+    for (const auto& [name, current] : saved_)
+        if (MacroEnum* e = PlanEnum(*s, name))
+            e->current = current;
+}
+
+Macros* PlanEnumChoices::store() const
+{
+    const int file = file_();
+    return macrores && file >= 0 && static_cast<std::size_t>(file) < macrores->size()
+               ? &(*macrores)[static_cast<std::size_t>(file)]
+               : nullptr;
 }

@@ -2,12 +2,15 @@
 // the file's "list" and "loop" blocks.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 class Macros;
+struct MacroEnum;
 namespace orv { class TraceWriter; }
 
 using BatchVars = std::map<std::string, std::vector<std::string>>;
@@ -27,6 +30,8 @@ struct BatchPlan {
     std::string badName;
     std::string badValue;
     std::string badType;
+    // badValue is no choice of the enum badName.
+    bool noChoice = false;
 };
 
 // Reads the plan from the lines of "list" and "loop"; enum references are
@@ -36,20 +41,52 @@ struct BatchPlan {
 // outside its values; a start or step that is not a number, a count that is
 // not an integer, a step without a count; a line that gives no value; more
 // than maxBatchIterations values; a value its int or real macro of store
-// refuses (MacroValueText), as the file's own blocks refuse it. Such values
-// are kept as the texts every place gets ("2", not "2.000000"; 007 as 7).
-// A loop's k-th value after a pair's base is base + k * step, worked out
-// exactly for decimal texts. trace, when given, gets each loop line's values
-// and each enum reference.
+// refuses (MacroValueText), as the file's own blocks refuse it; a value that
+// is no choice of an enum of store that is no edit macro (noChoice). Such
+// values are kept as the texts every place gets ("2", not "2.000000"; 007 as
+// 7), an enum's as its choice is written ("1.0" for 1). A loop's k-th value
+// after a pair's base is base + k * step, worked out exactly for decimal
+// texts. trace, when given, gets each loop line's values and each enum
+// reference.
 bool readBatchPlan(const std::vector<std::string>& listLines, const std::vector<std::string>& loopLines,
                    const Macros& store, BatchPlan& plan, orv::TraceWriter* trace = nullptr);
 
 // The same for an open file: its blocks "list" and "loop" and its macro store.
 bool readBatchPlan(int file, BatchPlan& plan, orv::TraceWriter* trace = nullptr);
 
-// Logs why a plan was refused: ME005 (ME002 for no number) with the macro
-// and the value its type refuses, else PF005 with the invalid line.
+// Logs why a plan was refused: PF008 with the enum and the value that is
+// none of its choices, ME005 (ME002 for no number) with the macro and the
+// value its type refuses, else PF005 with the invalid line.
 void LogPlanRefusal(const BatchPlan& plan);
+
+// The enum a plan variable sets: an enum of store that is no edit macro (an
+// edit macro of the same name takes the value itself); else nullptr.
+MacroEnum* PlanEnum(Macros& store, const std::string& name);
+const MacroEnum* PlanEnum(const Macros& store, const std::string& name);
+
+// Selects in each enum the plan sets the choice of iteration i, so the data
+// files, the scripts and the session files of the run all get it.
+void SelectPlanEnums(Macros& store, const BatchVars& vars, int iteration);
+
+// Every macro's value as the run used it (the store's texts), with the
+// choice of each enum the plan sets.
+std::map<std::string, std::string> PlanMacrosAsWritten(Macros& store, const BatchVars& vars);
+
+// The choices of the enums a plan sets, as the user left them, put back
+// when the batch ends however it ends: the file's selection is the user's.
+// file gives the run's file index then (its tab may have moved).
+class PlanEnumChoices {
+public:
+    PlanEnumChoices(std::function<int()> file, const BatchVars& vars);
+    ~PlanEnumChoices();
+    PlanEnumChoices(const PlanEnumChoices&) = delete;
+    PlanEnumChoices& operator=(const PlanEnumChoices&) = delete;
+
+private:
+    Macros* store() const;
+    std::function<int()> file_;
+    std::map<std::string, int32_t> saved_;
+};
 
 // A variable's value in iteration i (from 0): value i, or the last value when
 // there are fewer; "" for an empty list.

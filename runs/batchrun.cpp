@@ -36,8 +36,11 @@ struct Prepared {
     // The references as the iteration's values give them.
     std::map<std::string, std::string> refs;
     // The store's values of the iteration, each as the run used it: its
-    // processor's template and its record get them.
+    // processor's template gets them.
     std::map<std::string, std::string> values;
+    // What its record keeps: those values and the choice of each enum the
+    // plan sets.
+    std::map<std::string, std::string> macros;
 };
 
 } // namespace
@@ -153,6 +156,8 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
         return failedEmpty(false);
     }
 
+    // The enums the plan sets keep the user's choices once the batch is over.
+    const PlanEnumChoices userChoices([this, &fileIndex]() { return runFile(fileIndex); }, plan.batchVars);
     // Pass A: every iteration's values, recomputed macros and files. Any
     // message stops the batch before a processor has run.
     std::vector<Prepared> prepared(static_cast<std::size_t>(plan.iterations));
@@ -168,6 +173,7 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
             Macros::TraceSession macroTraces;
             for (const auto& [name, values] : plan.batchVars)
                 store.changeMacros(name, batchValue(values, i));
+            SelectPlanEnums(store, plan.batchVars, i);
             if (!runRecompute(i, fileIndex, plan.batchVars, &trace, plan.loopVars)) {
                 LogMessage("FE002", recomputeModulePath(i), "");
                 ok = false;
@@ -184,6 +190,7 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
                 ok = false;
             it.refs = store.refs;
             it.values = store.values;
+            it.macros = PlanMacrosAsWritten(store, plan.batchVars);
             ok = ok && !own.any();
             // The run folder is new and this run's own; a folder already
             // there was put there by someone else and is never written into.
@@ -229,6 +236,7 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
         LogMessage("PM018", std::to_string(k), "");
         // A dynamic processor's template is expanded with this run's values.
         (*macrores)[static_cast<std::size_t>(fileIndex)].values = it.values;
+        SelectPlanEnums((*macrores)[static_cast<std::size_t>(fileIndex)], plan.batchVars, k - 1);
         const RunProgress progress{session, k, plan.iterations, false};
         const bool launched = LaunchProcessor(it.folder, procName, it.dataFiles, it.params, fileIndex, &progress);
         fileIndex = runFile(fileIndex);
@@ -280,7 +288,7 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
             break;
         }
         if (SessionResult* r = lastRecord(fileIndex))
-            r->SetRunMacros(k - 1, it.values);
+            r->SetRunMacros(k - 1, it.macros);
         CalculateTime(it.folder);
         sessionSizes.push_back(FolderSize(it.folder));
         onSessionFinish(it.folder, k - 1);

@@ -10,6 +10,7 @@
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "platform/trace.h"
+#include "runs/batchplan.h"
 #include "runs/runstate.h"
 #include "runs/runtrace.h"
 
@@ -116,8 +117,9 @@ void RunState::onSessionStart(std::string folder, int iteration,
     // writes, without the syncing of a user's file.
     writeRunFile(orv::joinPath(folder, "_path.txt"), parent);
 
-    // Each value as the run used it, every digit: the texts its record keeps.
-    const std::map<std::string, std::string>& written = store.values;
+    // Each value as the run used it, every digit, a plan enum's choice
+    // included: the texts its record keeps.
+    const std::map<std::string, std::string> written = PlanMacrosAsWritten(store, batch);
     std::string session = "{\n\tSessionData: {\n\t\tSessionType : \"calc\",\n\t\tEditableVariables : {\n";
     const auto variable = [&](const std::string& name, bool inBatch) {
         const auto w = written.find(name);
@@ -172,6 +174,11 @@ void RunState::onSessionStart(std::string folder, int iteration,
             for (auto name = macroNameList.begin(); name != listEnd; ++name)
                 if (std::find(macroNameList.begin(), name, *name) == name)
                     record->variables.push_back({*name, store.typeCheck(*name)});
+            // An enum the plan sets is a variable of the batch as well.
+            for (const auto& entry : batch)
+                if (PlanEnum(store, entry.first) &&
+                    std::find(macroNameList.begin(), listEnd, entry.first) == listEnd)
+                    record->variables.push_back({entry.first, store.typeCheck(entry.first)});
             record->runRefs = store.refs;
         }
         if (single)

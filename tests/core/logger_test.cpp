@@ -60,7 +60,7 @@ protected:
 
 } // namespace
 
-TEST_F(Logger, TableHas149Codes)
+TEST_F(Logger, TableHas150Codes)
 {
     // 121 inherited codes, the batch and chart refusals PF004 to PF006, the
     // run refusals PE025 to PE028, the viewer chooser's ER011, the settings
@@ -71,8 +71,9 @@ TEST_F(Logger, TableHas149Codes)
     // IE012 and IE013, a processor's failed exit PE029, a batch's failed run
     // PE030, the runs' stops and refusals PM021 to PM023, and an int macro's
     // refusal of a number that is no whole number, ME005, and the program
-    // log's line for a processor's reason, PF007.
-    EXPECT_EQ(messageTable.size(), 149u);
+    // log's line for a processor's reason, PF007, and a batch plan's value
+    // that is no choice of its enum, PF008.
+    EXPECT_EQ(messageTable.size(), 150u);
     EXPECT_EQ(messageTable["PE029"], "The handler % s failed : % s");
     EXPECT_EQ(messageTable["ME005"], "The int macro % s takes whole numbers : % s");
     EXPECT_EQ(messageTable["PE028"], "The dynamic template % s could not be expanded : % s");
@@ -81,6 +82,7 @@ TEST_F(Logger, TableHas149Codes)
     EXPECT_EQ(messageTable["PF004"], "The batch plan gives no iteration");
     EXPECT_EQ(messageTable["PF005"], "Invalid line in the batch plan : % s");
     EXPECT_EQ(messageTable["PF006"], "Nothing to show for the request % s");
+    EXPECT_EQ(messageTable["PF008"], "The batch plan gives the enum % s a value that is none of its choices : % s");
     for (const auto& [k, v] : messageTable)
         EXPECT_TRUE(isCode(k)) << k;
     EXPECT_EQ(messageTable.count("PE000"), 0u);

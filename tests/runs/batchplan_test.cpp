@@ -192,3 +192,45 @@ TEST(BatchPlan, ValueOfAnIteration)
 }
 
 } // namespace
+
+// An enum that is no edit macro takes its choices only: a value is its
+// choice as written, a number the choice of the same number; any other value
+// is refused, naming the enum and the value. An edit macro of an enum's name
+// takes what its own type takes.
+TEST(BatchPlan, EnumsTakeTheirChoicesOnly)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> list, loop;
+        std::string badName, badValue;    // empty: accepted
+        BatchVars values;                 // when accepted
+    };
+    const std::vector<Case> cases = {
+        {"choices by value", {"mat alu steel"}, {}, "", "", {{"mat", {"alu", "steel"}}}},
+        {"a quoted choice", {"mat \"wood\""}, {}, "", "", {{"mat", {"wood"}}}},
+        {"a word that is no choice", {"mat alu copper"}, {}, "mat", "copper", {}},
+        {"a choice's display text", {"mat Alu"}, {}, "mat", "Alu", {}},
+        {"a number is its choice's text", {"n 1 2.50"}, {}, "", "", {{"n", {"1.0", "2.5"}}}},
+        {"a loop over numbers", {}, {"n 1 1.5 1"}, "", "", {{"n", {"1.0", "2.5"}}}},
+        {"a number that is no choice", {"n 1 3"}, {}, "n", "3", {}},
+        {"an edit macro of an enum's name", {"e 5 6"}, {}, "", "", {{"e", {"5", "6"}}}},
+    };
+    Macros store = storeWithEnum();
+    store.AddEnum("n", enumCreate("n 1.0=\xC2\xABone\xC2\xBB 2.5=\xC2\xABtwo\xC2\xBB"));
+    store.AddEnum("e", enumCreate("e a=\xC2\xAB" "A\xC2\xBB"));
+    ASSERT_TRUE(store.AddLog("1", "e"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BatchPlan plan;
+        const bool read = readBatchPlan(c.list, c.loop, store, plan);
+        EXPECT_EQ(read, c.badValue.empty());
+        EXPECT_EQ(plan.noChoice, !read);
+        EXPECT_EQ(plan.badName, c.badName);
+        EXPECT_EQ(plan.badValue, c.badValue);
+        if (read)
+            EXPECT_EQ(plan.batchVars, c.values);
+        else
+            EXPECT_EQ(plan.badLine, c.list.empty() ? c.loop[0] : c.list[0]);
+    }
+}
+

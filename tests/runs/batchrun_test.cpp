@@ -576,6 +576,89 @@ TEST_F(BatchRun, AFailedRunKeepsTheRunsBeforeIt)
     }
 }
 
+// A list or loop line over an enum selects that run's choice: its data file
+// (bare word, {mat} and a math line that tests it), its session file and
+// the record (the choice as written) all get it, and the user's own selection is back afterwards.
+// An edit macro of the enum's name takes the values itself; a value that is
+// no choice is refused before anything is made.
+TEST_F(BatchRun, AListOverAnEnumSelectsEachRunsChoice)
+{
+    struct Case {
+        const char* name;
+        std::string blocks;
+        std::vector<std::string> data;     // each run's data file; empty: refused
+        std::vector<std::string> session;  // mat's value in each _session.txt
+        const char* refusal;               // the message of a refused plan
+    };
+    const std::string materials =
+        "@@enum\nmat steel=\xC2\xABSteel\xC2\xBB alu=\xC2\xAB" "Aluminium\xC2\xBB wood=\xC2\xABWood\xC2\xBB\n";
+    const std::string sizes = "@@enum\nmat 1.0=\xC2\xABthin\xC2\xBB 2.0=\xC2\xABthick\xC2\xBB\n";
+    const std::vector<std::string> words = {"alu alu 70\n", "wood wood 10\n", "steel steel 210\n"};
+    const std::vector<std::string> quoted = {"\"alu\"", "\"wood\"", "\"steel\""};
+    const std::vector<Case> cases = {
+        {"by value", materials + "@@list\nmat alu wood steel\n", words, quoted, ""},
+        {"by index", materials + "@@list\nmat mat[1] mat[2] mat[0]\n", words, quoted, ""},
+        {"by value, with a type line", "@@mtype\nmat str\n" + materials + "@@list\nmat alu wood steel\n", words,
+         quoted, ""},
+        {"by index, with a type line", "@@mtype\nmat str\n" + materials + "@@list\nmat mat[1] mat[2] mat[0]\n",
+         words, quoted, ""},
+        {"numbers by a loop", sizes + "@@loop\nmat 2 -1 1\n", {"2 2.0 10\n", "1 1.0 10\n"}, {"2.0", "1.0"}, ""},
+        {"an edit macro of the enum's name", "@@edit\nmat 5\n" + materials + "@@list\nmat 6 7\n",
+         {"6 6 10\n", "7 7 10\n"}, {"\"6\"", "\"7\""}, ""},
+        {"a word that is no choice", materials + "@@list\nmat alu copper\n", {}, {},
+         "The batch plan gives the enum mat a value that is none of its choices : copper"},
+        {"a number that is no choice", sizes + "@@list\nmat 1 3\n", {}, {},
+         "The batch plan gives the enum mat a value that is none of its choices : 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(sessionPath);
+        state.sessionCounter = 0;
+        state.tabSessions.clear();
+        boxes.boxes.clear();
+        const int file = open("enum.txt", "@@orvell type=mono ext=txt\n" + c.blocks +
+                                              "@@math\nE = 210 if mat == 'steel' else 70 if mat == 'alu' else 10\n"
+                                              "@@batch\n@@end\nmat {mat} E\n");
+        // The user's selection: the second choice.
+        MacroEnum* e = (*macrores)[static_cast<std::size_t>(file)].GetEnumRecord("mat");
+        ASSERT_NE(e, nullptr);
+        e->current = 1;
+        const std::size_t before = messageList->size();
+        const bool done = state.PacketProcess("nopacket", file);
+        const std::vector<std::string> added = testenv::newMessages(before);
+        EXPECT_EQ(e->current, 1);
+        if (c.data.empty()) {
+            EXPECT_FALSE(done);
+            EXPECT_EQ(boxes.titles(), std::vector<std::string>{"Process Error"});
+            ASSERT_FALSE(added.empty());
+            EXPECT_TRUE(contains(added.back(), c.refusal)) << added.back();
+            EXPECT_FALSE(orv::pathExists(sessionPath + "/001"));
+            EXPECT_EQ(state.tabSessions.count(file), 0u);
+            continue;
+        }
+        ASSERT_TRUE(done) << orvtest::joined(added);
+        ASSERT_EQ(state.tabSessions[file].size(), 1u);
+        const SessionResult& r = state.tabSessions[file][0];
+        std::vector<std::string> recorded;
+        for (std::size_t i = 0; i < c.data.size(); ++i) {
+            SCOPED_TRACE(i);
+            const std::string folder = sessionPath + "/001/0" + std::to_string(i + 1);
+            EXPECT_EQ(readAll(folder + "/enum.txt"), c.data[i]);
+            const std::string session = readAll(folder + "/_session.txt");
+            EXPECT_TRUE(contains(session, "mat : {\n\t\t\t\tvalue : " + c.session[i] + ",")) << session;
+            // The choice as written, every digit, as any value is kept.
+            std::string value = c.session[i];
+            value.erase(std::remove(value.begin(), value.end(), '"'), value.end());
+            recorded.push_back(value);
+        }
+        // The record shows mat as a variable with each run's value.
+        EXPECT_EQ(r.runMacros.at("mat"), recorded);
+        EXPECT_EQ(std::count_if(r.variables.begin(), r.variables.end(),
+                                [](const RunVariable& v) { return v.name == "mat"; }),
+                  1);
+    }
+}
+
 // A dynamic processor's template is expanded with each run's own values.
 TEST_F(BatchRun, ADynamicProcessorGetsEachRunsValues)
 {
