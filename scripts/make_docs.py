@@ -109,7 +109,11 @@ GUIDE = [
      "The plan of Packet Calculation, which needs the @@batch line. A list line names a macro and its "
      "values; a loop line a macro, a start value, then pairs of step and count. The lines run side by "
      "side, not as a product: the plan has as many runs as its longest line gives values, and a shorter "
-     "line holds its last value. load 5000 5000 2 gives 5000, 10000 and 15000: three runs."),
+     "line holds its last value. load 5000 5000 2 gives 5000, 10000 and 15000: three runs. A loop's "
+     "values are worked out exactly: gap 1.0000001 0.0000001 2 gives 1.0000001, 1.0000002 and 1.0000003. "
+     "A line naming an enum macro selects one of its choices in each run, by value or by index: "
+     "mat steel alu or mat mat[0] mat[1]. A value that is none of its choices stops the batch before it "
+     "starts: \"The batch plan gives the enum mat a value that is none of its choices : copper\" (PF008)."),
     example("Sample/cantilever.orv", "@@batch", 2),
     ("block", "@@mbat",
      "The macros a dynamic processor's script template is expanded with (all of them without it)."),
@@ -144,7 +148,9 @@ GUIDE = [
      "values in force; Show opens the last copy."),
     ("item", "Calculation",
      "Single Calculation runs the file once; Packet Calculation runs its batch plan; Optimum is "
-     "not there (disabled)."),
+     "not there (disabled). While a run goes on, Reload, Clone and Duplicate of its file are refused "
+     "with a box that names it, and closing its tab asks whether to stop the run; other tabs close as "
+     "ever."),
     ("item", "Results", "Properties, Graphic, Image, Viewers and Reports show what the runs produced."),
     ("item", "Highlight", "Static and Dynamic switch the editor's two colouring passes."),
     ("item", "Help",
