@@ -345,10 +345,11 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
         // missing result then.
         const bool none = packet.packetFileName == "NONE" && !orv::pathExists(packResult);
         if (!none && !ReadPackResult(runFolder, fileIndex) && orv::pathExists(packResult)) {
-            // Unreadable: the record keeps the iterations' results.
+            // Unreadable: the record keeps the iterations' results; the box
+            // names why (PF002), as no other box did.
             trace.line("PACK READ FAILED");
             keepMeasurements();
-            return taskFailed("");
+            return taskFailed(GetLastMessage());
         }
     }
     LogMessage("PM121", "", "");

@@ -658,6 +658,35 @@ private slots:
         }
     }
 
+    // A packet program of the user's own that writes its result as compact
+    // JSON: the batch completes and the viewer's column 0 shows its values.
+    void aCompactPacketResultIsShown()
+    {
+        writeFile(dir + "/processors/static/summary.py",
+                  "import json, sys\n"
+                  "r = {'Example': {'Properties': {'paramSum': {'vartype': 'real', 'value': 2.5, 'tolerance': 0.01},\n"
+                  "                                'params': {'vartype': 'str', 'value': 'all, runs', 'tolerance': 0}},\n"
+                  "                 'Quantities': {'s': {'symbol': 'S', 'uname': '', 'usymbol': '1'}}}}\n"
+                  "open(sys.argv[1] + '/_property.txt', 'w').write(json.dumps(r, separators=(',', ':')))\n");
+        writeFile(dir + "/processors/static/summary.sh",
+                  "#!/bin/sh\nexec /usr/bin/python3 \"$(dirname \"$0\")/summary.py\" \"$1\"\n");
+        Orvell w("");
+        w.processors["summary"] =
+            ProcInfo(9, "summary", "txt", "example.sh", "summary.sh", "S", "S", 0, 1, {"txt"}, false, "");
+        QVERIFY(openTab(&w, file("s.txt", batchText("@@proc default=1\n1 summary S\n"))));
+        w.ui.actionPacket->trigger();
+        QCOMPARE(seen(), QStringList{"information:Task Complete"});
+        w.onShowPropertiesLast();
+        auto* viewer = w.findChild<PropertyViewer*>();
+        QVERIFY(viewer);
+        PropertyTableModel* m = viewer->model();
+        QStringList batch;
+        for (int row = 0; row < m->rowCount(); ++row)
+            if (m->text(row, 2) == QLatin1String("paramSum") || m->text(row, 2) == QLatin1String("params"))
+                batch << m->text(row, 2) + "=" + m->text(row, 5);
+        QCOMPARE(batch, (QStringList{"paramSum=2.50", "params=all, runs"}));
+    }
+
     void refusalsShowTheirBoxes()
     {
         Orvell w("");

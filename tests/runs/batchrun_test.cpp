@@ -109,6 +109,18 @@ protected:
         add("default", "example.sh", "default");
         add("second", "second.sh", "");
         add("badpacket", "example.sh", "badpacket.sh");
+        // Nothing readable; and compact JSON as Python's json.dumps writes it.
+        writeAll(program + "/processors/static/garbagepacket.sh",
+                 "#!/bin/sh\nprintf 'no result here\\n' > \"$1/_property.txt\"\n");
+        add("garbagepacket", "example.sh", "garbagepacket.sh");
+        writeAll(program + "/processors/static/compactpacket.sh",
+                 "#!/bin/sh\nexec /usr/bin/python3 -c 'import json, os, sys\n"
+                 "n = len([d for d in os.listdir(sys.argv[1]) if d.isdigit()])\n"
+                 "r = {\"Example\": {\"Properties\": {\"runs\": {\"vartype\": \"int\", \"value\": n, \"tolerance\": 1},\n"
+                 "     \"note\": {\"vartype\": \"str\", \"value\": \"a, b\", \"tolerance\": 0}},\n"
+                 "     \"Quantities\": {\"q\": {\"symbol\": \"N\", \"uname\": \"\", \"usymbol\": \"1\"}}}}\n"
+                 "open(sys.argv[1] + \"/_property.txt\", \"w\").write(json.dumps(r, separators=(\",\", \":\")))' \"$1\"\n");
+        add("compactpacket", "example.sh", "compactpacket.sh");
         add("lostpacket", "example.sh", "absent.sh");
         // Result files that are none: a FIFO, an empty file.
         writeAll(program + "/processors/static/fifo.sh", "#!/bin/sh\nmkfifo \"$1/_property.txt\"\n");
@@ -289,6 +301,22 @@ TEST_F(BatchRun, ThreeIterationsWithReportsAndAPacketProgram)
         EXPECT_FALSE(contains(m, "_property.txt was not found")) << m;
 }
 
+// A packet program's result on one line, with quantities and a text with a
+// comma, is read whole into the group of its name.
+TEST_F(BatchRun, APacketProgramsCompactResultIsRead)
+{
+    const int file = open("batch.txt", kBatch);
+    ASSERT_TRUE(state.PacketProcess("compactpacket", file));
+    EXPECT_EQ(boxes.titles(), std::vector<std::string>{"Task Complete"}) << (boxes.texts().empty() ? "" : boxes.texts()[0]);
+    ASSERT_EQ(state.tabSessions[file].size(), 1u);
+    const SessionResult& r = state.tabSessions[file][0];
+    // The iterations' groups, the packet's values in the one of its name.
+    EXPECT_EQ(r.groupNames, (std::vector<std::string>{"Example", "Results"}));
+    ASSERT_EQ(r.groupValues.size(), 1u);
+    EXPECT_EQ(r.groupValues[0], (std::map<std::string, std::string>{{"note", "a, b"}, {"runs", "3"}}));
+    EXPECT_EQ(values(r, "paramSum").size(), 3u);
+}
+
 // Iterations whose results hold groups and no "Results" section complete,
 // each iteration's values in the record.
 TEST_F(BatchRun, ResultsWithoutResultsSectionComplete)
@@ -434,6 +462,8 @@ TEST_F(BatchRun, FailuresStopWhereTheyShould)
         {"empty result", "empty", head + "@@list\nx 1 2\n@@end\nx\n", {"Processing", "Task Failed"},
          "Error while reading the result file", {"01", "02", "_REPORT"}, 0, "02", ""},
         {"unreadable packet result", "badpacket", head + "@@list\nx 1 2\n@@end\nx\n", {"Task Failed"},
+         "Error while reading the result file", {"01", "02", "_REPORT", "_property.txt", "charts.json"}, 1, "02", ""},
+        {"packet result holds nothing readable", "garbagepacket", head + "@@list\nx 1 2\n@@end\nx\n", {"Task Failed"},
          "Error while reading the result file", {"01", "02", "_REPORT", "_property.txt", "charts.json"}, 1, "02", ""},
         {"missing packet program", "lostpacket", head + "@@list\nx 1 2\n@@end\nx\n",
          {"Processing Error", "Task Failed"}, "Unable to open file", {"01", "02", "_REPORT", "charts.json"}, 1, "02", ""},
