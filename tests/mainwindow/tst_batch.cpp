@@ -687,6 +687,38 @@ private slots:
         QCOMPARE(batch, (QStringList{"paramSum=2.50", "params=all, runs"}));
     }
 
+    // A coded error while a run's data files are made (sendError from an
+    // inline expression, a value the store refuses) fails the batch there:
+    // its box, then the failure's, and the log's closing line.
+    void anExpansionErrorFailsTheBatch_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("sendError") << "{x if x < 2 else macroAPI.sendError('no second run')}" << "no second run";
+        QTest::newRow("an int set to 2.5") << "{macroAPI.setMacro('n', 2.5) if x > 1 else x}" << "2.5";
+    }
+    void anExpansionErrorFailsTheBatch()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, message);
+        Orvell w("");
+        QVERIFY(openTab(&w, file("e.txt", "@@orvell type=mono ext=txt\n@@mtype\nn int\n@@edit\nx 0\nn 1\n@@param\nx\n"
+                                          "@@list\nx 1 2\n@@batch\n@@proc default=1\n1 example E\n@@end\n" +
+                                          line.toStdString() + "\n")));
+        const std::size_t before = messageList->size();
+        w.ui.actionPacket->trigger();
+        QCOMPARE(seen(), (QStringList{"warning:Processing Error", "information:Task Failed"}));
+        QVERIFY2(boxes->records[0].text.contains(message), qPrintable(boxes->records[0].text));
+        QCOMPARE(boxes->records[1].text, QStringLiteral("Processing failed\nRun 2 of 2 failed."));
+        const QStringList log = messagesSince(before);
+        QCOMPARE(log.last(), QStringLiteral("The batch 001 failed in run 2 of 2"));
+        QCOMPARE(w.tabSessions.count(0), std::size_t(0));
+        // No processor ran: the first run's folder is prepared, never started.
+        QVERIFY(fs::exists(sessionPath + "/001/01/e.txt"));
+        QVERIFY(!fs::exists(sessionPath + "/001/01/_start.txt"));
+        QVERIFY(w.ui.actionPacket->isEnabled());
+    }
+
     void refusalsShowTheirBoxes()
     {
         Orvell w("");

@@ -443,6 +443,13 @@ TEST_F(BatchRun, FailuresStopWhereTheyShould)
          {"Processing Error", "Task Failed"}, "ZeroDivisionError", {"01", "_REPORT"}, 0, "", "01"},
         {"expansion fails in iteration 1", "example", head + "@@list\nx 0 1\n@@end\n{1/x}\n",
          {"Processing Error", "Task Failed"}, "", {"01", "_REPORT"}, 0, "", "01"},
+        // A coded error while a run is prepared fails it, after the script's end.
+        {"sendError in an inline expression of run 2", "example",
+         head + "@@list\nx 1 2 3\n@@end\n{x if x != 2 else macroAPI.sendError('no run 2')}\n",
+         {"Processing Error", "Task Failed"}, "The batch 001 failed in run 2 of 3", {"01", "02", "_REPORT"}, 0, "", "01"},
+        {"sendError in a math line of run 2", "example",
+         head + "@@math\ny = x if x != 2 else macroAPI.sendError('no run 2')\n@@list\nx 1 2 3\n@@end\nx\n",
+         {"Processing Error", "Task Failed"}, "The batch 001 failed in run 2 of 3", {"01", "_REPORT"}, 0, "", "01"},
         {"param names no macro", "example", head + "@@list\nx 1 2\n@@end\nx\n", {"Processing error", "Task Failed"},
          "has no macro value", {"_REPORT"}, 0, "", ""},
         {"zero iterations", "example", head + "@@end\nx\n", {"Process Error"}, "gives no iteration", {}, 0, "", ""},
