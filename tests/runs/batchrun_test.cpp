@@ -126,6 +126,11 @@ protected:
         writeAll(program + "/processors/static/fifo.sh", "#!/bin/sh\nmkfifo \"$1/_property.txt\"\n");
         writeAll(program + "/processors/static/empty.sh", "#!/bin/sh\n: > \"$1/_property.txt\"\n");
         add("fifo", "fifo.sh", "");
+        // A real value that is no number: 12abc.
+        writeAll(program + "/processors/static/letters.sh",
+                 "#!/bin/sh\nprintf '{\"G\": {\"Properties\": {\"p\": {\"vartype\": \"real\", \"value\": 12abc, "
+                 "\"tolerance\": 0.1}}}}' > \"$1/_property.txt\"\n");
+        add("letters", "letters.sh", "");
         add("empty", "empty.sh", "");
         layGroupsProcessor(program);
         add("groups", "groups.sh", "");
@@ -467,6 +472,8 @@ TEST_F(BatchRun, FailuresStopWhereTheyShould)
         {"result is a FIFO", "fifo", head + "@@list\nx 1 2\n@@end\nx\n", {"Processing", "Task Failed"},
          "Error while reading the result file", {"01", "02", "_REPORT"}, 0, "", "02"},
         {"empty result", "empty", head + "@@list\nx 1 2\n@@end\nx\n", {"Processing", "Task Failed"},
+         "Error while reading the result file", {"01", "02", "_REPORT"}, 0, "02", ""},
+        {"result value 12abc", "letters", head + "@@list\nx 1 2\n@@end\nx\n", {"Processing", "Task Failed"},
          "Error while reading the result file", {"01", "02", "_REPORT"}, 0, "02", ""},
         {"unreadable packet result", "badpacket", head + "@@list\nx 1 2\n@@end\nx\n", {"Task Failed"},
          "Error while reading the result file", {"01", "02", "_REPORT", "_property.txt", "charts.json"}, 1, "02", ""},
