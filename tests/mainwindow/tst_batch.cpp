@@ -685,6 +685,19 @@ private slots:
             if (m->text(row, 2) == QLatin1String("paramSum") || m->text(row, 2) == QLatin1String("params"))
                 batch << m->text(row, 2) + "=" + m->text(row, 5);
         QCOMPARE(batch, (QStringList{"paramSum=2.50", "params=all, runs"}));
+
+        // A packet result that holds nothing readable fails the batch, and
+        // the box says why; the runs' results stay the session's.
+        writeFile(dir + "/processors/static/summary.py",
+                  "import sys\nopen(sys.argv[1] + '/_property.txt', 'w').write('no result here')\n");
+        boxes->records.clear();
+        w.ui.actionPacket->trigger();
+        QCOMPARE(seen(), QStringList{"information:Task Failed"});
+        QVERIFY2(boxes->records[0].text.startsWith("Processing failed\n"), qPrintable(boxes->records[0].text));
+        QVERIFY2(boxes->records[0].text.endsWith("Error while reading the result file " +
+                                                 QString::fromStdString(sessionPath) + "/002/_property.txt"),
+                 qPrintable(boxes->records[0].text));
+        QCOMPARE(w.tabSessions[0].size(), std::size_t(2));
     }
 
     // A coded error while a run's data files are made (sendError from an
