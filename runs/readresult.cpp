@@ -290,14 +290,16 @@ bool RunState::ReadPackResult(std::string sessionPath, int fileIndex)
                 continue;
             // Its group is the iterations' group of that name.
             const int g = record.GroupSlot(groupName);
-            if (record.propValues.size() < static_cast<std::size_t>(g) + 1)
-                record.PropGroupResize(g + 1);
             trace("GROUP " + groupName + " " + std::to_string(g));
             bool found = false;
             const ResultNode& group = doc.Child(found, groupName, root);
             const ResultNode& props = doc.Child(found, "Properties", group);
             if (!found)
                 continue;
+            // As a single run's reading: a group of values only ("Results")
+            // adds no group of properties.
+            if (record.propValues.size() < static_cast<std::size_t>(g) + 1)
+                record.PropGroupResize(g + 1);
             for (const std::string& name : props.GetChildNames()) {
                 // A packet program's "Proc" and "extra" sections, wherever
                 // it puts them, were never properties.
