@@ -141,13 +141,14 @@ bool RunState::WriteDataFiles(int fileIndex, const std::string& folder, std::vec
     if (monoOutput(fileIndex)) {
         const std::size_t before = messageList->size();
         const std::string text = parserTextNormalize(TextUnBlock(fileIndex), fileIndex, true);
-        const std::string path = orv::joinPath(folder, name);
-        if (!writeRunFile(path, text))
-            return refuse("FE002", path);
+        // A text whose expansion failed is no data file, as in a multy file.
         if (messageList->size() > before) {
             report(before);
             return false;
         }
+        const std::string path = orv::joinPath(folder, name);
+        if (!writeRunFile(path, text))
+            return refuse("FE002", path);
         dataFiles.push_back(path);
     } else if (outputMode == "multy" || outputMode == "auto") {
         writeRunFile(orv::joinPath(folder, name), "");

@@ -225,6 +225,8 @@ TEST_F(BatchRun, CreateDuplicateWritesTheIterationDataFiles)
     EXPECT_FALSE(testenv::newMessages(before).empty());
     EXPECT_EQ(boxes.titles(), std::vector<std::string>(testenv::newMessages(before).size(), "Processing Error"));
     EXPECT_TRUE(list.empty());
+    // A text whose expansion failed is written as no data file.
+    EXPECT_TRUE(entries(program + "/sessions/dup/G").empty());
 }
 
 TEST_F(BatchRun, ThreeIterationsWithReportsAndAPacketProgram)

@@ -433,14 +433,14 @@ TEST_F(ProcessTest, ExpansionErrorsEndTheRunCleanly)
     };
     const Case cases[] = {
         {"sendError in the deck", "@@orvell type=mono ext=txt\n@@end\nvalue {macroAPI.sendError('hello')}\n", "hello",
-         {"fail.txt"}},
+         {}},
         {"sendError in the second data file",
          "@@orvell type=multy ext=txt\n@@datafile num=1 ext=txt\nfirst\n@@datafile num=2 ext=dat\n"
          "{macroAPI.sendError('hello')}\n",
          "hello", {"fail-01.txt", "fail.txt"}},
         {"an int set to 2.5",
          "@@orvell type=mono ext=txt\n@@mtype\nn int\n@@edit\nn 1\n@@end\nvalue {macroAPI.setMacro('n', 2.5)}\n",
-         "2.5", {"fail.txt"}},
+         "2.5", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -459,7 +459,8 @@ TEST_F(ProcessTest, ExpansionErrorsEndTheRunCleanly)
         EXPECT_NE(added[1].find(c.message), std::string::npos) << added[1];
         EXPECT_NE(added[2].find("The calculation 001 failed while its data files were written"), std::string::npos)
             << added[2];
-        // No processor ran and nothing else was written.
+        // No processor ran; the data files written are those whose text
+        // expanded cleanly, no stamp, no session files.
         EXPECT_EQ(entries(sessionPath + "/001"), c.folder);
         EXPECT_EQ(state.tabSessions.count(file), 0u);
         EXPECT_EQ(state.sessionCounter, 0);
