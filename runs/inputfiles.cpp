@@ -151,7 +151,6 @@ bool RunState::WriteDataFiles(int fileIndex, const std::string& folder, std::vec
             return refuse("FE002", path);
         dataFiles.push_back(path);
     } else if (outputMode == "multy" || outputMode == "auto") {
-        writeRunFile(orv::joinPath(folder, name), "");
         const std::vector<std::string> block = GetBlockData(fileIndex, "datafile");
         for (std::size_t i = 0; i < block.size(); ++i) {
             if (block[i].rfind("##", 0) != 0)
@@ -175,6 +174,9 @@ bool RunState::WriteDataFiles(int fileIndex, const std::string& folder, std::vec
             if (!writeRunFile(path, text + "\n"))
                 return refuse("FE002", path);
         }
+        // The empty file named like the file, once every block is written: a
+        // folder whose data files failed holds no file that looks like them.
+        writeRunFile(orv::joinPath(folder, name), "");
     }
 
     std::string param = blockText(fileIndex, "prop");

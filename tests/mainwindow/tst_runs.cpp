@@ -548,8 +548,9 @@ private slots:
         QVERIFY(log[start + 1].contains(message));
         QCOMPARE(log.last(), QStringLiteral("The calculation 001 failed while its data files were written"));
         QCOMPARE(w->tabSessions.count(0), std::size_t(0));
-        QVERIFY(!fs::exists(sessionPath + "/001/_REPORT"));
-        QVERIFY(!fs::exists(sessionPath + "/001/_start.txt"));
+        // The folder is the run's and holds nothing made of the failed text.
+        QVERIFY(fs::is_directory(sessionPath + "/001"));
+        QVERIFY(fs::is_empty(sessionPath + "/001"));
         QVERIFY(w->ui.actioncalcl->isEnabled());
     }
 

@@ -437,7 +437,7 @@ TEST_F(ProcessTest, ExpansionErrorsEndTheRunCleanly)
         {"sendError in the second data file",
          "@@orvell type=multy ext=txt\n@@datafile num=1 ext=txt\nfirst\n@@datafile num=2 ext=dat\n"
          "{macroAPI.sendError('hello')}\n",
-         "hello", {"fail-01.txt", "fail.txt"}},
+         "hello", {"fail-01.txt"}},
         {"an int set to 2.5",
          "@@orvell type=mono ext=txt\n@@mtype\nn int\n@@edit\nn 1\n@@end\nvalue {macroAPI.setMacro('n', 2.5)}\n",
          "2.5", {}},
