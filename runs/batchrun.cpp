@@ -150,6 +150,11 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
         dropRecord(fileIndex, record);
         return box ? taskFailed("") : false;
     };
+    // "3 of 200"
+    const auto runOf = [&plan](int k) { return std::to_string(k) + " of " + std::to_string(plan.iterations); };
+    const auto runFailed = [&plan](int k) {
+        return dictTextOr(L"msg_BatchRunFailed", "Run %1 of %2 failed.").arg(k).arg(plan.iterations).toStdString();
+    };
     const std::string reportFolder = orv::joinPath(runFolder, "_REPORT");
     if (!orv::makeFolder(reportFolder)) {
         refuse("FE002", reportFolder, "Processing Error");
@@ -217,7 +222,10 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
             trace.line("PREPARATION FAILED " + it.name);
             if (!boxShown)
                 showRunBox(RunBoxKind::Warning, "Processing Error", own.last());
-            return failedEmpty(true);
+            // No processor has run: the batch ends here, in the log and a box.
+            LogMessage("PE030", session, runOf(i + 1));
+            failedEmpty(false);
+            return taskFailed(runFailed(i + 1));
         }
     }
 
@@ -225,8 +233,6 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
     // references: a launch without a result takes it from the list, and the
     // runs before the failure get it back.
     const SessionResult blank = *lastRecord(fileIndex);
-    // "3 of 200"
-    const auto runOf = [&plan](int k) { return std::to_string(k) + " of " + std::to_string(plan.iterations); };
     // Pass B: the processor in every folder; the first failure, or a stop
     // the user asked for, ends the batch. Its outcome is the launch's own,
     // whatever the user did meanwhile.
@@ -313,8 +319,7 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
         }
         if (stoppedByUser_)
             return false;
-        std::string where =
-            dictTextOr(L"msg_BatchRunFailed", "Run %1 of %2 failed.").arg(ended).arg(plan.iterations).toStdString();
+        std::string where = runFailed(ended);
         if (read > 0)
             where += " " + runText(L"msg_BatchKeepsRuns", "The session keeps the results of the runs before it.");
         return taskFailed(where);
@@ -353,10 +358,11 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
         // missing result then.
         const bool none = packet.packetFileName == "NONE" && !orv::pathExists(packResult);
         if (!none && !ReadPackResult(runFolder, fileIndex) && orv::pathExists(packResult)) {
-            // Unreadable: the record keeps the iterations' results.
+            // Unreadable: the record keeps the iterations' results; the box
+            // names why (PF002), as no other box did.
             trace.line("PACK READ FAILED");
             keepMeasurements();
-            return taskFailed("");
+            return taskFailed(GetLastMessage());
         }
     }
     LogMessage("PM121", "", "");

@@ -141,16 +141,16 @@ bool RunState::WriteDataFiles(int fileIndex, const std::string& folder, std::vec
     if (monoOutput(fileIndex)) {
         const std::size_t before = messageList->size();
         const std::string text = parserTextNormalize(TextUnBlock(fileIndex), fileIndex, true);
-        const std::string path = orv::joinPath(folder, name);
-        if (!writeRunFile(path, text))
-            return refuse("FE002", path);
+        // A text whose expansion failed is no data file, as in a multy file.
         if (messageList->size() > before) {
             report(before);
             return false;
         }
+        const std::string path = orv::joinPath(folder, name);
+        if (!writeRunFile(path, text))
+            return refuse("FE002", path);
         dataFiles.push_back(path);
     } else if (outputMode == "multy" || outputMode == "auto") {
-        writeRunFile(orv::joinPath(folder, name), "");
         const std::vector<std::string> block = GetBlockData(fileIndex, "datafile");
         for (std::size_t i = 0; i < block.size(); ++i) {
             if (block[i].rfind("##", 0) != 0)
@@ -174,6 +174,9 @@ bool RunState::WriteDataFiles(int fileIndex, const std::string& folder, std::vec
             if (!writeRunFile(path, text + "\n"))
                 return refuse("FE002", path);
         }
+        // The empty file named like the file, once every block is written: a
+        // folder whose data files failed holds no file that looks like them.
+        writeRunFile(orv::joinPath(folder, name), "");
     }
 
     std::string param = blockText(fileIndex, "prop");

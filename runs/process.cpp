@@ -118,8 +118,12 @@ bool RunState::Process(std::string name, int fileIndex, bool pack, std::string s
     }
 
     std::vector<std::string> dataFiles = fNames;
-    if (!pack && !WriteDataFiles(fileIndex, folder, dataFiles))
+    if (!pack && !WriteDataFiles(fileIndex, folder, dataFiles)) {
+        // Its messages have their boxes; the run ends here, in the log and a box.
+        LogMessage("PE031", orv::fileName(folder), "");
+        showRunBox(RunBoxKind::Warning, "Task Failed", runText(L"msg_ProcessFail", "Processing failed"));
         return failed();
+    }
     stamp(orv::joinPath(folder, "_start.txt"));
     onSessionStart(folder, -1, {}, fileIndex);
     GraphOut(folder);

@@ -14,6 +14,7 @@
 #include "runs/runtrace.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -26,13 +27,18 @@ struct ReadFailure {
     std::string why;
 };
 
-// Leading white space skipped, the leading number taken, the rest ignored.
+// The whole text, blanks around it aside, is one number: "12abc" is none.
 double toDouble(const std::string& text)
 {
+    const char* const blanks = " \t\n\v\f\r";
+    const std::size_t first = text.find_first_not_of(blanks);
+    const std::size_t last = text.find_last_not_of(blanks);
     std::size_t used = 0;
     bool outOfRange = false;
-    const double v = orv::parseDoublePrefix(text, &used, &outOfRange);
-    if (used == 0 || outOfRange)
+    const std::string_view number =
+        first == std::string::npos ? std::string_view() : std::string_view(text).substr(first, last + 1 - first);
+    const double v = orv::parseDoublePrefix(number, &used, &outOfRange);
+    if (number.empty() || used != number.size() || outOfRange)
         throw ReadFailure{"not a number: " + text};
     return v;
 }
@@ -102,30 +108,14 @@ private:
     const char* traceName_;
 };
 
-// The lines of a text as a file reader gives them: a "\r" before the line
-// end dropped, no empty line after a final line end.
-class TextLines {
-public:
-    explicit TextLines(const std::string& text) : text_(text) {}
-
-    bool next(std::string& line)
-    {
-        if (pos_ >= text_.size())
-            return false;
-        std::size_t end = text_.find('\n', pos_);
-        if (end == std::string::npos)
-            end = text_.size();
-        line.assign(text_, pos_, end - pos_);
-        pos_ = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        return true;
-    }
-
-private:
-    const std::string& text_;
-    std::size_t pos_ = 0;
-};
+// The document of a result file's text, when it is a whole one: not empty,
+// no garbage, not cut off by a processor that died writing it.
+ResultDocument wholeResult(const std::string& text, const std::string& path)
+{
+    if (!wholeDocument(text))
+        throw ReadFailure{"not a whole document"};
+    return ResultDocument::fromText(text, path);
+}
 
 } // namespace
 
@@ -192,11 +182,7 @@ bool RunState::ReadResult(std::string sessionPath, int fileIndex)
         return fail();
 
     const bool stored = reading.stage(lastRecord(fileIndex), fileIndex, [&](SessionResult& record) {
-        // Whatever its sections, a result is a whole document: not empty,
-        // no garbage, not cut off by a processor that died writing it.
-        if (!wholeDocument(text))
-            throw ReadFailure{"not a whole document"};
-        ResultDocument doc = ResultDocument::fromText(text, reading.path);
+        ResultDocument doc = wholeResult(text, reading.path);
         const ResultNode& root = doc.Current();
         int g = 0;
         for (const std::string& groupName : root.GetChildNames()) {
@@ -284,33 +270,6 @@ bool RunState::ReadResult(std::string sessionPath, int fileIndex)
     return stored || fail();
 }
 
-namespace {
-
-// Text before the first ":", from its first character that is not a blank,
-// a tab or a quote, cut before the next character of stop.
-std::string packName(const std::string& line, const char* stop)
-{
-    const std::string head = line.substr(0, line.find(':'));
-    const std::size_t start = head.find_first_not_of(kBlanksQuotes);
-    if (start == std::string::npos)
-        return std::string();
-    const std::size_t end = head.find_first_of(stop, start);
-    return head.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
-
-// Text after the first ":" (the whole line without one), cut before its first ",".
-std::string packField(const std::string& line)
-{
-    const std::size_t colon = line.find(':');
-    std::string text = colon == std::string::npos ? line : line.substr(colon + 1);
-    const std::size_t comma = text.find(',');
-    if (comma != std::string::npos)
-        text.erase(comma);
-    return text;
-}
-
-} // namespace
-
 bool RunState::ReadPackResult(std::string sessionPath, int fileIndex)
 {
     const Reading reading("ReadPackResult.txt", sessionPath);
@@ -319,71 +278,46 @@ bool RunState::ReadPackResult(std::string sessionPath, int fileIndex)
     std::string text;
     if (!reading.load(text))
         return false;
-    // Its line rules too read one item per line, whatever the file's layout.
-    const std::string items = resultItems(text);
-    TextLines in(items);
 
+    // The single run's document reader: any layout, whole values, sections
+    // of every kind; one value text per property and group.
     return reading.stage(lastRecord(fileIndex), fileIndex, [&](SessionResult& record) {
-        int g = 0;
-        std::string line;
-        while (in.next(line)) {
-            trace(line);
-            if (!has(line, ": {") || has(line, "ImageList"))
+        ResultDocument doc = wholeResult(text, reading.path);
+        const ResultNode& root = doc.Current();
+        for (const std::string& groupName : root.GetChildNames()) {
+            // An image list is no group, as it never was.
+            if (has(groupName, "ImageList"))
                 continue;
+            // Its group is the iterations' group of that name.
+            const int g = record.GroupSlot(groupName);
+            trace("GROUP " + groupName + " " + std::to_string(g));
+            bool found = false;
+            const ResultNode& group = doc.Child(found, groupName, root);
+            const ResultNode& props = doc.Child(found, "Properties", group);
+            if (!found)
+                continue;
+            // As a single run's reading: a group of values only ("Results")
+            // adds no group of properties.
             if (record.propValues.size() < static_cast<std::size_t>(g) + 1)
                 record.PropGroupResize(g + 1);
-            const std::string groupName = packName(line, "\"");
-            trace("GROUP " + groupName);
-
-            bool properties = false;
-            while (!properties && in.next(line)) {
-                trace(line);
-                properties = has(line, "Properties");
-            }
-            while (properties && in.next(line)) {
-                trace(line);
-                if (has(line, "Proc") && has(line, "{")) {
-                    ++g;
-                    break;
-                }
-                if (!has(line, ":") || !has(line, "{") || has(line, "extra"))
+            for (const std::string& name : props.GetChildNames()) {
+                // A packet program's "Proc" and "extra" sections, wherever
+                // it puts them, were never properties.
+                if (has(name, "Proc") || has(name, "extra"))
                     continue;
-                const std::string name = packName(line, " \"");
-                if (name.empty())
-                    throw ReadFailure{"property without a name: " + line};
-
-                std::string vartype, value, tolerance, comment;
-                bool typed = false;
-                for (int k = 0; k < 4 && in.next(line); ++k) {
-                    trace(line);
-                    if (has(line, "vartype")) {
-                        vartype = packField(line);
-                        typed = true;
-                    }
-                    if (has(line, "value"))
-                        value = packField(line);
-                    if (has(line, "tolerance"))
-                        tolerance = packField(line);
-                    if (has(line, "comment"))
-                        comment = packField(line);
-                }
-                const std::size_t start = vartype.find_first_not_of(kBlanksQuotes);
-                if (!typed || start == std::string::npos)
+                const ResultNode& prop = doc.Child(found, name, props);
+                std::string vartype = prop.GetValue("vartype");
+                if (vartype.find_first_not_of(kBlanksQuotes) == std::string::npos)
                     throw ReadFailure{"property " + name + " without a vartype"};
-                vartype.erase(0, start);
-                const std::size_t quote = vartype.find('"');
-                if (quote != std::string::npos)
-                    vartype.erase(quote);
                 Macros& store = storeFor(fileIndex);
                 if (store.hasPropType(name))
                     vartype = store.GetType(name);
-                trace("PROPERTY " + name + " VARTYPE " + vartype);
-
+                std::string value = prop.GetValue("value");
+                trace("PROPERTY " + name + " VARTYPE " + vartype + " VALUE " + value);
                 if (!has(vartype, "str"))
-                    value = StrRound(toDouble(value), toDouble(tolerance), 0.0, vartype);
+                    value = StrRound(toDouble(value), toDouble(prop.GetValue("tolerance")), 0.0, vartype);
                 record.AddPackResult(name, value, g);
             }
-            record.AddGroupName(groupName);
         }
     });
 }

@@ -60,7 +60,7 @@ protected:
 
 } // namespace
 
-TEST_F(Logger, TableHas150Codes)
+TEST_F(Logger, TableHas151Codes)
 {
     // 121 inherited codes, the batch and chart refusals PF004 to PF006, the
     // run refusals PE025 to PE028, the viewer chooser's ER011, the settings
@@ -71,9 +71,11 @@ TEST_F(Logger, TableHas150Codes)
     // IE012 and IE013, a processor's failed exit PE029, a batch's failed run
     // PE030, the runs' stops and refusals PM021 to PM023, and an int macro's
     // refusal of a number that is no whole number, ME005, and the program
-    // log's line for a processor's reason, PF007, and a batch plan's value
-    // that is no choice of its enum, PF008.
-    EXPECT_EQ(messageTable.size(), 150u);
+    // log's line for a processor's reason, PF007, a batch plan's value that
+    // is no choice of its enum, PF008, and a single run's failed data files,
+    // PE031.
+    EXPECT_EQ(messageTable.size(), 151u);
+    EXPECT_EQ(messageTable["PE031"], "The calculation % s failed while its data files were written");
     EXPECT_EQ(messageTable["PE029"], "The handler % s failed : % s");
     EXPECT_EQ(messageTable["ME005"], "The int macro % s takes whole numbers : % s");
     EXPECT_EQ(messageTable["PE028"], "The dynamic template % s could not be expanded : % s");

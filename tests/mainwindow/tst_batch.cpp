@@ -694,6 +694,80 @@ private slots:
         }
     }
 
+    // A packet program of the user's own that writes its result as compact
+    // JSON: the batch completes and the viewer's column 0 shows its values.
+    void aCompactPacketResultIsShown()
+    {
+        writeFile(dir + "/processors/static/summary.py",
+                  "import json, sys\n"
+                  "r = {'Example': {'Properties': {'paramSum': {'vartype': 'real', 'value': 2.5, 'tolerance': 0.01},\n"
+                  "                                'params': {'vartype': 'str', 'value': 'all, runs', 'tolerance': 0}},\n"
+                  "                 'Quantities': {'s': {'symbol': 'S', 'uname': '', 'usymbol': '1'}}}}\n"
+                  "open(sys.argv[1] + '/_property.txt', 'w').write(json.dumps(r, separators=(',', ':')))\n");
+        writeFile(dir + "/processors/static/summary.sh",
+                  "#!/bin/sh\nexec /usr/bin/python3 \"$(dirname \"$0\")/summary.py\" \"$1\"\n");
+        Orvell w("");
+        w.processors["summary"] =
+            ProcInfo(9, "summary", "txt", "example.sh", "summary.sh", "S", "S", 0, 1, {"txt"}, false, "");
+        QVERIFY(openTab(&w, file("s.txt", batchText("@@proc default=1\n1 summary S\n"))));
+        w.ui.actionPacket->trigger();
+        QCOMPARE(seen(), QStringList{"information:Task Complete"});
+        w.onShowPropertiesLast();
+        auto* viewer = w.findChild<PropertyViewer*>();
+        QVERIFY(viewer);
+        PropertyTableModel* m = viewer->model();
+        QStringList batch;
+        for (int row = 0; row < m->rowCount(); ++row)
+            if (m->text(row, 2) == QLatin1String("paramSum") || m->text(row, 2) == QLatin1String("params"))
+                batch << m->text(row, 2) + "=" + m->text(row, 5);
+        QCOMPARE(batch, (QStringList{"paramSum=2.50", "params=all, runs"}));
+
+        // A packet result that holds nothing readable fails the batch, and
+        // the box says why; the runs' results stay the session's.
+        writeFile(dir + "/processors/static/summary.py",
+                  "import sys\nopen(sys.argv[1] + '/_property.txt', 'w').write('no result here')\n");
+        boxes->records.clear();
+        w.ui.actionPacket->trigger();
+        QCOMPARE(seen(), QStringList{"information:Task Failed"});
+        QVERIFY2(boxes->records[0].text.startsWith("Processing failed\n"), qPrintable(boxes->records[0].text));
+        QVERIFY2(boxes->records[0].text.endsWith("Error while reading the result file " +
+                                                 QString::fromStdString(sessionPath) + "/002/_property.txt"),
+                 qPrintable(boxes->records[0].text));
+        QCOMPARE(w.tabSessions[0].size(), std::size_t(2));
+    }
+
+    // A coded error while a run's data files are made (sendError from an
+    // inline expression, a value the store refuses) fails the batch there:
+    // its box, then the failure's, and the log's closing line.
+    void anExpansionErrorFailsTheBatch_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("sendError") << "{x if x < 2 else macroAPI.sendError('no second run')}" << "no second run";
+        QTest::newRow("an int set to 2.5") << "{macroAPI.setMacro('n', 2.5) if x > 1 else x}" << "2.5";
+    }
+    void anExpansionErrorFailsTheBatch()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, message);
+        Orvell w("");
+        QVERIFY(openTab(&w, file("e.txt", "@@orvell type=mono ext=txt\n@@mtype\nn int\n@@edit\nx 0\nn 1\n@@param\nx\n"
+                                          "@@list\nx 1 2\n@@batch\n@@proc default=1\n1 example E\n@@end\n" +
+                                          line.toStdString() + "\n")));
+        const std::size_t before = messageList->size();
+        w.ui.actionPacket->trigger();
+        QCOMPARE(seen(), (QStringList{"warning:Processing Error", "information:Task Failed"}));
+        QVERIFY2(boxes->records[0].text.contains(message), qPrintable(boxes->records[0].text));
+        QCOMPARE(boxes->records[1].text, QStringLiteral("Processing failed\nRun 2 of 2 failed."));
+        const QStringList log = messagesSince(before);
+        QCOMPARE(log.last(), QStringLiteral("The batch 001 failed in run 2 of 2"));
+        QCOMPARE(w.tabSessions.count(0), std::size_t(0));
+        // No processor ran: the first run's folder is prepared, never started.
+        QVERIFY(fs::exists(sessionPath + "/001/01/e.txt"));
+        QVERIFY(!fs::exists(sessionPath + "/001/01/_start.txt"));
+        QVERIFY(w.ui.actionPacket->isEnabled());
+    }
+
     void refusalsShowTheirBoxes()
     {
         Orvell w("");

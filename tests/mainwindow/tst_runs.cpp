@@ -679,6 +679,39 @@ private slots:
         QVERIFY2(passed, qPrintable(why));
         QCOMPARE(seen(), QStringList{"information:Task Complete"});
         QCOMPARE(readFile(sessionPath + "/001/k.txt"), std::string("3\n"));
+
+    // A coded error while the data files are written fails the run: the
+    // message's box, then the failure's; the log closes the run; no processor.
+    void anExpansionErrorFailsTheRun_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("sendError") << "value {macroAPI.sendError('hello')}" << "hello";
+        QTest::newRow("an int set to 2.5") << "value {macroAPI.setMacro('n', 2.5)}" << "2.5";
+    }
+    void anExpansionErrorFailsTheRun()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, message);
+        auto w = build();
+        QVERIFY(openTab(w.get(), file("e.txt", "@@orvell type=mono ext=txt\n@@mtype\nn int\n@@edit\nn 1\n"
+                                               "@@proc default=1\n1 example E\n@@end\n" + line.toStdString() + "\n")));
+        const std::size_t before = messageList->size();
+        w->onCalculate(false);
+        QCOMPARE(seen(), (QStringList{"warning:Processing Error", "warning:Task Failed"}));
+        QVERIFY2(boxes->records[0].text.contains(message), qPrintable(boxes->records[0].text));
+        QCOMPARE(boxes->records[1].text, QStringLiteral("Processing failed"));
+        const QStringList log = messagesSince(before);
+        // The run's start, its error, its end.
+        const int start = log.indexOf("Processing started with handler example");
+        QVERIFY2(start >= 0 && start + 3 == log.size(), qPrintable(log.join('|')));
+        QVERIFY(log[start + 1].contains(message));
+        QCOMPARE(log.last(), QStringLiteral("The calculation 001 failed while its data files were written"));
+        QCOMPARE(w->tabSessions.count(0), std::size_t(0));
+        // The folder is the run's and holds nothing made of the failed text.
+        QVERIFY(fs::is_directory(sessionPath + "/001"));
+        QVERIFY(fs::is_empty(sessionPath + "/001"));
+        QVERIFY(w->ui.actioncalcl->isEnabled());
     }
 
     // Results > Charts and the other openers after a tab's only run failed:

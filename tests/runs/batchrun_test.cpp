@@ -112,11 +112,28 @@ protected:
         add("default", "example.sh", "default");
         add("second", "second.sh", "");
         add("badpacket", "example.sh", "badpacket.sh");
+        // Nothing readable; and compact JSON as Python's json.dumps writes it.
+        writeAll(program + "/processors/static/garbagepacket.sh",
+                 "#!/bin/sh\nprintf 'no result here\\n' > \"$1/_property.txt\"\n");
+        add("garbagepacket", "example.sh", "garbagepacket.sh");
+        writeAll(program + "/processors/static/compactpacket.sh",
+                 "#!/bin/sh\nexec /usr/bin/python3 -c 'import json, os, sys\n"
+                 "n = len([d for d in os.listdir(sys.argv[1]) if d.isdigit()])\n"
+                 "r = {\"Example\": {\"Properties\": {\"runs\": {\"vartype\": \"int\", \"value\": n, \"tolerance\": 1},\n"
+                 "     \"note\": {\"vartype\": \"str\", \"value\": \"a, b\", \"tolerance\": 0}},\n"
+                 "     \"Quantities\": {\"q\": {\"symbol\": \"N\", \"uname\": \"\", \"usymbol\": \"1\"}}}}\n"
+                 "open(sys.argv[1] + \"/_property.txt\", \"w\").write(json.dumps(r, separators=(\",\", \":\")))' \"$1\"\n");
+        add("compactpacket", "example.sh", "compactpacket.sh");
         add("lostpacket", "example.sh", "absent.sh");
         // Result files that are none: a FIFO, an empty file.
         writeAll(program + "/processors/static/fifo.sh", "#!/bin/sh\nmkfifo \"$1/_property.txt\"\n");
         writeAll(program + "/processors/static/empty.sh", "#!/bin/sh\n: > \"$1/_property.txt\"\n");
         add("fifo", "fifo.sh", "");
+        // A real value that is no number: 12abc.
+        writeAll(program + "/processors/static/letters.sh",
+                 "#!/bin/sh\nprintf '{\"G\": {\"Properties\": {\"p\": {\"vartype\": \"real\", \"value\": 12abc, "
+                 "\"tolerance\": 0.1}}}}' > \"$1/_property.txt\"\n");
+        add("letters", "letters.sh", "");
         add("empty", "empty.sh", "");
         layGroupsProcessor(program);
         add("groups", "groups.sh", "");
@@ -211,6 +228,8 @@ TEST_F(BatchRun, CreateDuplicateWritesTheIterationDataFiles)
     EXPECT_FALSE(testenv::newMessages(before).empty());
     EXPECT_EQ(boxes.titles(), std::vector<std::string>(testenv::newMessages(before).size(), "Processing Error"));
     EXPECT_TRUE(list.empty());
+    // A text whose expansion failed is written as no data file.
+    EXPECT_TRUE(entries(program + "/sessions/dup/G").empty());
 }
 
 TEST_F(BatchRun, ThreeIterationsWithReportsAndAPacketProgram)
@@ -290,6 +309,22 @@ TEST_F(BatchRun, ThreeIterationsWithReportsAndAPacketProgram)
     EXPECT_FALSE(orv::pathExists(sessionPath + "/003/_property.txt"));
     for (const std::string& m : testenv::newMessages(third))
         EXPECT_FALSE(contains(m, "_property.txt was not found")) << m;
+}
+
+// A packet program's result on one line, with quantities and a text with a
+// comma, is read whole into the group of its name.
+TEST_F(BatchRun, APacketProgramsCompactResultIsRead)
+{
+    const int file = open("batch.txt", kBatch);
+    ASSERT_TRUE(state.PacketProcess("compactpacket", file));
+    EXPECT_EQ(boxes.titles(), std::vector<std::string>{"Task Complete"}) << (boxes.texts().empty() ? "" : boxes.texts()[0]);
+    ASSERT_EQ(state.tabSessions[file].size(), 1u);
+    const SessionResult& r = state.tabSessions[file][0];
+    // The iterations' groups, the packet's values in the one of its name.
+    EXPECT_EQ(r.groupNames, (std::vector<std::string>{"Example", "Results"}));
+    ASSERT_EQ(r.groupValues.size(), 1u);
+    EXPECT_EQ(r.groupValues[0], (std::map<std::string, std::string>{{"note", "a, b"}, {"runs", "3"}}));
+    EXPECT_EQ(values(r, "paramSum").size(), 3u);
 }
 
 // Iterations whose results hold groups and no "Results" section complete,
@@ -418,6 +453,13 @@ TEST_F(BatchRun, FailuresStopWhereTheyShould)
          {"Processing Error", "Task Failed"}, "ZeroDivisionError", {"01", "_REPORT"}, 0, "", "01"},
         {"expansion fails in iteration 1", "example", head + "@@list\nx 0 1\n@@end\n{1/x}\n",
          {"Processing Error", "Task Failed"}, "", {"01", "_REPORT"}, 0, "", "01"},
+        // A coded error while a run is prepared fails it, after the script's end.
+        {"sendError in an inline expression of run 2", "example",
+         head + "@@list\nx 1 2 3\n@@end\n{x if x != 2 else macroAPI.sendError('no run 2')}\n",
+         {"Processing Error", "Task Failed"}, "The batch 001 failed in run 2 of 3", {"01", "02", "_REPORT"}, 0, "", "01"},
+        {"sendError in a math line of run 2", "example",
+         head + "@@math\ny = x if x != 2 else macroAPI.sendError('no run 2')\n@@list\nx 1 2 3\n@@end\nx\n",
+         {"Processing Error", "Task Failed"}, "The batch 001 failed in run 2 of 3", {"01", "_REPORT"}, 0, "", "01"},
         {"param names no macro", "example", head + "@@list\nx 1 2\n@@end\nx\n", {"Processing error", "Task Failed"},
          "has no macro value", {"_REPORT"}, 0, "", ""},
         {"zero iterations", "example", head + "@@end\nx\n", {"Process Error"}, "gives no iteration", {}, 0, "", ""},
@@ -436,7 +478,11 @@ TEST_F(BatchRun, FailuresStopWhereTheyShould)
          "Error while reading the result file", {"01", "02", "_REPORT"}, 0, "", "02"},
         {"empty result", "empty", head + "@@list\nx 1 2\n@@end\nx\n", {"Processing", "Task Failed"},
          "Error while reading the result file", {"01", "02", "_REPORT"}, 0, "02", ""},
+        {"result value 12abc", "letters", head + "@@list\nx 1 2\n@@end\nx\n", {"Processing", "Task Failed"},
+         "Error while reading the result file", {"01", "02", "_REPORT"}, 0, "02", ""},
         {"unreadable packet result", "badpacket", head + "@@list\nx 1 2\n@@end\nx\n", {"Task Failed"},
+         "Error while reading the result file", {"01", "02", "_REPORT", "_property.txt", "charts.json"}, 1, "02", ""},
+        {"packet result holds nothing readable", "garbagepacket", head + "@@list\nx 1 2\n@@end\nx\n", {"Task Failed"},
          "Error while reading the result file", {"01", "02", "_REPORT", "_property.txt", "charts.json"}, 1, "02", ""},
         {"missing packet program", "lostpacket", head + "@@list\nx 1 2\n@@end\nx\n",
          {"Processing Error", "Task Failed"}, "Unable to open file", {"01", "02", "_REPORT", "charts.json"}, 1, "02", ""},

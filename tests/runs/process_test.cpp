@@ -437,6 +437,53 @@ TEST_F(ProcessTest, FailuresReportAndWriteNothingOutside)
     }
 }
 
+// A coded error while the data files are written (sendError, a value the
+// store refuses) lets the expression end, then fails the run: no processor,
+// the message's box, the failure's box, the log's closing line, no record.
+TEST_F(ProcessTest, ExpansionErrorsEndTheRunCleanly)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* message;                 // a fragment of the error's message and box
+        std::vector<std::string> folder;     // what the session folder holds
+    };
+    const Case cases[] = {
+        {"sendError in the deck", "@@orvell type=mono ext=txt\n@@end\nvalue {macroAPI.sendError('hello')}\n", "hello",
+         {}},
+        {"sendError in the second data file",
+         "@@orvell type=multy ext=txt\n@@datafile num=1 ext=txt\nfirst\n@@datafile num=2 ext=dat\n"
+         "{macroAPI.sendError('hello')}\n",
+         "hello", {"fail-01.txt"}},
+        {"an int set to 2.5",
+         "@@orvell type=mono ext=txt\n@@mtype\nn int\n@@edit\nn 1\n@@end\nvalue {macroAPI.setMacro('n', 2.5)}\n",
+         "2.5", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(sessionPath);
+        boxes.boxes.clear();
+        state.sessionCounter = 0;
+        const int file = open("fail.txt", c.text);
+        const std::size_t messages = messageList->size();
+        EXPECT_FALSE(state.Process("recorder", file));
+        ASSERT_EQ(boxes.titles(), (std::vector<std::string>{"Processing Error", "Task Failed"}));
+        EXPECT_NE(boxes.texts()[0].find(c.message), std::string::npos) << boxes.texts()[0];
+        EXPECT_EQ(boxes.texts()[1], "Processing failed");
+        const std::vector<std::string> added = testenv::newMessages(messages);
+        ASSERT_EQ(added.size(), 3u);
+        EXPECT_NE(added[0].find("Processing started with handler recorder"), std::string::npos) << added[0];
+        EXPECT_NE(added[1].find(c.message), std::string::npos) << added[1];
+        EXPECT_NE(added[2].find("The calculation 001 failed while its data files were written"), std::string::npos)
+            << added[2];
+        // No processor ran; the data files written are those whose text
+        // expanded cleanly, no stamp, no session files.
+        EXPECT_EQ(entries(sessionPath + "/001"), c.folder);
+        EXPECT_EQ(state.tabSessions.count(file), 0u);
+        EXPECT_EQ(state.sessionCounter, 0);
+    }
+}
+
 // A failed run's box says why: after the message, the last line the
 // processor wrote to its standard error (or why it could not start).
 TEST_F(ProcessTest, AFailedRunSaysWhyInTheBox)

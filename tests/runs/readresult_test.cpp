@@ -288,6 +288,20 @@ INSTANTIATE_TEST_SUITE_P(
         refused("IntValueNotANumber",
                 "{\n\"g\": {\n\"Properties\": {\n\"p\": {\n\"vartype\": \"int\",\n\"value\": \"abc\",\n"
                 "\"tolerance\": 1\n}\n}\n}\n}\n"),
+        // A number the whole value is, blanks around it aside: no unit, no text after it.
+        whole("NumbersWithBlanksAroundAndInJson5Forms",
+              "{\n\"g\": {\n\"Properties\": {\n\"p\": {\n\"vartype\": \"real\",\n\"value\": \" 12 \",\n"
+              "\"tolerance\": +.5e-1,\n\"ramp\": {\n\"value1\": [0x10, -1.5E2],\n\"value2\": [1, 2]\n}\n}\n}\n}\n}\n",
+              {"g"}, "p"),
+        refused("RealValueNumberThenLetters",
+                "{\n\"g\": {\n\"Properties\": {\n\"p\": {\n\"vartype\": \"real\",\n\"value\": 12abc,\n"
+                "\"tolerance\": 0.1\n}\n}\n}\n}\n"),
+        refused("ToleranceWithAUnit",
+                "{\n\"g\": {\n\"Properties\": {\n\"p\": {\n\"vartype\": \"real\",\n\"value\": 12,\n"
+                "\"tolerance\": \"0.1 mm\"\n}\n}\n}\n}\n"),
+        refused("RampItemNumberThenLetters",
+                "{\n\"g\": {\n\"Properties\": {\n\"p\": {\n\"vartype\": \"str\",\n\"value\": \"v\",\n"
+                "\"ramp\": {\n\"value1\": [1, 2x],\n\"value2\": [1, 2]\n}\n}\n}\n}\n}\n"),
         refused("RampItemNotANumber",
                 "{\n\"g\": {\n\"Properties\": {\n\"p\": {\n\"vartype\": \"str\",\n\"value\": \"v\",\n"
                 "\"ramp\": {\n\"value1\": [1, x],\n\"value2\": [1, 2]\n}\n}\n}\n}\n}\n"),
@@ -455,21 +469,6 @@ protected:
         EXPECT_TRUE(runs.ReadResult(dir + "/sessions/" + name, 0)) << name << "\n" << text;
         return recordText(runs.tabSessions[0].back());
     }
-
-    // The batch reader's groups and values of text.
-    std::string packRecord(const std::string& name, const std::string& text)
-    {
-        SessionResult& r = addRecord(0);
-        writeFile("sessions/" + name + "/_property.txt", text);
-        EXPECT_TRUE(runs.ReadPackResult(dir + "/sessions/" + name, 0)) << name;
-        std::string out;
-        for (const std::string& g : r.groupNames)
-            out += g + ";";
-        for (const auto& group : r.groupValues)
-            for (const auto& [key, value] : group)
-                out += "\n" + key + "=" + value;
-        return out;
-    }
 };
 
 class ResultLayouts : public LayoutTest, public ::testing::WithParamInterface<Layout> {};
@@ -504,35 +503,132 @@ INSTANTIATE_TEST_SUITE_P(
                       Layout{"Json5WithCommentsAndSectionsOnOneLine", kBeamJson5}),
     [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
 
-// The batch reader, with line rules of its own, reads the same values from
-// the packet processor's file on one line as from it indented.
-TEST_F(LayoutTest, BatchFileOnOneLineGivesTheValuesOfTheIndentedOne)
+// A batch result file and what the batch reader makes of it: the record's
+// groups, then each group's values ("name=value"); null: refused with PF002.
+struct PackFile {
+    const char* name;
+    std::string text;   // as it stands, "python:pack <mode>" or "shipped:<processor>"
+    const char* record;
+};
+
+void PrintTo(const PackFile& c, std::ostream* os) { *os << c.name; }
+
+class PackFiles : public LayoutTest, public ::testing::WithParamInterface<PackFile> {};
+
+// The packet program's file in every layout, with the sections of a single
+// run's file; the batch reader is the single run's document reader.
+TEST_P(PackFiles, ReadAsASingleRunsFileElseRefused)
 {
+    const PackFile& c = GetParam();
     store(0);
-    const std::string expected = packRecord("indent", layoutText("python:pack indent"));
-    EXPECT_EQ(expected, "g1;g2;\np1=1.23\np2= \"two\"\np3=7");
-    EXPECT_EQ(packRecord("line", layoutText("python:pack line")), expected);
+    const std::string folder = this->folder("sessions/pack");
+    std::string text = c.text;
+    if (text.compare(0, 8, "shipped:") == 0) {
+        // The shipped processor's own result: a deck of two lines, parameters 1.5 and x.
+        const std::string deck = writeFile("sessions/pack/deck.txt", "a\nb\n");
+        const orv::RunResult r = orv::runScript(orvtest::runtimeDir() + "/processors/" + text.substr(8),
+                                                {folder, deck, "-param", "1.5", "x"}, {dir, dir + "/p.log", false});
+        ASSERT_TRUE(r.started && r.exitCode == 0) << r.error << readFile(dir + "/p.log");
+    } else {
+        text = layoutText(text);
+        writeFile("sessions/pack/_property.txt", text);
+    }
+    SessionResult& r = addRecord(0);
+    const bool read = runs.ReadPackResult(folder, 0);
+    EXPECT_TRUE(boxes.boxes.empty());
+    if (!c.record) {
+        EXPECT_FALSE(read);
+        EXPECT_EQ(newMessages(), Values{msg("PF002", folder + "/_property.txt")});
+        EXPECT_TRUE(r.groupNames.empty());
+        EXPECT_TRUE(r.groupValues.empty());
+        return;
+    }
+    ASSERT_TRUE(read) << readFile(logPath + "/ReadPackResult.txt");
     EXPECT_TRUE(newMessages().empty());
+    std::string out;
+    for (const std::string& g : r.groupNames)
+        out += g + ";";
+    for (std::size_t g = 0; g < r.groupValues.size(); ++g)
+        for (const auto& [key, value] : r.groupValues[g])
+            out += "\n" + std::to_string(g) + " " + key + "=" + value;
+    EXPECT_EQ(out, c.record) << text;
+    // The groups of the batch's values are groups of properties of the
+    // record, as a single run's reading makes them; "Results" is none.
+    for (std::size_t g = 0; g < r.groupValues.size(); ++g)
+        EXPECT_TRUE(r.groupValues[g].empty() || g < r.propValues.size()) << g;
+    EXPECT_EQ(r.propValues.size(), std::string(c.name) == "ShippedExampleLayout" ? 1u : r.groupNames.size());
 }
 
-TEST_F(ReadResultTest, BatchFileFillsGroupValuesByItsOwnLineRules)
+// One group with its "Properties" written one key per line.
+std::string packGroup(const std::string& header, const std::string& properties)
+{
+    return "{\n\t" + header + "\n\t\t\"Properties\": {\n" + properties + "\t\t}\n\t}\n}\n";
+}
+
+const char* const kPackRecord = "g1;g2;\n0 p1=1.23\n0 p2=two\n1 p3=7";
+
+INSTANTIATE_TEST_SUITE_P(
+    ReadPackResult, PackFiles,
+    ::testing::Values(
+        PackFile{"Indented", "python:pack indent", kPackRecord},
+        PackFile{"OneLine", "python:pack line", kPackRecord},
+        PackFile{"CompactWithoutBlanks", "python:pack compact", kPackRecord},
+        PackFile{"TextWithAComma",
+                 packGroup("\"G\": {", "\t\t\t\"t\": {\n\t\t\t\t\"vartype\": \"str\",\n\t\t\t\t\"value\": \"a, b\",\n"
+                                       "\t\t\t\t\"tolerance\": 0,\n\t\t\t\t\"comment\": \"x, y\"\n\t\t\t}\n"),
+                 "G;\n0 t=a, b"},
+        PackFile{"BlankBeforeAGroupsColon",
+                 packGroup("G : {", "\t\t\tp : {\n\t\t\t\tvartype : \"real\",\n\t\t\t\tvalue : 1.53,\n"
+                                    "\t\t\t\ttolerance : 0.1\n\t\t\t}\n"),
+                 "G;\n0 p=1.5"},
+        PackFile{"GroupWithQuantities",
+                 "{\n\t\"G\": {\n\t\t\"Properties\": {\n\t\t\t\"p\": {\n\t\t\t\t\"vartype\": \"int\",\n"
+                 "\t\t\t\t\"value\": 4,\n\t\t\t\t\"tolerance\": 1\n\t\t\t}\n\t\t},\n\t\t\"Quantities\": {\n"
+                 "\t\t\t\"q\": {\n\t\t\t\t\"symbol\": \"S\",\n\t\t\t\t\"uname\": \"metre\",\n\t\t\t\t\"usymbol\": \"m\",\n"
+                 "\t\t\t\t\"name\": {\n\t\t\t\t\t\"en\": \"Span\"\n\t\t\t\t}\n\t\t\t}\n\t\t}\n\t}\n}\n",
+                 "G;\n0 p=4"},
+        PackFile{"PropertyWithARamp",
+                 packGroup("\"G\": {", "\t\t\t\"p\": {\n\t\t\t\t\"vartype\": \"real\",\n\t\t\t\t\"ramp\": {\n"
+                                       "\t\t\t\t\t\"value1\": [0, 1],\n\t\t\t\t\t\"value2\": [1.5, 2.5],\n"
+                                       "\t\t\t\t\t\"quantity2\": \"U\"\n\t\t\t\t},\n"
+                                       "\t\t\t\t\"value\": 2.25,\n\t\t\t\t\"tolerance\": 0.01\n\t\t\t}\n"),
+                 "G;\n0 p=2.25"},
+        // What the shipped processors write: comments and quantities as sections.
+        PackFile{"ShippedExampleLayout", "shipped:static/example.sh",
+                 "Example;Results;\n0 files=1\n0 lines=2\n0 paramSum=1.500000\n0 params=1.5 | x"},
+        // Nothing readable, or no number where the type asks for one.
+        PackFile{"ZeroBytes", "", nullptr},
+        PackFile{"NothingReadable", "garbage that is no result file\n", nullptr},
+        PackFile{"CutOff", "{\"g\": {\"Properties\": {\"p\": {\"vartype\": \"str\", \"value\": \"v\"}", nullptr},
+        PackFile{"RealValueNumberThenLetters",
+                 packGroup("\"G\": {", "\t\t\t\"p\": {\n\t\t\t\t\"vartype\": \"real\",\n\t\t\t\t\"value\": 12abc,\n"
+                                       "\t\t\t\t\"tolerance\": 0.1\n\t\t\t}\n"),
+                 nullptr}),
+    [](const ::testing::TestParamInfo<PackFile>& info) { return std::string(info.param.name); });
+
+TEST_F(ReadResultTest, BatchFileFillsGroupValuesOfTheRecordsGroups)
 {
     Macros& macros = store(0);
     ASSERT_TRUE(macros.AddPTypeLog("decl", "real"));
-    addRecord(0);
+    // The iterations read g2 and their own group first.
+    SessionResult& r = addRecord(0);
+    r.GroupSlot("run");
+    r.GroupSlot("g2");
     ASSERT_TRUE(runs.ReadPackResult(session("run", "pack_run.txt"), 0));
     EXPECT_TRUE(newMessages().empty());
     EXPECT_TRUE(boxes.boxes.empty());
-    const SessionResult& r = runs.tabSessions[0].back();
-    // "ImageList" is no group; g2 has no "Proc" line, so g3's header is read
-    // as one of its properties.
-    EXPECT_EQ(r.groupNames, (Values{"g1", "g2"}));
-    EXPECT_EQ(r.propValues.size(), 2u);
-    ASSERT_EQ(r.groupValues.size(), 2u);
-    EXPECT_EQ(r.groupValues[0], (std::map<std::string, std::string>{
-                                    {"decl", "2.35"}, {"p1", "9.87"}, {"p2", " \"quoted\""}, {"p3", " [1"}}));
-    // "short" has two field lines: the four lines read swallow "next"'s header.
-    EXPECT_EQ(r.groupValues[1], (std::map<std::string, std::string>{{"g3", " \"L\""}, {"short", " \"s\""}}));
+    // "Proc" and its "ImageList" are no group and no property; a group
+    // without "Proc" ends where its braces close.
+    EXPECT_EQ(r.groupNames, (Values{"run", "g2", "g1", "g3"}));
+    EXPECT_EQ(r.propValues.size(), 4u);
+    ASSERT_EQ(r.groupValues.size(), 4u);
+    EXPECT_TRUE(r.groupValues[0].empty());
+    // A property's first entry stays; a declared property type rounds a
+    // value whatever its vartype says; texts and lists whole.
+    EXPECT_EQ(r.groupValues[2], (std::map<std::string, std::string>{
+                                    {"decl", "2.35"}, {"p1", "1.23"}, {"p2", "quoted"}, {"p3", "[1, 2, 3]"}}));
+    EXPECT_EQ(r.groupValues[1], (std::map<std::string, std::string>{{"next", "n"}, {"short", "s"}}));
+    EXPECT_EQ(r.groupValues[3], (std::map<std::string, std::string>{{"late", "L"}}));
 }
 
 struct BadPack {
@@ -553,10 +649,11 @@ TEST_P(ReadPackFailures, KeepTheRecordAsItWas)
     before.AddGroupName("old");
     const SessionResult copy = before;
     const std::string folder = this->folder("sessions/pack");
+    // A whole document: the refusal is the property's own.
     writeFile("sessions/pack/_property.txt",
               std::string("{\n\"ok\": {\n\"Properties\": {\n\"fine\": {\n\"vartype\": \"str\",\n\"value\": \"v\",\n"
-                          "\"tolerance\": 0,\n\"comment\": \"c\"\n},\n\"Proc\": {\n}\n},\n\"bad\": {\n\"Properties\": {\n") +
-                  c.properties);
+                          "\"tolerance\": 0,\n\"comment\": \"c\"\n}\n},\n\"Proc\": {\n}\n},\n\"bad\": {\n\"Properties\": {\n") +
+                  c.properties + "}\n}\n}\n}\n");
 
     EXPECT_FALSE(runs.ReadPackResult(folder, 0));
     EXPECT_EQ(newMessages(), Values{msg("PF002", folder + "/_property.txt")});
@@ -574,6 +671,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadPack{"EmptyVartype", "\"p\": {\n\"vartype\": \"\",\n\"value\": 1,\n\"tolerance\": 0,\n", true},
         BadPack{"NoVartypeLine", "\"p\": {\n\"value\": 1,\n\"tolerance\": 0,\n", true},
         BadPack{"ValueNotANumber", "\"p\": {\n\"vartype\": \"real\",\n\"value\": abc,\n\"tolerance\": 0,\n", true},
+        BadPack{"ValueNumberThenLetters", "\"p\": {\n\"vartype\": \"real\",\n\"value\": 12abc,\n\"tolerance\": 0.1,\n",
+                true},
         BadPack{"EmptyTolerance", "\"p\": {\n\"vartype\": \"int\",\n\"value\": 2,\n", true},
         BadPack{"NoMacroStore", "\"p\": {\n\"vartype\": \"str\",\n\"value\": 1,\n\"tolerance\": 0,\n", false}),
     [](const ::testing::TestParamInfo<BadPack>& info) { return std::string(info.param.name); });
