@@ -222,10 +222,12 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
             trace.line("PREPARATION FAILED " + it.name);
             if (!boxShown)
                 showRunBox(RunBoxKind::Warning, "Processing Error", own.last());
-            // No processor has run: the batch ends here, in the log and a box.
+            // No processor has run: the batch ends here, in the log and a box
+            // that names why.
+            const std::string why = own.last();
             LogMessage("PE030", session, runOf(i + 1));
             failedEmpty(false);
-            return taskFailed(runFailed(i + 1));
+            return taskFailed(runFailed(i + 1) + (why.empty() ? "" : "\n" + why));
         }
     }
 

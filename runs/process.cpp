@@ -118,10 +118,14 @@ bool RunState::Process(std::string name, int fileIndex, bool pack, std::string s
     }
 
     std::vector<std::string> dataFiles = fNames;
+    const runs::OwnMessages expansion;
     if (!pack && !WriteDataFiles(fileIndex, folder, dataFiles)) {
-        // Its messages have their boxes; the run ends here, in the log and a box.
+        // Its messages have their boxes; the run ends here, in the log and a
+        // box that names why.
+        const std::string why = expansion.last();
         LogMessage("PE031", orv::fileName(folder), "");
-        showRunBox(RunBoxKind::Warning, "Task Failed", runText(L"msg_ProcessFail", "Processing failed"));
+        showRunBox(RunBoxKind::Warning, "Task Failed",
+                   runText(L"msg_ProcessFail", "Processing failed") + (why.empty() ? "" : "\n" + why));
         return failed();
     }
     stamp(orv::joinPath(folder, "_start.txt"));

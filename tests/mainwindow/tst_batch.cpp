@@ -758,7 +758,9 @@ private slots:
         w.ui.actionPacket->trigger();
         QCOMPARE(seen(), (QStringList{"warning:Processing Error", "information:Task Failed"}));
         QVERIFY2(boxes->records[0].text.contains(message), qPrintable(boxes->records[0].text));
-        QCOMPARE(boxes->records[1].text, QStringLiteral("Processing failed\nRun 2 of 2 failed."));
+        QVERIFY2(boxes->records[1].text.startsWith("Processing failed\nRun 2 of 2 failed.\n") &&
+                     boxes->records[1].text.contains(message),
+                 qPrintable(boxes->records[1].text));
         const QStringList log = messagesSince(before);
         QCOMPARE(log.last(), QStringLiteral("The batch 001 failed in run 2 of 2"));
         QCOMPARE(w.tabSessions.count(0), std::size_t(0));

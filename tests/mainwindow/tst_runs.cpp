@@ -679,6 +679,7 @@ private slots:
         QVERIFY2(passed, qPrintable(why));
         QCOMPARE(seen(), QStringList{"information:Task Complete"});
         QCOMPARE(readFile(sessionPath + "/001/k.txt"), std::string("3\n"));
+    }
 
     // A coded error while the data files are written fails the run: the
     // message's box, then the failure's; the log closes the run; no processor.
@@ -700,7 +701,8 @@ private slots:
         w->onCalculate(false);
         QCOMPARE(seen(), (QStringList{"warning:Processing Error", "warning:Task Failed"}));
         QVERIFY2(boxes->records[0].text.contains(message), qPrintable(boxes->records[0].text));
-        QCOMPARE(boxes->records[1].text, QStringLiteral("Processing failed"));
+        QVERIFY2(boxes->records[1].text.startsWith("Processing failed\n") && boxes->records[1].text.contains(message),
+                 qPrintable(boxes->records[1].text));
         const QStringList log = messagesSince(before);
         // The run's start, its error, its end.
         const int start = log.indexOf("Processing started with handler example");

@@ -469,7 +469,9 @@ TEST_F(ProcessTest, ExpansionErrorsEndTheRunCleanly)
         EXPECT_FALSE(state.Process("recorder", file));
         ASSERT_EQ(boxes.titles(), (std::vector<std::string>{"Processing Error", "Task Failed"}));
         EXPECT_NE(boxes.texts()[0].find(c.message), std::string::npos) << boxes.texts()[0];
-        EXPECT_EQ(boxes.texts()[1], "Processing failed");
+        // The failure's box names why, as the message's box does.
+        EXPECT_EQ(boxes.texts()[1].rfind("Processing failed\n", 0), 0u) << boxes.texts()[1];
+        EXPECT_NE(boxes.texts()[1].find(c.message), std::string::npos) << boxes.texts()[1];
         const std::vector<std::string> added = testenv::newMessages(messages);
         ASSERT_EQ(added.size(), 3u);
         EXPECT_NE(added[0].find("Processing started with handler recorder"), std::string::npos) << added[0];
