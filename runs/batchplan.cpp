@@ -226,6 +226,18 @@ bool readBatchPlan(const std::vector<std::string>& listLines, const std::vector<
             *trace << "\n";
         }
     }
+    // A value its macro refuses: the plan is refused, naming the line, the
+    // macro and the value (copied first: refusing clears the plan).
+    const auto refuseValue = [&](const std::string& name, const std::string& v, const std::string& type,
+                                 bool noChoice) {
+        const std::string line = *sources.at(name), value = v, macro = name;
+        refuse(line);
+        plan.badName = macro;
+        plan.badValue = value;
+        plan.badType = type;
+        plan.noChoice = noChoice;
+        return false;
+    };
     // An int takes whole numbers only, by the rule its own blocks follow,
     // and each is kept as the whole number it is (a loop's 2.000000 as 2):
     // the processor's arguments and the session files get what its data
@@ -237,14 +249,8 @@ bool readBatchPlan(const std::vector<std::string>& listLines, const std::vector<
         if (!store.hasMacroValue(name) || (type != "int" && type != "real"))
             continue;
         for (std::string& v : values) {
-            if (!MacroValueText(type, v, v)) {
-                const std::string line = *sources.at(name), value = v, macro = name;
-                refuse(line);
-                plan.badName = macro;
-                plan.badValue = value;
-                plan.badType = type;
-                return false;
-            }
+            if (!MacroValueText(type, v, v))
+                return refuseValue(name, v, type, false);
         }
     }
     // An enum takes its choices only: any other value would leave its
@@ -255,14 +261,8 @@ bool readBatchPlan(const std::vector<std::string>& listLines, const std::vector<
             continue;
         for (std::string& v : values) {
             const int k = choiceOf(store, name, *e, v);
-            if (k < 0) {
-                const std::string line = *sources.at(name), value = v, macro = name;
-                refuse(line);
-                plan.badName = macro;
-                plan.badValue = value;
-                plan.noChoice = true;
-                return false;
-            }
+            if (k < 0)
+                return refuseValue(name, v, std::string(), true);
             v = e->values[static_cast<std::size_t>(k)];
         }
     }
