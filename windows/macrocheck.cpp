@@ -165,10 +165,11 @@ void MacroWindow::onCellChange(int row, int column)
     ui->plainTextEdit->setPlainText(QString::fromStdString(proof));
     ui->plainTextEdit_2->setPlainText(QString::fromStdString(info));
     trace.line("accepted " + stored);
-    if (mathNames_.empty())
+    if (!hasMath_)
         return;
     // The math rows follow at once with what a run or a copy would take;
-    // a value the math refuses is said here, and the copy refuses it.
+    // a value the math refuses is said here, and the copy refuses it, also
+    // for a math macro that has no row.
     std::string shared, why;
     bool refused = false;
     if (workOutMath(shared, why, refused) && !refused) {

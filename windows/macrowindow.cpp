@@ -189,9 +189,11 @@ MacroWindow::MacroWindow(int file, std::string mode_, std::string fileText_, boo
     rowComments_ = rowComments;
     for (const auto& e : store().enums)
         enumNames_.push_back(e.first);
-    for (const std::string& name : mathMacroNames(fileIndex))
+    for (const std::string& name : mathMacroNames(fileIndex)) {
+        hasMath_ = true;
         if (std::find(names_.begin(), names_.end(), name) != names_.end())
             mathNames_.insert(name);
+    }
 
     table = new QTableWidget(static_cast<int>(names_.size() + enumNames_.size()), 3, this);
     table->setObjectName("table");

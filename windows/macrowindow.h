@@ -118,6 +118,8 @@ private:
     std::vector<std::string> enumNames_;
     // The rows a math line sets: shown, not edited.
     std::set<std::string> mathNames_;
+    // The file has math lines: each edit works them out.
+    bool hasMath_ = false;
     bool settingCell_ = false;
     bool columnFromFile_[3] = {false, false, false};
 };

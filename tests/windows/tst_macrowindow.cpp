@@ -892,6 +892,25 @@ private slots:
             QCOMPARE(QString::fromStdString(testenv::readAll(out)), written + "\n\n");
     }
 
+    // An int that only a math line sets has no row, yet a value whose math
+    // result it refuses is said at once and refused by a copy.
+    void mathOnlyIntRefusesAtOnce()
+    {
+        const int file = open("plain.txt", "@@orvell type=mono ext=txt\n@@mtype\nnx int\n"
+                                           "@@edit\nlength 1000\nelsize 50\n"
+                                           "@@math\nnx = length/elsize\n@@end\nelements {nx} size {elsize}\n");
+        MacroWindow w(file, "Orvell", TextUnBlock(file), true);
+        QCOMPARE(w.table->item(1, 0)->text(), QStringLiteral("elsize"));
+        w.table->item(1, 1)->setText("30");
+        QVERIFY2(w.ui->plainTextEdit->toPlainText().contains("33.333333333333336"),
+                 qPrintable(w.ui->plainTextEdit->toPlainText()));
+        QVERIFY(!w.onStartTextButton());
+        QVERIFY(!orv::fileExists(dir->file("plain-clon.txt")));
+        QCOMPARE(boxes.seen.size(), 1);
+        QVERIFY2(boxes.seen[0].startsWith("Processing Error: ") && boxes.seen[0].contains("33.333333333333336"),
+                 qPrintable(boxes.seen[0]));
+    }
+
     void closedTabRefuses()
     {
         const int file = open("beam.txt", kBeam);
