@@ -151,42 +151,6 @@ void LogIntRefusal(const std::string& name, const std::string& value)
     LogMessage(macroNumber(value, unused) ? "ME005" : "ME002", name, value);
 }
 
-namespace {
-
-// A decimal text that Python and a JSON5 reader both take as written: an
-// optional sign, digits with an optional point (no leading zero before
-// further integer digits), an optional exponent.
-bool plainDecimal(const std::string& t)
-{
-    std::size_t i = t.size() && (t[0] == '+' || t[0] == '-') ? 1 : 0;
-    const std::size_t intFrom = i;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9')
-        ++i;
-    std::size_t digits = i - intFrom;
-    if (digits > 1 && t[intFrom] == '0')
-        return false;
-    if (i < t.size() && t[i] == '.') {
-        const std::size_t fracFrom = ++i;
-        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
-            ++i;
-        digits += i - fracFrom;
-    }
-    if (digits == 0)
-        return false;
-    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-        if (++i < t.size() && (t[i] == '+' || t[i] == '-'))
-            ++i;
-        const std::size_t expFrom = i;
-        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
-            ++i;
-        if (i == expFrom)
-            return false;
-    }
-    return i == t.size();
-}
-
-} // namespace
-
 bool MacroValueText(const std::string& type, const std::string& text, std::string& out)
 {
     if (type == "int") {
@@ -205,7 +169,8 @@ bool MacroValueText(const std::string& type, const std::string& text, std::strin
         return false;
     const std::size_t from = text.find_first_not_of(" \t\n\v\f\r");
     const std::string written = text.substr(from);
-    out = plainDecimal(written) ? written : orv::formatShortest(x);
+    // As written where Python and a JSON5 reader both take it so.
+    out = orv::plainDecimalText(written, false) ? written : orv::formatShortest(x);
     return true;
 }
 

@@ -124,6 +124,35 @@ std::string formatInt(long long value)
     return std::string(buf, r.ptr);
 }
 
+bool plainDecimalText(std::string_view t, bool leadingZeros)
+{
+    std::size_t i = !t.empty() && (t[0] == '+' || t[0] == '-') ? 1 : 0;
+    const std::size_t intFrom = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+        ++i;
+    std::size_t digits = i - intFrom;
+    if (!leadingZeros && digits > 1 && t[intFrom] == '0')
+        return false;
+    if (i < t.size() && t[i] == '.') {
+        const std::size_t fracFrom = ++i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+            ++i;
+        digits += i - fracFrom;
+    }
+    if (digits == 0)
+        return false;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        if (++i < t.size() && (t[i] == '+' || t[i] == '-'))
+            ++i;
+        const std::size_t expFrom = i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+            ++i;
+        if (i == expFrom)
+            return false;
+    }
+    return i == t.size();
+}
+
 bool parseExactDecimal(std::string_view text, ExactDecimal& value)
 {
     // Well below the 38 digits of the type: room for a step's multiples.

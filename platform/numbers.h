@@ -29,6 +29,11 @@ std::string formatShortest(double value);
 std::string formatSignificant(double value);
 std::string formatInt(long long value);
 
+// A plain decimal text: an optional sign, digits with an optional point,
+// an optional exponent. Without leadingZeros a 0 before further integer
+// digits (007) is refused: Python reads no such literal.
+bool plainDecimalText(std::string_view text, bool leadingZeros);
+
 // A decimal number held exactly: digits x 10^-scale. Loop values are worked
 // out in it, so 1.0000001 + 0.0000001 is 1.0000002 and 0.1 + 0.2 is 0.3.
 struct ExactDecimal {

@@ -3,13 +3,11 @@
 
 #include "core/logger.h"
 #include "macro/Macros.h"
-#include "macro/expand.h"
 #include "macro/filetable.h"
 #include "macro/macroglobals.h"
 #include "macro/macroreg.h"
 #include "platform/numbers.h"
 #include "platform/trace.h"
-#include "runs/sessionresult.h"
 
 #include <cmath>
 

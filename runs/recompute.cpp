@@ -18,35 +18,6 @@
 
 namespace {
 
-// A number as Python reads it: such a value is written unquoted.
-bool pythonNumber(const std::string& v)
-{
-    std::size_t i = 0;
-    if (i < v.size() && (v[i] == '+' || v[i] == '-'))
-        ++i;
-    std::size_t digits = 0;
-    while (i < v.size() && v[i] >= '0' && v[i] <= '9')
-        ++i, ++digits;
-    if (i < v.size() && v[i] == '.') {
-        ++i;
-        while (i < v.size() && v[i] >= '0' && v[i] <= '9')
-            ++i, ++digits;
-    }
-    if (digits == 0)
-        return false;
-    if (i < v.size() && (v[i] == 'e' || v[i] == 'E')) {
-        ++i;
-        if (i < v.size() && (v[i] == '+' || v[i] == '-'))
-            ++i;
-        const std::size_t start = i;
-        while (i < v.size() && v[i] >= '0' && v[i] <= '9')
-            ++i;
-        if (i == start)
-            return false;
-    }
-    return i == v.size();
-}
-
 // The text a macro is bound to in Python, the form a single run gives for
 // its value: an edit-block number as written (2000 stays an int, 2.5e3 a
 // float), unless the plan sets it; a loop value as its shortest exact text
@@ -70,7 +41,7 @@ std::string pythonValue(Macros& store, const std::string& name, const BatchVars&
     if (forms.loops.count(name) && batchVars.count(name) && orv::parseDouble(value, x) && std::isfinite(x))
         return orv::formatShortest(x);
     // A value that is no number stays a text rather than becoming code.
-    return pythonNumber(value) ? value : orv::PyLiteral(value);
+    return orv::plainDecimalText(value, true) ? value : orv::PyLiteral(value);
 }
 
 std::string assignment(Macros& store, const std::string& name, const BatchVars& batchVars,
