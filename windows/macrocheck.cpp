@@ -26,6 +26,10 @@ namespace {
 
 const char* kNoProof = "There is no edit_proof script in model";
 const char* kNoInfo = "There is no edit_info script in model";
+const char* kNoScripts = "the check scripts cannot be written";
+
+// Why working the math out failed: Python's text, else the scripts'.
+std::string mathError(const std::string& error) { return error.empty() ? kNoScripts : error; }
 
 std::string scriptsPath(const std::string& name) { return orv::joinPath(generatedScriptsFolder(), name); }
 
@@ -176,11 +180,9 @@ void MacroWindow::onCellChange(int row, int column)
         showMathValues();
         return;
     }
-    if (refused || why.empty())
-        why = refused ? GetLastMessage() : std::string("the check scripts cannot be written");
+    why = refused ? GetLastMessage() : mathError(why);
     trace.line("math refused " + why);
-    showMathValues(why);
-    ui->plainTextEdit->setPlainText(QString::fromStdString(why));
+    showMathRefusal(why);
 }
 
 bool MacroWindow::workOutMath(std::string& shared, std::string& error, bool& refused, orv::TraceWriter* trace)
@@ -234,6 +236,12 @@ bool MacroWindow::workOutMath(std::string& shared, std::string& error, bool& ref
     return true;
 }
 
+void MacroWindow::showMathRefusal(const std::string& why)
+{
+    showMathValues(why);
+    ui->plainTextEdit->setPlainText(QString::fromStdString(why));
+}
+
 void MacroWindow::showMathValues(const std::string& why)
 {
     for (std::size_t i = 0; i < names_.size(); ++i) {
@@ -285,14 +293,12 @@ bool MacroWindow::onCheckButton()
     bool refused = false;
     const std::size_t before = messageList->size();
     if (!workOutMath(shared, error, refused, &trace)) {
-        showMathValues(error.empty() ? std::string("the check scripts cannot be written") : error);
-        return fail("PE005", "Text Error", error.empty() ? std::string("the check scripts cannot be written") : error);
+        showMathValues(mathError(error));
+        return fail("PE005", "Text Error", mathError(error));
     }
     if (refused) {
         // As a run refuses it: its message, in the box a run shows.
-        const std::string why = GetLastMessage();
-        showMathValues(why);
-        ui->plainTextEdit->setPlainText(QString::fromStdString(why));
+        showMathRefusal(GetLastMessage());
         ui->plainTextEdit_2->clear();
         nothingLogged(before);
         return false;
@@ -300,7 +306,7 @@ bool MacroWindow::onCheckButton()
     showMathValues();
     edit += shared;
     if (!orv::writeFileAtomic(scriptsPath("edit_script.py"), edit))
-        return fail("PE005", "Text Error", "the check scripts cannot be written");
+        return fail("PE005", "Text Error", kNoScripts);
     if (!RunScriptModuleReport("edit_script", error)) {
         pyErrorText += error;
         return fail("PE008", "Text Error", pyErrorText);

@@ -106,6 +106,8 @@ private:
     // The rows a math line sets show the store's values; none while the math
     // refused a value (why: the message, in their tool tips).
     void showMathValues(const std::string& why = std::string());
+    // A value the math refuses: the math rows empty, why in the proof pane.
+    void showMathRefusal(const std::string& why);
     // A step that logged messages since before fails as a run fails: the
     // last one in a "Processing Error" box. True when none was logged.
     bool nothingLogged(std::size_t before);
