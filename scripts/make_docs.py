@@ -22,6 +22,27 @@ def example(path, opener, count):
     raise SystemExit(f"make_docs: {path} holds no line {opener!r}")
 
 
+def readme_block(lead):
+    """The indented block of README.md that follows the line ending with
+    lead, as a code example: the guide shows the README's worked example as
+    it stands there."""
+    with open(os.path.join(HERE, "..", "README.md"), encoding="utf-8") as f:
+        lines = f.read().splitlines()
+    for i, line in enumerate(lines):
+        if line.endswith(lead):
+            block = []
+            for held in lines[i + 1:]:
+                if held.strip() and not held.startswith("    "):
+                    break
+                block.append(held[4:])
+            while block and not block[0].strip():
+                block.pop(0)
+            while block and not block[-1].strip():
+                block.pop()
+            return ("code", block)
+    raise SystemExit(f"make_docs: README.md holds no line ending with {lead!r}")
+
+
 # ---------------------------------------------------------------- the guide
 
 GUIDE = [
@@ -102,8 +123,10 @@ GUIDE = [
      "axis. A result property is named with its group: CalculiX.tipDisplacement."),
     example("Sample/cantilever.orv", "@@chart", 2),
     ("block", "@@proc default=1",
-     "The processors of the file: number, name and comment per line; default names the one "
-     "Single Calculation uses without asking."),
+     "The processors of the file, one per line: a number, the processor's sName and, the rest of the "
+     "line, a comment. The number is not read: default=2 makes the second line the default, whatever "
+     "numbers the lines carry (without default, the first line), and Single and Packet Calculation "
+     "run it without asking. See Writing a processor."),
     example("Sample/cantilever.orv", "@@proc", 1),
     ("block", "@@batch, @@list, @@loop",
      "The plan of Packet Calculation, which needs the @@batch line. A list line names a macro and its "
@@ -145,7 +168,8 @@ GUIDE = [
     ("item", "File", "New File, Open File, Example, Last File, Recent Files, Save, Save As, Settings, Exit."),
     ("item", "Duplication",
      "Duplicate... and Clone ... open the macro editor; Duplicate and Clone write a copy with the "
-     "values in force; Show opens the last copy."),
+     "values in force; Show opens the last copy. All four first save the file with the text its tab "
+     "shows (a new tab asks for a name, and without one nothing is copied)."),
     ("item", "Calculation",
      "Single Calculation runs the file once; Packet Calculation runs its batch plan; Optimum is "
      "not there (disabled). While a run goes on, Reload, Clone and Duplicate of its file are refused "
@@ -155,6 +179,94 @@ GUIDE = [
     ("item", "Highlight", "Static and Dynamic switch the editor's two colouring passes."),
     ("item", "Help",
      "Processors Info, Viewers Info, Documentation, API, Round, Highlight check, About Program."),
+
+    ("h", "Writing a processor"),
+    ("p", "A processor of your own takes an entry in the user configuration, the program itself in "
+          "processors/static of the program folder, and a line in the @@proc block of each Orvell file "
+          "that uses it. The example at the end of this part, a bar under an axial load, runs as it stands."),
+    ("p", "The entry: each object of the section Processors of configs/UsrConfig.json in the program "
+          "folder registers one processor. The file is read once, when Orvell starts. The object's own "
+          "name is not used; a text key that is missing reads as default, a number as 1."),
+    ("item", "sName",
+     "the processor's name, which @@proc lines, the chooser, Help > Processors Info and the log use."),
+    ("item", "sFileDef",
+     "the kind of file it serves: the chooser lists the processors whose sFileDef is the file's ext "
+     "(txt for a file without a header line). A @@proc default runs whatever its sFileDef."),
+    ("item", "sCalcFileName",
+     "the program's file name in processors/static (a dynamic processor's template in "
+     "processors/dynamic), without a folder."),
+    ("item", "sCalcFileType",
+     "S: a static program, run as it is; any other text (D), or none: a dynamic template, expanded "
+     "with the file's macros for each run, written into the session folder as DynProcessor.bat and "
+     "run with /bin/sh."),
+    ("item", "sPacketFileName",
+     "the packet program, run once after a batch's runs, from the same folder and of the kind "
+     "sCalcFileType gives; NONE, a missing key or a name shorter than three characters: none."),
+    ("item", "sPacketFileType", "shown by Help > Processors Info, used nowhere else."),
+    ("item", "iMinFiles, iMaxFiles",
+     "shown by Help > Processors Info; no run checks the data files against them. iMaxFiles also "
+     "says how many extension keys are read (at most 100)."),
+    ("item", "sFile1Ext, sFile2Ext, ...",
+     "the extensions of the data files, one key per file up to iMaxFiles; shown by Help > "
+     "Processors Info only."),
+    ("item", "sCommentary", "the text beside the name in Help > Processors Info."),
+    ("item", "iNum",
+     "read and kept, used nowhere: it need not match anything, the number of a @@proc line "
+     "included, and two processors may share it."),
+    ("p", "The program: a file in processors/static. One whose name ends in .sh (or .bat) is run by "
+          "/bin/sh; any other is started itself, so it must be an executable file: a #! line that "
+          "names its interpreter (#!/usr/bin/env python3) and the run bit (chmod +x bar.py). Without "
+          "the run bit the run fails with \"Error while running the handler command\", and the box adds "
+          "\"cannot start .../processors/static/bar.py: Permission denied\"."),
+    ("p", "How it is called: with the session folder (an absolute path, .../sessions/001; in a batch the "
+          "run's folder, .../sessions/002/01), the data files in number order (absolute paths, NULL where "
+          "a number has no datafile block; @@datafile_1 ext=txt of bar.orv is bar-01.txt), -param, then "
+          "the values of the file's @@param block, one argument each, with no shell between and standard "
+          "input from /dev/null. Its working folder is the one Orvell was started in. What it prints "
+          "goes to processor-001.txt in the launch's log folder (processor-002-01.txt for run 1 of batch "
+          "002); a failed run's box names its last line on standard error. It writes _property.txt into "
+          "the session folder (under another name first, then renamed) and exits 0; files it leaves in "
+          "_REPORT there are listed by Results > Reports."),
+    ("p", "The result file _property.txt is one braced document (json.dump of a Python dictionary writes "
+          "one). Each top-level section is a group. A group's Properties hold one section per property, "
+          "named as the property (Bar.stretch in a @@chart line), each with vartype (real, int, str or "
+          "ramp), value (a number for real and int; a text as written, up to its closing double quote), "
+          "tolerance (an absolute accuracy that rounds the value shown: 0.47619047619047616 with 1e-06 "
+          "shows as 0.476190) and, if wanted, comment, a section of texts per language (en, ru) that the "
+          "Property Info box of the property's name shows. A real or int without a number as its value "
+          "or tolerance fails the run with \"Error while reading the result file ...\". A ramp section "
+          "(vartype ramp) holds value1 and value2, lists of numbers of one length, quantity2, a text, "
+          "and err1 and err2 (read, not drawn): Property Graph draws value1 over value2. A group's "
+          "Quantities hold one section per quantity with symbol, uname, usymbol and a section name of "
+          "texts per language: read and kept, shown by no window. A section without Properties, such as "
+          "Results, is a group with nothing to show. A whole result file:"),
+    readme_block("group `Mesh`, `elements` 1:"),
+    ("p", "The example: bar.orv gives the processor the bar's length, cross-section and modulus in its "
+          "data file and the load as its -param value; the processor works out the stretch FL/(EA) and "
+          "the stress F/A. The entry, added to the section Processors of configs/UsrConfig.json:"),
+    readme_block("The entry, added to the section `Processors` of `configs/UsrConfig.json`:"),
+    ("p", "The processor, processors/static/bar.py, made executable with chmod +x bar.py:"),
+    readme_block("`chmod +x bar.py`:"),
+    ("p", "The Orvell file, bar.orv:"),
+    readme_block("The Orvell file, `bar.orv`:"),
+    ("p", "Single Calculation runs it in sessions/001 with the arguments .../sessions/001, "
+          ".../sessions/001/bar-01.txt, -param and 10000, and shows in the group Bar the stretch 0.476190 "
+          "beside its reference 0.4762 and the stress 100.00. Packet Calculation runs the loads 5000, "
+          "10000 and 15000: the stretches 0.238095, 0.476190 and 0.714286."),
+
+    ("h", "Writing a packet program"),
+    ("p", "After a batch's runs the packet program (sPacketFileName) runs once, with the batch's folder "
+          "(.../sessions/002, which holds a folder per run, 01, 02 ..., each with its _property.txt), the "
+          "first run's data files (.../sessions/002/01/bar-01.txt), -param and the first run's values of "
+          "the @@param block (5000). It prints into processor-002.txt of the launch's log folder and "
+          "writes _property.txt into the batch's folder by the same rules. Its values fill column 0 of the "
+          "property viewer, in the row of the property of the same group and name that the runs gave. One "
+          "that exits with another status than 0 after writing its result fails the batch. One that "
+          "leaves no _property.txt adds nothing: the batch ends \"Task Complete\" and the log says \"The "
+          "result file _property.txt was not found\"."),
+    ("p", "The example's packet program, processors/static/bar_packet.py, reports the largest stretch of "
+          "the batch; with it the batch above shows 0.714286 in column 0 of stretch:"),
+    readme_block("executable too, reports the largest stretch of the batch:"),
 
     ("h", "Settings"),
     ("p", "File > Settings sets the language, the text and window font sizes (0 to 99 pixels, 0 for the "
@@ -282,6 +394,11 @@ def layout(items):
             out.append(("F3", 10, 0, item[1], 6))
             for line in wrap(item[2], 88):
                 out.append(("F1", 10, 18, line, 0))
+        elif kind == "code":
+            for line in item[1]:
+                if len(line) > 80:
+                    raise SystemExit(f"make_docs: example line too long: {line}")
+                out.append(("F3", 8, 18, line, 0))
         elif kind == "from":
             out.append(("F1", 9, 18, f"From {item[1]}:", 3))
             for line in item[2]:

@@ -187,5 +187,68 @@ enum_text = " ".join(item[2] for item in make_docs.GUIDE if item[0] == "block" a
 if "without one it is a str when any value is no number" not in enum_text:
     fail("the guide's @@enum does not say what type an enum without a type line has")
 
+# Writing a processor: every key the processor registry reads is named in
+# the README's table of keys, among the guide's keys and in the worked
+# example's entry, and the table names no other key. (tests/runs runs the
+# worked example as the README gives it.)
+registry = (root / "runs/registry.cpp").read_text(encoding="utf-8")
+reader = registry[registry.index("RunState::InitializeProcessors"):registry.index("RunState::InitializeViewers")]
+keys = set(re.findall(r'param(?:Int)?\(s, L"(\w+)"\)', reader))
+if 'L"sFile" + std::to_wstring(j) + L"Ext"' in reader:
+    keys.add("sFile1Ext")
+if len(keys) < 11:
+    fail(f"the processor registry reads only the keys {sorted(keys)}")
+full = (root / "README.md").read_text(encoding="utf-8")
+start, end = full.find("### Writing a processor\n"), full.find("### Writing a packet program\n")
+section = full[start:end] if 0 <= start < end else ""
+if not section:
+    fail("the README has no sections Writing a processor and Writing a packet program")
+tabled = set()
+for row in re.findall(r"^\| `.*$", section, re.M):
+    tabled |= set(re.findall(r"`(\w+)`", row.split("|")[1]))
+if keys - tabled:
+    fail(f"the README's table of processor keys does not name {sorted(keys - tabled)}")
+if tabled - keys - {"sFile2Ext"}:
+    fail(f"the README's table names keys the registry never reads: {sorted(tabled - keys - {'sFile2Ext'})}")
+entry = re.search(r"The entry, added to the section `Processors` of `configs/UsrConfig.json`:\n\n((?:    .*\n)+)", full)
+if not entry or set(re.findall(r"^ +(\w+) : [^{]", entry.group(1), re.M)) != keys:
+    fail(f"the worked example's entry does not give every key the registry reads: {sorted(keys)}")
+after = make_docs.GUIDE[make_docs.GUIDE.index(("h", "Writing a processor")):] \
+    if ("h", "Writing a processor") in make_docs.GUIDE else []
+guide_keys = set()
+for item in after:
+    if item[0] == "item":
+        guide_keys |= set(item[1].replace(",", " ").split())
+if keys - guide_keys:
+    fail(f"the guide's Writing a processor does not name the keys {sorted(keys - guide_keys)}")
+# What the documents call shown by Help > Processors Info only stays so.
+used = {}
+for d in ("app", "core", "macro", "runs", "windows", "mainwindow"):
+    for f in (root / d).glob("*.[ch]*"):
+        for field in ("packetFileType", "minFiles", "maxFiles"):
+            if re.search(r"\b" + field + r"\b", f.read_text(encoding="utf-8")):
+                used.setdefault(field, set()).add(f"{d}/{f.name}")
+for field, files in sorted(used.items()):
+    if files - {"runs/procinfo.h", "runs/registry.cpp", "mainwindow/orvell_viewers.cpp"}:
+        fail(f"ProcInfo's {field} is used in {sorted(files)}: the documents say only Processors Info shows it")
+# The worked example stands in the guide as in the README, its programs among it.
+code = [t for f, s, x, t in guide if (f, s) == ("F3", 8)]
+if code.count("#!/usr/bin/env python3") != 2 or "@@proc default=1" not in code:
+    fail("the guide does not show the worked example's processor, packet program and Orvell file")
+guide_text = " ".join(t for _, _, _, t in guide)
+# Behaviours the documents must state where they once said otherwise or nothing.
+STATED = [
+    ("README.md", full, "Before it opens, the file is saved"),
+    ("README.md", full, "A packet program that leaves no\n`_property.txt` adds nothing to the record"),
+    ("README.md", section, "must be an executable file"),
+    ("the guide", guide_text, "All four first save the file"),
+    ("the guide", guide_text, "must be an executable file"),
+]
+for where, held, words in STATED:
+    if words not in held:
+        fail(f"{where} does not say {words!r}")
+if "leaves the file as it is" in full:
+    fail("the README says a duplicate leaves the file as it is, though Duplicate saves it first")
+
 print(f"{len(guide)} lines, {examples} examples, {len(named)} blocks, {codes_named} message codes checked")
 sys.exit(1 if failed else 0)

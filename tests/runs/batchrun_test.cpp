@@ -22,6 +22,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -1073,6 +1075,147 @@ TEST_F(BatchRun, SmallLoopValuesKeepTheirValue)
         const std::string session = readAll(folder + "/_session.txt");
         EXPECT_TRUE(contains(session, "density : {\n\t\t\t\tvalue : " + std::string(texts[i]) + ",")) << session;
     }
+}
+
+// The indented block of README.md that follows the line ending with lead,
+// without its indent: what a reader copies.
+std::string readmeBlock(const std::string& readme, const std::string& lead)
+{
+    std::istringstream in(readme);
+    std::string line, block;
+    bool found = false;
+    while (std::getline(in, line)) {
+        if (!found) {
+            found = line.size() >= lead.size() && line.compare(line.size() - lead.size(), lead.size(), lead) == 0;
+            continue;
+        }
+        if (!line.empty() && line.rfind("    ", 0) != 0)
+            break;
+        if (block.empty() && line.empty())
+            continue;
+        block += (line.size() > 4 ? line.substr(4) : std::string()) + "\n";
+    }
+    while (block.size() > 1 && block.compare(block.size() - 2, 2, "\n\n") == 0)
+        block.pop_back();
+    return block;
+}
+
+// The README's worked example as a newcomer copies it: the entry read by the
+// registry, the processor and the packet program run through a single run
+// and a batch, each figure the README quotes; a packet program that leaves
+// no result, or disowns the one it left; and the README's whole result file.
+TEST_F(BatchRun, TheReadmesProcessorAndPacketProgramRunAsItSays)
+{
+    using Values = std::vector<std::string>;
+    const std::string readme = readAll(std::string(ORV_SOURCE_ROOT) + "/README.md");
+    const auto block = [&readme](const std::string& lead) {
+        const std::string text = readmeBlock(readme, lead);
+        EXPECT_FALSE(text.empty()) << "README.md has no example after: " << lead;
+        return text;
+    };
+    const auto quoted = [&readme](const std::string& figure) {
+        EXPECT_TRUE(contains(readme, figure)) << "README.md does not quote " << figure;
+        return figure;
+    };
+    const auto box = [this] { return boxes.texts().empty() ? std::string() : boxes.texts().back(); };
+
+    // The entry, read from the user configuration as at start.
+    const std::string config = program + "/configs/UsrConfig.json";
+    writeAll(config, "{\n\tProcessors : {\n" +
+                         block("The entry, added to the section `Processors` of `configs/UsrConfig.json`:") +
+                         "\t},\n}\n");
+    state.processors.clear();
+    state.InitializeProcessors();
+    fs::remove(config);
+    ASSERT_EQ(state.processors.count("bar"), 1u);
+    const ProcInfo& bar = state.processors.at("bar");
+    EXPECT_EQ(bar.fileDef, "txt");
+    EXPECT_EQ(bar.calcFileName, "bar.py");
+    EXPECT_EQ(bar.calcFileType, "S");
+    EXPECT_EQ(bar.packetFileName, "bar_packet.py");
+
+    // The programs, executable as the README says they must be.
+    const std::string statics = program + "/processors/static/";
+    const auto lay = [&statics](const std::string& name, const std::string& text) {
+        writeAll(statics + name, text);
+        ASSERT_EQ(chmod((statics + name).c_str(), 0755), 0);
+    };
+    lay("bar.py", block("`chmod +x bar.py`:"));
+    lay("bar_packet.py", block("executable too, reports the largest stretch of the batch:"));
+    const std::string orv = block("The Orvell file, `bar.orv`:");
+
+    // A single run: the default of its @@proc line, the data file shown.
+    const int single = openRunFile(program, "bar.orv", orv, false);
+    EXPECT_EQ(defaultProc, "bar");
+    ASSERT_TRUE(state.Process("bar", single)) << box();
+    EXPECT_EQ(boxes.titles(), Values{"Task Complete"});
+    // One more line end closes a data file.
+    EXPECT_EQ(readAll(sessionPath + "/001/bar-01.txt"), block("its data file `bar-01.txt` holds") + "\n");
+    const SessionResult& one = state.tabSessions[single].back();
+    EXPECT_EQ(values(one, "stretch"), Values{quoted("0.476190")});
+    EXPECT_EQ(values(one, "stress"), Values{quoted("100.00")});
+    EXPECT_TRUE(contains(readAll(sessionPath + "/001/ref.txt"), "value : " + quoted("0.4762") + ","));
+
+    // The batch over three loads; the packet program's largest stretch.
+    boxes.boxes.clear();
+    const int batch = open("bar.orv", orv);
+    ASSERT_TRUE(state.PacketProcess("bar", batch)) << box();
+    EXPECT_EQ(boxes.titles(), Values{"Task Complete"});
+    const SessionResult& r = state.tabSessions[batch].back();
+    EXPECT_EQ(r.sessionFolder, sessionPath + "/002");
+    EXPECT_EQ(values(r, "stretch"), (Values{quoted("0.238095"), quoted("0.476190"), quoted("0.714286")}));
+    EXPECT_EQ(values(r, "stress"), (Values{quoted("50.00"), quoted("100.00"), quoted("150.00")}));
+    ASSERT_EQ(r.groupNames, Values{"Bar"});
+    ASSERT_EQ(r.groupValues.size(), 1u);
+    EXPECT_EQ(r.groupValues[0], (std::map<std::string, std::string>{{"stretch", quoted("0.714286")}}));
+
+    // A packet program that leaves no result adds nothing, and the batch
+    // completes; its arguments are the ones the README lists.
+    lay("bar_packet.py", "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$1/args.bin\"\nexit 3\n");
+    boxes.boxes.clear();
+    std::size_t before = messageList->size();
+    ASSERT_TRUE(state.PacketProcess("bar", batch)) << box();
+    EXPECT_EQ(boxes.titles(), Values{"Task Complete"});
+    const std::string args = readAll(sessionPath + "/003/args.bin");
+    EXPECT_EQ(args, sessionPath + "/003" + '\0' + sessionPath + "/003/01/bar-01.txt" + '\0' + "-param" + '\0' +
+                        quoted("5000") + '\0');
+    EXPECT_TRUE(state.tabSessions[batch].back().groupValues.empty());
+    const auto logged = [&before](const std::string& words) {
+        for (const std::string& m : testenv::newMessages(before))
+            if (contains(m, words))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(logged(quoted("The result file _property.txt was not found")));
+
+    // One that exits with another status after writing its result fails the batch.
+    lay("bar_packet.py", "#!/bin/sh\necho '{ }' > \"$1/_property.txt\"\nexit 1\n");
+    boxes.boxes.clear();
+    before = messageList->size();
+    EXPECT_FALSE(state.PacketProcess("bar", batch));
+    EXPECT_EQ(boxes.titles().back(), "Task Failed");
+    EXPECT_TRUE(logged("The handler bar failed : ")) << box();
+
+    // The README's whole result file, left by a run.
+    writeAll(statics + "record.txt", block("group `Mesh`, `elements` 1:"));
+    lay("record.sh", "#!/bin/sh\ncp \"$(dirname \"$0\")/record.txt\" \"$1/_property.txt\"\n");
+    state.processors["record"] = ProcInfo(5, "record", "txt", "record.sh", "NONE", "S", "S", 0, 1, {"txt"}, false, "");
+    boxes.boxes.clear();
+    const int file = openRunFile(program, "record.txt", "deck\n", false);
+    ASSERT_TRUE(state.Process("record", file)) << box();
+    const SessionResult& whole = state.tabSessions[file].back();
+    EXPECT_EQ(whole.groupNames, (Values{"Bar", "Mesh"}));
+    EXPECT_EQ(values(whole, "stretch"), Values{"0.476190"});
+    EXPECT_EQ(values(whole, "material"), Values{"steel"});
+    EXPECT_EQ(values(whole, "curve"), Values{"3 steps"});
+    EXPECT_EQ(values(whole, "elements"), Values{"1"});
+    const RampInfo ramp = whole.GetRamp("Bar", "curve", 0);
+    EXPECT_EQ(ramp.value2, (std::vector<double>{0, 5000, 10000}));
+    EXPECT_EQ(ramp.value1.size(), 3u);
+    EXPECT_EQ(ramp.quantity2, "load");
+    ASSERT_EQ(whole.quantities.count("Bar"), 1u);
+    EXPECT_EQ(whole.quantities.at("Bar").usymbol, "mm");
+    EXPECT_EQ(whole.quantities.at("Bar").name, "Elongation");
 }
 
 } // namespace
