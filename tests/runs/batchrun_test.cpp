@@ -1121,6 +1121,7 @@ TEST_F(BatchRun, TheReadmesProcessorAndPacketProgramRunAsItSays)
 
     // The entry, read from the user configuration as at start.
     const std::string config = program + "/configs/UsrConfig.json";
+    fs::create_directories(program + "/configs");
     writeAll(config, "{\n\tProcessors : {\n" +
                          block("The entry, added to the section `Processors` of `configs/UsrConfig.json`:") +
                          "\t},\n}\n");
