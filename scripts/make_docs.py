@@ -200,7 +200,7 @@ GUIDE = [
      "with the file's macros for each run, written into the session folder as DynProcessor.bat and "
      "run with /bin/sh."),
     ("item", "sPacketFileName",
-     "the packet program, run once after a batch's runs, from the same folder and of the kind "
+     "the packet program, run once after a batch's runs, found beside the program and of the kind "
      "sCalcFileType gives; NONE, a missing key or a name shorter than three characters: none."),
     ("item", "sPacketFileType", "shown by Help > Processors Info, used nowhere else."),
     ("item", "iMinFiles, iMaxFiles",
