@@ -91,10 +91,11 @@ struct Rounding {
 };
 
 // Above 2^53 a double no longer holds every whole number, and where the
-// rounding is finer than it holds, only the text's digits keep the value.
+// rounding is finer than it holds (or there is none), only the text's
+// digits keep the value.
 bool needsDigits(double x, const Rounding& r)
 {
-    return std::fabs(x) >= 9007199254740992.0 || (r.kept && !r.noError);
+    return std::fabs(x) >= 9007199254740992.0 || r.kept;
 }
 
 // The fixed-point text of a value text rounded as r says, from its digits.
