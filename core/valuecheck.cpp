@@ -87,7 +87,26 @@ struct Rounding {
     double value = 0.0;
     int places = 0;
     bool kept = false; // no rounding: no error, or one finer than the double holds
+    bool noError = false;
 };
+
+// Above 2^53 a double no longer holds every whole number, and where the
+// rounding is finer than it holds (or there is none), only the text's
+// digits keep the value.
+bool needsDigits(double x, const Rounding& r)
+{
+    return std::fabs(x) >= 9007199254740992.0 || r.kept;
+}
+
+// The fixed-point text of a value text rounded as r says, from its digits.
+bool roundedDigits(const std::string& value, const Rounding& r, std::string& out)
+{
+    const std::size_t from = value.find_first_not_of(" \t\n\v\f\r");
+    if (from == std::string::npos)
+        return false;
+    return orv::fixedDecimalText(std::string_view(value).substr(from), !r.noError, r.places,
+                                 r.places > 6 ? r.places : 6, out);
+}
 
 Rounding roundByError(double x, double absErr, double relErr)
 {
@@ -102,6 +121,7 @@ Rounding roundByError(double x, double absErr, double relErr)
     if (e == 0.0) {
         // No error: nothing to round the value to.
         r.kept = true;
+        r.noError = true;
     } else if (intPart == "0") {
         const std::size_t k = fracPart.find_first_not_of('0');
         // An error too small for "%f" rounds at its own first significant
@@ -235,7 +255,8 @@ std::string StrRound(std::string value, double absErr, double relErr, int digits
         s = charRound(value, digits, type);
     } else {
         const Rounding r = roundByError(x, absErr, relErr);
-        if (type != "int" || !roundWholeText(value, r.places, s))
+        if (type == "int" ? !roundWholeText(value, r.places, s)
+                          : !(needsDigits(x, r) && roundedDigits(value, r, s)))
             s = roundedText(r);
     }
     trace << "VALUE: " << value << "\n" << s << "\n";
@@ -258,14 +279,11 @@ std::string StrRound(std::string value, double absErr, double relErr, int digits
     return s;
 }
 
-std::string StrRound(double value, double absErr, double relErr, std::string type)
+namespace {
+
+// The decimals of a rounded text s as the error absErr shows them.
+std::string errorDecimals(std::string s, double absErr, const std::string& type, orv::TraceWriter& trace)
 {
-    AppendedTrace session(&RoundingStreams::strRound, "StrRound.txt");
-    orv::TraceWriter& trace = *session;
-    trace << "VALUE PRE: " << value << " " << absErr << " " << relErr << "\n";
-    const Rounding r = roundByError(value, absErr, relErr);
-    trace << "VALUE: " << value << "\n";
-    std::string s = roundedText(r);
     trace << s << "\n";
 
     const std::string absText = orv::formatF(absErr);
@@ -298,6 +316,33 @@ std::string StrRound(double value, double absErr, double relErr, std::string typ
     dropSignOfZero(s);
     trace << s << "\n";
     return s;
+}
+
+} // namespace
+
+std::string StrRound(double value, double absErr, double relErr, std::string type)
+{
+    AppendedTrace session(&RoundingStreams::strRound, "StrRound.txt");
+    orv::TraceWriter& trace = *session;
+    trace << "VALUE PRE: " << value << " " << absErr << " " << relErr << "\n";
+    const Rounding r = roundByError(value, absErr, relErr);
+    trace << "VALUE: " << value << "\n";
+    return errorDecimals(roundedText(r), absErr, type, trace);
+}
+
+std::string StrRoundText(const std::string& value, double absErr, double relErr, std::string type)
+{
+    std::size_t used = 0;
+    const double x = orv::parseDoublePrefix(value, &used);
+    AppendedTrace session(&RoundingStreams::strRound, "StrRound.txt");
+    orv::TraceWriter& trace = *session;
+    trace << "VALUE PRE: " << value << " " << absErr << " " << relErr << "\n";
+    const Rounding r = roundByError(x, absErr, relErr);
+    trace << "VALUE: " << value << "\n";
+    std::string s;
+    if (!(needsDigits(x, r) && roundedDigits(value, r, s)))
+        s = roundedText(r);
+    return errorDecimals(s, absErr, type, trace);
 }
 
 std::string charRound(std::string value, int digits, std::string type)

@@ -7,6 +7,10 @@ bool doubleCheck(std::string text);
 double CustomRound(double x, double absErr, double relErr);
 std::string StrRound(std::string value, double absErr, double relErr, int digits, std::string type);
 std::string StrRound(double value, double absErr, double relErr, std::string type);
+// StrRound of the number a text writes ("35273.36856800001", "9007199254740993",
+// "3e30"): where a double would not hold the digits the rounding keeps, they
+// come from the text itself.
+std::string StrRoundText(const std::string& value, double absErr, double relErr, std::string type);
 std::string charRound(std::string value, int digits, std::string type);
 
 // While one lives, StrRound, charRound and CustomRound append their traces

@@ -285,20 +285,22 @@ std::string GetLastMessage()
     return messageList->back();
 }
 
-std::string parserTextNormalize(const std::string& text, int file, bool withoutMarks, Macros* store)
+std::string parserTextNormalize(const std::string& text, int file, bool withoutMarks, Macros* store, BareWords bare)
 {
     std::string result;
-    parserTextNormalize(text, file, withoutMarks, store, result);
+    parserTextNormalize(text, file, withoutMarks, store, result, bare);
     return result;
 }
 
-void parserTextNormalize(const std::string& input, int file, bool withoutMarks, Macros* store, std::string& result)
+void parserTextNormalize(const std::string& input, int file, bool withoutMarks, Macros* store, std::string& result,
+                         BareWords bare)
 {
     if (&input == &result) {
         const std::string text = input;
-        parserTextNormalize(text, file, withoutMarks, store, result);
+        parserTextNormalize(text, file, withoutMarks, store, result, bare);
         return;
     }
+    const bool refLine = bare == BareWords::RefLine;
     result.clear();
     const std::size_t before = messageList->size();
     std::string unflagged;
@@ -440,7 +442,7 @@ void parserTextNormalize(const std::string& input, int file, bool withoutMarks, 
                     }
                     out.append(w, from);
                     replaced = true;
-                } else if (words && (traced || names.mayName(w))) {
+                } else if (words && !(refLine && i == 0) && (traced || names.mayName(w))) {
                     word.assign(w);
                     std::string value = ResolveMacroWord(word, file, words, traced ? &macroLog : &silent);
                     if (word.empty()) {
@@ -448,7 +450,10 @@ void parserTextNormalize(const std::string& input, int file, bool withoutMarks, 
                             trace << "Val " << value << "\n";
                         ++substitutions;
                         replaced = true;
-                        out += FormatMacroValue(*words, std::string(w), value);
+                        if (refLine)
+                            out += value;
+                        else
+                            out += FormatMacroValue(*words, std::string(w), value);
                     } else {
                         if (traced)
                             trace.line("Same");

@@ -6,15 +6,23 @@
 class Macros;
 namespace orv { class TraceWriter; }
 
+// How a bare macro word is written: Rounded as a data file gets it
+// (FormatMacroValue); RefLine for a ref line, whose first word is a
+// property's name and stays as written, and whose other words take the
+// macro's full value, which only the line's tolerance rounds.
+enum class BareWords { Rounded, RefLine };
+
 // The expanded text of text for file; empty when the directives failed.
 // store: where macro words are resolved (the file's own store when null).
 // text is read in place while expressions run: pass a copy of a label block's
 // line, which an expression's append_line may move.
-std::string parserTextNormalize(const std::string& text, int file, bool withoutMarks, Macros* store = nullptr);
+std::string parserTextNormalize(const std::string& text, int file, bool withoutMarks, Macros* store = nullptr,
+                                BareWords bare = BareWords::Rounded);
 // The same into result, whose memory is reused: a caller that expands again
 // and again (a batch, a large deck) keeps one buffer instead of taking fresh
 // memory each time. result may be text itself.
-void parserTextNormalize(const std::string& text, int file, bool withoutMarks, Macros* store, std::string& result);
+void parserTextNormalize(const std::string& text, int file, bool withoutMarks, Macros* store, std::string& result,
+                         BareWords bare = BareWords::Rounded);
 
 // Replaces one macro word: returns the value and empties word, or leaves
 // word unchanged (the result then means nothing).

@@ -650,7 +650,7 @@ bool ReadReferences(int file, orv::TraceWriter* trace)
         if (blankLine(ref))
             continue;
         t.line("REF LINE " + ref);
-        std::string r = parserTextNormalize(ref, file, true, nullptr);
+        std::string r = parserTextNormalize(ref, file, true, nullptr, BareWords::RefLine);
         t.line("Normalized Line " + r);
         std::string clean;
         for (char ch : r)

@@ -113,15 +113,22 @@ MacroWhole macroWholeText(const std::string& text, std::string& whole)
     bool negative = false;
     if (text[i] == '+' || text[i] == '-')
         negative = text[i++] == '-';
-    const std::size_t intEnd = text.find_first_not_of("0123456789", i);
+    // An exponent form (91162137079657887e2) is written out in its digits
+    // first, so it keeps every digit as the same number written out does.
+    std::string written = text.substr(i);
+    std::string fixed;
+    if (orv::plainDecimalText(written, true) && written.find_first_of("eE") != std::string::npos &&
+        orv::fixedDecimalText(written, false, 0, 0, fixed))
+        written = fixed;
+    const std::size_t intEnd = written.find_first_not_of("0123456789");
     std::size_t fracEnd = intEnd;
-    if (intEnd != std::string::npos && text[intEnd] == '.')
-        fracEnd = text.find_first_not_of("0123456789", intEnd + 1);
+    if (intEnd != std::string::npos && written[intEnd] == '.')
+        fracEnd = written.find_first_not_of("0123456789", intEnd + 1);
     if (fracEnd == std::string::npos) {
         // Digits and a fraction: read as written, so a long number keeps
         // every digit a double would lose.
-        std::string digits = text.substr(i, intEnd == std::string::npos ? std::string::npos : intEnd - i);
-        const std::string fraction = intEnd == std::string::npos ? std::string() : text.substr(intEnd + 1);
+        std::string digits = written.substr(0, intEnd);
+        const std::string fraction = intEnd == std::string::npos ? std::string() : written.substr(intEnd + 1);
         if (fraction.find_first_not_of('0') != std::string::npos) {
             double f = 0.0;
             macroNumber("0." + fraction, f);
@@ -135,7 +142,7 @@ MacroWhole macroWholeText(const std::string& text, std::string& whole)
         whole = (negative && digits != "0" ? "-" : "") + digits;
         return MacroWhole::Whole;
     }
-    // Exponent and hexadecimal forms: through their double.
+    // Hexadecimal forms: through their double.
     const double r = std::round(x);
     if (std::fabs(x - r) > wholeNoise(x))
         return MacroWhole::NotWhole;
@@ -184,6 +191,13 @@ void LogValueRefusal(const std::string& type, const std::string& name, const std
 
 std::string macroRealText(double v)
 {
+    // Above 2^53 the "%f" form writes the double's binary expansion, which
+    // may lie below the number (3e30 as 2999999999999999...): the digits of
+    // its shortest text instead.
+    std::string digits;
+    if (std::isfinite(v) && std::fabs(v) >= 9007199254740992.0 &&
+        orv::fixedDecimalText(orv::formatShortest(v), false, 0, 6, digits))
+        return digits;
     char buf[512];
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
     std::string text(buf, r.ptr);
@@ -359,7 +373,9 @@ void Macros::AddRef(std::string name, std::string refText)
             LogMessage("PE015", name, tolerance);
             return;
         }
-        refText = StrRound(ref, tol, 0.0, "real");
+        // Rounded from the text itself: a macro's value keeps every digit
+        // the tolerance keeps (35273.36857 of 35273.368568...).
+        refText = StrRoundText(refText, tol, 0.0, "real");
     } else if (type == "int") {
         double unused;
         if (!macroNumber(refText, unused) || refText.find('.') != std::string::npos) {

@@ -14,7 +14,7 @@ bool macroNumber(const std::string& text, double& value);
 // 4, 4.0, 3.000000, 1e3, 2.9999999999999996 (0.3/0.1) all are; 2.5, 2.999,
 // inf and nan are not. whole gets its decimal text without sign of zero,
 // leading zeros or fraction ("4", "-3", "1000"); digits written out are kept
-// exactly, however many.
+// exactly, however many, also with an exponent (91162137079657887e2).
 enum class MacroWhole { Whole, NotWhole, NotANumber };
 MacroWhole macroWholeText(const std::string& text, std::string& whole);
 // Logs why an int macro refuses a value: ME002 when it is no number, ME005
@@ -31,7 +31,8 @@ bool MacroValueText(const std::string& type, const std::string& text, std::strin
 // Logs why a type refuses a value: LogIntRefusal for an int, ME002 otherwise.
 void LogValueRefusal(const std::string& type, const std::string& name, const std::string& value);
 // The "%f" form of v; a nonzero v that "%f" would print as zero gets the
-// shortest text that reads back as v instead.
+// shortest text that reads back as v instead, and one of 2^53 or more the
+// "%f" form of its shortest text's digits (3e30 as 3000...000.000000).
 std::string macroRealText(double v);
 
 // Words of a text split at runs of white space (blanks, tabs, line ends).

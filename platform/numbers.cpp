@@ -268,6 +268,102 @@ std::string formatExactDecimal(const ExactDecimal& value)
     return sign + (scientific.size() < fixed.size() ? scientific : fixed);
 }
 
+bool fixedDecimalText(std::string_view t, bool round, int places, int minDecimals, std::string& out)
+{
+    std::size_t i = 0;
+    const std::size_t n = t.size();
+    const bool negative = i < n && t[i] == '-';
+    if (i < n && (t[i] == '+' || t[i] == '-'))
+        ++i;
+    std::string digits;
+    long long point = -1; // digits before the point
+    for (; i < n; ++i) {
+        if (t[i] == '.' && point < 0) {
+            point = static_cast<long long>(digits.size());
+            continue;
+        }
+        if (t[i] < '0' || t[i] > '9')
+            break;
+        digits += t[i];
+    }
+    if (digits.empty())
+        return false;
+    if (point < 0)
+        point = static_cast<long long>(digits.size());
+    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        bool expNegative = false;
+        if (i < n && (t[i] == '+' || t[i] == '-'))
+            expNegative = t[i++] == '-';
+        const std::size_t from = i;
+        long long exponent = 0;
+        for (; i < n && t[i] >= '0' && t[i] <= '9'; ++i)
+            if ((exponent = exponent * 10 + (t[i] - '0')) > 100000)
+                return false;
+        if (i == from)
+            return false;
+        point += expNegative ? -exponent : exponent;
+    }
+    if (i != n)
+        return false;
+    // A double ends near 1e308 and 1e-324: an exponent far beyond is no
+    // number anyone means to write out.
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first != std::string::npos) {
+        const long long magnitude = point - static_cast<long long>(first);
+        if (magnitude > 400 || magnitude < -400)
+            return false;
+    }
+    // Integer digits and fraction digits.
+    std::string whole, fraction;
+    if (point <= 0) {
+        whole = "0";
+        fraction = std::string(static_cast<std::size_t>(-point), '0') + digits;
+    } else if (point >= static_cast<long long>(digits.size())) {
+        whole = digits + std::string(static_cast<std::size_t>(point - static_cast<long long>(digits.size())), '0');
+    } else {
+        whole = digits.substr(0, static_cast<std::size_t>(point));
+        fraction = digits.substr(static_cast<std::size_t>(point));
+    }
+    if (round) {
+        // Rounds at one digit of whole + fraction, half away from zero.
+        std::string all = whole + fraction;
+        long long keep = static_cast<long long>(whole.size()) + places; // digits kept of all
+        bool up = false;
+        if (keep < 0) {
+            keep = 0;
+        } else if (keep < static_cast<long long>(all.size())) {
+            up = all[static_cast<std::size_t>(keep)] >= '5';
+        }
+        if (keep < static_cast<long long>(all.size()))
+            all.resize(static_cast<std::size_t>(keep));
+        else
+            all.append(static_cast<std::size_t>(keep - static_cast<long long>(all.size())), '0');
+        if (up) {
+            std::size_t k = all.size();
+            while (k > 0 && all[k - 1] == '9')
+                all[--k] = '0';
+            if (k == 0)
+                all.insert(all.begin(), '1');
+            else
+                ++all[k - 1];
+        }
+        const long long decimals = places > 0 ? places : 0;
+        const long long wholeDigits = static_cast<long long>(all.size()) - decimals;
+        whole = all.substr(0, static_cast<std::size_t>(std::max(0LL, wholeDigits)));
+        if (places < 0)
+            whole.append(static_cast<std::size_t>(-static_cast<long long>(places)), '0');
+        fraction = all.substr(static_cast<std::size_t>(std::max(0LL, wholeDigits)));
+    }
+    const std::size_t lead = whole.find_first_not_of('0');
+    whole = lead == std::string::npos ? "0" : whole.substr(lead);
+    if (fraction.size() < static_cast<std::size_t>(std::max(0, minDecimals)))
+        fraction.append(static_cast<std::size_t>(minDecimals) - fraction.size(), '0');
+    const bool zero = whole == "0" && fraction.find_first_not_of('0') == std::string::npos;
+    out = (negative && !zero ? "-" : "") + whole + (fraction.empty() ? "" : "." + fraction);
+    return true;
+}
+
 std::string formatC(const char* format, ...)
 {
     const locale_t old = ::uselocale(cLocale());

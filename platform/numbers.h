@@ -48,6 +48,13 @@ bool exactStep(const ExactDecimal& base, const ExactDecimal& step, long long k, 
 // The shortest text of the number, fixed or with an exponent as
 // formatShortest chooses them (0.3, 1.0000002, 8.85e-09, 1e+22).
 std::string formatExactDecimal(const ExactDecimal& value);
+// A plain decimal text ("-1.25", "3e30", "91162137079657887e2") in fixed
+// form, worked out from its digits so no digit goes through a double: with
+// round, half away from zero to places decimals (negative: tens, hundreds,
+// ...), then at least minDecimals decimals ("3000000000000000000000000000000.000000").
+// No sign on a zero. False for another text and for an exponent beyond
+// any double's range.
+bool fixedDecimalText(std::string_view text, bool round, int places, int minDecimals, std::string& out);
 // snprintf under the "C" locale, for formats the helpers above do not cover.
 std::string formatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

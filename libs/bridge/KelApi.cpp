@@ -160,8 +160,9 @@ PyObject* CKelApi::setMacro(PyObject*, PyObject* args)
         if (!isNumber(valueObj))
             return PyErr_Format(PyExc_TypeError, "setMacro(): the value of the %s macro '%s' must be a number, not %.100s",
                                 type.c_str(), name.c_str(), Py_TYPE(valueObj)->tp_name);
-        if (type == "int" && PyLong_Check(valueObj)) {
-            // Every digit of a Python int, a bool as 0 or 1.
+        if (PyLong_Check(valueObj)) {
+            // Every digit of a Python int, a bool as 0 or 1; a real macro
+            // too, which {k} writes with every digit (2**53 + 1).
             if (!pyText(PyNumber_Index(valueObj), value))
                 return nullptr;
         } else {

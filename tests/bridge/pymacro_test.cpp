@@ -701,6 +701,78 @@ TEST_F(PyMacro, ExpandedNumbersKeepTheirValueWithinTheirDigits)
     EXPECT_EQ(testenv::evalPython("__import__('macroScript" + std::to_string(file) + "').tiny"), "1e-09");
 }
 
+// A ref line names its property as written, and its reference is the
+// macro's whole value, which only the line's tolerance rounds: never the
+// six digits a bare word writes into a data file.
+TEST_F(PyMacro, ARefLineKeepsItsPropertysNameAndItsMacrosValue)
+{
+    const std::string blocks = "@@mtype\nr int\n@@edit\nbig 1234.56789\nr 9007199254740993\nF 100000\nL 1000\n"
+                               "E 210000\nA 0.0135\nhuge 3e30\nlevel 2\nt 0.00001\n"
+                               "@@math\ntheory = F*L/(E*A)\nparamSum = big*2\nk2 = 2**53 + 1\n"
+                               "@@enum\nmode 2.5=\xC2\xABlow\xC2\xBB 7.25=\xC2\xABhigh\xC2\xBB\n";
+    struct Case { const char* name; const char* line; const char* property; const char* ref; };
+    const Case cases[] = {
+        {"a real macro", "p big 0.00001", "p", "1234.56789"},
+        {"its inline expression", "p {big} 0.00001", "p", "1234.56789"},
+        {"the number itself", "p 1234.56789 0.00001", "p", "1234.56789"},
+        {"a theory of 35273.3686", "p theory 0.00001", "p", "35273.36861"},
+        {"a theory, coarser", "p theory 0.01", "p", "35273.37"},
+        {"a macro named like the property", "paramSum paramSum 0.001", "paramSum", "2469.136"},
+        {"a property named like a macro", "theory 5 0.1", "theory", "5"},
+        {"an int above 2^53", "p r 0.001", "p", "9007199254740993.000"},
+        {"its inline expression above 2^53", "p {r} 0.001", "p", "9007199254740993.000"},
+        {"a math int above 2^53", "p k2 1", "p", "9007199254740993"},
+        {"a large real", "p huge 1", "p", "3000000000000000000000000000000"},
+        {"a tolerance given by a macro", "p theory t", "p", "35273.36861"},
+        {"an enum's choice", "p mode 0.01", "p", "2.50"},
+        {"a comment after the value", "p big 0.001 \" theory", "p", "1234.568"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = messageList->size();
+        std::string status;
+        const int file = openText("refs.orv", "@@orvell\n" + blocks + "@@ref\n" + c.line + "\n@@end\n", &status);
+        ASSERT_EQ(status, "PE000") << joined(newMessages(before));
+        EXPECT_TRUE(newMessages(before).empty()) << joined(newMessages(before));
+        const Macros& m = (*macrores)[static_cast<std::size_t>(file)];
+        EXPECT_EQ(m.refs, (std::map<std::string, std::string>{{c.property, c.ref}}));
+    }
+}
+
+// Large numbers keep their value wherever they go: a bare word cuts the
+// number's own digits (3e30 stays 3e30, not 2999...e+25), an untyped math
+// macro keeps every digit of a Python int, an int written with an exponent
+// keeps its digits.
+TEST_F(PyMacro, LargeNumbersKeepTheirValue)
+{
+    const std::string text =
+        "@@orvell\n@@mtype\nn int\ntol real 0.001 0\nk int\n"
+        "@@edit\nx 3e30\ny 1e23\nb 123456789.99\nn 91162137079657887e2\ntol 3e30\nm 100000\n"
+        "@@math\nk2 = 2**53 + 1\nhundred = m*1\nk = 2**53 + 1\n@@end\n";
+    std::string status;
+    const std::size_t before = messageList->size();
+    const int file = openText("large.orv", text, &status);
+    ASSERT_EQ(status, "PE000") << joined(newMessages(before));
+    struct Case { const char* name; const char* store; const char* bare; const char* inline_; };
+    const Case cases[] = {
+        {"x", "3e30", "300000e+25", "3e+30"},
+        {"y", "1e23", "100000e+18", "1e+23"},
+        {"b", "123456789.99", "123456e+3", "123456789.99"},
+        {"n", "9116213707965788700", "9116213707965788700", "9116213707965788700"},
+        {"tol", "3e30", "3000000000000000000000000000000", "3e+30"},
+        {"k2", "9007199254740993", "900719e+10", "9007199254740993"},
+        {"hundred", "100000", "100000", "100000"},
+        {"k", "9007199254740993", "9007199254740993", "9007199254740993"},
+    };
+    Macros& m = (*macrores)[static_cast<std::size_t>(file)];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(m.GetMacro(c.name, false), c.store);
+        EXPECT_EQ(parserTextNormalize(std::string(c.name) + "\n", file, true), std::string(c.bare) + "\n");
+        EXPECT_EQ(parserTextNormalize("{" + std::string(c.name) + "}\n", file, true), std::string(c.inline_) + "\n");
+    }
+}
+
 TEST_F(PyMacro, BlankOnlyLinesOfMacroBlocksAreSkipped)
 {
     struct Case { const char* block; const char* text; };

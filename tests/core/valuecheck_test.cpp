@@ -224,6 +224,35 @@ TEST_F(ValueCheck, RoundingKeepsTheNumber)
     EXPECT_TRUE(messageList->empty());
 }
 
+// A reference text rounds by its tolerance from its own digits where a
+// double would lose them, and like StrRound of its double elsewhere.
+TEST_F(ValueCheck, StrRoundTextKeepsTheDigitsADoubleLoses)
+{
+    struct Case { const char* value; double absErr; const char* result; };
+    const Case cases[] = {
+        {"35273.36860670194", 0.00001, "35273.36861"},
+        {"1234.56789", 0.00001, "1234.56789"},
+        {"2.38095", 0.01, "2.38"},
+        {"3.12", 0.001, "3.120"},
+        {"1234", 15.0, "1230"},
+        {"9007199254740993", 0.001, "9007199254740993.000"},
+        {"9007199254740993", 10.0, "9007199254740990"},
+        {"-9007199254740993", 0.5, "-9007199254740993"},
+        {"3e30", 1.0, "3000000000000000000000000000000"},
+        {"3e30", 0.0, "3000000000000000000000000000000"},
+        {"1e23", 0.001, "100000000000000000000000.000"},
+        {"0.30000000000000004", 0.0, "0.30000000000000004"},
+        {"1.25", 0.0, "1.25"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StrRoundText(c.value, c.absErr, 0.0, "real"), c.result) << c.value << " " << c.absErr;
+    // A bare word of a large real with a tolerance: its digits, no binary tail.
+    EXPECT_EQ(StrRound("3000000000000000000000000000000.000000", 0.001, 0, 6, "real"),
+              "3000000000000000000000000000000");
+    EXPECT_EQ(StrRound("9007199254740993", 0.1, 0, 6, "real"), "9007199254740993");
+    EXPECT_TRUE(messageList->empty());
+}
+
 TEST_F(ValueCheck, MissingTraceFolderIsNoFailure)
 {
     defaultProjectPath = tmp.file("no/such/folder");

@@ -502,6 +502,34 @@ private slots:
                  QStringLiteral("*CLOAD\nTIP, 2, 10000\nTWICE, 2, 20000\nQUARTER, 2, 2500.0\nSIDE right\nPIECES 4\nMESH mesh_2000.inp\n"));
     }
 
+    // The editor's Process works a theory reference out again from the
+    // values shown: its whole value, rounded by the ref line's tolerance
+    // only, under the property's own name, though a math macro bears it too.
+    void processKeepsATheorysReference()
+    {
+        fs::copy(runtimeDir() + "/processors", dir + "/processors", fs::copy_options::recursive);
+        sessionPath = dir + "/sessions";
+        auto w = build();
+        w->onOpenFileStr(file("bar.txt", "@@orvell type=mono ext=txt\n@@edit\nF 100000\nL 1000\nE 210000\n"
+                                         "A 0.0135\n@@math\ntheory = F*L/(E*A)\nparamSum = theory*2\n"
+                                         "@@param\nF\n@@ref\nparamSum theory 0.00001\n@@proc default=1\n"
+                                         "1 example Example\n@@end\nforce F\n"));
+        action(*w, "duplF")->trigger();
+        MacroWindow* ed = w->lastEditor;
+        QVERIFY(ed);
+        QCOMPARE(ed->table->item(0, 0)->text(), QStringLiteral("F"));
+        ed->table->item(0, 1)->setText("200000");
+        boxes->records.clear();
+        ed->ui->processButton->click();
+        QVERIFY2(seen().last() == QStringLiteral("information:Task Complete"),
+                 qPrintable(boxes->records.back().text));
+        // 200000*1000/(210000*0.0135) = 70546.73721340388
+        const std::string ref = readFile(sessionPath + "/001/ref.txt");
+        QVERIFY2(ref.find("paramSum : {\n\t\t\tvalue : 70546.73721,") != std::string::npos, ref.c_str());
+        const SessionResult& record = w->tabSessions[0].back();
+        QCOMPARE(record.runRefs, (std::map<std::string, std::string>{{"paramSum", "70546.73721"}}));
+    }
+
     // Without a sending object the editor is shown; a cancelled Save As of
     // an untitled tab stops the action before an editor exists.
     void directCallsAndUnsavedTabs()

@@ -150,6 +150,50 @@ TEST(Numbers, ExactDecimalSteps)
     EXPECT_FALSE(orv::exactStep(big, tiny, 1, out));
 }
 
+// A decimal text written out and rounded from its own digits: no digit goes
+// through a double, so numbers above 2^53 and long fractions keep their value.
+TEST(Numbers, FixedDecimalTextKeepsEveryDigit)
+{
+    struct Case { const char* text; bool round; int places, minDecimals; const char* out; };
+    const Case cases[] = {
+        {"3e30", false, 0, 6, "3000000000000000000000000000000.000000"},
+        {"1e23", false, 0, 0, "100000000000000000000000"},
+        {"91162137079657887e2", false, 0, 0, "9116213707965788700"},
+        {"9.007199254740993e15", false, 0, 0, "9007199254740993"},
+        {"1.5e-3", false, 0, 6, "0.001500"},
+        {"-.25", false, 0, 0, "-0.25"},
+        {"+007.50", false, 0, 0, "7.50"},
+        {"-0.000", false, 0, 0, "0.000"},
+        // Half away from zero at places decimals, then padded.
+        {"35273.36860670194", true, 5, 6, "35273.368610"},
+        {"1234.56789", true, 5, 0, "1234.56789"},
+        {"9007199254740993", true, 3, 6, "9007199254740993.000000"},
+        {"9007199254740993", true, -1, 0, "9007199254740990"},
+        {"9007199254740995", true, -1, 0, "9007199254741000"},
+        {"2.675", true, 2, 0, "2.68"},
+        {"-2.675", true, 2, 0, "-2.68"},
+        {"9.999", true, 2, 0, "10.00"},
+        {"999.5", true, 0, 0, "1000"},
+        {"7", true, -1, 0, "10"},
+        {"7", true, -2, 0, "0"},
+        {"70", true, -2, 0, "100"},
+        {"0.7", true, -1, 0, "0"},
+        {"-0.004", true, 2, 0, "0.00"},
+        {"3e30", true, -20, 6, "3000000000000000000000000000000.000000"},
+        {"123456789012345678901234567890.45", true, 1, 0, "123456789012345678901234567890.5"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        ASSERT_TRUE(orv::fixedDecimalText(c.text, c.round, c.places, c.minDecimals, out)) << c.text;
+        EXPECT_EQ(out, c.out) << c.text << " " << c.places;
+    }
+    std::string out = "kept";
+    for (const char* text : {"", ".", "-", "1e", "0x1p3", "inf", "nan", "1,5", " 1", "1 ", "1e999999", "1e500",
+                             "1e-500"})
+        EXPECT_FALSE(orv::fixedDecimalText(text, false, 0, 0, out)) << text;
+    EXPECT_EQ(out, "kept");
+}
+
 TEST(Numbers, CommaDecimalLocaleChangesNothing)
 {
     const char* found = nullptr;

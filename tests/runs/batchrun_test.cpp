@@ -900,6 +900,134 @@ TEST_F(BatchRun, EveryDigitReachesEveryPlace)
     }
 }
 
+// A ref line's reference reaches every place with its macro's whole value,
+// rounded by the line's tolerance only, under the property's name as
+// written: ref.txt, _session.txt, the record and the values read against it,
+// in a single run and in every batch iteration.
+TEST_F(BatchRun, AReferenceKeepsItsMacrosValueInEveryPlace)
+{
+    struct Case {
+        const char* name;
+        const char* line;  // the ref line
+        const char* ref;   // the reference of paramSum
+    };
+    const std::vector<Case> cases = {
+        {"a real macro", "paramSum big 0.00001", "1234.56789"},
+        {"its inline expression", "paramSum {big} 0.00001", "1234.56789"},
+        {"a theory above 10,000", "paramSum theory 0.00001", "35273.36861"},
+        {"a macro named like the property", "paramSum paramSum 0.001", "2469.136"},
+        {"an int above 2^53 by its expression", "paramSum {r} 0.001", "9007199254740993.000"},
+        {"an int above 2^53 by its name", "paramSum r 1", "9007199254740993"},
+        {"a large real", "paramSum huge 1", "3000000000000000000000000000000"},
+    };
+    const char* plans[] = {"", "@@list\nx 1 2\n@@batch\n", "@@loop\nx 1 1 1\n@@batch\n"};
+    for (const Case& c : cases) {
+        for (const char* plan : plans) {
+            SCOPED_TRACE(std::string(c.name) + (*plan ? " in a batch: " + std::string(plan) : " in a single run"));
+            fs::remove_all(sessionPath);
+            state.sessionCounter = 0;
+            boxes.boxes.clear();
+            const bool batch = *plan != 0;
+            const std::string text = std::string("@@orvell type=mono ext=txt\n@@mtype\nr int\n"
+                                                 "@@edit\nx 1\nbig 1234.56789\nr 9007199254740993\nF 100000\n"
+                                                 "L 1000\nE 210000\nA 0.0135\nhuge 3e30\n"
+                                                 "@@math\ntheory = F*L/(E*A)\nparamSum = big*2\n"
+                                                 "@@param\nx\n@@ref\n") +
+                                     c.line + "\n" + plan + "@@end\nx\n";
+            const int file = openRunFile(program, "refs.txt", text, batch);
+            ASSERT_TRUE(batch ? state.PacketProcess("nopacket", file) : state.Process("nopacket", file))
+                << (boxes.texts().empty() ? "" : boxes.texts().back());
+            const SessionResult& record = state.tabSessions[file].back();
+            EXPECT_EQ(record.runRefs, (std::map<std::string, std::string>{{"paramSum", c.ref}}));
+            const auto group = std::find(record.groupNames.begin(), record.groupNames.end(), "Example");
+            ASSERT_NE(group, record.groupNames.end());
+            const int g = static_cast<int>(group - record.groupNames.begin());
+            const int runs = batch ? 2 : 1;
+            for (int run = 0; run < runs; ++run) {
+                SCOPED_TRACE(run);
+                const std::string folder =
+                    sessionPath + "/001" + (batch ? "/0" + std::to_string(run + 1) : std::string());
+                EXPECT_EQ(record.RunReference("paramSum", g, run), c.ref);
+                const std::string entry = std::string("paramSum : {\n") + "\t\t\tvalue : " + c.ref + ",\n";
+                const std::string ref = readAll(folder + "/ref.txt");
+                EXPECT_TRUE(contains(ref, "\t\t" + entry)) << ref;
+                const std::string session = readAll(folder + "/_session.txt");
+                EXPECT_TRUE(contains(session, "\t\t\t" + std::string("paramSum : {\n") + "\t\t\t\tvalue : " +
+                                                  c.ref + ",\n"))
+                    << session;
+            }
+        }
+    }
+}
+
+// Every kind of number macro with a large value reaches every place with
+// it: the bare word cut to its digits from the number's own text, the inline
+// expression, -param, _session.txt and the record; single runs and batches.
+TEST_F(BatchRun, LargeNumbersKeepTheirValueInEveryPlace)
+{
+    struct Case {
+        const char* name;
+        const char* blocks;   // mtype, edit, math and plan blocks of v
+        int iteration;        // 0: a single run; else the batch iteration
+        const char* bare;     // the bare word v
+        const char* python;   // {v}; nullptr: not checked
+        const char* text;     // -param
+        bool edited;          // v is an edit macro: _session.txt and the record have it
+    };
+    const std::vector<Case> cases = {
+        {"a real 3e30", "@@edit\nv 3e30\n", 0, "300000e+25", "3e+30", "3e30", true},
+        {"a real 3e30 in a list", "@@edit\nv 1\n@@list\nv 1 3e30\n", 2, "300000e+25", "3e+30", "3e30", true},
+        {"a real 1e23 in a list", "@@edit\nv 1\n@@list\nv 1e23 2\n", 1, "100000e+18", "1e+23", "1e23", true},
+        {"a loop from 1e38", "@@edit\nv 1\n@@loop\nv 1e38 1 1\n", 1, "100000e+33", nullptr, "1e38", true},
+        {"the six-digit rule", "@@edit\nv 123456789.99\n", 0, "123456e+3", "123456789.99", "123456789.99", true},
+        {"a declared tolerance", "@@mtype\nv real 0.001 0\n@@edit\nv 3e30\n", 0,
+         "3000000000000000000000000000000", "3e+30", "3e30", true},
+        {"an int with an exponent", "@@mtype\nv int\n@@edit\nv 91162137079657887e2\n", 0,
+         "9116213707965788700", "9116213707965788700", "9116213707965788700", true},
+        {"an int with an exponent in a list", "@@mtype\nv int\n@@edit\nv 1\n@@list\nv 2 91162137079657887e2\n", 2,
+         "9116213707965788700", "9116213707965788700", "9116213707965788700", true},
+        {"an untyped math int above 2^53", "@@edit\nx 1\n@@math\nv = 2**53 + x\n", 0, "900719e+10",
+         "9007199254740993", "9007199254740993", false},
+        {"an untyped math int in a list", "@@edit\nx 1\n@@math\nv = 2**53 + x\n@@list\nx 1 3\n", 2, "900719e+10",
+         "9007199254740995", "9007199254740995", false},
+        {"an untyped math int of six digits", "@@edit\nx 100000\n@@math\nv = x*1\n", 0, "100000", "100000",
+         "100000", false},
+        {"a typed math int above 2^53", "@@mtype\nv int\n@@edit\nx 1\n@@math\nv = 2**53 + x\n", 0,
+         "9007199254740993", "9007199254740993", "9007199254740993", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(sessionPath);
+        state.sessionCounter = 0;
+        boxes.boxes.clear();
+        const bool batch = c.iteration > 0;
+        const std::string text = std::string("@@orvell type=mono ext=txt\n") + c.blocks + (batch ? "@@batch\n" : "") +
+                                 "@@param\nv\n@@end\nv\n{v}\n";
+        const int file = openRunFile(program, "large.txt", text, batch);
+        const std::size_t before = messageList->size();
+        ASSERT_TRUE(batch ? state.PacketProcess("nopacket", file) : state.Process("nopacket", file))
+            << (boxes.texts().empty() ? "" : boxes.texts().back());
+        for (const std::string& m : testenv::newMessages(before))
+            EXPECT_FALSE(contains(m, "ME00") || contains(m, "rror")) << m;
+        const std::string folder = sessionPath + "/001" + (batch ? "/0" + std::to_string(c.iteration) : "");
+        const RunFiles run = BatchRunFiles(folder, "large.txt", folder + "/_REPORT/report.txt");
+        const std::vector<std::string> data = orvtest::linesOf(run.data);
+        ASSERT_EQ(data.size(), 2u) << run.data;
+        EXPECT_EQ(data[0], c.bare);
+        if (c.python) {
+            EXPECT_EQ(data[1], c.python);
+        }
+        EXPECT_TRUE(contains(run.report, std::string("argument 3: -param\nargument 4: ") + c.text + "\n"))
+            << run.report;
+        if (c.edited) {
+            EXPECT_TRUE(contains(run.session, std::string("v : {\n\t\t\t\tvalue : ") + c.text + ","))
+                << run.session;
+            const SessionResult& record = state.tabSessions[file].back();
+            EXPECT_EQ(record.RunMacro("v", batch ? c.iteration - 1 : 0), c.text);
+        }
+    }
+}
+
 // A real takes finite numbers: inf or nan in the edit block or in a plan is
 // refused with a message naming the macro and its text, before any Python
 // of the program's own runs with it.

@@ -190,6 +190,10 @@ private slots:
         QTest::newRow("rounded by its tolerance") << "@@mtype\nb real 0.01\n" << "1999.987" << "1999.99"
                                                   << "1999.987";
         QTest::newRow("int") << "@@mtype\nb int\n" << "123456789" << "123456789" << "123456789";
+        QTest::newRow("a real above 2^53") << "@@mtype\nb real\n" << "3000000000000000000000000000000"
+                                           << "300000e+25" << "3000000000000000000000000000000";
+        QTest::newRow("an int with an exponent") << "@@mtype\nb int\n" << "91162137079657887e2"
+                                                 << "9116213707965788700" << "9116213707965788700";
         QTest::newRow("str as it stands") << "@@mtype\nb str\n" << "\"1999.999999\"" << "1999.999999"
                                           << "1999.999999";
     }
