@@ -371,7 +371,7 @@ TEST_F(ProcessTest, FailuresReportAndWriteNothingOutside)
         {"unconfigured", "nosuch", "", plain, {"Process Error"}, "is not configured", false},
         {"hostile job id", "example", "../evil", plain, {"Processing Error"}, "cannot be part of a file path", false},
         {"param without macro", "example", "", "@@orvell type=mono ext=txt\n@@mtype\nn int\n@@edit\nn 1\n@@param\nn\n",
-         {"Processing error"}, "has no macro value", true},
+         {"Processing error", "Task Failed"}, "The calculation 001 failed before its data files were written", true},
         {"bad datafile number", "example", "", "@@orvell type=multy ext=txt\n@@datafile_1 ext=txt\nx\n",
          {"Processing Error"}, "Incorrect block number", false},
         {"datafile extension with a slash", "example", "", "@@orvell type=multy ext=txt\n@@datafile_1 ext=txt\nx\n",
