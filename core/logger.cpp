@@ -154,6 +154,7 @@ void buildMessageTable()
         {"PE029", "The handler % s failed : % s"},
         {"PE030", "The batch % s failed in run % s"},
         {"PE031", "The calculation % s failed while its data files were written"},
+        {"PE032", "The calculation % s failed before its data files were written"},
         {"PE017", "Handler parameter % s has no macro value"},
         {"PE018", "Error while running the handler command"},
         {"PE019", "Error : incorrect assignment of a handler with the line % s in the @proc block"},

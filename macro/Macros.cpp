@@ -203,6 +203,19 @@ const MacroEnum* Macros::GetEnumRecord(const std::string& name) const
     return it != enums.end() ? &it->second : nullptr;
 }
 
+bool Macros::StandsFor(const std::string& name, std::string& value) const
+{
+    if (const auto v = values.find(name); v != values.end()) {
+        value = v->second;
+        return true;
+    }
+    const MacroEnum* e = GetEnumRecord(name);
+    if (!e)
+        return false;
+    value = e->valueAt(e->current);
+    return true;
+}
+
 std::string Macros::NameSearch(int32_t index)
 {
     orv::TraceWriter trace = openTrace("NameSearch.txt");

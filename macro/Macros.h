@@ -64,6 +64,9 @@ public:
     // The stored record, or nullptr when there is no enum of that name.
     MacroEnum* GetEnumRecord(const std::string& name);
     const MacroEnum* GetEnumRecord(const std::string& name) const;
+    // The value a name stands for wherever a macro's name is read: its
+    // value, else the selected choice of its enum. False for neither.
+    bool StandsFor(const std::string& name, std::string& value) const;
     std::string NameSearch(int32_t index);
     // The declared type word; without a type line "str" for an enum that
     // holds a word, "real" for any other name.
@@ -82,6 +85,7 @@ public:
     // messages; nothing here throws on bad input.
     bool AddLog(std::string value, std::string name);
     void AddCommLog(std::string name, std::string comment);
+    // Replaces a record of the same name: the choices follow the text.
     void AddEnum(std::string name, MacroEnum record);
     bool AddTypeLog(std::string name, std::string descriptor);
     bool AddPTypeLog(std::string name, std::string descriptor);

@@ -216,11 +216,13 @@ bool conditionPass(const std::string& text, std::string& out, Macros* store, orv
             trace << "IF LINE: " << line << "\n";
             std::string macro, literal, op;
             const char* code = nullptr;
-            std::string first;
+            std::string first, value;
+            // An enum's name stands for its selected choice, in every file
+            // type and in each batch run by that run's choice.
             if (!ParseParamLine(line, "macro", macro)) {
                 code = "IE001";
                 first = "macro";
-            } else if (!store || store->values.count(macro) == 0) {
+            } else if (!store || !store->StandsFor(macro, value)) {
                 code = "IE004";
                 first = macro;
             } else if (!ParseParamLine(line, "value", literal)) {
@@ -237,7 +239,7 @@ bool conditionPass(const std::string& text, std::string& out, Macros* store, orv
             }
             std::size_t before = messageCount();
             std::string type = store->typeCheck(macro);
-            bool result = CompareMacroValue(store->GetMacro(macro, false), literal, op, type);
+            bool result = CompareMacroValue(value, literal, op, type);
             if (messageCount() != before) {
                 failed = true;
                 return false;

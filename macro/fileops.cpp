@@ -199,6 +199,9 @@ void ClearPreMacro(int file)
     if (fi < macrores->size()) {
         (*macrores)[fi].values.clear();
         (*macrores)[fi].comments.clear();
+        // The enums too: the parse builds them from the text as it is now,
+        // as a freshly opened file of that text has them.
+        (*macrores)[fi].enums.clear();
     }
     macroNameList.clear();
     trace.line("DONE");

@@ -531,10 +531,26 @@ std::string EnumBindingLine(const Macros& store, const std::string& name, const 
         return std::string();
     // A number type whose selected value is a word stays unbound, as before:
     // getMacro would refuse it and fail the whole module.
+    const std::string type = store.typeCheck(name);
+    const std::string choice = record->valueAt(record->current);
     double unused = 0.0;
-    if (store.typeCheck(name).find("str") == npos && !macroNumber(record->valueAt(record->current), unused))
+    if (type.find("str") == npos && !macroNumber(choice, unused))
         return std::string();
+    // A number choice is bound by the rule of an edit text: 10 is the
+    // Python int 10, as an edit value 10 is, not the float 10.0.
+    std::string bound;
+    if ((type == "real" || type == "int") && MacroValueText(type, choice, bound))
+        return indent + name + "=" + bound + "\n";
     return indent + name + "=macroAPI.getMacro(" + orv::PyLiteral(name) + ")\n";
+}
+
+std::string EnumChoiceExpression(const Macros& store, const std::string& name, const std::string& choice)
+{
+    const std::string type = store.typeCheck(name);
+    std::string bound;
+    if ((type == "real" || type == "int") && MacroValueText(type, choice, bound))
+        return bound;
+    return "str(" + orv::PyLiteral(choice) + ")";
 }
 
 std::string MacroEditValue(int file, const std::string& name)

@@ -29,9 +29,15 @@ std::string FormulaModuleLines(std::string line, const Macros* store = nullptr);
 std::string IntRereadLine(const Macros& store, const std::string& name, const std::string& indent);
 
 // indent, then the line that binds an enum macro's Python name to its
-// selected value ("mat=macroAPI.getMacro('mat')"); empty when the name is no
-// Python name or a number type's selected value is a word.
+// selected value: a number choice by the rule of an edit text ("n=10"), a
+// text through getMacro ("mat=macroAPI.getMacro('mat')"); empty when the
+// name is no Python name or a number type's selected value is a word.
 std::string EnumBindingLine(const Macros& store, const std::string& name, const std::string& indent);
+
+// The Python expression a choice of the enum name is bound to: a number in
+// the form an edit text of its type gives ("10", "7" for 007), else the
+// choice as a text literal.
+std::string EnumChoiceExpression(const Macros& store, const std::string& name, const std::string& choice);
 
 // The value an edit-block number macro of the file is bound to in the
 // file's module since its last creation: the text as written for a real

@@ -309,7 +309,9 @@ void Macros::AddEnum(std::string name, MacroEnum record)
 {
     orv::TraceWriter trace = launchTrace("AddEnum.txt");
     trace << "NAME " << name << " " << record.name << "\n";
-    enums.emplace(name, std::move(record));
+    // Every parse builds the file's enums anew, so an edited choice list
+    // and its first choice are taken at once.
+    enums[name] = std::move(record);
     trace.line("INSERTED");
 }
 

@@ -320,10 +320,11 @@ void SelectPlanEnums(Macros& store, const BatchVars& vars, int iteration)
     }
 }
 
-std::map<std::string, std::string> PlanMacrosAsWritten(Macros& store, const BatchVars& vars)
+std::map<std::string, std::string> PlanMacrosAsWritten(Macros& store, const BatchVars&)
 {
     std::map<std::string, std::string> out = store.values;
-    for (const auto& entry : vars)
+    // Every enum's choice the run used, the plan's or the file's own.
+    for (const auto& entry : store.enums)
         if (const MacroEnum* e = PlanEnum(store, entry.first))
             out[entry.first] = e->valueAt(e->current);
     return out;

@@ -69,7 +69,8 @@ const MacroEnum* PlanEnum(const Macros& store, const std::string& name);
 void SelectPlanEnums(Macros& store, const BatchVars& vars, int iteration);
 
 // Every macro's value as the run used it (the store's texts), with the
-// choice of each enum the plan sets.
+// selected choice of each enum that is no edit macro (a plan's enum has the
+// run's choice selected by then).
 std::map<std::string, std::string> PlanMacrosAsWritten(Macros& store, const BatchVars& vars);
 
 // The choices of the enums a plan sets, as the user left them, put back

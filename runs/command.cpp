@@ -60,6 +60,14 @@ bool expandTemplate(const std::string& templ, int tab, std::string& out)
             if (name.empty())
                 continue;
             if (!own.hasMacroValue(name)) {
+                // An enum stands for its selected choice here too.
+                if (const MacroEnum* e = own.GetEnumRecord(name)) {
+                    mbat.enums[name] = *e;
+                    const auto type = own.macroTypes.find(name);
+                    if (type != own.macroTypes.end())
+                        mbat.macroTypes[name] = type->second;
+                    continue;
+                }
                 LogMessage("PE022", name, "");
                 return false;
             }

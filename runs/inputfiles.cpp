@@ -196,11 +196,13 @@ bool RunState::ProcessorParams(int fileIndex, std::vector<std::string>& params)
     Macros& store = (*macrores)[static_cast<std::size_t>(fileIndex)];
     for (const std::string& line : GetBlockData(fileIndex, "param")) {
         const std::string name = firstWord(line);
-        if (!store.hasMacroValue(name))
+        // An enum gives its selected choice, as its name does everywhere.
+        std::string value;
+        if (!store.StandsFor(name, value))
             return refuse("PE017", name, "Processing error");
         // Each value is one argument: the quotes a command interpreter
         // needed around a text have no counterpart here.
-        params.push_back(store.GetMacro(name, false));
+        params.push_back(value);
     }
     return true;
 }

@@ -118,6 +118,20 @@ bool RunState::Process(std::string name, int fileIndex, bool pack, std::string s
     }
 
     std::vector<std::string> dataFiles = fNames;
+    // The processor's arguments first, as a batch takes them before its
+    // files: a name of @@param that stands for nothing fails the run before
+    // anything of a session is written.
+    std::vector<std::string> params;
+    if (!pack) {
+        const runs::OwnMessages parameters;
+        if (!ProcessorParams(fileIndex, params)) {
+            const std::string why = parameters.last();
+            LogMessage("PE032", orv::fileName(folder), "");
+            showRunBox(RunBoxKind::Warning, "Task Failed",
+                       runText(L"msg_ProcessFail", "Processing failed") + (why.empty() ? "" : "\n" + why));
+            return failed();
+        }
+    }
     const runs::OwnMessages expansion;
     if (!pack && !WriteDataFiles(fileIndex, folder, dataFiles)) {
         // Its messages have their boxes; the run ends here, in the log and a
@@ -133,8 +147,7 @@ bool RunState::Process(std::string name, int fileIndex, bool pack, std::string s
     GraphOut(folder);
     trace.close();
 
-    std::vector<std::string> params;
-    if (!ProcessorParams(fileIndex, params))
+    if (pack && !ProcessorParams(fileIndex, params))
         return failed();
     WriteDocFiles(fileIndex, folder);
 

@@ -19,6 +19,8 @@ namespace {
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A JSON5 decimal number: sign, digits with an optional point, exponent.
+// An integer part of two digits or more starts with no 0 (007 and 01 are
+// no JSON5 numbers).
 bool isNumberText(const std::string& t)
 {
     std::size_t i = 0;
@@ -28,6 +30,8 @@ bool isNumberText(const std::string& t)
     std::size_t digits = 0;
     while (i < n && isDigit(t[i]))
         ++i, ++digits;
+    if (digits > 1 && t[i - digits] == '0')
+        return false;
     if (i < n && t[i] == '.') {
         ++i;
         while (i < n && isDigit(t[i]))
@@ -143,6 +147,15 @@ void RunState::onSessionStart(std::string folder, int iteration,
     for (const auto& entry : batch)
         if (std::find(macroNameList.begin(), listEnd, entry.first) == listEnd)
             variable(entry.first, true);
+    // Every enum the plan does not set, single runs' included, with the
+    // choice the run used.
+    const auto otherEnum = [&](const std::string& name) {
+        return PlanEnum(store, name) && !batch.count(name) &&
+               std::find(macroNameList.begin(), listEnd, name) == listEnd;
+    };
+    for (const auto& entry : store.enums)
+        if (otherEnum(entry.first))
+            variable(entry.first, false);
     session += "\t\t},\n\t\tReferences : {\n";
 
     std::string ref = "{\n\tReferences : {\n";
@@ -178,6 +191,9 @@ void RunState::onSessionStart(std::string folder, int iteration,
             for (const auto& entry : batch)
                 if (PlanEnum(store, entry.first) &&
                     std::find(macroNameList.begin(), listEnd, entry.first) == listEnd)
+                    record->variables.push_back({entry.first, store.typeCheck(entry.first)});
+            for (const auto& entry : store.enums)
+                if (otherEnum(entry.first))
                     record->variables.push_back({entry.first, store.typeCheck(entry.first)});
             record->runRefs = store.refs;
         }

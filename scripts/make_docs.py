@@ -77,9 +77,12 @@ GUIDE = [
      "Macros computed from the others: name = Python expression, then \" and a comment."),
     example("Sample/cantilever.orv", "@@math", 2),
     ("block", "@@enum",
-     "A macro of named choices: its name, then value=«text» pairs; the first is selected. Its name "
+     "A macro of named choices: its name, then value=«text» pairs; the first is selected, also after "
+     "the choices are edited. Its name "
      "stands for the selected value as any macro's does: a word of a data file, {mat} in an inline "
-     "expression, mat in Python code, getMacro('mat'). A type line in @@mtype gives its type; "
+     "expression, mat in Python code, getMacro('mat'), @if, @@param; each session's _session.txt and "
+     "variables keep the choice its run used. A number choice goes to Python as an edit value does (10, "
+     "not 10.0). A type line in @@mtype gives its type; "
      "without one it is a str when any value is no number (mat steel=«Steel» alu=«Aluminium»), "
      "else a real."),
     example("Sample/example.orv", "@@enum", 1),

@@ -204,10 +204,10 @@ bool MacroWindow::workOutMath(std::string& shared, std::string& error, bool& ref
         shared += line;
     }
     for (std::size_t k = 0; k < enumNames_.size(); ++k) {
-        auto* combo = qobject_cast<QComboBox*>(table->cellWidget(static_cast<int>(names_.size() + k), 1));
-        // An enum's value is a word of its list: always a text.
-        const std::string line =
-            enumNames_[k] + "= str(" + orv::PyLiteral(combo ? combo->currentText().toStdString() : std::string()) + ")\n";
+        // The choice shown, bound as a run binds it: a number choice as its
+        // edit text would be, a word as a text.
+        const std::string bound = EnumChoiceExpression(s, enumNames_[k], shownChoice(k));
+        const std::string line = enumNames_[k] + (bound.rfind("str(", 0) == 0 ? "= " : "=") + bound + "\n";
         module += line;
         shared += line;
     }

@@ -126,7 +126,9 @@ bool MacroWindow::onStartTextButton()
     trace.line("source " + sourcePath_ + " modes " + ::outputMode + " " + outputMode);
     if (!requireOpenFile())
         return false;
-    // The copy's formulas and inline expressions see the values shown.
+    // The copy's formulas and inline expressions see the values shown,
+    // the enums' choices too.
+    putShownChoices();
     if (pythonAvailable && !onCheckButton())
         return false;
     const std::string name = ui->lineEdit->text().toStdString();

@@ -241,7 +241,8 @@ MacroWindow::MacroWindow(int file, std::string mode_, std::string fileText_, boo
         connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), this, &MacroWindow::onComboBoxChange);
         if (e)
             for (std::size_t i = 0; i < e->values.size(); ++i)
-                combo->addItem(QString::fromStdString(i < e->texts.size() ? e->texts[i] : e->values[i]));
+                combo->addItem(QString::fromStdString(i < e->texts.size() ? e->texts[i] : e->values[i]),
+                               QString::fromStdString(e->values[i]));
         table->setCellWidget(row, 1, combo);
         connect(combo, qOverload<int>(&QComboBox::highlighted), this, &MacroWindow::onComboBoxHighligted);
         auto* c = new QTableWidgetItem(commentText(e ? e->auxText : std::string()));
@@ -481,12 +482,7 @@ bool MacroWindow::putValuesForRun()
             shown[name] = {it->second};
         trace.line(name + " " + it->second);
     }
-    for (std::size_t k = 0; k < enumNames_.size(); ++k) {
-        const auto* combo = qobject_cast<QComboBox*>(table->cellWidget(static_cast<int>(names_.size() + k), 1));
-        MacroEnum* e = s.GetEnumRecord(enumNames_[k]);
-        if (combo && e && combo->currentIndex() >= 0 && static_cast<std::size_t>(combo->currentIndex()) < e->values.size())
-            e->current = combo->currentIndex();
-    }
+    putShownChoices();
     const std::size_t before = messageList->size();
     if (!runRecompute(0, fileIndex, shown, &trace))
         LogMessage("FE002", recomputeModulePath(0), "");
@@ -496,6 +492,26 @@ bool MacroWindow::putValuesForRun()
         return true;
     trace.line("failed");
     return false;
+}
+
+std::string MacroWindow::shownChoice(std::size_t k) const
+{
+    const auto* combo = qobject_cast<QComboBox*>(table->cellWidget(static_cast<int>(names_.size() + k), 1));
+    return combo && combo->currentIndex() >= 0 ? combo->currentData().toString().toStdString() : std::string();
+}
+
+void MacroWindow::putShownChoices()
+{
+    Macros& s = store();
+    for (std::size_t k = 0; k < enumNames_.size(); ++k) {
+        MacroEnum* e = s.GetEnumRecord(enumNames_[k]);
+        if (!e)
+            continue;
+        // By value, not by position: the text may have reordered them.
+        const auto at = std::find(e->values.begin(), e->values.end(), shownChoice(k));
+        if (at != e->values.end())
+            e->current = static_cast<int32_t>(at - e->values.begin());
+    }
 }
 
 bool MacroWindow::nothingLogged(std::size_t before)

@@ -111,6 +111,11 @@ private:
     // A step that logged messages since before fails as a run fails: the
     // last one in a "Processing Error" box. True when none was logged.
     bool nothingLogged(std::size_t before);
+    // The choice each enum row shows (its value), and the store's enums
+    // set to them: a parse since the window opened selects the text's first
+    // choice again, and may have changed the choices.
+    std::string shownChoice(std::size_t k) const;
+    void putShownChoices();
 
     std::string sourcePath_;
     // What a stale editor works on: never another file's store.

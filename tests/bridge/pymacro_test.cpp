@@ -297,7 +297,8 @@ TEST_F(PyMacro, AnEnumWithoutATypeLineTakesTheTypeItsValuesNeed)
         {"a word among numbers", "@@orvell\n@@enum\nmat 1=\xC2\xAB" "A\xC2\xBB x2=\xC2\xAB" "B\xC2\xBB\n@@end\n",
          "mat", "str", "'1'", "mat {mat + 'mm'}\n", "1 1mm\n", false},
         {"numbers", "@@orvell\n@@enum\nlvl 2=\xC2\xAB" "Two\xC2\xBB 3=\xC2\xAB" "Three\xC2\xBB\n@@end\n",
-         "lvl", "real", "2.0", "lvl {lvl*2}\n", "2 4.0\n", false},
+         // Bound as an edit value 2 is, an int; getMacro gives a real's float.
+         "lvl", "real", "2.0", "lvl {lvl*2}\n", "2 4\n", false},
         {"declared str", "@@orvell\n@@mtype\nmat str\n@@enum\nmat steel=\xC2\xABS\xC2\xBB\n@@end\n",
          "mat", "str", "'steel'", "mat {mat}\n", "steel steel\n", false},
         {"declared real words", "@@orvell\n@@mtype\nmat real\n@@enum\nmat steel=\xC2\xABS\xC2\xBB\n@@end\n",

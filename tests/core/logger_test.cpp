@@ -73,8 +73,9 @@ TEST_F(Logger, TableHas151Codes)
     // refusal of a number that is no whole number, ME005, and the program
     // log's line for a processor's reason, PF007, a batch plan's value that
     // is no choice of its enum, PF008, and a single run's failed data files,
-    // PE031.
-    EXPECT_EQ(messageTable.size(), 151u);
+    // PE031, and a single run that fails before them, PE032.
+    EXPECT_EQ(messageTable.size(), 152u);
+    EXPECT_EQ(messageTable["PE032"], "The calculation % s failed before its data files were written");
     EXPECT_EQ(messageTable["PE031"], "The calculation % s failed while its data files were written");
     EXPECT_EQ(messageTable["PE029"], "The handler % s failed : % s");
     EXPECT_EQ(messageTable["ME005"], "The int macro % s takes whole numbers : % s");

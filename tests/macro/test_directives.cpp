@@ -21,6 +21,12 @@ protected:
         m.AddLog("10", "S");
         m.AddTypeLog("P", "str");
         m.AddLog("C:\\x", "P");
+        // Enums stand for their selected choice: words, numbers, and a name
+        // that is an edit macro too (its value wins).
+        m.AddEnum("mat", enumCreate("mat steel=\xC2\xAB" "S\xC2\xBB alu=\xC2\xAB" "A\xC2\xBB"));
+        m.GetEnumRecord("mat")->current = 1;
+        m.AddEnum("k", enumCreate("k 007=\xC2\xAB" "a\xC2\xBB 10=\xC2\xAB" "b\xC2\xBB"));
+        m.AddEnum("N", enumCreate("N 99=\xC2\xAB" "x\xC2\xBB"));
         (*FD)[0]["label0"] = {""};
         (*FD)[0]["label3"] = {"", "l1", "l2"};
         (*FD)[0]["label7"] = {};
@@ -50,6 +56,11 @@ TEST_F(DirectiveTest, Conditions)
         {"@if macro=S value=9 operator=<\nin\n@endif\n", "in\n"},
         {"@if macro=N value=9 operator=>\nin\n@endif\n", ""},
         {"@if macro=P value=\"C:\\x\" operator=\xC2\xAB=\xC2\xBB\nin\n@endif\n", "in\n"},
+        {"@if macro=mat value=alu operator=\xC2\xAB=\xC2\xBB\nin\n@endif\n", "in\n"},
+        {"@if macro=mat value=steel operator=\xC2\xAB=\xC2\xBB\nin\n@endif\n", ""},
+        {"@if macro=k value=7 operator=\xC2\xAB=\xC2\xBB\nin\n@endif\n", "in\n"},
+        {"@if macro=k value=1 operator=>\nin\n@endif\n", "in\n"},
+        {"@if macro=N value=5 operator=\xC2\xAB=\xC2\xBB\nin\n@endif\n", "in\n"},
         // No nesting, no else: the first @endif after a false condition ends it.
         {"@if macro=N value=9 operator=>\n@if macro=N value=1 operator=>\nin\n@endif\nout\n@endif\n", "out\n"},
         {"@if macro=N value=1 operator=>\n@if macro=N value=9 operator=>\nin\n@endif\nout\n@endif\n", "out\n"},

@@ -346,13 +346,16 @@ TEST_F(MacroTest, AddRefByPropertyType)
     }
 }
 
-TEST_F(MacroTest, AddEnumKeepsTheFirstRecordAndCommentsReplace)
+// A later record of the same name replaces the first: an edited choice list
+// is taken at the next parse.
+TEST_F(MacroTest, AddEnumReplacesTheRecordAndCommentsReplace)
 {
     Macros m;
     m.AddEnum("c", enumCreate("c 1=\xC2\xAB" "a\xC2\xBB"));
-    m.AddEnum("c", enumCreate("c 7=\xC2\xAB" "z\xC2\xBB"));
+    m.GetEnumRecord("c")->current = 0;
+    m.AddEnum("c", enumCreate("c 7=\xC2\xAB" "z\xC2\xBB 8=\xC2\xAB" "y\xC2\xBB"));
     ASSERT_NE(m.GetEnumRecord("c"), nullptr);
-    EXPECT_EQ(joinLines(m.GetEnumRecord("c")->values), "1");
+    EXPECT_EQ(joinLines(m.GetEnumRecord("c")->values), "7|8");
     EXPECT_EQ(m.GetEnumRecord("d"), nullptr);
     m.GetEnumRecord("c")->current = 0;
 

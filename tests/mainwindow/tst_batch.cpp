@@ -9,6 +9,7 @@
 #include "pyenv.h"
 #include "testutil.h"
 #include "windows/graphchose.h"
+#include "windows/macrowindow.h"
 #include "windows/propertytablemodel.h"
 #include "windows/propertyviewer.h"
 #include "windows/ui_propertyviewer.h"
@@ -110,6 +111,52 @@ private slots:
         QCOMPARE(w.tabSessions[0][0].GetCalcTimes().size(), std::size_t(2));
         QVERIFY(fs::exists(sessionPath + "/001/02/_property.txt"));
         QVERIFY(w.ui.actionPacket->isEnabled());
+    }
+
+    // An enum's choices edited while the file stays open are taken at once:
+    // a choice added is one a batch list may give, the macro editor offers
+    // it, and reordered choices make the new first the one a single run
+    // computes; the session files and variables keep each run's choice.
+    void enumEditsAreTakenWithoutReopening()
+    {
+        Orvell w("");
+        const std::string head = "@@orvell type=mono ext=txt\n@@enum\n";
+        const std::string tail = "@@math\nE = 210 if mat == 'steel' else 70\n@@batch\n@@proc default=1\n"
+                                 "1 example Example\n@@end\nmat {mat} E\n";
+        const std::string steelAlu = "mat steel=\xC2\xABSteel\xC2\xBB alu=\xC2\xAB" "Aluminium\xC2\xBB";
+        QVERIFY(openTab(&w, file("m.txt", head + steelAlu + "\n@@list\nmat alu\n" + tail)));
+        auto* editor = qobject_cast<QPlainTextEdit*>(w.tabs()->widget(0));
+        QVERIFY(editor);
+
+        // A choice added, and a list that names it.
+        editor->setPlainText(QString::fromStdString(head + steelAlu + " cu=\xC2\xAB" "Copper\xC2\xBB\n"
+                                                    "@@list\nmat cu steel\n" + tail));
+        w.ui.actionPacket->trigger();
+        QCOMPARE(seen(), QStringList{"information:Task Complete"});
+        QCOMPARE(readFile(sessionPath + "/001/01/m.txt"), std::string("cu cu 70\n"));
+        QCOMPARE(readFile(sessionPath + "/001/02/m.txt"), std::string("steel steel 210\n"));
+
+        // The macro editor offers the three choices, the first selected.
+        w.duplF->trigger();
+        QVERIFY(w.lastEditor);
+        auto* combo = w.lastEditor->findChild<QComboBox*>("mat");
+        QVERIFY(combo);
+        QCOMPARE(combo->count(), 3);
+        QCOMPARE(combo->currentIndex(), 0);
+        w.lastEditor->close();
+
+        // Reordered: alu is the first, and a single run computes it.
+        boxes->records.clear();
+        editor->setPlainText(QString::fromStdString(head + "mat alu=\xC2\xAB" "Aluminium\xC2\xBB steel=\xC2\xAB"
+                                                    "Steel\xC2\xBB\n@@list\nmat steel\n" + tail));
+        w.ui.actioncalcl->trigger();
+        QCOMPARE(seen(), QStringList{"information:Task Complete"});
+        const std::string single = sessionPath + "/002";
+        QCOMPARE(readFile(single + "/m.txt"), std::string("alu alu 70\n"));
+        const std::string session = readFile(single + "/_session.txt");
+        QVERIFY2(session.find("mat : {\n\t\t\t\tvalue : \"alu\",") != std::string::npos, session.c_str());
+        const SessionResult& record = w.tabSessions[0].back();
+        QCOMPARE(record.runMacros.at("mat"), std::vector<std::string>{"alu"});
     }
 
     void chooserStartsTheBatchOfItsTabAndIsFreed()

@@ -495,11 +495,15 @@ private slots:
         QCOMPARE(std::stod((*macrores)[0].GetMacro("load", false)), 10000.0);
         QCOMPARE(std::stod((*macrores)[0].GetMacro("twice", false)), 20000.0);
         QCOMPARE(ed->table->item(0, 1)->text(), QStringLiteral("20000"));
-        // The window's own Calculate runs the file's values (an enum's choice
-        // goes into the file's store as it is made, as ever).
+        // The window's own Calculate runs the file's values, an enum's choice
+        // too: the text's first, whatever the editor shows.
         w->onCalculate(false);
         QCOMPARE(QString::fromStdString(readFile(sessionPath + "/002/load.txt")),
-                 QStringLiteral("*CLOAD\nTIP, 2, 10000\nTWICE, 2, 20000\nQUARTER, 2, 2500.0\nSIDE right\nPIECES 4\nMESH mesh_2000.inp\n"));
+                 QStringLiteral("*CLOAD\nTIP, 2, 10000\nTWICE, 2, 20000\nQUARTER, 2, 2500.0\nSIDE left\nPIECES 4\nMESH mesh_2000.inp\n"));
+        // The editor's own Process again runs its choice.
+        boxes->records.clear();
+        ed->ui->processButton->click();
+        QVERIFY(readFile(sessionPath + "/003/load.txt").find("SIDE right\n") != std::string::npos);
     }
 
     // The editor's Process works a theory reference out again from the

@@ -716,6 +716,28 @@ private slots:
         QVERIFY(w->ui.actioncalcl->isEnabled());
     }
 
+    // A misspelled name of @@param ends the run as any failure ends it: its
+    // box, "Task Failed", the log's closing line, Calculate enabled, and an
+    // empty run folder with no session file.
+    void aParamNameOfNoMacroFailsTheRun()
+    {
+        auto w = build();
+        QVERIFY(openTab(w.get(), file("p.txt", "@@orvell type=mono ext=txt\n@@edit\nlength 2\n@@param\nlenght\n"
+                                               "@@proc default=1\n1 example E\n@@end\nlength\n")));
+        const std::size_t before = messageList->size();
+        w->ui.actioncalcl->trigger();
+        QCOMPARE(seen(), (QStringList{"warning:Processing error", "warning:Task Failed"}));
+        QVERIFY(boxes->records[1].text.contains("Handler parameter lenght has no macro value"));
+        const QStringList log = messagesSince(before);
+        const int start = log.indexOf("Processing started with handler example");
+        QVERIFY2(start >= 0 && start + 3 == log.size(), qPrintable(log.join('|')));
+        QCOMPARE(log.last(), QStringLiteral("The calculation 001 failed before its data files were written"));
+        QCOMPARE(w->tabSessions.count(0), std::size_t(0));
+        QVERIFY(fs::is_empty(sessionPath + "/001"));
+        QVERIFY(w->ui.actioncalcl->isEnabled());
+        QVERIFY(w->ui.actionPacket->isEnabled());
+    }
+
     // Results > Charts and the other openers after a tab's only run failed:
     // the run left no record, so the boxes come, not empty windows.
     void openersAfterAFailedRun()

@@ -186,6 +186,10 @@ if "neither declares nor has set gives 0.0" not in api.get("getMacro", ""):
 enum_text = " ".join(item[2] for item in make_docs.GUIDE if item[0] == "block" and item[1] == "@@enum")
 if "without one it is a str when any value is no number" not in enum_text:
     fail("the guide's @@enum does not say what type an enum without a type line has")
+# Its name stands for its choice in @if and @@param too, and the sessions keep it.
+for part in ("@if, @@param", "variables keep the choice its run used", "also after the choices are edited"):
+    if part not in enum_text:
+        fail("the guide's @@enum does not say: " + part)
 
 # Writing a processor: every key the processor registry reads is named in
 # the README's table of keys, among the guide's keys and in the worked

@@ -754,6 +754,96 @@ RunFiles BatchRunFiles(const std::string& folder, const std::string& name, const
     return {readAll(folder + "/" + name), readAll(report), readAll(folder + "/_session.txt")};
 }
 
+// An enum's name stands for its selected choice in every place a value goes:
+// the bare word, {k}, @if (of a multy file's data file), -param,
+// _session.txt and the record, in a single run (the text's first choice) and
+// in each batch run (the plan's). A number choice is bound by the rule of an
+// edit text (10, not 10.0); one that is no JSON5 number is quoted.
+TEST_F(BatchRun, AnEnumStandsForItsChoiceEverywhere)
+{
+    struct Choice {
+        std::string word;     // the bare word k
+        std::string python;   // {k}
+        std::string text;     // -param and the record
+        std::string session;  // _session.txt's value
+    };
+    struct Case {
+        const char* name;
+        std::string decl;     // the mtype and enum blocks
+        std::string first, second;
+        Choice a, b;          // the first and the second choice
+        const char* type;     // the record's type of k
+    };
+    const std::string g = "=\xC2\xAB" "x\xC2\xBB ";
+    const std::vector<Case> cases = {
+        {"typed words", "@@mtype\nk str\n@@enum\nk steel" + g + "alu" + g + "\n", "steel", "alu",
+         {"steel", "steel", "steel", "\"steel\""}, {"alu", "alu", "alu", "\"alu\""}, "str"},
+        {"untyped words", "@@enum\nk steel" + g + "alu" + g + "\n", "steel", "alu",
+         {"steel", "steel", "steel", "\"steel\""}, {"alu", "alu", "alu", "\"alu\""}, "str"},
+        {"number choices", "@@enum\nk 10" + g + "2.5" + g + "\n", "10", "2.5", {"10", "10", "10", "10"},
+         {"2.5", "2.5", "2.5", "2.5"}, "real"},
+        {"typed int choices", "@@mtype\nk int\n@@enum\nk 3" + g + "4" + g + "\n", "3", "4", {"3", "3", "3", "3"},
+         {"4", "4", "4", "4"}, "int"},
+        {"choices 007 and 01", "@@enum\nk 007" + g + "01" + g + "\n", "007", "01",
+         {"7", "7", "007", "\"007\""}, {"1", "1", "01", "\"01\""}, "real"},
+    };
+    for (const Case& c : cases) {
+        for (const bool multy : {false, true}) {
+            for (const bool batch : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + (multy ? ", multy" : ", mono") + (batch ? ", batch" : ", single"));
+                fs::remove_all(sessionPath);
+                state.sessionCounter = 0;
+                state.tabSessions.clear();
+                boxes.boxes.clear();
+                // A mono file's body holds no directive line (the parser
+                // refuses it, SE008): its @if rows are the directives' own.
+                const std::string body = "w k\ni {k}\n" + (multy ? "@if macro=k value=" + c.first +
+                                                                       " operator=\xC2\xAB=\xC2\xBB\nfirst\n@endif\n"
+                                                                 : std::string());
+                const std::string plan = "@@list\nk " + c.second + " " + c.first + "\n@@batch\n";
+                const std::string text = multy ? "@@orvell type=multy ext=txt\n" + c.decl + "@@param\nk\n" + plan +
+                                                     "@@datafile num=1 ext=txt\n" + body + "@@end\n"
+                                               : "@@orvell type=mono ext=txt\n" + c.decl + "@@param\nk\n" + plan +
+                                                     "@@end\n" + body;
+                const int file = openRunFile(program, "en.txt", text, batch);
+                const std::size_t before = messageList->size();
+                const bool done = batch ? state.PacketProcess("nopacket", file) : state.Process("nopacket", file);
+                ASSERT_TRUE(done) << orvtest::joined(testenv::newMessages(before));
+                ASSERT_EQ(state.tabSessions[file].size(), 1u);
+                const SessionResult& r = state.tabSessions[file][0];
+                const std::vector<const Choice*> runs = batch ? std::vector<const Choice*>{&c.b, &c.a}
+                                                              : std::vector<const Choice*>{&c.a};
+                std::vector<std::string> recorded;
+                for (std::size_t i = 0; i < runs.size(); ++i) {
+                    SCOPED_TRACE(i);
+                    const Choice& k = *runs[i];
+                    const std::string folder = sessionPath + "/001" + (batch ? "/0" + std::to_string(i + 1) : "");
+                    const RunFiles run = BatchRunFiles(
+                        folder, multy ? "en-01.txt" : "en.txt",
+                        batch ? sessionPath + "/001/_REPORT/report0" + std::to_string(i + 1) + ".txt"
+                              : folder + "/_REPORT/report.txt");
+                    EXPECT_EQ(run.data, "w " + k.word + "\ni " + k.python + "\n" +
+                                            (multy ? (&k == &c.a ? "first\n\n" : "\n") : ""));
+                    EXPECT_TRUE(contains(run.report, "argument 3: -param\nargument 4: " + k.text + "\n")) << run.report;
+                    EXPECT_TRUE(contains(run.session, "k : {\n\t\t\t\tvalue : " + k.session + ",")) << run.session;
+                    EXPECT_TRUE(contains(run.session, "batch : " + std::string(batch ? "1" : "0"))) << run.session;
+                    // The session file stays a JSON5 document.
+                    std::string error;
+                    EXPECT_TRUE(json::parser5::parse(run.session, &error).has_value()) << error << run.session;
+                    recorded.push_back(k.text);
+                }
+                EXPECT_EQ(r.runMacros.at("k"), recorded);
+                const auto v = std::find_if(r.variables.begin(), r.variables.end(),
+                                            [](const RunVariable& x) { return x.name == "k"; });
+                ASSERT_NE(v, r.variables.end());
+                EXPECT_EQ(v->type, c.type);
+                // The text's first choice is selected again afterwards.
+                EXPECT_EQ((*macrores)[static_cast<std::size_t>(file)].GetEnumRecord("k")->current, 0);
+            }
+        }
+    }
+}
+
 // Expansions of an int macro n, whatever gave its value: an inline
 // expression of it is a Python int, and its bare word the same whole
 // number; so are its processor argument and session value where it has them

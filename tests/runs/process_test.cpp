@@ -371,7 +371,7 @@ TEST_F(ProcessTest, FailuresReportAndWriteNothingOutside)
         {"unconfigured", "nosuch", "", plain, {"Process Error"}, "is not configured", false},
         {"hostile job id", "example", "../evil", plain, {"Processing Error"}, "cannot be part of a file path", false},
         {"param without macro", "example", "", "@@orvell type=mono ext=txt\n@@mtype\nn int\n@@edit\nn 1\n@@param\nn\n",
-         {"Processing error"}, "has no macro value", true},
+         {"Processing error", "Task Failed"}, "The calculation 001 failed before its data files were written", true},
         {"bad datafile number", "example", "", "@@orvell type=multy ext=txt\n@@datafile_1 ext=txt\nx\n",
          {"Processing Error"}, "Incorrect block number", false},
         {"datafile extension with a slash", "example", "", "@@orvell type=multy ext=txt\n@@datafile_1 ext=txt\nx\n",
@@ -435,6 +435,62 @@ TEST_F(ProcessTest, FailuresReportAndWriteNothingOutside)
         for (const SessionResult& s : state.tabSessions[file])
             EXPECT_TRUE(s.GetCalcTimes().empty());
     }
+}
+
+// A name of @@param that stands for no macro fails a single run as any
+// failed run ends: the message's box, then "Task Failed" naming why, the
+// log's closing line, no record, and a folder with nothing of a session in
+// it. An enum's name stands for its choice there; a batch closes the same
+// misspelling in its first run.
+TEST_F(ProcessTest, AParamNameOfNoMacroFailsTheRunAsAnyFailure)
+{
+    const std::string head = "@@orvell type=mono ext=txt\n@@edit\nx 2.5\n"
+                             "@@enum\nmat steel=\xC2\xABSteel\xC2\xBB alu=\xC2\xAB" "Aluminium\xC2\xBB\n";
+    for (const bool batch : {false, true}) {
+        SCOPED_TRACE(batch ? "batch" : "single run");
+        fs::remove_all(sessionPath);
+        boxes.boxes.clear();
+        state.sessionCounter = 0;
+        state.tabSessions.clear();
+        const int file = openRunFile(program, "p.txt", head + "@@param\nx\nnosuch\n" +
+                                                           (batch ? "@@list\nx 1 2\n@@batch\n" : "") + "@@end\nx\n",
+                                     batch);
+        const std::size_t messages = messageList->size();
+        EXPECT_FALSE(batch ? state.PacketProcess("example", file) : state.Process("example", file));
+        const std::string pe017 = "Handler parameter nosuch has no macro value";
+        ASSERT_EQ(boxes.titles(), (std::vector<std::string>{"Processing error", "Task Failed"}));
+        EXPECT_NE(boxes.texts()[0].find(pe017), std::string::npos) << boxes.texts()[0];
+        EXPECT_EQ(boxes.texts()[1].rfind("Processing failed\n", 0), 0u) << boxes.texts()[1];
+        EXPECT_NE(boxes.texts()[1].find(pe017), std::string::npos) << boxes.texts()[1];
+        const std::vector<std::string> added = testenv::newMessages(messages);
+        ASSERT_GE(added.size(), 3u);
+        EXPECT_NE(added.front().find(batch ? "Batch processing of p.txt started" : "Processing started with handler"),
+                  std::string::npos) << added.front();
+        EXPECT_NE(added[added.size() - 2].find(pe017), std::string::npos) << added[added.size() - 2];
+        EXPECT_NE(added.back().find(batch ? "The batch 001 failed in run 1 of 2"
+                                          : "The calculation 001 failed before its data files were written"),
+                  std::string::npos) << added.back();
+        EXPECT_EQ(state.tabSessions.count(file), 0u);
+        // Nothing that looks like a session: no data file, no _session.txt.
+        if (!batch) {
+            EXPECT_TRUE(entries(sessionPath + "/001").empty()) << orvtest::joined(entries(sessionPath + "/001"));
+        }
+        EXPECT_FALSE(orv::pathExists(sessionPath + "/001/_session.txt"));
+        EXPECT_FALSE(orv::pathExists(sessionPath + "/001/01"));
+    }
+
+    // The enum's name gives its selected choice, one argument.
+    boxes.boxes.clear();
+    fs::remove_all(sessionPath);
+    state.sessionCounter = 0;
+    const int file = open("q.txt", head + "@@param\nmat\nx\n@@end\nx\n");
+    // The recorder leaves no result: its run fails after the processor ran.
+    state.Process("recorder", file);
+    const std::vector<std::string> args = splitNul(readAll(sessionPath + "/001/args.bin"));
+    ASSERT_EQ(args.size(), 5u);
+    EXPECT_EQ(args[2], "-param");
+    EXPECT_EQ(args[3], "steel");
+    EXPECT_EQ(args[4], "2.5");
 }
 
 // A coded error while the data files are written (sendError, a value the

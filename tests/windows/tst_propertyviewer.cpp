@@ -260,7 +260,7 @@ private slots:
     // used (not rounded by the tolerance), whatever the file holds by the
     // time it is shown: later
     // values, another file in its tab, or no file at all. The file's batch
-    // plan gives a single run nothing.
+    // plan gives a single run nothing; its enum's selected choice is kept.
     void variables_data()
     {
         QTest::addColumn<QString>("later");
@@ -314,9 +314,11 @@ private slots:
         PropertyTableModel* t = v.model();
         for (int i : {1, 0, 1}) {
             v.ui->sessionBox->setCurrentIndex(i);
-            QCOMPARE(t->rowCount(), 3);
+            QCOMPARE(t->rowCount(), 4);
             QCOMPARE(rowTexts(t, 1), (QStringList{"3", "1", "x", "real", "", "", shownValues[i][0]}));
             QCOMPARE(rowTexts(t, 2), (QStringList{"3", "2", "m", "str", "", "", shownValues[i][1]}));
+            // The enum's choice the run used, a single run's too.
+            QCOMPARE(rowTexts(t, 3), (QStringList{"3", "3", "mat", "str", "", "", "a"}));
             // The session's own description file holds the same values.
             const std::string session =
                 orvtest::readBytes(tmp->path() + "/sessions.d/00" + std::to_string(i + 1) + "/_session.txt");
