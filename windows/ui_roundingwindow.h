@@ -168,6 +168,8 @@ public:
         messageLabel->setWordWrap(true);
         messageLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
         verticalLayout_3->addWidget(messageLabel);
+        // Room left over goes below the message, which stays under the form.
+        verticalLayout_3->addStretch(1);
 
         retranslateUi(RoundingWindow);
         QMetaObject::connectSlotsByName(RoundingWindow);

@@ -301,7 +301,9 @@ private slots:
         QCOMPARE(w->ui->resLine->text(), QStringLiteral("0.6666"));
         enter(w->ui->inputLine, input);
         QCOMPARE(w->ui->resLine->text(), shown);
-        QCOMPARE(w->ui->messageLabel->text(), said);
+        // Python may add a hint of its own after the reason.
+        QVERIFY2(w->ui->messageLabel->text().startsWith(said), qPrintable(w->ui->messageLabel->text()));
+        QCOMPARE(said.isEmpty(), w->ui->messageLabel->text().isEmpty());
         // Int cuts the same number, never the part before the comma alone.
         if (shown == QStringLiteral("2.75")) {
             w->ui->intButton->setChecked(true);
