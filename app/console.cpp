@@ -2,6 +2,7 @@
 #include "app/console.h"
 
 #include "core/globals.h"
+#include "core/logger.h"
 #include "macro/filetable.h"
 #include "macro/fileops.h"
 #include "macro/macroglobals.h"
@@ -9,6 +10,7 @@
 #include "platform/paths.h"
 
 #include <cstdio>
+#include <exception>
 #include <iostream>
 
 std::string consoleOutputName(const std::string& fileName)
@@ -20,7 +22,23 @@ std::string consoleOutputName(const std::string& fileName)
     return folder + name.substr(0, name.find('.')) + "Orv.txt";
 }
 
-bool runConsoleFile(const ConsoleJob& job, PythonInterpreter& python)
+namespace {
+
+// The messages logged from index from on, on stderr: the first few, then how
+// many more the program log holds.
+void reportMessages(std::size_t from)
+{
+    constexpr std::size_t kShown = 5;
+    const std::size_t count = messageList->size() - from;
+    for (std::size_t k = from; k < messageList->size() && k < from + kShown; ++k)
+        std::cerr << MessageWithoutTime((*messageList)[k]) << std::endl;
+    if (count > kShown)
+        std::cerr << count - kShown << " more messages in " << programLogPath << std::endl;
+}
+
+} // namespace
+
+int runConsoleFile(const ConsoleJob& job, PythonInterpreter& python)
 {
     // Checked before any open: opening a FIFO without a writer blocks, and a
     // device or FIFO would be read as some text and saved over the output.
@@ -28,27 +46,44 @@ bool runConsoleFile(const ConsoleJob& job, PythonInterpreter& python)
         std::cerr << (orv::pathExists(job.fileName) ? "Orvell: the input is not a regular file: "
                                                     : "Orvell: cannot read the input file: ")
                   << job.fileName << std::endl;
-        return false;
+        return kConsoleFileError;
     }
     {
         std::FILE* probe = std::fopen(job.fileName.c_str(), "rb");
         if (!probe) {
             std::cerr << "Orvell: cannot read the input file: " << job.fileName << std::endl;
-            return false;
+            return kConsoleFileError;
         }
         std::fclose(probe);
     }
     python.start();
     std::cout << "PYTHON INIT" << std::endl;
     const int file = static_cast<int>(fileTable.size());
+    const std::size_t before = messageList->size();
     orvOpen(job.fileName, job.specChar, "");
+    // The file's macros are worked out as a calculation would (its math and
+    // func lines run): a file the window refuses is no output here either.
+    if (messageList->size() == before) {
+        try {
+            orvUpdate(file, "", false);
+        } catch (const std::exception& e) {
+            LogMessage("PE005", e.what(), "");
+        } catch (...) {
+            LogMessage("PE005", "", "");
+        }
+    }
+    if (messageList->size() > before) {
+        std::cerr << "Orvell: the file " << job.fileName << " was not processed: the output is not written" << std::endl;
+        reportMessages(before);
+        return kConsoleFileFailed;
+    }
     std::cout << "FILE PROCESSED" << std::endl;
     if (!saveFile(consoleOutputName(job.fileName), file)) {
         std::cerr << "Orvell: cannot write the output file: " << consoleOutputName(job.fileName) << std::endl;
-        return false;
+        return kConsoleFileError;
     }
     std::cout << "FILE SAVED" << std::endl;
-    return true;
+    return kConsoleDone;
 }
 
 int runConsoleMode(int argc, char** argv)
@@ -68,15 +103,15 @@ int runConsoleMode(int argc, char** argv)
     std::cout << "FILENAME: " << job.fileName << " Special character: " << job.specChar << std::endl;
     if (!haveFile) {
         std::cerr << "Orvell: -c needs a file name" << std::endl;
-        return 2;
+        return kConsoleNoFile;
     }
     std::cout << "Process started" << std::endl;
     // Finalized when the run is over, after the temporary folder is gone.
     PythonInterpreter python(PythonInterpreter::AtEnd::Finalize);
-    const bool ok = runConsoleFile(job, python);
-    if (ok)
+    const int status = runConsoleFile(job, python);
+    if (status == kConsoleDone)
         std::cout << "Process executed" << std::endl;
     // Only the program folder's temporary folder, never one below the working folder.
     orv::removeFolder(orv::joinPath(programDir, "temp"));
-    return ok ? 0 : 1;
+    return status;
 }

@@ -13,12 +13,18 @@ struct ConsoleJob {
 // The output name: the input's folder, the name before its first "." and "Orv.txt".
 std::string consoleOutputName(const std::string& fileName);
 
-// Reads "-c" and "-s" from the command line and runs the job. The process's
-// exit code: 0 after a run, 2 for a missing "-c" file, 1 when the input
-// cannot be read or the output cannot be written.
+// The process's exit codes in console mode.
+enum ConsoleExit {
+    kConsoleDone = 0,        // parsed, its Python run, the output written
+    kConsoleFileError = 1,   // the input cannot be read or the output cannot be written
+    kConsoleNoFile = 2,      // "-c" without a file name
+    kConsoleFileFailed = 3,  // the file's parse or its Python failed: no output written
+};
+
+// Reads "-c" and "-s" from the command line and runs the job; its ConsoleExit.
 int runConsoleMode(int argc, char** argv);
 
-// Opens, parses and saves one file, starting the interpreter through python
-// first; false with a message on stderr when the input cannot be read or the
-// output cannot be written.
-bool runConsoleFile(const ConsoleJob& job, PythonInterpreter& python);
+// Opens and parses one file, runs its Python as a calculation would, starting
+// the interpreter through python first, and writes the output only when all
+// of it went well. Its ConsoleExit; a failure is said on stderr.
+int runConsoleFile(const ConsoleJob& job, PythonInterpreter& python);

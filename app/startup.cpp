@@ -232,10 +232,6 @@ StartupResult orvStartup(int argc, char** argv)
         args.line(std::to_string(i) + " " + (e ? WStringToUtf8(e) : std::string()));
     }
 
-    LogMessage("PS001", "", "");
-    if (refusedScale)
-        reportRefusedSetting(*refusedScale);
-
     StartupResult result;
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i] ? argv[i] : "";
@@ -249,5 +245,9 @@ StartupResult orvStartup(int argc, char** argv)
             break;
         }
     }
+    // The log says the mode the launch runs in.
+    LogMessage(result.console ? "PS002" : "PS001", "", "");
+    if (refusedScale)
+        reportRefusedSetting(*refusedScale);
     return result;
 }

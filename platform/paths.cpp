@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -91,6 +92,20 @@ bool folderExists(const std::string& path)
 {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool canCreateFiles(const std::string& folder, std::string* why)
+{
+    std::string name = joinPath(folder, ".orvell-probe-XXXXXX");
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) {
+        if (why)
+            *why = std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    ::unlink(name.c_str());
+    return true;
 }
 
 bool makeFolder(const std::string& path)

@@ -20,6 +20,10 @@ bool fileExists(const std::string& path);   // exists and is not a folder
 // A regular file: not a folder, pipe or device (those could block or never end).
 bool isRegularFile(const std::string& path);
 bool folderExists(const std::string& path);
+// A file can be made in the folder now: tried with a file of its own, removed
+// again (permission bits say nothing for root or on a read-only mount).
+// False with the system's reason in why otherwise.
+bool canCreateFiles(const std::string& folder, std::string* why = nullptr);
 // Which file stands at path now (device, inode, change time); "" when none.
 // A file replaced by a rename, or rewritten, has another one.
 std::string fileIdentity(const std::string& path);

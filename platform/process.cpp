@@ -24,15 +24,17 @@ namespace orv {
 
 namespace {
 
-// The log of a run, close-on-exec; -1 with error set when it cannot be opened.
-int openLog(const RunOptions& options, std::string& error)
+// The log of a run, close-on-exec; -1 with the error set when it cannot be opened.
+int openLog(const RunOptions& options, RunResult& result)
 {
     const int fd = options.logPath.empty()
         ? ::open("/dev/null", O_WRONLY | O_CLOEXEC)
         : ::open(options.logPath.c_str(),
                  O_WRONLY | O_CREAT | O_CLOEXEC | (options.appendLog ? O_APPEND : O_TRUNC), 0666);
-    if (fd < 0)
-        error = "cannot open log file " + options.logPath + ": " + std::strerror(errno);
+    if (fd < 0) {
+        result.logError = std::strerror(errno);
+        result.error = "cannot open log file " + options.logPath + ": " + result.logError;
+    }
     return fd;
 }
 
@@ -59,7 +61,7 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
         return result;
     }
 
-    const int logFd = openLog(options, result.error);
+    const int logFd = openLog(options, result);
     if (logFd < 0)
         return result;
 
@@ -450,7 +452,7 @@ RunResult runGuarded(const std::string& program, const std::vector<std::string>&
                                        : "cannot start " + program + ": " + std::strerror(ENOENT);
         return result;
     }
-    const int logFd = openLog(options, result.error);
+    const int logFd = openLog(options, result);
     if (logFd < 0)
         return result;
     int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);

@@ -19,6 +19,7 @@ struct RunResult {
     int exitCode = -1;       // exit status; 128 + signal number when killed
     bool signaled = false;
     std::string error;       // why it could not start
+    std::string logError;    // the log could not be opened (the system's reason): it did not start
     // Guarded runs only:
     bool stopped = false;         // ended by a stop request or by the caller's death
     std::string lastErrorLine;    // the last line of its standard error that holds more than blanks

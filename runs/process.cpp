@@ -280,8 +280,10 @@ orv::RunResult RunState::whileBusy(const RunProgress& progress, const std::strin
             runHeader_->apply();
         }
     }
-    // Why it failed, if it did, for the boxes that report it.
-    processorErrors_[folder] = result.started ? result.lastErrorLine : result.error;
+    // Why it failed, if it did, for the boxes that report it. A log that could
+    // not be opened is the program's failure, not a reason of the processor's.
+    processorErrors_[folder] = result.started ? result.lastErrorLine
+                             : result.logError.empty() ? result.error : std::string();
     return result;
 }
 
@@ -297,6 +299,12 @@ RunState::ProcessorEnd RunState::processorEnded(const runs::OwnMessages& own, co
     if (stopRequested() && (result.stopped || !result.started)) {
         stoppedByUser_ = true;
         return ProcessorEnd::Stopped;
+    }
+    if (!result.logError.empty()) {
+        // The processor never ran: the run could not write its own log.
+        LogMessage("PF020", orv::parentFolder(processorLogPath(folder)), result.logError);
+        showRunBox(RunBoxKind::Warning, title, own.last());
+        return ProcessorEnd::Failed;
     }
     if (!result.started) {
         LogMessage("PE018", "", "");

@@ -4,6 +4,7 @@
 
 #include "core/encoding.h"
 #include "core/globals.h"
+#include "core/logger.h"
 #include "core/style.h"
 #include "core/valuecheck.h"
 #include "libs/localizer/Localizer.h"
@@ -14,7 +15,9 @@
 #include "platform/trace.h"
 #include "windows/ui_roundingwindow.h"
 
+#include <QColor>
 #include <QGuiApplication>
+#include <QPalette>
 #include <QScreen>
 
 #include <algorithm>
@@ -53,25 +56,153 @@ bool isIntegerText(const std::string& v)
     return v.size() > start && v.find_first_not_of("0123456789", start) == std::string::npos;
 }
 
-// Significant digits of a decimal text: from the first non-zero digit; the
-// zeros that end a whole number only place it.
-int significantDigits(const std::string& v)
+// A decimal text as its significant digits and the place of its point:
+// value = 0.digits x 10^point. A whole number's trailing zeros only place
+// it; behind a point every digit shown counts.
+struct DecimalDigits {
+    bool negative = false;
+    std::string digits; // empty for 0
+    long long point = 0;
+};
+
+bool splitDecimal(const std::string& v, DecimalDigits& d)
 {
-    const std::size_t e = v.find_first_of("eE");
-    const std::string mantissa = v.substr(0, e);
+    d = DecimalDigits();
+    std::size_t i = 0;
+    if (i < v.size() && (v[i] == '+' || v[i] == '-'))
+        d.negative = v[i++] == '-';
     std::string digits;
-    for (char c : mantissa)
-        if (isDigit(c))
-            digits += c;
-    const std::size_t first = digits.find_first_not_of('0');
-    if (first == std::string::npos)
-        return 1;
-    digits.erase(0, first);
-    if (mantissa.find('.') == std::string::npos) {
-        const std::size_t last = digits.find_last_not_of('0');
-        digits.erase(last + 1);
+    long long before = 0;
+    bool dot = false;
+    for (; i < v.size(); ++i) {
+        if (isDigit(v[i])) {
+            digits += v[i];
+            if (!dot)
+                ++before;
+        } else if (v[i] == '.' && !dot) {
+            dot = true;
+        } else {
+            break;
+        }
     }
-    return static_cast<int>(digits.size());
+    if (digits.empty())
+        return false;
+    long long exponent = 0;
+    if (i < v.size() && (v[i] == 'e' || v[i] == 'E')) {
+        ++i;
+        const bool negative = i < v.size() && v[i] == '-';
+        if (i < v.size() && (v[i] == '+' || v[i] == '-'))
+            ++i;
+        const std::size_t first = i;
+        for (; i < v.size() && isDigit(v[i]); ++i)
+            exponent = std::min(exponent * 10 + (v[i] - '0'), 1000000000LL);
+        if (i == first)
+            return false;
+        if (negative)
+            exponent = -exponent;
+    }
+    if (i != v.size())
+        return false;
+    if (!dot)
+        digits.erase(digits.find_last_not_of('0') + 1);
+    const std::size_t lead = digits.find_first_not_of('0');
+    if (lead == std::string::npos) {
+        d.negative = false;
+        return true;
+    }
+    d.digits = digits.substr(lead);
+    d.point = before + exponent - static_cast<long long>(lead);
+    return true;
+}
+
+// d.ddd e+XX with decimals digits behind the point, as printf's %e writes it.
+std::string exponentText(const DecimalDigits& d, std::size_t decimals)
+{
+    std::string mantissa = d.digits.empty() ? std::string("0") : d.digits.substr(0, 1);
+    std::string rest = d.digits.empty() ? std::string() : d.digits.substr(1);
+    rest.resize(std::max(rest.size(), decimals), '0');
+    if (!rest.empty())
+        mantissa += "." + rest;
+    const long long e = d.digits.empty() ? 0 : d.point - 1;
+    return (d.negative ? "-" : "") + mantissa + orv::formatC("e%c%02lld", e < 0 ? '-' : '+', e < 0 ? -e : e);
+}
+
+// Fixed notation with every digit of d and at least decimals decimals; a
+// number that would need more than 20 zeros to place its digits is written
+// with its exponent instead, as the data files write it.
+std::string standardText(const DecimalDigits& d, std::size_t decimals = 0)
+{
+    const long long size = static_cast<long long>(d.digits.size());
+    if (!d.digits.empty() && (d.point < -20 || d.point - size > 20))
+        return exponentText(d, d.digits.size() - 1);
+    std::string whole, fraction;
+    if (d.digits.empty()) {
+        whole = "0";
+    } else if (d.point <= 0) {
+        whole = "0";
+        fraction = std::string(static_cast<std::size_t>(-d.point), '0') + d.digits;
+    } else if (d.point >= size) {
+        whole = d.digits + std::string(static_cast<std::size_t>(d.point - size), '0');
+    } else {
+        whole = d.digits.substr(0, static_cast<std::size_t>(d.point));
+        fraction = d.digits.substr(static_cast<std::size_t>(d.point));
+    }
+    fraction.resize(std::max(fraction.size(), decimals), '0');
+    return (d.negative ? "-" : "") + whole + (fraction.empty() ? "" : "." + fraction);
+}
+
+// A number written with a decimal comma ("1,5", "-2,75e3"): Decimal with
+// the text written with a point. Grouping where the comma may as well
+// group thousands ("1,500") in a language that writes them so.
+enum class Comma { None, Decimal, Grouping };
+
+Comma decimalComma(const std::string& text, bool commaIsDecimal, std::string& withPoint)
+{
+    std::size_t i = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    const std::size_t intStart = i;
+    while (i < text.size() && isDigit(text[i]))
+        ++i;
+    const std::size_t intDigits = i - intStart;
+    if (intDigits == 0 || i >= text.size() || text[i] != ',')
+        return Comma::None;
+    const std::size_t comma = i++;
+    const std::size_t fracStart = i;
+    while (i < text.size() && isDigit(text[i]))
+        ++i;
+    const std::size_t fracDigits = i - fracStart;
+    if (fracDigits == 0)
+        return Comma::None;
+    bool exponent = false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-'))
+            ++j;
+        const std::size_t first = j;
+        while (j < text.size() && isDigit(text[j]))
+            ++j;
+        if (j == first)
+            return Comma::None;
+        i = j;
+        exponent = true;
+    }
+    if (i != text.size())
+        return Comma::None;
+    withPoint = text;
+    withPoint[comma] = '.';
+    if (!commaIsDecimal && !exponent && fracDigits == 3 && intDigits <= 3)
+        return Comma::Grouping;
+    return Comma::Decimal;
+}
+
+// The last line of a Python failure's message: its exception and reason.
+std::string pythonReason(const std::string& message)
+{
+    const std::string text = MessageWithoutTime(message);
+    const std::size_t end = text.find_last_not_of(" \t\r\n");
+    if (end == std::string::npos)
+        return text;
+    const std::size_t start = text.rfind('\n', end);
+    return text.substr(start == std::string::npos ? 0 : start + 1, end + 1 - (start == std::string::npos ? 0 : start + 1));
 }
 
 double number(const QLineEdit* line)
@@ -133,7 +264,7 @@ void RoundingWindow::styleWidgets()
              ui->inputLabel, ui->resLabel, ui->inputFormLabel, ui->roundLabel, ui->resFormLabel, ui->paramLabel,
              ui->edValLabel, ui->appValLabel, ui->valDigLabel, ui->relLabel, ui->absErrLabel, ui->intButton,
              ui->realButton, ui->stdButton, ui->expButton, ui->roundCheck, ui->lineEdit, ui->lineEdit_2,
-             ui->lineEdit_3})
+             ui->lineEdit_3, ui->messageLabel})
         SetObjStyle(w, 0);
     // The font size replaced the grey that tells the applied values cannot be typed into.
     for (QLineEdit* applied : {ui->lineEdit, ui->lineEdit_2, ui->lineEdit_3})
@@ -181,10 +312,44 @@ void RoundingWindow::onFloatChoice()
             rows[i].second->setText(defaults()[index[i]]);
 }
 
+void RoundingWindow::say(const QString& text, bool error)
+{
+    ui->messageLabel->setText(text);
+    QPalette look = ui->messageLabel->palette();
+    look.setColor(QPalette::WindowText, error ? QColor(170, 0, 0) : palette().color(QPalette::WindowText));
+    ui->messageLabel->setPalette(look);
+}
+
 bool RoundingWindow::onCalculate()
 {
     orv::TraceWriter trace(orv::joinPath(logPath, "onRoundCalculate.txt"), false);
-    const std::string formula = ui->inputLine->text().toUtf8().toStdString();
+    say(QString(), false);
+    // Whatever fails below, no result of an earlier input stays on show.
+    const QString typed = ui->inputLine->text().trimmed();
+    if (typed.isEmpty()) {
+        ui->resLine->clear();
+        say(lang(L"round_noInput", "Enter a number or a Python formula"), true);
+        return false;
+    }
+    std::string formula = typed.toUtf8().toStdString();
+    std::string withPoint;
+    switch (decimalComma(formula, currentLanguage == "ru", withPoint)) {
+    case Comma::Grouping:
+        ui->resLine->clear();
+        say(lang(L"round_commaGrouping",
+                 "%1: the comma may group thousands. Write the decimal sign as a point, or the number without the comma")
+                .arg(typed),
+            true);
+        return false;
+    case Comma::Decimal:
+        // Python would read "1,5" as two numbers and format the first.
+        formula = withPoint;
+        say(lang(L"round_commaRead", "The comma is read as the decimal sign: %1").arg(QString::fromStdString(withPoint)),
+            false);
+        break;
+    case Comma::None:
+        break;
+    }
     std::string script = "import sys\nimport math\n";
     if (ui->intButton->isChecked()) {
         // An Int is a whole number wherever a macro of that type is: a value
@@ -199,7 +364,18 @@ bool RoundingWindow::onCalculate()
                   "\t\treturn str(value)\n"
                   "\treturn \"{:." + std::string(ui->roundCheck->isChecked() ? "19" : "0") + "f}\".format(value)\n";
     } else if (ui->roundCheck->isChecked()) {
-        script += "def calculateLine():\n\treturn \"{:.19f}\".format(" + formula + ")\n";
+        // Every digit the value holds, as a data file gets it: a fixed
+        // number of decimals would turn 1.5e-20 into 0.
+        script += "def numberText(x):\n"
+                  "\tif isinstance(x, (str, bytes, complex)):\n"
+                  "\t\traise TypeError('not a number: ' + repr(x))\n"
+                  "\tif isinstance(x, int):\n"
+                  "\t\treturn str(int(x))\n"
+                  "\tx = float(x)\n"
+                  "\tif not math.isfinite(x):\n"
+                  "\t\traise ValueError('not a finite number: ' + repr(x))\n"
+                  "\treturn repr(x)\n"
+                  "def calculateLine():\n\treturn numberText(" + formula + ")\n";
     } else {
         script += "def calculateLine():\n\treturn str(" + formula + ")\n";
     }
@@ -210,8 +386,12 @@ bool RoundingWindow::onCalculate()
 
     const std::size_t before = messageList ? messageList->size() : 0;
     std::string result = PythonLaunch("calculateScript", "calculateLine");
-    if (!messageList || messageList->size() != before)
+    if (!messageList || messageList->size() != before) {
+        ui->resLine->clear();
+        const std::string why = messageList && !messageList->empty() ? pythonReason(messageList->back()) : result;
+        say(lang(L"round_noNumber", "No number: %1").arg(QString::fromStdString(why)), true);
         return false;
+    }
     if (ui->intButton->isChecked() && !result.empty()) {
         // Decimals are cut, not rounded; any number of digits.
         const std::string whole = leadingInteger(result);
@@ -230,34 +410,38 @@ void RoundingWindow::onResultUpdate()
         return;
     std::string v = ui->resLine->text().toUtf8().toStdString();
     const bool isInt = ui->intButton->isChecked();
-    int precision = 15;
     if (ui->roundCheck->isChecked()) {
         const double digits = std::trunc(number(ui->lineEdit));
         const int d = std::isfinite(digits) ? static_cast<int>(std::clamp(digits, -1e6, 1e6)) : 0;
         v = StrRound(v, number(ui->lineEdit_3), number(ui->lineEdit_2), d, isInt ? "int" : "real");
         trace.line("PRE FORMAT: " + v);
-        const std::size_t dot = v.find('.');
-        precision = dot == std::string::npos || v.find_first_of("eE") != std::string::npos
-                        ? 0
-                        : static_cast<int>(v.size() - dot - 1);
+        // The digits the rounding kept, placed by the chosen notation; a
+        // double's printf would show its binary digits or 0 instead.
+        DecimalDigits rounded;
+        if (!splitDecimal(v, rounded))
+            return;
+        const std::size_t kept = rounded.digits.empty() ? 0 : rounded.digits.size() - 1;
+        ui->resLine->setText(QString::fromStdString(ui->expButton->isChecked() ? exponentText(rounded, kept)
+                                                                                : standardText(rounded)));
+        return;
     }
+    const int precision = 15;
     double x = 0.0;
     // Not a number (a text, a list): the raw result stays in the field.
     if (!orv::parseDouble(v, x))
         return;
     std::string shown;
     if (ui->expButton->isChecked()) {
-        // As many significant digits as the rounded value holds, never fewer.
-        if (ui->roundCheck->isChecked())
-            precision = significantDigits(v) - 1;
         shown = orv::formatC("%.*e", precision, x);
     } else if (isInt && isIntegerText(v)) {
         // Whole numbers of any size keep every digit.
-        shown = v[0] == '+' ? v.substr(1) : v;
-        if (precision > 0)
-            shown += "." + std::string(static_cast<std::size_t>(precision), '0');
+        shown = (v[0] == '+' ? v.substr(1) : v) + "." + std::string(static_cast<std::size_t>(precision), '0');
     } else {
         shown = orv::formatC("%.*f", precision, x);
+        // A value too small for the decimals keeps its own digits, never 0.
+        DecimalDigits own;
+        if (x != 0.0 && shown.find_first_of("123456789") == std::string::npos && splitDecimal(v, own))
+            shown = standardText(own, static_cast<std::size_t>(precision));
     }
     ui->resLine->setText(QString::fromStdString(shown));
 }

@@ -40,6 +40,8 @@ private:
     const QStringList& defaults() const;
     void styleTexts();
     void styleWidgets();
+    // The line under the form: why the result is empty (error) or how the input was read.
+    void say(const QString& text, bool error);
 
     // The form's look of the read-only applied values, kept beside their font size.
     QString appliedLook;

@@ -142,22 +142,19 @@ std::string resolvedFolder(const std::string& text)
     return orv::joinPath(programDir, text);
 }
 
-// "begins with a decimal integer": blanks, a sign, digits as far as they go.
-bool leadingInteger(const std::string& text, long& n)
+// A font size as typed: a whole number of pixels in plain digits, blanks
+// around it allowed. "12.5" or "1e1" is no size, not the 12 or 1 it begins with.
+bool wholePixels(const std::string& text, long& n)
 {
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    const std::size_t first = i;
-    long value = 0;
-    while (i < text.size() && isDigit(text[i]) && value < 100000000)
-        value = value * 10 + (text[i++] - '0');
-    if (i == first)
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
         return false;
-    n = negative ? -value : value;
+    const std::size_t last = text.find_last_not_of(" \t");
+    const std::string digits = text.substr(first, last + 1 - first);
+    // More digits than any size has are refused before they can overflow.
+    if (digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    n = std::stol(digits);
     return true;
 }
 
@@ -336,23 +333,19 @@ void Settingswindow::fontEntry(QTableWidgetItem* item, const std::string& text, 
 {
     int& value = window ? windowFontValue : textFontValue;
     long n = 0;
-    if (text.size() < 7 && doubleCheck(text) && leadingInteger(text, n) && sizelimits::fontSizeAccepted(n)) {
+    if (wholePixels(text, n) && sizelimits::fontSizeAccepted(n)) {
         int& setting = window ? windowFontSize : textFontSize;
         int& style = window ? widgetStyleSize : textStyleSize;
         value = static_cast<int>(n);
         const int size = n ? static_cast<int>(n) : defaultFont;
-        // 0 is saved too: the next start then takes the default size again.
-        std::size_t used = 0;
-        const double typed = orv::parseDoublePrefix(text, &used);
-        saveLine(window ? 4 : 3, window ? "iWindowFontSize" : "iFontSize",
-                 n ? json5Number(text, typed) : std::string("0"));
+        // Saved as the size in force: 0 too, so the next start takes the default size again.
+        saveLine(window ? 4 : 3, window ? "iWindowFontSize" : "iFontSize", orv::formatInt(n));
         setting = style = size;
         if (window)
             emit WFontChanged(size);
         else
             emit FontChanged(size);
-        // The decimal form is an entry of its own, saved in turn.
-        item->setText(QString::number(value));
+        showValue(item, QString::number(value));
         return;
     }
     refuse(window ? "SE002" : "SE001");
@@ -381,11 +374,17 @@ void Settingswindow::folderEntry(QTableWidgetItem* item, const std::string& text
         tr.line("PATH: " + text);
     }
     const std::string folder = resolvedFolder(text);
-    if (folder.empty() || !orv::folderExists(folder)) {
+    std::string why;
+    if (folder.empty() || !orv::folderExists(folder))
+        why = "the folder does not exist";
+    else if (std::string reason; !orv::canCreateFiles(folder, &reason))
+        // Every run would fail on its log or its session folder later.
+        why = "the program cannot create files in it (" + reason + ")";
+    if (!why.empty()) {
         if (log)
             tr.line("FAIL");
         tr.close();
-        refuse(log ? "SE005" : "SE004");
+        refuse(log ? "SE005" : "SE004", text, why);
         // The value in force is shown, never saved: the log folder holds the launch's time folder.
         showValue(item, QString::fromStdString(log ? logPath : sessionPath));
         return;

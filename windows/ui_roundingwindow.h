@@ -48,6 +48,7 @@ public:
     QLabel* absErrLabel;
     QLineEdit* absLine;
     QLineEdit* lineEdit_3;
+    QLabel* messageLabel;
 
     void setupUi(QWidget* RoundingWindow)
     {
@@ -161,6 +162,14 @@ public:
             applied->setStyleSheet(QString::fromUtf8("background: rgb(240,240,240)"));
         }
         verticalLayout_3->addLayout(gridLayout);
+
+        // Why the results field is empty, or how the input was read.
+        messageLabel = label("messageLabel");
+        messageLabel->setWordWrap(true);
+        messageLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        verticalLayout_3->addWidget(messageLabel);
+        // Room left over goes below the message, which stays under the form.
+        verticalLayout_3->addStretch(1);
 
         retranslateUi(RoundingWindow);
         QMetaObject::connectSlotsByName(RoundingWindow);

@@ -74,8 +74,10 @@ TEST_F(App, FirstStartAndConsoleModeOnACrlfFile)
     ASSERT_FALSE(launch.empty());
     EXPECT_TRUE(fs::is_directory(launch + "/logs"));
     EXPECT_TRUE(fs::is_directory(launch + "/temp"));
-    EXPECT_NE(readAll(launch + "/program_log.txt").find("The program is running in interface mode"),
+    // The log says the mode it runs in.
+    EXPECT_NE(readAll(launch + "/program_log.txt").find("The program is running in console mode"),
               std::string::npos);
+    EXPECT_EQ(readAll(launch + "/program_log.txt").find("interface mode"), std::string::npos);
     EXPECT_NE(readAll(root + "logs/args.txt").find("ITEM ADDED"), std::string::npos);
 
     // First start: the folder lines of the configuration name the root.
@@ -144,6 +146,60 @@ TEST_F(App, ConsoleModeLeavesTheWorkingFolderAsItWas)
     EXPECT_EQ(names, (std::vector<std::string>{"deck.txt", "deckOrv.txt", "logs", "logs/error_log.txt"}));
 }
 
+// A file whose parse or Python fails is no output: the reason on stderr,
+// exit status 3, and an output file already there stays as it was. A file
+// that works writes its output and exits 0.
+TEST_F(App, ConsoleModeRefusesAFileThatFails)
+{
+    const std::string work = dir + "/work/";
+    fs::create_directories(work);
+    struct Case {
+        const char* name;
+        std::string deck;
+        int code;
+        const char* said;  // a part of stderr; "" for none
+    };
+    const std::string head = "@@orvell type=auto ext=txt\n@@edit\na 1\n";
+    const Case cases[] = {
+        {"bad_math", head + "@@math\nb = nosuch + 1\n@@end\nline {a} {b}\n", 3,
+         "NameError: name 'nosuch' is not defined"},
+        {"bad_func", head + "@@func\ndef f(:\n    return 1\n@@end\nline {a}\n", 3, "SyntaxError"},
+        {"bad_block", head + "@@nosuchblock\n@@end\nline {a}\n", 3,
+         "Incorrect Orvell data block name : nosuchblock"},
+        {"good_math", head + "@@math\nb = a * 2\n@@end\nline {a} {b}\n", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string input = work + c.name + ".orv";
+        const std::string output = work + c.name + "Orv.txt";
+        writeAll(input, c.deck);
+        writeAll(output, "kept\n");
+        EXPECT_EQ(run({"-c", input}), c.code) << readAll(dir + "/stderr.txt");
+        const std::string out = readAll(dir + "/stdout.txt");
+        const std::string err = readAll(dir + "/stderr.txt");
+        if (c.code == 0) {
+            EXPECT_EQ(readAll(output), c.deck);
+            EXPECT_NE(out.find("FILE SAVED\nProcess executed\n"), std::string::npos) << out;
+            EXPECT_EQ(err, "");
+        } else {
+            EXPECT_EQ(readAll(output), "kept\n");
+            for (const char* word : {"FILE PROCESSED", "FILE SAVED", "Process executed"})
+                EXPECT_EQ(out.find(word), std::string::npos) << out;
+            EXPECT_NE(err.find("Orvell: the file " + input + " was not processed: the output is not written\n"),
+                      std::string::npos) << err;
+            EXPECT_NE(err.find(c.said), std::string::npos) << err;
+            // The log holds the same messages and the mode.
+            const std::string log = readAll(launchFolder() + "/program_log.txt");
+            EXPECT_NE(log.find(c.said), std::string::npos) << log;
+            EXPECT_NE(log.find("The program is running in console mode"), std::string::npos);
+        }
+        fs::remove(input);
+        fs::remove(output);
+    }
+    // Nothing else was written beside the inputs.
+    EXPECT_TRUE(fs::is_empty(work));
+}
+
 TEST_F(App, MissingInputIsReportedAndWritesNothing)
 {
     struct Case { std::vector<std::string> args; int code; };
@@ -195,9 +251,14 @@ TEST_F(App, BadInputFinishesWithTheRightExitCodes)
     for (int i = 0; i < 100000; ++i)
         deck += "@if a == 1\n";
     writeAll(work + "stray.txt", deck);
-    ASSERT_EQ(runGuarded({"-c", work + "stray.txt"}), 0) << readAll(dir + "/stderr.txt");
-    EXPECT_NE(readAll(dir + "/stdout.txt").find("FILE SAVED"), std::string::npos);
-    EXPECT_TRUE(readAll(work + "strayOrv.txt") == deck); // the text as opened, every line kept
+    // Stray directives are a parse that failed, as the window says before a
+    // run: exit status 3, the first messages on stderr, no output.
+    ASSERT_EQ(runGuarded({"-c", work + "stray.txt"}), 3) << readAll(dir + "/stderr.txt");
+    EXPECT_EQ(readAll(dir + "/stdout.txt").find("FILE SAVED"), std::string::npos);
+    EXPECT_FALSE(fs::exists(work + "strayOrv.txt"));
+    const std::string said = readAll(dir + "/stderr.txt");
+    EXPECT_NE(said.find("Orvell: the file " + work + "stray.txt was not processed"), std::string::npos) << said;
+    EXPECT_NE(said.find("99995 more messages in " + launchFolder() + "/program_log.txt"), std::string::npos) << said;
     const std::vector<std::string> log = lines(readAll(launchFolder() + "/program_log.txt"));
     EXPECT_EQ(std::count_if(log.begin(), log.end(),
                             [](const std::string& l) { return l.find("Incorrect") != std::string::npos; }),
@@ -288,6 +349,9 @@ TEST_F(App, HandEditedSizesOutOfRangeGiveTheDefaults)
     const Case cases[] = {
         {"iFontSize", "0", "FONTS 0 13", nullptr},  // 0: the window's own font, as Settings saves it
         {"iFontSize", "99", "FONTS 99 13", nullptr},
+        {"iFontSize", "6", "FONTS 6 13", nullptr},
+        // Below 6 pixels no text of the window could be read.
+        {"iFontSize", "5", "FONTS 20 13", "5"},
         {"iFontSize", "-3", "FONTS 20 13", "-3"},
         {"iFontSize", "100", "FONTS 20 13", "100"},
         {"iFontSize", "10000", "FONTS 20 13", "10000"},
@@ -295,6 +359,7 @@ TEST_F(App, HandEditedSizesOutOfRangeGiveTheDefaults)
         {"iFontSize", "\"abc\"", "FONTS 20 13", "\"abc\""},
         {"iWindowFontSize", "0", "FONTS 14 0", nullptr},
         {"iWindowFontSize", "-3", "FONTS 14 20", "-3"},
+        {"iWindowFontSize", "1", "FONTS 14 20", "1"},
         {"iWindowFontSize", "100", "FONTS 14 20", "100"},
         {"iWindowFontSize", "10000", "FONTS 14 20", "10000"},
         {"iWindowFontSize", "1e9", "FONTS 14 20", "1e+09"},
@@ -326,7 +391,7 @@ TEST_F(App, HandEditedSizesOutOfRangeGiveTheDefaults)
         const std::string intro = key == "iFontSize" ? font : key == "iWindowFontSize" ? window : scale;
         const std::string tail = key == "rSizeScale" ? " is not a number above 0 and at most 10 : this launch "
                                                        "uses the default 1, the file is left as it is"
-                                                     : " is not a size from 0 to 99 : this launch uses the "
+                                                     : " is not 0 or a size from 6 to 99 : this launch uses the "
                                                        "default 20, the file is left as it is";
         const std::string message = c.shown ? intro + c.shown + " in " + dir + "/configs/UsrConfig.json" + tail : "";
         EXPECT_EQ(start.log.find(intro) != std::string::npos, c.shown != nullptr) << start.log;

@@ -99,11 +99,11 @@ TEST_F(Logger, TableHas151Codes)
 TEST_F(Logger, EachUseHasItsOwnCode)
 {
     const std::pair<const char*, const char*> uses[] = {
-        {"SE001", "Incorrect text font value. Values between 1 and 100 are supported"},
-        {"SE002", "Incorrect window font value. Values between 1 and 100 are supported"},
+        {"SE001", "Incorrect text font value. A size is a whole number of pixels from 6 to 99, or 0 for the default size"},
+        {"SE002", "Incorrect window font value. A size is a whole number of pixels from 6 to 99, or 0 for the default size"},
         {"SE003", "Incorrect size scale value. Values between 0.1 and 10 are supported"},
-        {"SE004", "Incorrect session path. Check if the directory exist and don't have cyrillic symbols in path"},
-        {"SE005", "Incorrect log path. Check if the directory exist and don't have cyrillic symbols in path"},
+        {"SE004", "Incorrect session path % s : % s"},
+        {"SE005", "Incorrect log path % s : % s"},
         {"SE008", "Incorrect Orvell data block name : % s"},
         {"SE009", "Incorrect comm reference"},
         {"SE010", "Incorrect info task"},
@@ -251,5 +251,6 @@ TEST_F(Logger, ManyMessagesOpenTheDebugTraceOnce)
     std::vector<std::string> lines;
     ASSERT_TRUE(orv::readLines(tmp.file("program_log.txt"), lines));
     ASSERT_EQ(lines.size(), 2000u);
-    EXPECT_EQ(lines.back().substr(9), "Incorrect text font value. Values between 1 and 100 are supported");
+    EXPECT_EQ(lines.back().substr(9),
+              "Incorrect text font value. A size is a whole number of pixels from 6 to 99, or 0 for the default size");
 }

@@ -1,6 +1,7 @@
 // Paths, program folder, folder creation, recursive removal and sorted listings.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -64,6 +65,42 @@ TEST(Paths, MakeAndRemoveFolders)
     EXPECT_TRUE(orv::removeFolder(tmp.file("a")));
     EXPECT_FALSE(orv::pathExists(tmp.file("a")));
     EXPECT_TRUE(orv::removeFolder(tmp.file("a"))); // nothing left is success
+}
+
+// Whether files can be made in a folder is tried, not read from permission
+// bits: root writes through them, and /proc and /sys take no file even from
+// root. The try leaves nothing behind.
+TEST(Paths, CanCreateFilesIsTried)
+{
+    TempDir tmp;
+    const std::string folder = tmp.file("logs");
+    ASSERT_TRUE(orv::makeFolders(folder));
+    std::string why = "untouched";
+    EXPECT_TRUE(orv::canCreateFiles(folder, &why));
+    EXPECT_EQ(why, "untouched");
+    EXPECT_TRUE(orv::listFolder(folder).empty());
+
+    orvtest::writeBytes(tmp.file("plain.txt"), "x");
+    struct Case { std::string folder; const char* reason; };
+    const Case refused[] = {
+        {"/proc", nullptr},
+        {"/sys", nullptr},
+        {tmp.file("absent"), "No such file or directory"},
+        {tmp.file("plain.txt"), "Not a directory"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.folder);
+        why.clear();
+        EXPECT_FALSE(orv::canCreateFiles(c.folder, &why));
+        EXPECT_FALSE(why.empty());
+        if (c.reason)
+            EXPECT_EQ(why, c.reason);
+    }
+    // Read-only by its bits: refused unless the writer is root, who writes anyway.
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    EXPECT_EQ(orv::canCreateFiles(folder), ::geteuid() == 0);
+    ::chmod(folder.c_str(), 0755);
+    EXPECT_TRUE(orv::listFolder(folder).empty());
 }
 
 // A folder made as new is never one that existed: a name already taken, by a

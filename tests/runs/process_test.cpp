@@ -608,6 +608,39 @@ TEST_F(ProcessTest, AFailedRunSaysWhyInTheBox)
     EXPECT_EQ(boxes.boxes[0].text.substr(9), "The result file _property.txt was not found\n" + why);
 }
 
+// A run that cannot write its own log never starts its processor: the box
+// names the log folder and says the processor did not run, in a single run
+// and in a batch iteration's launch; nothing is put on the processor.
+TEST_F(ProcessTest, ALogFolderThatTakesNoFileIsSaidSo)
+{
+    const std::string launchLog = logPath;
+    const std::string programLog = readAll(launchLog + "/program_log.txt");
+    const int file = open("log.txt", "@@orvell type=mono ext=txt\nhello\n");
+    const std::string folder = program + "/sessions/run/01";
+    fs::create_directories(folder);
+    // It exists and takes no file, also from root.
+    logPath = "/proc";
+    const bool single = state.Process("recorder", file);
+    state.tabSessions[file].push_back(SessionResult(folder, {}, "", "", "", ""));
+    const bool launched = state.LaunchProcessor(folder, "recorder", {"NULL"}, {"-param"}, file);
+    logPath = launchLog;
+    EXPECT_FALSE(single);
+    EXPECT_FALSE(launched);
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    for (const auto& box : boxes.boxes) {
+        const std::string text = box.text.substr(9);   // after the time of day
+        EXPECT_EQ(text.rfind("The run cannot write its log into the log folder /proc (", 0), 0u) << text;
+        EXPECT_NE(text.find(") : the processor was not started. Choose a log folder the program can write into in "
+                            "Settings"),
+                  std::string::npos) << text;
+    }
+    EXPECT_FALSE(fs::exists(sessionPath + "/001/args.bin"));
+    EXPECT_FALSE(fs::exists(folder + "/args.bin"));
+    const std::string log = readAll(launchLog + "/program_log.txt").substr(programLog.size());
+    EXPECT_EQ(log.find("Reason given by the processor"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Error while running the handler command"), std::string::npos) << log;
+}
+
 // A processor's end decides its run: the exit status and the result file it
 // left. Each row's processor ends so as a single run, and as the second run
 // of a batch whose first run ends well, which the batch then keeps.

@@ -4,6 +4,7 @@
 
 #include "core/globals.h"
 #include "core/logger.h"
+#include "core/valuecheck.h"
 #include "macro/pyengine.h"
 #include "windows/roundingwindow.h"
 #include "windows/ui_roundingwindow.h"
@@ -12,6 +13,7 @@
 #include <QClipboard>
 #include <QFontInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -166,24 +168,151 @@ private slots:
         QCOMPARE(w->ui->lineEdit_3->text(), QStringLiteral("0.0"));
     }
 
-    void failedFormulaKeepsTheField_data()
+    // A formula Python cannot evaluate, or one that gives no number to
+    // round, empties the field and says why: no earlier result stays on show.
+    void failedFormulaEmptiesTheField_data()
     {
         QTest::addColumn<QString>("formula");
-        QTest::newRow("syntax error") << "1+";
-        QTest::newRow("unknown name") << "nosuchname";
-        QTest::newRow("text when rounding") << "'abc'";
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("syntax error") << "1+" << "SyntaxError";
+        QTest::newRow("unknown name") << "nosuchname" << "NameError: name 'nosuchname' is not defined";
+        QTest::newRow("text when rounding") << "'abc'" << "TypeError: not a number: 'abc'";
+        QTest::newRow("abc") << "abc" << "NameError";
+        QTest::newRow("nan") << "nan" << "NameError";
+        QTest::newRow("inf") << "inf" << "NameError";
+        QTest::newRow("1.5e") << "1.5e" << "SyntaxError";
+        QTest::newRow("2.5abc") << "2.5abc" << "SyntaxError";
+        QTest::newRow("0x1p3") << "0x1p3" << "SyntaxError";
+        QTest::newRow("a nan value") << "float('nan')" << "ValueError: not a finite number: nan";
+        QTest::newRow("an infinite value") << "math.inf" << "ValueError: not a finite number: inf";
+        QTest::newRow("a tuple") << "1,5,7" << "TypeError";
     }
-    void failedFormulaKeepsTheField()
+    void failedFormulaEmptiesTheField()
     {
         QFETCH(QString, formula);
+        QFETCH(QString, reason);
         enter(w->ui->inputLine, "2/3");
         QCOMPARE(w->ui->resLine->text(), QStringLiteral("0.6666"));
+        QCOMPARE(w->ui->messageLabel->text(), QString());
         const std::size_t before = messageList->size();
         enter(w->ui->inputLine, formula);
         QCOMPARE(messageList->size(), before + 1);
         QVERIFY(messageList->back().find("Error during operation") != std::string::npos);
-        QCOMPARE(w->ui->resLine->text(), QStringLiteral("0.6666"));
+        QCOMPARE(w->ui->resLine->text(), QString());
+        const QString said = w->ui->messageLabel->text();
+        QVERIFY2(said.startsWith("No number: " + reason), qPrintable(said));
         QVERIFY(!w->onCalculate());
+        // The next good input clears the message.
+        enter(w->ui->inputLine, "1/3");
+        QCOMPARE(w->ui->resLine->text(), QStringLiteral("0.3333"));
+        QCOMPARE(w->ui->messageLabel->text(), QString());
+    }
+
+    // The rounded digits are the data files' (StrRound of the value Python
+    // gives): a small number is never shown as 0 or as other digits. Standard
+    // writes them in fixed notation while that takes at most 20 zeros to
+    // place them, else as the data file does, with its exponent.
+    void smallAndLargeNumbers_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<bool>("round");
+        QTest::addColumn<QString>("standard");
+        QTest::addColumn<QString>("exponential");
+        QTest::newRow("1.5e-19") << "1.5e-19" << true << "0.00000000000000000015" << "1.5e-19";
+        QTest::newRow("1.5e-20") << "1.5e-20" << true << "0.000000000000000000015" << "1.5e-20";
+        QTest::newRow("-1.5e-20") << "-1.5e-20" << true << "-0.000000000000000000015" << "-1.5e-20";
+        QTest::newRow("1.5e-21") << "1.5e-21" << true << "1.5e-21" << "1.5e-21";
+        QTest::newRow("1.5e-100") << "1.5e-100" << true << "1.5e-100" << "1.5e-100";
+        QTest::newRow("1e-300") << "1e-300" << true << "1e-300" << "1e-300";
+        QTest::newRow("5e-324") << "5e-324" << true << "5e-324" << "5e-324";
+        QTest::newRow("cut to 4 digits") << "1.380649e-23" << true << "1.38e-23" << "1.38e-23";
+        QTest::newRow("1.5e-16") << "1.5e-16" << true << "0.00000000000000015" << "1.5e-16";
+        QTest::newRow("1e300") << "1e300" << true << "1e+300" << "1e+300";
+        QTest::newRow("1.234567e20") << "1.234567e20" << true << "123400000000000000000" << "1.234e+20";
+        QTest::newRow("2**70") << "2**70" << true << "1180000000000000000000" << "1.18e+21";
+        QTest::newRow("0") << "0.0" << true << "0" << "0e+00";
+        QTest::newRow("1.5e-20 unrounded") << "1.5e-20" << false << "0.000000000000000000015"
+                                           << "1.500000000000000e-20";
+        QTest::newRow("5e-324 unrounded") << "5e-324" << false << "5e-324" << "4.940656458412465e-324";
+    }
+    void smallAndLargeNumbers()
+    {
+        QFETCH(QString, formula);
+        QFETCH(bool, round);
+        QFETCH(QString, standard);
+        QFETCH(QString, exponential);
+        Ui_RoundingWindow& ui = *w->ui;
+        ui.roundCheck->setChecked(round);
+        enter(ui.inputLine, formula);
+        QCOMPARE(ui.resLine->text(), standard);
+        QCOMPARE(ui.messageLabel->text(), QString());
+        ui.expButton->setChecked(true);
+        QCOMPARE(ui.resLine->text(), exponential);
+        if (!round)
+            return;
+        // The digits a data file gets for the same value and digits.
+        const std::string python = PythonLaunch("calculateScript", "calculateLine");
+        const QString file = QString::fromStdString(StrRound(python, 0.0, 0.0, 4, "real"));
+        auto digitsOf = [](QString t) {
+            t = t.left(t.indexOf(QRegularExpression("[eE]")) < 0 ? t.size() : t.indexOf(QRegularExpression("[eE]")));
+            t.remove(QRegularExpression("[^0-9]"));
+            t.remove(QRegularExpression("^0+"));
+            t.remove(QRegularExpression("0+$"));
+            return t;
+        };
+        QCOMPARE(digitsOf(exponential), digitsOf(file));
+        QCOMPARE(digitsOf(standard), digitsOf(file));
+    }
+
+    // A number typed with a decimal comma is read with a decimal point, and
+    // the line under the form says so; where the comma may group thousands
+    // (English 1,500) nothing is shown but why. Never another number.
+    void decimalComma_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("said");
+        const QString readEn = "The comma is read as the decimal sign: ";
+        const QString readRu = QString::fromUtf8("Запятая прочитана как десятичный знак: ");
+        QTest::newRow("en 1,5") << "en" << "1,5" << "1.5" << readEn + "1.5";
+        QTest::newRow("en -2,75e-3") << "en" << "-2,75e-3" << "-0.00275" << readEn + "-2.75e-3";
+        QTest::newRow("en 1,500") << "en" << "1,500" << ""
+                                 << "1,500: the comma may group thousands. Write the decimal sign as a point, or "
+                                    "the number without the comma";
+        QTest::newRow("en 1,5000") << "en" << "1,5000" << "1.5" << readEn + "1.5000";
+        QTest::newRow("en max(1,5)") << "en" << "max(1,5)" << "5" << "";
+        QTest::newRow("ru 2,75") << "ru" << "2,75" << "2.75" << readRu + "2.75";
+        QTest::newRow("ru 1,500") << "ru" << "1,500" << "1.5" << readRu + "1.500";
+        QTest::newRow("ru empty") << "ru" << "" << "" << QString::fromUtf8("Введите число или формулу Python");
+        QTest::newRow("en empty") << "en" << "" << "" << "Enter a number or a Python formula";
+        QTest::newRow("ru abc") << "ru" << "abc" << ""
+                                << QString::fromUtf8("Не число: NameError: name 'abc' is not defined");
+    }
+    void decimalComma()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, input);
+        QFETCH(QString, shown);
+        QFETCH(QString, said);
+        useShippedLanguage(runtimeDir(), language.toStdString());
+        w = std::make_unique<RoundingWindow>(nullptr);
+        enter(w->ui->inputLine, "2/3");
+        QCOMPARE(w->ui->resLine->text(), QStringLiteral("0.6666"));
+        enter(w->ui->inputLine, input);
+        QCOMPARE(w->ui->resLine->text(), shown);
+        // Python may add a hint of its own after the reason.
+        QVERIFY2(w->ui->messageLabel->text().startsWith(said), qPrintable(w->ui->messageLabel->text()));
+        QCOMPARE(said.isEmpty(), w->ui->messageLabel->text().isEmpty());
+        // Int cuts the same number, never the part before the comma alone.
+        if (shown == QStringLiteral("2.75")) {
+            w->ui->intButton->setChecked(true);
+            QCOMPARE(w->ui->resLine->text(), QStringLiteral("2"));
+            enter(w->ui->inputLine, "12,75");
+            QCOMPARE(w->ui->resLine->text(), QStringLiteral("12"));
+        }
+        useLanguage("en");
+        currentLanguage = "en";
     }
 
     // The script is rewritten per evaluation: two formulas within one second.

@@ -174,7 +174,16 @@ private slots:
 
         const QString tf = "\t\tiFontSize :", wf = "\t\tiWindowFontSize :", ss = "\t\trSizeScale :";
         QTest::newRow("font 14") << 1 << "14" << "" << "14" << tf + "14, " << 1;
-        QTest::newRow("font 12.5") << 1 << "12.5" << "" << "12" << tf + "12, " << 2;
+        QTest::newRow("font 6") << 1 << "6" << "" << "6" << tf + "6, " << 1;
+        QTest::newRow("font 014 in blanks") << 1 << " 014 " << "" << "14" << tf + "14, " << 1;
+        // A size is a whole number of pixels written so, never the number a text begins with.
+        QTest::newRow("font 12.5") << 1 << "12.5" << "SE001" << "10" << "" << 0;
+        QTest::newRow("font 1e1") << 1 << "1e1" << "SE001" << "10" << "" << 0;
+        QTest::newRow("font 12x") << 1 << "12x" << "SE001" << "10" << "" << 0;
+        QTest::newRow("font +12") << 1 << "+12" << "SE001" << "10" << "" << 0;
+        // Below 6 pixels no text can be read.
+        QTest::newRow("font 1") << 1 << "1" << "SE001" << "10" << "" << 0;
+        QTest::newRow("font 5") << 1 << "5" << "SE001" << "10" << "" << 0;
         QTest::newRow("font 0") << 1 << "0" << "" << "0" << tf + "0, " << 1;
         QTest::newRow("font 100") << 1 << "100" << "SE001" << "10" << "" << 0;
         QTest::newRow("font -5") << 1 << "-5" << "SE001" << "10" << "" << 0;
@@ -182,7 +191,10 @@ private slots:
         QTest::newRow("font .5") << 1 << ".5" << "SE001" << "10" << "" << 0;
         QTest::newRow("font 1234567") << 1 << "1234567" << "SE001" << "10" << "" << 0;
         QTest::newRow("font 1,5") << 1 << "1,5" << "SE001" << "10" << "" << 0;
-        QTest::newRow("window 0.5") << 2 << "0.5" << "" << "0" << wf + "0, " << 2;
+        QTest::newRow("window 0.5") << 2 << "0.5" << "SE002" << "11" << "" << 0;
+        QTest::newRow("window 1e1") << 2 << "1e1" << "SE002" << "11" << "" << 0;
+        QTest::newRow("window 3") << 2 << "3" << "SE002" << "11" << "" << 0;
+        QTest::newRow("window 0") << 2 << "0" << "" << "0" << wf + "0, " << 1;
         QTest::newRow("window 99") << 2 << "99" << "" << "99" << wf + "99, " << 1;
         QTest::newRow("scale 10") << 3 << "10" << "" << "10" << ss + "10, " << 0;
         QTest::newRow("scale 10.5") << 3 << "10.5" << "SE003" << "1.000000" << "" << 0;
@@ -203,6 +215,10 @@ private slots:
         QTest::newRow("session non-ASCII") << 4 << "{root}/Сеансы" << "" << "{root}/Сеансы"
                                            << "\t\tsSessionPath :\"{root}/Сеансы\", " << 0;
         QTest::newRow("log missing") << 5 << "{root}/absent" << "SE005" << "{root}/logs/launch" << "" << 0;
+        // A folder that exists but takes no file, also for root: runs could
+        // write neither their logs nor their sessions there.
+        QTest::newRow("log unwritable") << 5 << "/proc" << "SE005" << "{root}/logs/launch" << "" << 0;
+        QTest::newRow("session unwritable") << 4 << "/proc" << "SE004" << "{root}/sessions" << "" << 0;
         QTest::newRow("log existing") << 5 << "{root}/logs2" << "" << "{root}/logs2"
                                       << "\t\tsLogPath :\"{root}/logs2\", " << 0;
     }
@@ -257,7 +273,9 @@ private slots:
             QCOMPARE(boxes->records[0].title, QStringLiteral("Incorrect setting"));
             QCOMPARE(messageList->size(), before + 1);
             QCOMPARE(boxes->records[0].text, QString::fromStdString(messageList->back()));
-            QVERIFY(messageList->back().find(messageTable.at(code.toStdString())) != std::string::npos);
+            // The message's own words, up to the values it names.
+            const std::string words = messageTable.at(code.toStdString());
+            QVERIFY(messageList->back().find(words.substr(0, words.find("% s"))) != std::string::npos);
             QCOMPARE(mwtest::readFile(cfg), shipped);
             QCOMPARE(logPath, launchLog);
         }
@@ -265,6 +283,42 @@ private slots:
             QCOMPARE(font.last().at(0).toInt(), w->textFontValue ? w->textFontValue : 20);
         if (row == 1)
             QCOMPARE(textFontSize, w->textFontValue ? w->textFontValue : code.isEmpty() ? 20 : 10);
+    }
+
+    // A refused folder is named with the reason: missing, or no file can be
+    // made in it (tried, so root and read-only mounts are told right).
+    void refusedFolderSaysWhy_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("log missing") << 5 << "{root}/absent" << "Incorrect log path {root}/absent : the folder does not exist";
+        QTest::newRow("log in /proc") << 5 << "/proc"
+                                      << "Incorrect log path /proc : the program cannot create files in it (";
+        QTest::newRow("log below a file") << 5 << "{root}/configs/UsrConfig.json/logs"
+                                          << "Incorrect log path {root}/configs/UsrConfig.json/logs : the folder does not exist";
+        QTest::newRow("session in /sys") << 4 << "/sys"
+                                         << "Incorrect session path /sys : the program cannot create files in it (";
+    }
+    void refusedFolderSaysWhy()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, entry);
+        QFETCH(QString, said);
+        const std::string log = logPath, session = sessionPath;
+        cell(row)->setText(subst(entry));
+        QCOMPARE(boxes->records.size(), std::size_t(1));
+        QVERIFY2(boxes->records[0].text.contains(subst(said)), qPrintable(boxes->records[0].text));
+        QCOMPARE(logPath, log);
+        QCOMPARE(sessionPath, session);
+        QCOMPARE(mwtest::readFile(cfg), shipped);
+        // Nothing of the probe stays in a folder that takes files.
+        cell(row)->setText(subst("{root}/logs2"));
+        QCOMPARE(boxes->records.size(), std::size_t(1));
+        std::vector<std::string> left;
+        for (const auto& e : std::filesystem::directory_iterator(dir + "/logs2"))
+            left.push_back(e.path().filename().string());
+        QCOMPARE(left, std::vector<std::string>());
     }
 
     void fontZeroSurvivesAndPathsStayNative()
