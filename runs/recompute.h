@@ -27,8 +27,8 @@ std::string recomputeModulePath(int iteration);
 // What an iteration knows of its macros beyond their stored texts, so that
 // each reaches Python in the form a single run gives it.
 struct IterationForms {
-    // Plan variables that a loop gave their values: each a number written
-    // as its shortest exact text (20, not 20.000000).
+    // Plan variables that a loop gave their values: a value Python reads
+    // as written goes so, any other as its number's shortest text.
     std::set<std::string> loops;
     // Edit-block number macros, the value each is bound to in the file's
     // own module (MacroEditValue); used while the plan does not set it.
