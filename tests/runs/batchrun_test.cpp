@@ -957,6 +957,13 @@ TEST_F(BatchRun, EachKindOfValueReachesEveryPlace)
         {"proc_init sets, math", "m", initSets, 0, "6.5", "6.5 float", "6.5", "6.5000"},
         {"proc_init sets, math in a loop", "m", initSets + "@@loop\nx 1 1 1\n", 2, "6.5", "6.5 float", "6.5",
          "6.5000"},
+        // A math macro the script sets keeps the script's value.
+        {"proc_make sets a math macro", "m",
+         "@@edit\nf 1\n@@math\nm = f*2\n@@func\ndef proc_make():\n    macroAPI.setMacro('m', 10)\n", 0, "10",
+         "10 int", "10", "10.0000"},
+        {"proc_init sets a math macro", "m",
+         "@@edit\nf 1\n@@math\nm = f*2\n@@func\ndef proc_init():\n    macroAPI.setMacro('m', 10)\n", 0, "10",
+         "10 int", "10", "10.0000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
