@@ -10,11 +10,13 @@
 #include "macro/macroglobals.h"
 #include "macro/macroreg.h"
 #include "macro/pyengine.h"
+#include "platform/numbers.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "platform/trace.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -268,6 +270,66 @@ std::string formulaName(const std::string& line)
     return upToBlank(trimBlanks(line.substr(0, eq)));
 }
 
+// The name a line of the math block assigns, as the module's line has it;
+// empty for a blank line or one that assigns nothing.
+std::string formulaNameOf(std::string line)
+{
+    if (blankLine(line))
+        return std::string();
+    std::string comment;
+    if (line.find('"') != npos)
+        line = splitMathLine(line, comment);
+    return formulaName(line);
+}
+
+// The names a script set among those set while a module ran: one call per
+// formula of the file's math block is the formula's own store call.
+std::vector<std::string> scriptSetNames(int file, const std::vector<std::string>& names)
+{
+    std::map<std::string, int> formulas;
+    for (const std::string& line : GetBlockData(file, "math")) {
+        const std::string name = formulaNameOf(line);
+        if (!name.empty())
+            ++formulas[name];
+    }
+    std::vector<std::string> out;
+    for (const std::string& name : names) {
+        auto f = formulas.find(name);
+        if (f != formulas.end() && f->second > 0)
+            --f->second;
+        else
+            out.push_back(name);
+    }
+    return out;
+}
+
+// The Python text a stored value binds to, by the rule edit values follow:
+// a text as a literal, an int's whole number, a real as its text where
+// Python reads it so, else its shortest form. False for a value no Python
+// number holds.
+bool storedBinding(const Macros& store, const std::string& name, std::string& out)
+{
+    const auto v = store.values.find(name);
+    if (v == store.values.end())
+        return false;
+    const std::string type = store.typeCheck(name);
+    if (type.find("str") != npos) {
+        out = "str(" + orv::PyLiteral(v->second) + ")";
+        return true;
+    }
+    if (type == "int")
+        return macroWholeText(v->second, out) == MacroWhole::Whole;
+    if (orv::plainDecimalText(v->second, false)) {
+        out = v->second;
+        return true;
+    }
+    double x = 0.0;
+    if (!macroNumber(v->second, x) || !std::isfinite(x))
+        return false;
+    out = orv::formatShortest(x);
+    return true;
+}
+
 void mathLine(Creation& c, std::string line, Macros& store)
 {
     if (blankLine(line))
@@ -471,10 +533,22 @@ std::string scriptStep(Creation& c, bool packet)
         return "";
 
     c.trace.line("SCRIPT " + modulePath + " CREATED");
-    PyObject* mod = RunScriptModule(macroModuleName(c.file));
+    PyObject* mod = nullptr;
+    std::vector<std::string> sets;
+    {
+        const SetMacroRecord record;
+        mod = RunScriptModule(macroModuleName(c.file));
+        sets = record.names;
+    }
     if (!mod)
         return scriptFailure(c.trace, modulePath);
     freshModules().insert(macroModuleName(c.file));
+    // What proc_init (or the scripts' own lines) set reaches the module's
+    // names and the math lines, as it reaches the store.
+    if (!FollowScriptValues(c.file, scriptSetNames(c.file, sets), {}, true)) {
+        PythonRelease(mod);
+        return "PE005";
+    }
 
     orv::LineReader overrides("macroForm" + std::to_string(c.file) + ".txt");
     std::string line;
@@ -490,11 +564,20 @@ std::string scriptStep(Creation& c, bool packet)
     }
 
     if (c.procFlag && !packet) {
-        if (!CallModuleFunction(mod, "proc_make")) {
-            PythonRelease(mod);
-            return scriptFailure(c.trace, modulePath);
+        std::vector<std::string> made;
+        {
+            const SetMacroRecord record;
+            if (!CallModuleFunction(mod, "proc_make")) {
+                PythonRelease(mod);
+                return scriptFailure(c.trace, modulePath);
+            }
+            made = record.names;
         }
         c.trace.line("RES");
+        if (!FollowScriptValues(c.file, made, {}, true)) {
+            PythonRelease(mod);
+            return "PE005";
+        }
     }
     PythonRelease(mod);
     return "";
@@ -517,6 +600,39 @@ std::string FormulaModuleLines(std::string line, const Macros* store)
             out += intRereadLine(*store, name, "");
     }
     return out;
+}
+
+bool FollowScriptValues(int file, const std::vector<std::string>& names, const std::set<std::string>& keep,
+                        bool creation)
+{
+    if (names.empty() || !macrores || file < 0 || static_cast<std::size_t>(file) >= macrores->size())
+        return true;
+    const CurrentFileScope scripts(file);
+    Macros& store = (*macrores)[static_cast<std::size_t>(file)];
+    const std::set<std::string> set(names.begin(), names.end());
+    std::string code;
+    for (const std::string& name : set) {
+        std::string bound;
+        if (!pythonName(name) || !storedBinding(store, name, bound))
+            continue;
+        code += name + "=" + bound + "\n";
+        if (creation) {
+            auto& edit = editValues()[file];
+            const auto e = edit.find(name);
+            if (e != edit.end())
+                e->second = bound;
+        }
+    }
+    // The math lines again, in their order, from the values just bound.
+    for (const std::string& line : GetBlockData(file, "math")) {
+        const std::string name = formulaNameOf(line);
+        if (!name.empty() && (set.count(name) || keep.count(name)))
+            continue;
+        code += FormulaModuleLines(line, &store);
+    }
+    if (code.empty() || !pythonAvailable || !pyStarted())
+        return true;
+    return PythonExecIn(macroModuleName(file), code);
 }
 
 std::string IntRereadLine(const Macros& store, const std::string& name, const std::string& indent)

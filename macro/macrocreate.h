@@ -2,7 +2,9 @@
 // generated Python module.
 #pragma once
 
+#include <set>
 #include <string>
+#include <vector>
 
 class Macros;
 namespace orv { class TraceWriter; }
@@ -44,6 +46,18 @@ std::string EnumChoiceExpression(const Macros& store, const std::string& name, c
 // ("2000", "2.5e3"), the whole number for an int ("4" for 4.0); empty for
 // any other name.
 std::string MacroEditValue(int file, const std::string& name);
+
+// After a script of the file set values through setMacro (names, in call
+// order): the file's own module binds each such macro again to the value
+// now stored, by the rule its edit values follow (3.25, an int's whole
+// number, a text as a literal), and runs the math lines again, each storing
+// its value, except those that set a name the script set or one of keep.
+// So inline expressions, references and math macros see what the store,
+// getMacro and the session see. creation: the script ran while the file was
+// created, and MacroEditValue gives its values from then on. False after
+// PE008 when the code fails; true with nothing to do.
+bool FollowScriptValues(int file, const std::vector<std::string>& names, const std::set<std::string>& keep,
+                        bool creation);
 
 // Name and path of the generated module of a file.
 std::string macroModuleName(int file);

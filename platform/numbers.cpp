@@ -231,7 +231,7 @@ bool exactStep(const ExactDecimal& base, const ExactDecimal& step, long long k, 
     return true;
 }
 
-std::string formatExactDecimal(const ExactDecimal& value)
+std::string formatExactDecimal(const ExactDecimal& value, bool fixed)
 {
     __int128 d = value.digits;
     const bool negative = d < 0;
@@ -250,14 +250,16 @@ std::string formatExactDecimal(const ExactDecimal& value)
         return "0";
     const std::string sign = negative ? "-" : "";
     const long long size = static_cast<long long>(digits.size());
-    std::string fixed;
+    std::string plain;
     if (scale <= 0)
-        fixed = digits + std::string(static_cast<std::size_t>(-scale), '0');
+        plain = digits + std::string(static_cast<std::size_t>(-scale), '0');
     else if (size > scale)
-        fixed = digits.substr(0, static_cast<std::size_t>(size - scale)) + "." +
+        plain = digits.substr(0, static_cast<std::size_t>(size - scale)) + "." +
                 digits.substr(static_cast<std::size_t>(size - scale));
     else
-        fixed = "0." + std::string(static_cast<std::size_t>(scale - size), '0') + digits;
+        plain = "0." + std::string(static_cast<std::size_t>(scale - size), '0') + digits;
+    if (fixed)
+        return sign + plain;
     const long long exponent = size - 1 - scale;
     std::string mantissa = digits.substr(0, digits.find_last_not_of('0') + 1);
     if (mantissa.size() > 1)
@@ -265,7 +267,7 @@ std::string formatExactDecimal(const ExactDecimal& value)
     const std::string expDigits = formatInt(exponent < 0 ? -exponent : exponent);
     const std::string scientific =
         mantissa + (exponent < 0 ? "e-" : "e+") + (expDigits.size() < 2 ? "0" : "") + expDigits;
-    return sign + (scientific.size() < fixed.size() ? scientific : fixed);
+    return sign + (scientific.size() < plain.size() ? scientific : plain);
 }
 
 bool fixedDecimalText(std::string_view t, bool round, int places, int minDecimals, std::string& out)

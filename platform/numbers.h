@@ -46,8 +46,9 @@ bool parseExactDecimal(std::string_view text, ExactDecimal& value);
 // base + k * step; false when the result would not fit.
 bool exactStep(const ExactDecimal& base, const ExactDecimal& step, long long k, ExactDecimal& value);
 // The shortest text of the number, fixed or with an exponent as
-// formatShortest chooses them (0.3, 1.0000002, 8.85e-09, 1e+22).
-std::string formatExactDecimal(const ExactDecimal& value);
+// formatShortest chooses them (0.3, 1.0000002, 8.85e-09, 1e+22); always
+// fixed when fixed is set (200000, never 2e+05).
+std::string formatExactDecimal(const ExactDecimal& value, bool fixed = false);
 // A plain decimal text ("-1.25", "3e30", "91162137079657887e2") in fixed
 // form, worked out from its digits so no digit goes through a double: with
 // round, half away from zero to places decimals (negative: tens, hundreds,

@@ -92,11 +92,17 @@ struct LoopLine {
 // The values after the start: the k-th of a pair is the pair's base plus k
 // steps, worked out exactly in decimal where start and steps are decimal
 // texts (1.0000001 + 0.0000001 is 1.0000002, never 1.000000), else in
-// double; each written as its shortest text.
+// double; each written as its shortest text, without an exponent when none
+// of the line's numbers has one (100000 100000 gives 200000, which Python
+// reads as the int a single run gives, not 2e+05).
 void appendLoopValues(const LoopLine& loop, std::vector<std::string>& out)
 {
     orv::ExactDecimal base;
     bool exact = orv::parseExactDecimal(loop.start, base);
+    const auto noExponent = [](const std::string& t) { return t.find_first_of("eE") == std::string::npos; };
+    bool fixed = noExponent(loop.start);
+    for (const std::string& step : loop.steps)
+        fixed = fixed && noExponent(step);
     double x = loop.startValue;
     for (std::size_t p = 0; p < loop.pairs.size(); ++p) {
         const auto [step, count] = loop.pairs[p];
@@ -105,7 +111,7 @@ void appendLoopValues(const LoopLine& loop, std::vector<std::string>& out)
         for (long long k = 1; k <= count; ++k) {
             orv::ExactDecimal value;
             if (exact && orv::exactStep(base, stepValue, k, value)) {
-                out.push_back(orv::formatExactDecimal(value));
+                out.push_back(orv::formatExactDecimal(value, fixed));
                 continue;
             }
             exact = false;

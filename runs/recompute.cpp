@@ -2,6 +2,7 @@
 #include "runs/recompute.h"
 
 #include "core/globals.h"
+#include "libs/bridge/KelApi.h"
 #include "macro/pyengine.h"
 #include "macro/Macros.h"
 #include "macro/filetable.h"
@@ -20,8 +21,10 @@ namespace {
 
 // The text a macro is bound to in Python, the form a single run gives for
 // its value: an edit-block number as written (2000 stays an int, 2.5e3 a
-// float), unless the plan sets it; a loop value as its shortest exact text
-// (20, 8.85e-09); an int as its whole number; a text as a literal.
+// float), unless the plan sets it; a plan's value by the same rule, from the
+// one text every other place gets (a loop's 100000 an int, its 2.0 a float,
+// 9007199254740993 every digit); an int as its whole number; a text as a
+// literal.
 std::string pythonValue(Macros& store, const std::string& name, const BatchVars& batchVars,
                         const IterationForms& forms)
 {
@@ -37,6 +40,9 @@ std::string pythonValue(Macros& store, const std::string& name, const BatchVars&
     std::string whole;
     if (type == "int" && macroWholeText(value, whole) == MacroWhole::Whole)
         return whole;
+    if (orv::plainDecimalText(value, false))
+        return value;
+    // A loop value Python would not read as written (0x10) goes as its number.
     double x = 0.0;
     if (forms.loops.count(name) && batchVars.count(name) && orv::parseDouble(value, x) && std::isfinite(x))
         return orv::formatShortest(x);
@@ -223,7 +229,19 @@ bool runRecompute(int iteration, int file, const BatchVars& batchVars, orv::Trac
     // proc_make runs in the module as mathRedo left it, given the same
     // values: a reload would run its top level again, with the math macros
     // of the iteration before.
-    if (procMake)
+    if (!procMake)
+        return true;
+    std::vector<std::string> made;
+    {
+        const SetMacroRecord record;
         PythonExecIn(module, values + "proc_make()\n");
+        made = record.names;
+    }
+    // What it set reaches the file's module and the math lines that are no
+    // plan variables, as it reaches the store.
+    std::set<std::string> planned;
+    for (const auto& entry : batchVars)
+        planned.insert(entry.first);
+    FollowScriptValues(file, made, planned, false);
     return true;
 }

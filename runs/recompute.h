@@ -27,8 +27,8 @@ std::string recomputeModulePath(int iteration);
 // What an iteration knows of its macros beyond their stored texts, so that
 // each reaches Python in the form a single run gives it.
 struct IterationForms {
-    // Plan variables that a loop gave their values: each a number written
-    // as its shortest exact text (20, not 20.000000).
+    // Plan variables that a loop gave their values: a value Python reads
+    // as written goes so, any other as its number's shortest text.
     std::set<std::string> loops;
     // Edit-block number macros, the value each is bound to in the file's
     // own module (MacroEditValue); used while the plan does not set it.
@@ -50,7 +50,10 @@ IterationForms iterationForms(int file, const std::set<std::string>& loopVars);
 // label blocks and calls mathRedo, gives the file's own module the
 // iteration's values (math macros computed again there), then calls
 // proc_make, when the func blocks define one, in the recompute module given
-// the same values. loopVars names the plan variables a loop gave. Failures
-// are PE008 messages; false also when the module could not be written.
+// the same values; what proc_make sets through setMacro then reaches the
+// file's module and its math lines that no plan variable names
+// (FollowScriptValues). loopVars names the plan variables a loop gave.
+// Failures are PE008 messages; false also when the module could not be
+// written.
 bool runRecompute(int iteration, int file, const BatchVars& batchVars, orv::TraceWriter* trace = nullptr,
                   const std::set<std::string>& loopVars = {});

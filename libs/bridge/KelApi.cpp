@@ -28,6 +28,7 @@ KelBlockTable* blockTable = &ownTable;
 std::string* lineDelim = &ownDelimiter;
 std::vector<Macros>* stores = &ownStores;
 int currentFile = 0;
+std::vector<std::string>* setNames = nullptr;
 
 // One trace per method, open for the whole run rather than once per call.
 // Each call's line reaches the file before the call returns: a trace exists
@@ -128,6 +129,10 @@ void CKelApi::SetCurrentFile(int index) { currentFile = index; }
 
 int CKelApi::CurrentFile() { return currentFile; }
 
+void CKelApi::RecordSetNames(std::vector<std::string>* into) { setNames = into; }
+
+std::vector<std::string>* CKelApi::SetNamesRecord() { return setNames; }
+
 PyObject* CKelApi::PyInit_orvAPI()
 {
     PyObject* m = PyModule_Create2(&EmbModuleOrv, PYTHON_API_VERSION);
@@ -176,6 +181,8 @@ PyObject* CKelApi::setMacro(PyObject*, PyObject* args)
         }
     }
     methodTrace("setMacro.txt", name + " " + type + " " + value);
+    if (setNames)
+        setNames->push_back(name);
     store->AddLog(value, name);
     return PyLong_FromLong(0);
 }

@@ -25,6 +25,10 @@ public:
     static void SyncLOGS(std::string* lastCode, std::vector<std::string>* lines);
     static void SetCurrentFile(int index);
     static int CurrentFile();
+    // While into is set, setMacro appends each name it is called with there,
+    // in call order (SetMacroRecord sets it for a scope).
+    static void RecordSetNames(std::vector<std::string>* into);
+    static std::vector<std::string>* SetNamesRecord();
 
     // Module initialisation of "orvAPI", registered before the interpreter starts.
     static PyObject* PyInit_orvAPI();
@@ -55,6 +59,20 @@ public:
 
 private:
     int previous_;
+};
+
+// The names a script sets through setMacro while the record lives, so the
+// caller can bind them again where the script's module cannot see them.
+class SetMacroRecord {
+public:
+    SetMacroRecord() : previous_(CKelApi::SetNamesRecord()) { CKelApi::RecordSetNames(&names); }
+    ~SetMacroRecord() { CKelApi::RecordSetNames(previous_); }
+    SetMacroRecord(const SetMacroRecord&) = delete;
+    SetMacroRecord& operator=(const SetMacroRecord&) = delete;
+    std::vector<std::string> names;
+
+private:
+    std::vector<std::string>* previous_;
 };
 
 extern "C" KELAPI_API int fnKelApi();

@@ -44,6 +44,9 @@ TEST(BatchPlan, ValuesAndIterationCounts)
         {"a negative step through zero", {}, {"w 0.2 -0.1 3"}, {{"w", {"0.2", "0.1", "0", "-0.1"}}}, 4},
         {"small values in the exponent form", {}, {"e 8.85e-9 1e-11 1"}, {{"e", {"8.85e-9", "8.86e-09"}}}, 2},
         {"large values in the exponent form", {}, {"e 1e22 1e22 1"}, {{"e", {"1e22", "2e+22"}}}, 2},
+        // Written without an exponent, every value goes without one.
+        {"a modulus sweep", {}, {"E 100000 100000 2"}, {{"E", {"100000", "200000", "300000"}}}, 3},
+        {"small fixed steps", {}, {"t 0.00001 0.00001 1"}, {{"t", {"0.00001", "0.00002"}}}, 2},
         {"exact across pairs", {}, {"t 0.1 0.2 1 0.0000001 1"}, {{"t", {"0.1", "0.3", "0.3000001"}}}, 3},
         {"a hexadecimal step in double", {}, {"t 1 0x1p-1 2"}, {{"t", {"1", "1.5", "2"}}}, 3},
         {"the largest plan", {}, {"t 0 1 99999"}, {}, 100000},

@@ -1118,6 +1118,111 @@ TEST_F(BatchRun, LargeNumbersKeepTheirValueInEveryPlace)
     }
 }
 
+// Each kind of number macro reaches every place with the one value the run
+// used: a real and an int from the edit block, a list or a loop, a math macro
+// with and without a type line, and a value proc_make or proc_init sets
+// through setMacro. The places: the bare word, {w} with its Python type, a
+// name built from it, a reference line, -param, _session.txt (edit macros)
+// and the record.
+TEST_F(BatchRun, EachKindOfValueReachesEveryPlace)
+{
+    struct Case {
+        const char* name;
+        const char* w;        // the macro followed
+        std::string blocks;   // its macro blocks, with a plan for a batch
+        int iteration;        // 0: a single run; else the batch iteration
+        const char* text;     // -param, _session.txt and the record
+        const char* python;   // {w} {type(w).__name__}
+        const char* bare;     // the bare word; empty: not checked
+        const char* ref;      // the reference pb {w} 0.0001; empty: not checked
+    };
+    const std::string sets = "@@edit\nf 1\nx 1\n@@math\nm = f*2\n@@func\ndef proc_make():\n"
+                             "    macroAPI.setMacro('f', 3.25)\n";
+    const std::string initSets = "@@edit\nf 1\nx 1\n@@math\nm = f*2\n@@func\ndef proc_init():\n"
+                                 "    macroAPI.setMacro('f', 3.25)\n";
+    const std::string fromX = "@@edit\nf 1\nx 1\n@@math\nm = f*2\n@@func\ndef proc_make():\n"
+                              "    macroAPI.setMacro('f', x*1.5)\n";
+    const std::vector<Case> cases = {
+        {"real 100000", "v", "@@mtype\nv real\n@@edit\nv 100000\n", 0, "100000", "100000 int", "100000",
+         "100000.0000"},
+        {"real 2.0", "v", "@@mtype\nv real\n@@edit\nv 2.0\n", 0, "2.0", "2.0 float", "2", "2.0000"},
+        {"loop from 100000", "v", "@@mtype\nv real\n@@edit\nv 1\n@@loop\nv 100000 100000 1\n", 1, "100000",
+         "100000 int", "100000", "100000.0000"},
+        {"loop from 100000, second", "v", "@@mtype\nv real\n@@edit\nv 1\n@@loop\nv 100000 100000 1\n", 2,
+         "200000", "200000 int", "200000", "200000.0000"},
+        {"loop start 2.0", "v", "@@mtype\nv real\n@@edit\nv 1\n@@loop\nv 2.0 1 1\n", 1, "2.0", "2.0 float", "2",
+         "2.0000"},
+        {"loop start 1E3", "v", "@@mtype\nv real\n@@edit\nv 1\n@@loop\nv 1E3 1 1\n", 1, "1E3", "1000.0 float",
+         "1000", "1000.0000"},
+        {"loop start 5.", "v", "@@mtype\nv real\n@@edit\nv 1\n@@loop\nv 5. 1 1\n", 1, "5.", "5.0 float", "5",
+         "5.0000"},
+        {"loop above 2^53", "v", "@@mtype\nv real\n@@edit\nv 1\n@@loop\nv 9007199254740993 1 2\n", 3,
+         "9007199254740995", "9007199254740995 int", "", ""},
+        {"loop start of 21 digits", "v", "@@mtype\nv real\n@@edit\nv 1\n@@loop\nv 1.00000000000000000001 1 1\n",
+         1, "1.00000000000000000001", "1.0 float", "1", ""},
+        {"list 2.0", "v", "@@mtype\nv real\n@@edit\nv 1\n@@list\nv 3 2.0\n", 2, "2.0", "2.0 float", "2", "2.0000"},
+        {"int loop", "v", "@@mtype\nv int\n@@edit\nv 1\n@@loop\nv 2 2 1\n", 2, "4", "4 int", "4", ""},
+        {"math", "m", "@@edit\nv 1.25\n@@math\nm = v*2\n", 0, "2.5", "2.5 float", "2.5", "2.5000"},
+        {"math over a loop", "m", "@@edit\nv 1.25\n@@math\nm = v*2\n@@loop\nv 1.25 1 1\n", 2, "4.5", "4.5 float",
+         "4.5", "4.5000"},
+        {"math of a type line", "m", "@@mtype\nm int\n@@edit\nv 3\n@@math\nm = v*2\n@@list\nv 3 4\n", 2, "8",
+         "8 int", "8", ""},
+        {"proc_make sets", "f", sets, 0, "3.25", "3.25 float", "3.25", "3.2500"},
+        {"proc_make sets, math", "m", sets, 0, "6.5", "6.5 float", "6.5", "6.5000"},
+        {"proc_make sets in a list", "f", sets + "@@list\nx 1 2\n", 2, "3.25", "3.25 float", "3.25", "3.2500"},
+        {"proc_make sets in a list, math", "m", sets + "@@list\nx 1 2\n", 2, "6.5", "6.5 float", "6.5", "6.5000"},
+        {"proc_make sets from a loop", "f", fromX + "@@loop\nx 1 1 1\n", 2, "3", "3 int", "3", "3.0000"},
+        {"proc_make sets from a loop, math", "m", fromX + "@@loop\nx 1 1 1\n", 2, "6", "6 int", "6", "6.0000"},
+        {"proc_init sets", "f", initSets, 0, "3.25", "3.25 float", "3.25", "3.2500"},
+        {"proc_init sets, math", "m", initSets, 0, "6.5", "6.5 float", "6.5", "6.5000"},
+        {"proc_init sets, math in a loop", "m", initSets + "@@loop\nx 1 1 1\n", 2, "6.5", "6.5 float", "6.5",
+         "6.5000"},
+        // A math macro the script sets keeps the script's value.
+        {"proc_make sets a math macro", "m",
+         "@@edit\nf 1\n@@math\nm = f*2\n@@func\ndef proc_make():\n    macroAPI.setMacro('m', 10)\n", 0, "10",
+         "10 int", "10", "10.0000"},
+        {"proc_init sets a math macro", "m",
+         "@@edit\nf 1\n@@math\nm = f*2\n@@func\ndef proc_init():\n    macroAPI.setMacro('m', 10)\n", 0, "10",
+         "10 int", "10", "10.0000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(sessionPath);
+        state.sessionCounter = 0;
+        boxes.boxes.clear();
+        const bool batch = c.iteration > 0;
+        const std::string w = c.w;
+        const std::string text = "@@orvell type=mono ext=txt\n" + c.blocks + (batch ? "@@batch\n" : "") +
+                                 "@@ref\npb {" + w + "} 0.0001\n@@param\n" + w + "\n@@end\n" + w + "\n{" + w +
+                                 "} {type(" + w + ").__name__}\nmesh_{" + w + "}.inp\n";
+        const int file = openRunFile(program, "kinds.txt", text, batch);
+        const std::size_t before = messageList->size();
+        ASSERT_TRUE(batch ? state.PacketProcess("nopacket", file) : state.Process("nopacket", file))
+            << (boxes.texts().empty() ? "" : boxes.texts().back());
+        for (const std::string& m : testenv::newMessages(before))
+            EXPECT_FALSE(contains(m, "ME00") || contains(m, "rror")) << m;
+        const std::string folder = sessionPath + "/001" + (batch ? "/0" + std::to_string(c.iteration) : "");
+        const RunFiles run = BatchRunFiles(folder, "kinds.txt", batch ? sessionPath + "/001/_REPORT/report0" +
+                                                                          std::to_string(c.iteration) + ".txt"
+                                                                    : folder + "/_REPORT/report.txt");
+        const std::vector<std::string> lines = orvtest::linesOf(run.data);
+        ASSERT_EQ(lines.size(), 3u) << run.data;
+        if (*c.bare)
+            EXPECT_EQ(lines[0], c.bare);
+        EXPECT_EQ(lines[1], c.python);
+        const std::string python = c.python;
+        EXPECT_EQ(lines[2], "mesh_" + python.substr(0, python.find(' ')) + ".inp");
+        if (*c.ref)
+            EXPECT_TRUE(contains(readAll(folder + "/ref.txt"), std::string("pb : {\n\t\t\tvalue : ") + c.ref + ","))
+                << readAll(folder + "/ref.txt");
+        EXPECT_TRUE(contains(run.report, "argument 3: -param\nargument 4: " + std::string(c.text) + "\n"))
+            << run.report;
+        if (w != "m")
+            EXPECT_TRUE(contains(run.session, w + " : {\n\t\t\t\tvalue : " + c.text + ",")) << run.session;
+        EXPECT_EQ(state.tabSessions[file].back().RunMacro(w, batch ? c.iteration - 1 : 0), c.text);
+    }
+}
+
 // A real takes finite numbers: inf or nan in the edit block or in a plan is
 // refused with a message naming the macro and its text, before any Python
 // of the program's own runs with it.

@@ -229,6 +229,55 @@ private slots:
         QVERIFY2(session.find(bare) != std::string::npos || session.find(quoted) != std::string::npos, session.c_str());
     }
 
+    // The values Process puts in for a run reach every place alike: a value
+    // proc_make or proc_init sets reaches {f}, the math macro m and the
+    // reference as it reaches the store (whence -param, _session.txt and
+    // the record); a real typed as 100000 stays the int a single run gives.
+    void processValuesReachEveryPlace_data()
+    {
+        QTest::addColumn<QString>("blocks");
+        QTest::addColumn<int>("row");          // the row typed into; -1: none
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");  // "{w} {type(w).__name__} mesh_{w}.inp {m}"
+        QTest::addColumn<QString>("stored");   // w and m in the store
+        QTest::addColumn<QString>("ref");      // pb {m} 0.0001
+        const QString make = "@@edit\nw 1\nx 1\n@@math\nm = w*2\n@@func\ndef proc_make():\n"
+                             "    macroAPI.setMacro('w', 3.25*x)\n";
+        QTest::newRow("proc_make sets") << make << -1 << "" << "3.25 float mesh_3.25.inp 6.5" << "3.25 6.5"
+                                        << "6.5000";
+        QTest::newRow("proc_make sets from a typed x")
+            << make << 1 << "2" << "6.5 float mesh_6.5.inp 13.0" << "6.5 13" << "13.0000";
+        QTest::newRow("proc_init sets")
+            << "@@edit\nw 1\n@@math\nm = w*2\n@@func\ndef proc_init():\n    macroAPI.setMacro('w', 3.25)\n" << -1 << ""
+            << "3.25 float mesh_3.25.inp 6.5" << "3.25 6.5" << "6.5000";
+        const QString real = "@@mtype\nw real\n@@edit\nw 1\n@@math\nm = w/4\n";
+        QTest::newRow("a real typed 100000") << real << 0 << "100000" << "100000 int mesh_100000.inp 25000.0"
+                                             << "100000 25000" << "25000.0000";
+        QTest::newRow("a real typed 2.0") << real << 0 << "2.0" << "2.0 float mesh_2.0.inp 0.5" << "2.0 0.5"
+                                          << "0.5000";
+    }
+    void processValuesReachEveryPlace()
+    {
+        QFETCH(QString, blocks);
+        QFETCH(int, row);
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QFETCH(QString, stored);
+        QFETCH(QString, ref);
+        const std::string text = "@@orvell type=mono ext=txt\n" + blocks.toStdString() +
+                                 "@@ref\npb {m} 0.0001\n@@end\n{w} {type(w).__name__} mesh_{w}.inp {m}\n";
+        const int file = open("process.txt", text);
+        MacroWindow w(file, "Orvell", TextUnBlock(file), false);
+        if (row >= 0)
+            w.table->item(row, 1)->setText(typed);
+        QVERIFY(w.putValuesForRun());
+        QVERIFY2(boxes.seen.isEmpty(), qPrintable(boxes.seen.join("|")));
+        QCOMPARE(QString::fromStdString(parserTextNormalize(TextUnBlock(file), file, true)), written + "\n");
+        Macros& store = (*macrores)[file];
+        QCOMPARE(QString::fromStdString(store.GetMacro("w", false) + " " + store.GetMacro("m", false)), stored);
+        QCOMPARE(QString::fromStdString(store.refs["pb"]), ref);
+    }
+
     void textsWithoutDictionary()
     {
         const int file = open("beam.txt", kBeam);
