@@ -184,6 +184,7 @@ void buildMessageTable()
         {"PF006", "Nothing to show for the request % s"},
         {"PF007", "Reason given by the processor : % s"},
         {"PF008", "The batch plan gives the enum % s a value that is none of its choices : % s"},
+        {"PF009", "The batch plan sets % s, which is no macro of the file : % s"},
         {"HE001", "Syntax file : style % s is not defined"},
         {"HE002", "Syntax file : block type % s is not defined"},
         {"HE003", "Syntax file : literal % s is not defined"},

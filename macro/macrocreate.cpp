@@ -109,6 +109,20 @@ bool pythonName(const std::string& name)
     throw std::out_of_range(what + ": " + line);
 }
 
+// Where a str value that follows its opening quote ends: at the first
+// double quote that ends the line (blanks aside) or that blanks part from
+// the comment's quote, so a text may hold quotes ("a "b" c" is a "b" c);
+// without one, at its next double quote (npos: the text has none).
+std::size_t strValueEnd(const std::string& s)
+{
+    for (std::size_t q = s.find('"'); q != npos; q = s.find('"', q + 1)) {
+        const std::size_t next = s.find_first_not_of(" \t\r", q + 1);
+        if (next == npos || (next > q + 1 && s[next] == '"'))
+            return q;
+    }
+    return s.find('"');
+}
+
 // Edit-block value line; false ends the operation with PE005.
 bool valueLine(Creation& c, const std::string& L, Macros& store)
 {
@@ -121,7 +135,7 @@ bool valueLine(Creation& c, const std::string& L, Macros& store)
             malformed("str value without a double quote", L);
         std::string s = L.substr(q + 1);
         name = upToBlank(L);
-        std::size_t q2 = s.find('"');
+        const std::size_t q2 = strValueEnd(s);
         value = s.substr(0, q2);
         if (q2 != npos && q2 + 1 < s.size())
             comment = s.substr(q2 + 1);

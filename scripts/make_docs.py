@@ -113,7 +113,10 @@ GUIDE = [
      "values are worked out exactly: gap 1.0000001 0.0000001 2 gives 1.0000001, 1.0000002 and 1.0000003. "
      "A line naming an enum macro selects one of its choices in each run, by value or by index: "
      "mat steel alu or mat mat[0] mat[1]. A value that is none of its choices stops the batch before it "
-     "starts: \"The batch plan gives the enum mat a value that is none of its choices : copper\" (PF008)."),
+     "starts: \"The batch plan gives the enum mat a value that is none of its choices : copper\" (PF008). "
+     "A list value in double quotes is taken whole: title \"beam A\" \"beam B\" runs two titles. A line that "
+     "names no macro of the file stops the batch before it starts: \"The batch plan sets lenght, which is "
+     "no macro of the file : lenght 5 6\" (PF009)."),
     example("Sample/cantilever.orv", "@@batch", 2),
     ("block", "@@mbat",
      "The macros a dynamic processor's script template is expanded with (all of them without it)."),
