@@ -158,7 +158,9 @@ bool valueLine(Creation& c, const std::string& L, Macros& store)
         std::string s = L.substr(open);
         name = upToBlank(L);
         const char close = list ? ']' : '}';
-        std::size_t end = list ? s.rfind(close) : s.find(close);
+        // Both run to their last bracket: a jstr's nested object keeps its
+        // closing braces, and the comment follows that bracket either way.
+        std::size_t end = s.rfind(close);
         value = end == npos ? std::string() : s.substr(0, end + 1);
         std::size_t last = s.rfind(close);
         if (last != npos) {

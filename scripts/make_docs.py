@@ -50,7 +50,9 @@ GUIDE = [
     example("templates/orvFull.txt", "@@mtype", 4),
     ("block", "@@edit",
      "The values: a name, the value and, after a double quote, a comment. A str value is written in "
-     "double quotes, an astr value in [ ], a jstr value in { }. An int takes whole numbers only."),
+     "double quotes, an astr value in [ ], a jstr value in { }; each goes into the files as it stands, "
+     "backslashes included, and a str value may hold quotes: note \"a \"b\" c\" is a \"b\" c. An int takes "
+     "whole numbers only."),
     example("Sample/cantilever.orv", "@@edit", 2),
     ("block", "@@math",
      "Macros computed from the others: name = Python expression, then \" and a comment."),

@@ -231,6 +231,8 @@ TEST_F(PyMacro, TextValuesKeepEveryCharacter)
         {"no closing quote", "str", "\"open text", "open text", ""},
         {"a jstr of escapes", "jstr", "{\"p\": \"a\\\\b\", \"q\": \"say \\\"hi\\\"\"}",
          "{\"p\": \"a\\\\b\", \"q\": \"say \\\"hi\\\"\"}", ""},
+        {"a nested jstr", "jstr", "{\"a\": {\"b\": [1, {\"c\": 2}]}} \xC2\xBB options",
+         "{\"a\": {\"b\": [1, {\"c\": 2}]}}", " options"},
         {"an astr of a path", "astr", "[\"C:\\\\d\", 'e f']", "[\"C:\\\\d\", 'e f']", ""},
     };
     for (const Case& c : cases) {
