@@ -63,13 +63,13 @@ std::size_t bracketEnd(const std::string& line, std::size_t from)
     return std::string::npos;
 }
 
-// Cuts a list line after its name into values: at blanks and tabs, except
-// that a word that begins with a double quote runs to its closing quote (the
-// next double quote that a blank, a tab or the line's end follows, with the
-// inner quotes before it paired) and gives the text between, blanks and
-// inner quotes included; on the line of an astr
-// or jstr macro a word that begins with [ or { runs to its matching bracket.
-// false: a quote or a bracket is never closed.
+// Cuts a list line from from into values: at blanks and tabs, except that
+// a word that begins with a double quote runs to its closing quote (the next
+// double quote that a blank, a tab or the line's end follows, with the inner
+// quotes before it paired) and gives the text between, blanks and inner
+// quotes included; on an astr or jstr macro's line (brackets) a word that
+// begins with [ or { runs to its matching bracket. false: a quote or a
+// bracket is never closed.
 bool listWords(const std::string& line, std::size_t from, bool brackets, std::vector<ListWord>& out)
 {
     std::size_t i = from;
@@ -254,7 +254,6 @@ bool readBatchPlan(const std::vector<std::string>& listLines, const std::vector<
         return false;
     };
 
-    // Every line is checked first, so a refused plan makes no value.
     // A line must set a macro of the file: a mistyped name would run every
     // iteration alike, with a value no line gave.
     const auto refuseName = [&](const std::string& line, const std::string& name) {
@@ -266,6 +265,7 @@ bool readBatchPlan(const std::vector<std::string>& listLines, const std::vector<
     const auto isMacro = [&](const std::string& name) {
         return store.hasMacroValue(name) || store.GetEnumRecord(name) != nullptr;
     };
+    // Every line is checked first, so a refused plan makes no value.
     std::vector<std::pair<std::string, std::vector<ListValue>>> lists;
     for (const std::string& line : listLines) {
         const std::vector<std::string> head = words(line);
