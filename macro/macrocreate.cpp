@@ -123,6 +123,30 @@ std::size_t strValueEnd(const std::string& s)
     return s.find('"');
 }
 
+// The brace that closes s's first one, braces in JSON texts skipped; the
+// last brace when none does (npos: s has none).
+std::size_t matchingBrace(const std::string& s)
+{
+    int depth = 0;
+    bool text = false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (text) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                text = false;
+        } else if (c == '"') {
+            text = true;
+        } else if (c == '{') {
+            ++depth;
+        } else if (c == '}' && --depth == 0) {
+            return i;
+        }
+    }
+    return s.rfind('}');
+}
+
 // Edit-block value line; false ends the operation with PE005.
 bool valueLine(Creation& c, const std::string& L, Macros& store)
 {
@@ -158,9 +182,9 @@ bool valueLine(Creation& c, const std::string& L, Macros& store)
         std::string s = L.substr(open);
         name = upToBlank(L);
         const char close = list ? ']' : '}';
-        // Both run to their last bracket: a jstr's nested object keeps its
-        // closing braces, and the comment follows that bracket either way.
-        std::size_t end = s.rfind(close);
+        // A jstr runs to the brace that closes its first one, so a nested
+        // object keeps its closing braces and a comment's braces stay out.
+        std::size_t end = list ? s.rfind(close) : matchingBrace(s);
         value = end == npos ? std::string() : s.substr(0, end + 1);
         std::size_t last = s.rfind(close);
         if (last != npos) {

@@ -233,6 +233,8 @@ TEST_F(PyMacro, TextValuesKeepEveryCharacter)
          "{\"p\": \"a\\\\b\", \"q\": \"say \\\"hi\\\"\"}", ""},
         {"a nested jstr", "jstr", "{\"a\": {\"b\": [1, {\"c\": 2}]}} \xC2\xBB options",
          "{\"a\": {\"b\": [1, {\"c\": 2}]}}", " options"},
+        {"a jstr before a comment of braces", "jstr", "{\"a\": {\"b\": \"}\"}} \xC2\xBB as {x}",
+         "{\"a\": {\"b\": \"}\"}}", ""},
         {"an astr of a path", "astr", "[\"C:\\\\d\", 'e f']", "[\"C:\\\\d\", 'e f']", ""},
     };
     for (const Case& c : cases) {
