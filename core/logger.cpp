@@ -186,6 +186,7 @@ void buildMessageTable()
         {"PF007", "Reason given by the processor : % s"},
         {"PF008", "The batch plan gives the enum % s a value that is none of its choices : % s"},
         {"PF020", "The run cannot write its log into the log folder % s (% s) : the processor was not started. Choose a log folder the program can write into in Settings"},
+        {"PF009", "The batch plan sets % s, which is no macro of the file : % s"},
         {"HE001", "Syntax file : style % s is not defined"},
         {"HE002", "Syntax file : block type % s is not defined"},
         {"HE003", "Syntax file : literal % s is not defined"},

@@ -237,7 +237,9 @@ std::string ResolveMacroWord(std::string& word, int file, Macros* store, orv::Tr
     if (v != store->values.end()) {
         if (trace)
             trace->line("THIS");
-        std::string value = store->GetMacro(word, true);
+        // A text goes out as written: a path's or a JSON text's backslashes
+        // are part of it, as {x}, -param and the session files keep them.
+        std::string value = store->GetMacro(word, false);
         if (trace) {
             trace->line("WORD: " + word);
             trace->line("VALUE:" + value);

@@ -111,6 +111,44 @@ bool pythonName(const std::string& name)
     throw std::out_of_range(what + ": " + line);
 }
 
+// Where a str value that follows its opening quote ends: at the first
+// double quote that ends the line (blanks aside) or that blanks part from
+// the comment's quote, so a text may hold quotes ("a "b" c" is a "b" c);
+// without one, at its next double quote (npos: the text has none).
+std::size_t strValueEnd(const std::string& s)
+{
+    for (std::size_t q = s.find('"'); q != npos; q = s.find('"', q + 1)) {
+        const std::size_t next = s.find_first_not_of(" \t\r", q + 1);
+        if (next == npos || (next > q + 1 && s[next] == '"'))
+            return q;
+    }
+    return s.find('"');
+}
+
+// The brace that closes s's first one, braces in JSON texts skipped; the
+// last brace when none does (npos: s has none).
+std::size_t matchingBrace(const std::string& s)
+{
+    int depth = 0;
+    bool text = false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (text) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                text = false;
+        } else if (c == '"') {
+            text = true;
+        } else if (c == '{') {
+            ++depth;
+        } else if (c == '}' && --depth == 0) {
+            return i;
+        }
+    }
+    return s.rfind('}');
+}
+
 // Edit-block value line; false ends the operation with PE005.
 bool valueLine(Creation& c, const std::string& L, Macros& store)
 {
@@ -123,7 +161,7 @@ bool valueLine(Creation& c, const std::string& L, Macros& store)
             malformed("str value without a double quote", L);
         std::string s = L.substr(q + 1);
         name = upToBlank(L);
-        std::size_t q2 = s.find('"');
+        const std::size_t q2 = strValueEnd(s);
         value = s.substr(0, q2);
         if (q2 != npos && q2 + 1 < s.size())
             comment = s.substr(q2 + 1);
@@ -146,7 +184,9 @@ bool valueLine(Creation& c, const std::string& L, Macros& store)
         std::string s = L.substr(open);
         name = upToBlank(L);
         const char close = list ? ']' : '}';
-        std::size_t end = list ? s.rfind(close) : s.find(close);
+        // A jstr runs to the brace that closes its first one, so a nested
+        // object keeps its closing braces and a comment's braces stay out.
+        std::size_t end = list ? s.rfind(close) : matchingBrace(s);
         value = end == npos ? std::string() : s.substr(0, end + 1);
         std::size_t last = s.rfind(close);
         if (last != npos) {

@@ -30,33 +30,115 @@ std::vector<std::string> words(const std::string& line)
     return out;
 }
 
-// A list word: the text of a quoted word, an enum's value, or the word.
+// A value word of a list line as written: literal for a quoted or a
+// bracketed text, which is never an enum reference.
+struct ListWord {
+    std::string text;
+    bool literal = false;
+};
+
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The end (one past) of the bracketed text that opens at from, brackets of
+// both kinds counted and quoted texts inside skipped; npos when it never closes.
+std::size_t bracketEnd(const std::string& line, std::size_t from)
+{
+    int depth = 0;
+    char quote = 0;
+    for (std::size_t i = from; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quote) {
+            if (c == '\\')
+                ++i;
+            else if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '[' || c == '{') {
+            ++depth;
+        } else if ((c == ']' || c == '}') && --depth == 0) {
+            return i + 1;
+        }
+    }
+    return std::string::npos;
+}
+
+// Cuts a list line from from into values: at blanks and tabs, except that
+// a word that begins with a double quote runs to its closing quote (the next
+// double quote that a blank, a tab or the line's end follows, with the inner
+// quotes before it paired) and gives the text between, blanks and inner
+// quotes included; on an astr or jstr macro's line (brackets) a word that
+// begins with [ or { runs to its matching bracket. false: a quote or a
+// bracket is never closed.
+bool listWords(const std::string& line, std::size_t from, bool brackets, std::vector<ListWord>& out)
+{
+    std::size_t i = from;
+    for (;;) {
+        while (i < line.size() && blank(line[i]))
+            ++i;
+        if (i == line.size())
+            return true;
+        ListWord w;
+        std::size_t end = i;
+        if (line[i] == '"') {
+            // Inner quotes come in pairs ("say "hi" now"): a quote before a
+            // blank that leaves one of them open is no closing quote.
+            std::size_t q = i, inner = 0;
+            for (;;) {
+                const std::size_t next = line.find('"', q + 1);
+                if (next == std::string::npos)
+                    return false;
+                if ((next + 1 == line.size() || blank(line[next + 1])) && inner % 2 == 0) {
+                    q = next;
+                    break;
+                }
+                ++inner;
+                q = next;
+            }
+            w.text = line.substr(i + 1, q - i - 1);
+            w.literal = true;
+            end = q + 1;
+        } else if (brackets && (line[i] == '[' || line[i] == '{')) {
+            end = bracketEnd(line, i);
+            if (end == std::string::npos || (end < line.size() && !blank(line[end])))
+                return false;
+            w.text = line.substr(i, end - i);
+            w.literal = true;
+        } else {
+            while (end < line.size() && !blank(line[end]))
+                ++end;
+            w.text = line.substr(i, end - i);
+        }
+        out.push_back(std::move(w));
+        i = end;
+    }
+}
+
+// A list word: the text of a quoted or bracketed word, an enum's value, or
+// the word.
 struct ListValue {
     bool ok = true;
     bool isEnum = false;
     std::string value;
 };
 
-ListValue listValue(const std::string& word, const Macros& store)
+ListValue listValue(const ListWord& word, const Macros& store)
 {
     ListValue v;
-    if (!word.empty() && word[0] == '"') {
-        const std::size_t start = word.find_first_not_of('"');
-        if (start == std::string::npos)
-            return v;  // nothing but quotes: an empty text
-        const std::size_t end = word.find('"', start);
-        v.value = word.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (word.literal) {
+        v.value = word.text;
         return v;
     }
-    const std::size_t open = word.find('[');
+    const std::size_t open = word.text.find('[');
     if (open == std::string::npos) {
-        v.value = word;
+        v.value = word.text;
         return v;
     }
     v.isEnum = true;
-    const MacroEnum* e = store.GetEnumRecord(word.substr(0, open));
-    const std::size_t close = word.find(']', open + 1);
-    const std::string index = word.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+    const MacroEnum* e = store.GetEnumRecord(word.text.substr(0, open));
+    const std::size_t close = word.text.find(']', open + 1);
+    const std::string index =
+        word.text.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
     long long n = -1;
     bool digits = !index.empty() && index.find_first_not_of("0123456789") == std::string::npos;
     if (!e || !digits || !orv::parseInt(index, n) || n < 0 || n >= static_cast<long long>(e->values.size())) {
@@ -178,25 +260,47 @@ bool readBatchPlan(const std::vector<std::string>& listLines, const std::vector<
         return false;
     };
 
+    // A line must set a macro of the file: a mistyped name would run every
+    // iteration alike, with a value no line gave.
+    const auto refuseName = [&](const std::string& line, const std::string& name) {
+        refuse(line);
+        plan.badName = name;
+        plan.noMacro = true;
+        return false;
+    };
+    const auto isMacro = [&](const std::string& name) {
+        return store.hasMacroValue(name) || store.GetEnumRecord(name) != nullptr;
+    };
     // Every line is checked first, so a refused plan makes no value.
     std::vector<std::pair<std::string, std::vector<ListValue>>> lists;
     for (const std::string& line : listLines) {
-        const std::vector<std::string> w = words(line);
-        if (w.size() < 2 || static_cast<long long>(w.size()) - 1 > maxBatchIterations)
+        const std::vector<std::string> head = words(line);
+        if (head.empty())
             return refuse(line);
+        const std::string& name = head[0];
+        const std::string type = store.hasMacroValue(name) ? store.typeCheck(name) : std::string();
+        std::vector<ListWord> w;
+        const std::size_t from = line.find(name) + name.size();
+        if (!listWords(line, from, type == "astr" || type == "jstr", w) || w.empty() ||
+            static_cast<long long>(w.size()) > maxBatchIterations)
+            return refuse(line);
+        if (!isMacro(name))
+            return refuseName(line, name);
         std::vector<ListValue> values;
-        for (std::size_t i = 1; i < w.size(); ++i) {
-            values.push_back(listValue(w[i], store));
+        for (const ListWord& word : w) {
+            values.push_back(listValue(word, store));
             if (!values.back().ok)
                 return refuse(line);
         }
-        lists.emplace_back(w[0], std::move(values));
+        lists.emplace_back(name, std::move(values));
     }
     std::vector<LoopLine> loops;
     for (const std::string& line : loopLines) {
         LoopLine loop;
         if (!checkLoop(words(line), loop))
             return refuse(line);
+        if (!isMacro(loop.name))
+            return refuseName(line, loop.name);
         loops.push_back(std::move(loop));
     }
 
@@ -286,7 +390,9 @@ bool readBatchPlan(int file, BatchPlan& plan, orv::TraceWriter* trace)
 
 void LogPlanRefusal(const BatchPlan& plan)
 {
-    if (plan.noChoice)
+    if (plan.noMacro)
+        LogMessage("PF009", plan.badName, plan.badLine);
+    else if (plan.noChoice)
         LogMessage("PF008", plan.badName, plan.badValue);
     else if (!plan.badName.empty())
         LogValueRefusal(plan.badType, plan.badName, plan.badValue);

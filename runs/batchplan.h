@@ -32,12 +32,18 @@ struct BatchPlan {
     std::string badType;
     // badValue is no choice of the enum badName.
     bool noChoice = false;
+    // badName, which badLine sets, is no macro of the file.
+    bool noMacro = false;
 };
 
 // Reads the plan from the lines of "list" and "loop"; enum references are
 // looked up in store. Every line is checked before any value is made: on the
 // first invalid one (list lines first) the result is false, plan.badLine
-// holds it and plan holds no values. Invalid: an unknown enum or an index
+// holds it and plan holds no values. A list value in double quotes runs to
+// its closing quote (one a blank or the line's end follows, inner quotes
+// paired before it), blanks and inner quotes included; on an astr or jstr macro's line a value from [ or {
+// runs to its matching bracket. Invalid: a line that names no macro of store
+// (noMacro); a quote or bracket never closed; an unknown enum or an index
 // outside its values; a start or step that is not a number, a count that is
 // not an integer, a step without a count; a line that gives no value; more
 // than maxBatchIterations values; a value its int or real macro of store
@@ -54,9 +60,10 @@ bool readBatchPlan(const std::vector<std::string>& listLines, const std::vector<
 // The same for an open file: its blocks "list" and "loop" and its macro store.
 bool readBatchPlan(int file, BatchPlan& plan, orv::TraceWriter* trace = nullptr);
 
-// Logs why a plan was refused: PF008 with the enum and the value that is
-// none of its choices, ME005 (ME002 for no number) with the macro and the
-// value its type refuses, else PF005 with the invalid line.
+// Logs why a plan was refused: PF009 with the name that is no macro and its
+// line, PF008 with the enum and the value that is none of its choices, ME005
+// (ME002 for no number) with the macro and the value its type refuses, else
+// PF005 with the invalid line.
 void LogPlanRefusal(const BatchPlan& plan);
 
 // The enum a plan variable sets: an enum of store that is no edit macro (an

@@ -71,7 +71,9 @@ GUIDE = [
     example("templates/orvFull.txt", "@@mtype", 4),
     ("block", "@@edit",
      "The values: a name, the value and, after a double quote, a comment. A str value is written in "
-     "double quotes, an astr value in [ ], a jstr value in { }. An int takes whole numbers only."),
+     "double quotes, an astr value in [ ], a jstr value in { }; each goes into the files as it stands, "
+     "backslashes included, and a str value may hold quotes: note \"a \"b\" c\" is a \"b\" c. An int takes "
+     "whole numbers only."),
     example("Sample/cantilever.orv", "@@edit", 2),
     ("block", "@@math",
      "Macros computed from the others: name = Python expression, then \" and a comment."),
@@ -139,7 +141,10 @@ GUIDE = [
      "values are worked out exactly: gap 1.0000001 0.0000001 2 gives 1.0000001, 1.0000002 and 1.0000003. "
      "A line naming an enum macro selects one of its choices in each run, by value or by index: "
      "mat steel alu or mat mat[0] mat[1]. A value that is none of its choices stops the batch before it "
-     "starts: \"The batch plan gives the enum mat a value that is none of its choices : copper\" (PF008)."),
+     "starts: \"The batch plan gives the enum mat a value that is none of its choices : copper\" (PF008). "
+     "A list value in double quotes is taken whole: title \"beam A\" \"beam B\" runs two titles. A line that "
+     "names no macro of the file stops the batch before it starts: \"The batch plan sets lenght, which is "
+     "no macro of the file : lenght 5 6\" (PF009)."),
     example("Sample/cantilever.orv", "@@batch", 2),
     ("block", "@@mbat",
      "The macros a dynamic processor's script template is expanded with (all of them without it)."),

@@ -186,8 +186,9 @@ TEST_F(PyMacro, ExpansionOfEachWordKind)
         {"{2*3}mm\n", "6mm\n"},
         {"{2 * 3}mm\n", "6mm\n"},
         {"  L = w , b\n", "  L = " + w + " , b\n"},
-        // Text values are put in with their backslashes screened out.
-        {"n;t\tmode\n", n + ";Hello 'x'  y\tfast\n"},
+        // Text values are put in as they stand, backslashes included.
+        {"n;t\tmode\n", n + ";Hello 'x' \\ y\tfast\n"},
+        {"sizes opts\n", "[1, 'a'] {\"k\": 1}\n"},
         {"1e-3 0x10 inf nan\n", "1e-3 0x10 inf nan\n"},
         {"missing words stay\n", "missing words stay\n"},
         {" ,, ; \n", " ,, ; \n"},
@@ -203,7 +204,53 @@ TEST_F(PyMacro, ExpansionOfEachWordKind)
         EXPECT_TRUE(newMessages(before).empty()) << joined(newMessages(before));
     }
     // Values read during an expansion are traced through its one stream.
-    EXPECT_NE(readAll(logPath + "/GetMacro.txt").find("t Hello 'x' \\ y\nSCREENING\n"), std::string::npos);
+    EXPECT_NE(readAll(logPath + "/GetMacro.txt").find("t Hello 'x' \\ y\n"), std::string::npos);
+    EXPECT_EQ(readAll(logPath + "/GetMacro.txt").find("SCREENING"), std::string::npos);
+}
+
+// A str value runs to the quote that ends the line or stands before the
+// comment's quote, so it may hold quotes; any text value goes into the deck
+// as a bare word with every character, backslashes and escapes included.
+TEST_F(PyMacro, TextValuesKeepEveryCharacter)
+{
+    struct Case {
+        const char* name;
+        const char* type;
+        const char* line;     // after "v "
+        const char* value;
+        const char* comment;
+    };
+    const Case cases[] = {
+        {"a path", "str", "\"C:\\temp\\new\" \" folder", "C:\\temp\\new", "folder"},
+        {"a trailing backslash", "str", "\"C:\\temp\\\"", "C:\\temp\\", ""},
+        {"inner quotes", "str", "\"a \"b\" c\"", "a \"b\" c", ""},
+        {"inner quotes before a comment", "str", "\"a \"b\" c\" \" the note", "a \"b\" c", "the note"},
+        {"a quoted word at the end", "str", "\"say \"hi\"\"", "say \"hi\"", ""},
+        {"plain before a comment", "str", "\"Cantilever beam\" \" job title", "Cantilever beam", "job title"},
+        {"a comment without its quote", "str", "\"Hello\" greeting", "Hello", " greeting"},
+        {"no closing quote", "str", "\"open text", "open text", ""},
+        {"a jstr of escapes", "jstr", "{\"p\": \"a\\\\b\", \"q\": \"say \\\"hi\\\"\"}",
+         "{\"p\": \"a\\\\b\", \"q\": \"say \\\"hi\\\"\"}", ""},
+        {"a nested jstr", "jstr", "{\"a\": {\"b\": [1, {\"c\": 2}]}} \xC2\xBB options",
+         "{\"a\": {\"b\": [1, {\"c\": 2}]}}", " options"},
+        {"a jstr before a comment of braces", "jstr", "{\"a\": {\"b\": \"}\"}} \xC2\xBB as {x}",
+         "{\"a\": {\"b\": \"}\"}}", ""},
+        {"an astr of a path", "astr", "[\"C:\\\\d\", 'e f']", "[\"C:\\\\d\", 'e f']", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = std::string("@@orvell type=auto\n@@mtype\nv ") + c.type + "\n@@edit\nv " + c.line +
+                                 "\n@@end\nv\n{v}\n";
+        const std::size_t before = messageList->size();
+        std::string status;
+        const int file = openText("texts.orv", text, &status);
+        ASSERT_EQ(status, "PE000") << joined(newMessages(before));
+        Macros& m = (*macrores)[static_cast<std::size_t>(file)];
+        EXPECT_EQ(m.values["v"], c.value);
+        EXPECT_EQ(m.comments["v"], c.comment);
+        const std::string value = c.value;
+        EXPECT_EQ(parserTextNormalize(TextUnBlock(file), file, true), value + "\n" + value + "\n");
+    }
 }
 
 // Text joined to an inline expression stays as written, on either side and

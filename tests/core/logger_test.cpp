@@ -60,7 +60,7 @@ protected:
 
 } // namespace
 
-TEST_F(Logger, TableHas151Codes)
+TEST_F(Logger, TableHas152Codes)
 {
     // 121 inherited codes, the batch and chart refusals PF004 to PF006, the
     // run refusals PE025 to PE028, the viewer chooser's ER011, the settings
@@ -73,8 +73,9 @@ TEST_F(Logger, TableHas151Codes)
     // refusal of a number that is no whole number, ME005, and the program
     // log's line for a processor's reason, PF007, a batch plan's value that
     // is no choice of its enum, PF008, and a single run's failed data files,
-    // PE031, and a single run that fails before them, PE032.
-    EXPECT_EQ(messageTable.size(), 152u);
+    // PE031, a single run that fails before them, PE032, and a batch plan
+    // line that names no macro, PF009.
+    EXPECT_EQ(messageTable.size(), 154u);
     EXPECT_EQ(messageTable["PE032"], "The calculation % s failed before its data files were written");
     EXPECT_EQ(messageTable["PE031"], "The calculation % s failed while its data files were written");
     EXPECT_EQ(messageTable["PE029"], "The handler % s failed : % s");
@@ -86,6 +87,7 @@ TEST_F(Logger, TableHas151Codes)
     EXPECT_EQ(messageTable["PF005"], "Invalid line in the batch plan : % s");
     EXPECT_EQ(messageTable["PF006"], "Nothing to show for the request % s");
     EXPECT_EQ(messageTable["PF008"], "The batch plan gives the enum % s a value that is none of its choices : % s");
+    EXPECT_EQ(messageTable["PF009"], "The batch plan sets % s, which is no macro of the file : % s");
     for (const auto& [k, v] : messageTable)
         EXPECT_TRUE(isCode(k)) << k;
     EXPECT_EQ(messageTable.count("PE000"), 0u);

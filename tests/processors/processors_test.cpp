@@ -518,11 +518,8 @@ TEST_F(SampleTest, DynamicTemplateKeepsValuesAsData)
         EXPECT_FALSE(fs::exists(f.session + "/PWN"));
         Results results(f.session + "/_property.txt");
         ASSERT_TRUE(results.ok) << readAll(f.session + "/_property.txt");
-        // The substitution drops backslashes (the rule of every macro word);
-        // every other byte arrives as the macro holds it.
-        std::string expected = c.title;
-        expected.erase(std::remove(expected.begin(), expected.end(), '\\'), expected.end());
-        EXPECT_EQ(results.str("sTitle"), expected);
+        // Every byte arrives as the macro holds it, backslashes included.
+        EXPECT_EQ(results.str("sTitle"), c.title);
         EXPECT_EQ(results.integer("iCount"), 5);
         EXPECT_DOUBLE_EQ(results.real("rLength"), 2.5);
     }

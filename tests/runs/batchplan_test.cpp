@@ -13,6 +13,20 @@ Macros storeWithEnum()
     return m;
 }
 
+// The enum mat and the macros the plans below set: numbers (no type line)
+// and texts s, m, j (jstr) and a (astr).
+Macros planStore()
+{
+    Macros m = storeWithEnum();
+    for (const char* name : {"s", "m"})
+        m.AddTypeLog(name, "str");
+    m.AddTypeLog("j", "jstr");
+    m.AddTypeLog("a", "astr");
+    for (const char* name : {"x", "t", "u", "v", "gap", "w", "e", "s", "m", "j", "a"})
+        m.AddLog("1", name);
+    return m;
+}
+
 struct PlanCase {
     const char* name;
     std::vector<std::string> list, loop;
@@ -30,7 +44,19 @@ TEST(BatchPlan, ValuesAndIterationCounts)
         {"a negative count", {}, {"t 5 1 -3 2 1"}, {{"t", {"5", "7"}}}, 2},
         {"start as written", {}, {"t 1e1 0.25 1"}, {{"t", {"1e1", "10.25"}}}, 2},
         {"an enum value", {"m mat[2] mat[0]"}, {}, {{"m", {"wood", "steel"}}}, 2},
-        {"quoted words", {"s \"abc\"def \"a b\" p,q"}, {}, {{"s", {"abc", "a", "b\"", "p,q"}}}, 4},
+        // A quoted value runs to the quote that a blank or the line's end
+        // follows: blanks and inner quotes are its own.
+        {"quoted words", {"s \"abc\" \"a b\" p,q \"say \"hi\"\" \"\"  \"\"\"\"  \"C:\\t\\n\""}, {},
+         {{"s", {"abc", "a b", "p,q", "say \"hi\"", "", "\"\"", "C:\\t\\n"}}}, 7},
+        {"a quoted jstr", {"s \"{\"k\": 1}\"\t\"a\tb\""}, {}, {{"s", {"{\"k\": 1}", "a\tb"}}}, 2},
+        {"inner quotes in pairs before blanks", {"s \"say \"hi\" now\" \"a \"b\" \"c\" d\""}, {},
+         {{"s", {"say \"hi\" now", "a \"b\" \"c\" d"}}}, 2},
+        {"a quoted enum reference is a text", {"s \"mat[1]\""}, {}, {{"s", {"mat[1]"}}}, 1},
+        // On a jstr or astr line a value from { or [ runs to its bracket.
+        {"jstr values", {"j {\"k\": 1} {\"k\": \"a } b\", \"l\": [1, {\"m\": 2}]}"}, {},
+         {{"j", {"{\"k\": 1}", "{\"k\": \"a } b\", \"l\": [1, {\"m\": 2}]}"}}}, 2},
+        {"astr values", {"a [1, 2] ['a ]', \"b\\\" c\"]"}, {}, {{"a", {"[1, 2]", "['a ]', \"b\\\" c\"]"}}}, 2},
+        {"a jstr's quoted and plain values", {"j \"{\"k\": 1}\" 5"}, {}, {{"j", {"{\"k\": 1}", "5"}}}, 2},
         {"tabs split words", {"x\t1\t2"}, {}, {{"x", {"1", "2"}}}, 2},
         {"loop replaces list, list still counts", {"t 1 2 3 4 5"}, {"t 0 1 1"}, {{"t", {"0", "1"}}}, 5},
         {"a later list line replaces", {"x 1 2 3", "x 7"}, {}, {{"x", {"7"}}}, 3},
@@ -51,7 +77,7 @@ TEST(BatchPlan, ValuesAndIterationCounts)
         {"a hexadecimal step in double", {}, {"t 1 0x1p-1 2"}, {{"t", {"1", "1.5", "2"}}}, 3},
         {"the largest plan", {}, {"t 0 1 99999"}, {}, 100000},
     };
-    const Macros store = storeWithEnum();
+    const Macros store = planStore();
     for (const PlanCase& c : cases) {
         SCOPED_TRACE(c.name);
         BatchPlan plan;
@@ -90,8 +116,14 @@ TEST(BatchPlan, InvalidLinesAreRefusedBeforeAnyValue)
         {"too many iterations", {}, {"t 0 1 50000 1 50000"}, "t 0 1 50000 1 50000"},
         {"a huge count", {}, {"t 0 1 99999999999999999999"}, "t 0 1 99999999999999999999"},
         {"the first bad line of the loop", {"x 1"}, {"t 0 1 2", "u 0 1", "v"}, "u 0 1"},
+        {"a quote never closed", {"s \"a b"}, {}, "s \"a b"},
+        {"a quote closed within a word", {"s \"abc\"def"}, {}, "s \"abc\"def"},
+        {"an inner quote left open", {"s \"a\" \"x \"y\""}, {}, "s \"a\" \"x \"y\""},
+        {"a jstr bracket never closed", {"j {\"k\": 1"}, {}, "j {\"k\": 1"},
+        {"a jstr bracket closed within a word", {"j {\"k\": 1}x"}, {}, "j {\"k\": 1}x"},
+        {"a quoted name with only a value", {"s \"a\""}, {"t"}, "t"},
     };
-    const Macros store = storeWithEnum();
+    const Macros store = planStore();
     for (const Bad& c : cases) {
         SCOPED_TRACE(c.name);
         BatchPlan plan;
@@ -124,13 +156,14 @@ TEST(BatchPlan, IntMacrosTakeWholeNumbersOnly)
         {"an exponent", {"n 1e2"}, {}, "", {"100"}},
         {"no number", {"n abc"}, {}, "abc", {}},
         {"a loop replaces the list", {"n 2.5"}, {"n 1 1 1"}, "", {"1", "2"}},
-        {"real and undeclared names take fractions", {"r 2.5", "u 0.5"}, {}, "", {}},
+        {"real and untyped names take fractions", {"r 2.5", "u 0.5"}, {}, "", {}},
     };
     Macros store;
     ASSERT_TRUE(store.AddTypeLog("n", "int"));
     ASSERT_TRUE(store.AddLog("1", "n"));
     ASSERT_TRUE(store.AddTypeLog("r", "real"));
     ASSERT_TRUE(store.AddLog("1", "r"));
+    ASSERT_TRUE(store.AddLog("1", "u"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BatchPlan plan;
@@ -237,3 +270,39 @@ TEST(BatchPlan, EnumsTakeTheirChoicesOnly)
     }
 }
 
+
+// A line must set a macro of the file, an edit or math value or an enum: a
+// mistyped name is refused with its line, before any value is made, and
+// whichever line comes first of the list, then the loop, is named.
+TEST(BatchPlan, ALineThatNamesNoMacroIsRefused)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> list, loop;
+        std::string badName, badLine;  // empty: accepted
+    };
+    const std::vector<Case> cases = {
+        {"a misspelled list name", {"length 1 2", "lenght 5 6"}, {}, "lenght", "lenght 5 6"},
+        {"a misspelled loop name", {"length 1 2"}, {"lenght 5 1 2"}, "lenght", "lenght 5 1 2"},
+        {"a name of another case", {"Length 1"}, {}, "Length", "Length 1"},
+        {"an enum's display text", {"Steel steel"}, {}, "Steel", "Steel steel"},
+        {"an edit, a math value and an enum", {"length 1 2", "mat alu"}, {"area 1 1 1"}, "", ""},
+    };
+    Macros store = storeWithEnum();
+    ASSERT_TRUE(store.AddLog("1", "length"));
+    ASSERT_TRUE(store.AddLog("1", "area"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BatchPlan plan;
+        plan.batchVars["stale"] = {"1"};
+        const bool read = readBatchPlan(c.list, c.loop, store, plan);
+        EXPECT_EQ(read, c.badName.empty());
+        EXPECT_EQ(plan.noMacro, !read);
+        EXPECT_EQ(plan.badName, c.badName);
+        EXPECT_EQ(plan.badLine, c.badLine);
+        if (!read) {
+            EXPECT_TRUE(plan.batchVars.empty());
+            EXPECT_EQ(plan.iterations, 0);
+        }
+    }
+}

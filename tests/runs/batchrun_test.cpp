@@ -469,6 +469,14 @@ TEST_F(BatchRun, FailuresStopWhereTheyShould)
          "Invalid line in the batch plan : x e[0]", {}, 0, "", ""},
         {"step without count", "example", head + "@@loop\nx 0 0.5\n@@end\nx\n", {"Process Error"},
          "Invalid line in the batch plan : x 0 0.5", {}, 0, "", ""},
+        // A mistyped name would run every iteration alike.
+        {"a list line names no macro", "example", head + "@@list\nx 1 2\nlenght 5 6\n@@end\nx\n", {"Process Error"},
+         "The batch plan sets lenght, which is no macro of the file : lenght 5 6", {}, 0, "", ""},
+        {"a loop line names no macro", "example", head + "@@loop\nX 1 1 2\n@@end\nx\n", {"Process Error"},
+         "The batch plan sets X, which is no macro of the file : X 1 1 2", {}, 0, "", ""},
+        {"a quote never closed", "example",
+         "@@orvell type=mono ext=txt\n@@mtype\ns str\n@@edit\ns \"a\"\n@@batch\n@@list\ns \"a b\" \"c\n@@end\ns\n",
+         {"Process Error"}, "Invalid line in the batch plan : s \"a b\" \"c", {}, 0, "", ""},
         {"an int given a fraction", "example",
          "@@orvell type=mono ext=txt\n@@mtype\nx int\n@@edit\nx 0\n@@param\nx\n@@batch\n@@list\nx 2 2.5\n@@end\nx\n",
          {"Process Error"}, "The int macro x takes whole numbers : 2.5", {}, 0, "", ""},
@@ -1220,6 +1228,73 @@ TEST_F(BatchRun, EachKindOfValueReachesEveryPlace)
         if (w != "m")
             EXPECT_TRUE(contains(run.session, w + " : {\n\t\t\t\tvalue : " + c.text + ",")) << run.session;
         EXPECT_EQ(state.tabSessions[file].back().RunMacro(w, batch ? c.iteration - 1 : 0), c.text);
+    }
+}
+
+// Every character of a text a run used, in every place its value goes: the
+// bare word, the inline expression, -param, _session.txt (read as JSON5)
+// and the record; backslashes, inner quotes and blanks of an edit value and
+// of batch list values alike.
+TEST_F(BatchRun, EveryCharacterOfATextReachesEveryPlace)
+{
+    struct Case {
+        const char* name;
+        const char* type;     // the mtype line of v
+        const char* edit;     // v's edit line after "v "
+        const char* plan;     // a list block; empty: a single run
+        int iteration;        // the batch iteration shown (from 1)
+        const char* text;     // v's value in every place
+    };
+    const std::vector<Case> cases = {
+        {"a path", "str", "\"C:\\temp\\new\" \" folder", "", 0, "C:\\temp\\new"},
+        {"inner quotes", "str", "\"a \"b\" c\"", "", 0, "a \"b\" c"},
+        {"a jstr of escapes", "jstr", "{\"p\": \"a\\\\b\", \"q\": \"say \\\"hi\\\"\"}", "", 0,
+         "{\"p\": \"a\\\\b\", \"q\": \"say \\\"hi\\\"\"}"},
+        {"an astr of a path", "astr", "[\"C:\\\\d\", 'e f']", "", 0, "[\"C:\\\\d\", 'e f']"},
+        {"a list of blanks, first", "str", "\"x\"", "@@list\nv \"a b\" \"c\"\n", 1, "a b"},
+        {"a list of blanks, second", "str", "\"x\"", "@@list\nv \"a b\" \"c\"\n", 2, "c"},
+        {"a list of paths", "str", "\"x\"", "@@list\nv \"C:\\temp\\new\" \"D:\\a b\\c\"\n", 2, "D:\\a b\\c"},
+        {"a list value of inner quotes", "str", "\"x\"", "@@list\nv \"say \"hi\" now\" y\n", 1,
+         "say \"hi\" now"},
+        {"a jstr list", "jstr", "{}", "@@list\nv {\"k\": 1} {\"k\": \"a b\"}\n", 2, "{\"k\": \"a b\"}"},
+        {"a quoted jstr list value", "jstr", "{}", "@@list\nv \"{\"k\": \"a\\\\b\"}\" {}\n", 1,
+         "{\"k\": \"a\\\\b\"}"},
+        {"an astr list", "astr", "[]", "@@list\nv [1, 2] [\"a b\", \"c\"]\n", 2, "[\"a b\", \"c\"]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(sessionPath);
+        state.sessionCounter = 0;
+        boxes.boxes.clear();
+        const bool batch = c.iteration > 0;
+        const std::string text = std::string("@@orvell type=mono ext=txt\n@@mtype\nv ") + c.type + "\n@@edit\nv " +
+                                 c.edit + "\n" + c.plan + (batch ? "@@batch\n" : "") +
+                                 "@@param\nv\n@@end\nv\n{v}\n";
+        const int file = openRunFile(program, "texts.txt", text, batch);
+        const std::size_t before = messageList->size();
+        ASSERT_TRUE(batch ? state.PacketProcess("nopacket", file) : state.Process("nopacket", file))
+            << (boxes.texts().empty() ? "" : boxes.texts().back());
+        if (batch) {
+            EXPECT_TRUE(orv::folderExists(sessionPath + "/001/02"));
+            EXPECT_FALSE(orv::pathExists(sessionPath + "/001/03"));
+        }
+        for (const std::string& m : testenv::newMessages(before))
+            EXPECT_FALSE(contains(m, "ME00") || contains(m, "rror")) << m;
+        const std::string folder = sessionPath + "/001" + (batch ? "/0" + std::to_string(c.iteration) : "");
+        const RunFiles run = BatchRunFiles(folder, "texts.txt", batch ? sessionPath + "/001/_REPORT/report0" +
+                                                                          std::to_string(c.iteration) + ".txt"
+                                                                    : folder + "/_REPORT/report.txt");
+        EXPECT_EQ(orvtest::linesOf(run.data), (std::vector<std::string>{c.text, c.text}));
+        EXPECT_TRUE(contains(run.report, std::string("argument 3: -param\nargument 4: ") + c.text + "\n"))
+            << run.report;
+        std::string error;
+        const auto doc = json::parser5::parse(run.session, &error);
+        ASSERT_TRUE(doc) << error;
+        const json::value& v =
+            doc->asObject().at("SessionData").asObject().at("EditableVariables").asObject().at("v").asObject().at("value");
+        EXPECT_EQ(v.asString(), c.text);
+        const SessionResult& record = state.tabSessions[file].back();
+        EXPECT_EQ(record.RunMacro("v", batch ? c.iteration - 1 : 0), c.text);
     }
 }
 
