@@ -65,13 +65,25 @@ public:
     void trace(const std::string& text) const { runs::traceLine(traceName_, text); }
 
     // The file's text. False with PF001 logged when it is missing, with
-    // PF002 naming it when it is no regular file, too large or unreadable:
-    // a FIFO or a device left there never holds the window.
+    // PF002 naming it when it is no regular file, too large, unreadable or
+    // no text document: a FIFO or a device left there never holds the
+    // window, and UTF-16 or bytes that are no text never pass for a result.
     bool load(std::string& text) const
     {
         const orv::FileRead state = orv::readRegularFile(path, kMaxResultBytes, &text);
-        if (state == orv::FileRead::Ok)
+        if (state == orv::FileRead::Ok) {
+            if (const char* wide = orv::wideTextEncoding(text)) {
+                trace(std::string("NOT TEXT: ") + wide);
+                LogMessage("PF002", path + " : it is " + wide + " text, and result files are read as UTF-8 text", "");
+                return false;
+            }
+            if (!plainText(text)) {
+                trace("NOT TEXT: control bytes");
+                LogMessage("PF002", path, "");
+                return false;
+            }
             return true;
+        }
         trace(std::string("NO FILE: ") + orv::fileReadText(state));
         if (state == orv::FileRead::Missing)
             LogMessage("PF001", "", "");
@@ -301,9 +313,9 @@ bool RunState::ReadPackResult(std::string sessionPath, int fileIndex)
             if (record.propValues.size() < static_cast<std::size_t>(g) + 1)
                 record.PropGroupResize(g + 1);
             for (const std::string& name : props.GetChildNames()) {
-                // A packet program's "Proc" and "extra" sections, wherever
-                // it puts them, were never properties.
-                if (has(name, "Proc") || has(name, "extra"))
+                // A packet program's "Proc" and "extra" sections were never
+                // properties; maxProcTime or extraStress are.
+                if (name == "Proc" || name == "extra")
                     continue;
                 const ResultNode& prop = doc.Child(found, name, props);
                 std::string vartype = prop.GetValue("vartype");

@@ -412,6 +412,16 @@ void ResultDocument::ParseJson(ResultNode& node, Source& in, std::string& line, 
     }
 }
 
+bool plainText(const std::string& text)
+{
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f')
+            return false;
+    }
+    return true;
+}
+
 bool wholeDocument(const std::string& text)
 {
     const std::size_t first = byteOrderMark(text);
