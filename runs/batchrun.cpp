@@ -224,8 +224,11 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
                 showRunBox(RunBoxKind::Warning, "Processing Error", own.last());
             // No processor has run, this run's nor any other: the batch ends
             // here, in the log and a box that say so and name why.
+            // The log line names the message too: one the scripting bridge
+            // logged never reached the program log.
             const std::string why = own.last();
-            LogMessage("PE033", session, runOf(i + 1));
+            const std::string reason = MessageWithoutTime(why.substr(0, why.find('\n')));
+            LogMessage("PE033", session, runOf(i + 1) + " failed" + (reason.empty() ? "" : " : " + reason));
             failedEmpty(false);
             const std::string stopped = dictTextOr(L"msg_BatchDataFilesFailed",
                                                    "The batch stopped before any run: the data files of run %1 of %2 failed.")

@@ -77,7 +77,7 @@ TEST_F(Logger, TableHas153Codes)
     // run's data files before any run, PE033.
     EXPECT_EQ(messageTable.size(), 153u);
     EXPECT_EQ(messageTable["PE032"], "A math line of the file % s failed : % s");
-    EXPECT_EQ(messageTable["PE033"], "The batch % s stopped before any run, as the data files of run % s failed");
+    EXPECT_EQ(messageTable["PE033"], "The batch % s stopped before any run : the data files of run % s");
     EXPECT_EQ(messageTable["PE031"], "The calculation % s failed while its data files were written");
     EXPECT_EQ(messageTable["PE029"], "The handler % s failed : % s");
     EXPECT_EQ(messageTable["ME005"], "The int macro % s takes whole numbers : % s");

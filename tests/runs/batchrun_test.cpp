@@ -470,11 +470,11 @@ TEST_F(BatchRun, FailuresStopWhereTheyShould)
         // A coded error while a run is prepared fails it, after the script's end.
         {"sendError in an inline expression of run 2", "example",
          head + "@@list\nx 1 2 3\n@@end\n{x if x != 2 else macroAPI.sendError('no run 2')}\n",
-         {"Processing Error", "Task Failed"}, "The batch 001 stopped before any run, as the data files of run 2 of 3 failed",
+         {"Processing Error", "Task Failed"}, "The batch 001 stopped before any run : the data files of run 2 of 3 failed : ",
          {"01", "02", "_REPORT"}, 0, "", "01"},
         {"sendError in a math line of run 2", "example",
          head + "@@math\ny = x if x != 2 else macroAPI.sendError('no run 2')\n@@list\nx 1 2 3\n@@end\nx\n",
-         {"Processing Error", "Task Failed"}, "The batch 001 stopped before any run, as the data files of run 2 of 3 failed",
+         {"Processing Error", "Task Failed"}, "The batch 001 stopped before any run : the data files of run 2 of 3 failed : ",
          {"01", "_REPORT"}, 0, "", "01"},
         {"param names no macro", "example", head + "@@list\nx 1 2\n@@end\nx\n", {"Processing error", "Task Failed"},
          "has no macro value", {"_REPORT"}, 0, "", ""},
@@ -587,10 +587,12 @@ TEST_F(BatchRun, FailedDataFilesStopTheBatchBeforeAnyRun)
         const std::vector<std::string> added = testenv::newMessages(before);
         ASSERT_GE(added.size(), 3u);
         const std::string runOf = std::to_string(c.run) + " of 3";
-        EXPECT_EQ(MessageWithoutTime(added.back()),
-                  "The batch 001 stopped before any run, as the data files of run " + runOf + " failed");
         const std::string& why = added[added.size() - 2];
         EXPECT_TRUE(contains(why, c.message)) << why;
+        // The log's line names the message that stopped it (its first line).
+        EXPECT_EQ(MessageWithoutTime(added.back()), "The batch 001 stopped before any run : the data files of run " +
+                                                        runOf + " failed : " +
+                                                        MessageWithoutTime(why.substr(0, why.find('\n'))));
         for (const std::string& m : added) {
             EXPECT_FALSE(contains(m, "failed in run")) << m;
             EXPECT_FALSE(contains(m, "edit_info")) << m;
