@@ -50,6 +50,20 @@ Macros& storeFor(int fileIndex)
     return (*macrores)[static_cast<std::size_t>(fileIndex)];
 }
 
+// The wide encoding of text: as its byte-order mark names it, or UTF-16
+// without a mark when its first characters are ASCII with a NUL beside each
+// ("{" as 7B 00 or 00 7B), as Python's "utf-16-le" writes it.
+const char* wideText(const std::string& text)
+{
+    if (const char* wide = orv::wideTextEncoding(text))
+        return wide;
+    const auto ascii = [&text](std::size_t i) { return text[i] != '\0' && static_cast<unsigned char>(text[i]) < 0x80; };
+    if (text.size() >= 4 && ((ascii(0) && text[1] == '\0' && ascii(2) && text[3] == '\0') ||
+                             (text[0] == '\0' && ascii(1) && text[2] == '\0' && ascii(3))))
+        return "UTF-16";
+    return nullptr;
+}
+
 // What both readers share: the trace file open for the whole reading, the
 // result file loaded safely, and the reading done on a copy of the file's
 // last record, stored only when the whole reading succeeds, so a failed
@@ -72,7 +86,7 @@ public:
     {
         const orv::FileRead state = orv::readRegularFile(path, kMaxResultBytes, &text);
         if (state == orv::FileRead::Ok) {
-            if (const char* wide = orv::wideTextEncoding(text)) {
+            if (const char* wide = wideText(text)) {
                 trace(std::string("NOT TEXT: ") + wide);
                 LogMessage("PF002", path + " : it is " + wide + " text, and result files are read as UTF-8 text", "");
                 return false;

@@ -67,7 +67,8 @@ std::vector<std::string> StrToVect(std::string text);
 std::string resultItems(const std::string& text);
 
 // Whether text holds no control byte but tab, line ends, vertical tab and
-// form feed: a NUL, or any other control byte, makes it no text document.
+// form feed (and a Ctrl-Z as its last byte): a NUL, or any other control
+// byte, makes it no text document.
 bool plainText(const std::string& text);
 
 // Whether text is a whole result document: its first line that holds more

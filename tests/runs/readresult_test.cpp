@@ -673,22 +673,25 @@ INSTANTIATE_TEST_SUITE_P(
                       NotText{"Utf16BigEndianWithMark", wide("\xFE\xFF", 2, true), kUtf16Named},
                       NotText{"Utf32WithMark", wide(std::string("\xFF\xFE\0\0", 4), 4, false),
                               " : it is UTF-32 text, and result files are read as UTF-8 text"},
-                      NotText{"Utf16WithoutMark", wide("", 2, false), ""},
+                      NotText{"Utf16WithoutMark", wide("", 2, false), kUtf16Named},
+                      NotText{"Utf16BigEndianWithoutMark", wide("", 2, true), kUtf16Named},
                       NotText{"NulAndControlBytesBeforeItsBraces", std::string("\0\1\2", 3) + kGroups, ""},
                       NotText{"ControlBytesBeforeItsBraces", "\x01\x02" + kGroups, ""},
+                      NotText{"CtrlZBeforeItsEnd", "\x1a" + kGroups, ""},
                       NotText{"NulInAValue", withValue(std::string("\"value\": \"a") + '\0' + "b\""), ""},
                       NotText{"EscapeByteInAComment", "// \x1b[31m\n" + kGroups, ""}),
     [](const ::testing::TestParamInfo<NotText>& info) { return std::string(info.param.name); });
 
 // Bytes that text holds stay readable: a UTF-8 mark, tabs, CR LF line ends,
-// form feeds, and letters beyond ASCII; maxProcTime and extraStress are
-// properties to the single run's reader too.
+// form feeds, letters beyond ASCII and a DOS end mark (Ctrl-Z) last;
+// maxProcTime and extraStress are properties to the single run's reader too.
 TEST_F(ReadResultTest, TextWithMarkTabsAndFormFeedsIsRead)
 {
     store(0);
     std::string text = "\xEF\xBB\xBF// R\xC3\xA9sultats\f\r\n";
     for (const char c : kGroups)
         text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    text += '\x1a';
     text.insert(text.find("\"mass\""), "\"maxProcTime\": {\"vartype\": \"real\", \"value\": 3, \"tolerance\": 1},\n"
                                        "\"extraStress\": {\"vartype\": \"real\", \"value\": 4, \"tolerance\": 1},\n");
     addRecord(0);
