@@ -223,9 +223,9 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
             if (!boxShown)
                 showRunBox(RunBoxKind::Warning, "Processing Error", own.last());
             // No processor has run, this run's nor any other: the batch ends
-            // here, in the log and a box that say so and name why.
-            // The log line names the message too: one the scripting bridge
-            // logged never reached the program log.
+            // here, in the log and a box that say so and name why. The log
+            // line names the message itself, as one the scripting bridge
+            // logged never reaches the program log.
             const std::string why = own.last();
             const std::string reason = MessageWithoutTime(why.substr(0, why.find('\n')));
             LogMessage("PE033", session, runOf(i + 1) + " failed" + (reason.empty() ? "" : " : " + reason));

@@ -118,19 +118,20 @@ std::string recomputeModuleText(Macros& store, const std::vector<std::string>& f
         text += line + "\n";
     text += "def inline_eval(line):\n\treturn eval(line)\n";
     const auto lines = [](const std::string& t) { return static_cast<int>(std::count(t.begin(), t.end(), '\n')); };
-    // The module is text, a blank line, then mathRedo.
-    const int redoFrom = lines(text) + 2;
+    // The module is text, a blank line, then mathRedo: the number of the
+    // module's line that the next piece of mathRedo starts.
+    int next = lines(text) + 2 + lines(redo);
     for (const std::string& raw : mathLines) {
         const std::string line = mathLine(raw);
         const std::string name = mathName(line);
         if (batchVars.count(name))
             continue;
-        const int first = redoFrom + lines(redo);
-        redo += "\t" + line + "\n\tmacroAPI.setMacro('" + name + "', " + name + ")\n" +
-                IntRereadLine(store, name, "\t");
-        if (lineOf)
-            for (int n = first; n < redoFrom + lines(redo); ++n)
-                (*lineOf)[n] = line;
+        const std::string piece = "\t" + line + "\n\tmacroAPI.setMacro('" + name + "', " + name + ")\n" +
+                                  IntRereadLine(store, name, "\t");
+        redo += piece;
+        for (const int end = next + lines(piece); next < end; ++next)
+            if (lineOf)
+                (*lineOf)[next] = line;
     }
     redo += "\treturn 'test'\n";
     return text + "\n" + redo + "\n";
