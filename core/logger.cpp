@@ -154,7 +154,7 @@ void buildMessageTable()
         {"PE029", "The handler % s failed : % s"},
         {"PE030", "The batch % s failed in run % s"},
         {"PE031", "The calculation % s failed while its data files were written"},
-        {"PE032", "A math line of the file % s failed : % s"},
+        {"PE034", "A math line of the file % s failed : % s"},
         {"PE033", "The batch % s stopped before any run : the data files of run % s"},
         {"PE017", "Handler parameter % s has no macro value"},
         {"PE018", "Error while running the handler command"},

@@ -235,7 +235,7 @@ bool runRecompute(int iteration, int file, const BatchVars& batchVars, orv::Trac
         // Say which line of the file failed, not a function it never had.
         const std::string line = failedMathLine(report, module, lineOf);
         if (!line.empty())
-            LogMessage("PE032", tabFileName(file), line + "\nError text : " + report);
+            LogMessage("PE034", tabFileName(file), line + "\nError text : " + report);
         else
             LogMessage("PE005", report, "");
     }

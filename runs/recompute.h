@@ -54,7 +54,7 @@ IterationForms iterationForms(int file, const std::set<std::string>& loopVars);
 // iteration's values (math macros computed again there), then calls
 // proc_make, when the func blocks define one, in the recompute module given
 // the same values. loopVars names the plan variables a loop gave. A math
-// line that fails is PE032, naming the file and the line; other failures of
+// line that fails is PE034, naming the file and the line; other failures of
 // the module are PE005, of the code run after it PE008. False only when the
 // module could not be written.
 bool runRecompute(int iteration, int file, const BatchVars& batchVars, orv::TraceWriter* trace = nullptr,

@@ -73,10 +73,10 @@ TEST_F(Logger, TableHas153Codes)
     // refusal of a number that is no whole number, ME005, and the program
     // log's line for a processor's reason, PF007, a batch plan's value that
     // is no choice of its enum, PF008, and a single run's failed data files,
-    // PE031, a batch run's failed math line, PE032, and a batch stopped by a
+    // PE031, a batch run's failed math line, PE034, and a batch stopped by a
     // run's data files before any run, PE033.
     EXPECT_EQ(messageTable.size(), 153u);
-    EXPECT_EQ(messageTable["PE032"], "A math line of the file % s failed : % s");
+    EXPECT_EQ(messageTable["PE034"], "A math line of the file % s failed : % s");
     EXPECT_EQ(messageTable["PE033"], "The batch % s stopped before any run : the data files of run % s");
     EXPECT_EQ(messageTable["PE031"], "The calculation % s failed while its data files were written");
     EXPECT_EQ(messageTable["PE029"], "The handler % s failed : % s");

@@ -192,7 +192,7 @@ TEST_F(Recompute, AFailingMathLineIsNamed)
         ASSERT_TRUE(runRecompute(iteration++, file, {{"a", {c.value}}}));
         const std::vector<std::string> added = testenv::newMessages(before);
         ASSERT_EQ(added.size(), 1u) << joined(added);
-        const std::string expected = FillPlaceholders(messageTable.at("PE032"), "bad.orv", c.line) + "\nError text : ";
+        const std::string expected = FillPlaceholders(messageTable.at("PE034"), "bad.orv", c.line) + "\nError text : ";
         EXPECT_EQ(MessageWithoutTime(added[0]).rfind(expected, 0), 0u) << added[0];
         EXPECT_NE(added[0].find(c.error), std::string::npos) << added[0];
         EXPECT_EQ(added[0].find("edit_info"), std::string::npos) << added[0];
