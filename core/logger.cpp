@@ -155,6 +155,8 @@ void buildMessageTable()
         {"PE030", "The batch % s failed in run % s"},
         {"PE031", "The calculation % s failed while its data files were written"},
         {"PE032", "The calculation % s failed before its data files were written"},
+        {"PE034", "A math line of the file % s failed : % s"},
+        {"PE033", "The batch % s stopped before any run : the data files of run % s"},
         {"PE017", "Handler parameter % s has no macro value"},
         {"PE018", "Error while running the handler command"},
         {"PE019", "Error : incorrect assignment of a handler with the line % s in the @proc block"},

@@ -291,8 +291,9 @@ void PrepareDatafileBlock(const std::string& line, std::string& name, int target
 
 void ProcessorLine(const std::string& line, orv::TraceWriter* trace)
 {
+    // Number, name, then the comment: the rest of the line, blanks and all.
     std::vector<std::string> parts = macroWords(line);
-    if (parts.size() != 3) {
+    if (parts.size() < 3) {
         LogMessage("PE019", line, "");
         parts.resize(3);
     }

@@ -600,10 +600,16 @@ std::string PyObjectText(void* object)
 
 namespace {
 
-std::string reportLaunchError(const std::string& errFile, const std::string& appendAll)
+// The failure's report goes to error when the caller says it itself, else
+// into the log as PE008.
+std::string reportLaunchError(const std::string& errFile, const std::string& appendAll,
+                              std::string* error = nullptr)
 {
     std::string text = orv::CapturePythonError(errFile, appendAll);
-    LogMessage("PE008", text, "");
+    if (error)
+        *error = std::move(text);
+    else
+        LogMessage("PE008", text, "");
     return "NULL";
 }
 
@@ -633,10 +639,13 @@ bool PythonExecIn(const std::string& module, const std::string& code)
 }
 
 std::string PythonLaunch(std::string module, std::string function,
-                         std::vector<std::string>* argv, std::vector<std::string>* args)
+                         std::vector<std::string>* argv, std::vector<std::string>* args, std::string* error)
 {
     if (!Py_IsInitialized()) {
-        LogMessage("PE008", "Python interpreter is not started", "");
+        if (error)
+            *error = "Python interpreter is not started";
+        else
+            LogMessage("PE008", "Python interpreter is not started", "");
         return "NULL";
     }
     const std::string progErr = orv::joinPath(programDir, "logs/stderr" + module + ".txt");
@@ -665,15 +674,15 @@ std::string PythonLaunch(std::string module, std::string function,
     PyObject* mod = loadModule(module, ModuleLoad::ImportThenReload, &trace, &reloadFailed);
     if (!mod && !reloadFailed) {
         trace.line("NO MODULE FOUND");
-        return reportLaunchError(progErr, "");
+        return reportLaunchError(progErr, "", error);
     }
     if (!mod)
-        return reportLaunchError(launchErr, "");
+        return reportLaunchError(launchErr, "", error);
 
     PyObject* func = PyObject_GetAttrString(mod, function.c_str());
     if (!func) {
         Py_DECREF(mod);
-        return reportLaunchError(progErr, "");
+        return reportLaunchError(progErr, "", error);
     }
     trace.line("FUNC");
     if (function == "__name__") {
@@ -690,7 +699,7 @@ std::string PythonLaunch(std::string module, std::string function,
     Py_DECREF(mod);
     if (!result) {
         trace.line("NO RESULT MODULE IMPORTED");
-        return reportLaunchError(progErr, orv::joinPath(programDir, "logs/stdErrAll.txt"));
+        return reportLaunchError(progErr, orv::joinPath(programDir, "logs/stdErrAll.txt"), error);
     }
     if (function == "proc_make") {
         Py_DECREF(result);

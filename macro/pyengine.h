@@ -81,10 +81,11 @@ private:
 
 // Runs module's current file once (imported the first time, reloaded after
 // that), calls function with text arguments and returns its text result; ""
-// for "__name__" and "proc_make"; "NULL" on any failure (logged as PE008).
+// for "__name__" and "proc_make"; "NULL" on any failure (logged as PE008,
+// or, with error given, the interpreter's report put there and nothing logged).
 std::string PythonLaunch(std::string module, std::string function,
                          std::vector<std::string>* argv = nullptr,
-                         std::vector<std::string>* args = nullptr);
+                         std::vector<std::string>* args = nullptr, std::string* error = nullptr);
 
 // Runs code in the namespace of module (imported, not reloaded); false after
 // PE008 with the error text.

@@ -9,6 +9,7 @@
 #include "macro/fileops.h"
 #include "macro/filetable.h"
 #include "macro/macroglobals.h"
+#include "platform/paths.h"
 #include "platform/trace.h"
 #include "windows/macrowindow.h"
 #include "windows/settingswindow.h"
@@ -134,7 +135,7 @@ void Orvell::makeCopy(bool clone)
     }
     lastEditor = editor;
     if (atOnce) {
-        LogMessage(clone ? "PM014" : "PM011", "", "");
+        LogMessage(clone ? "PM014" : "PM011", orv::fileName(openFilePaths[static_cast<std::size_t>(index)]), "");
         editor->onStartTextButton();
     } else {
         LogMessage(clone ? "PM013" : "PM010", "", "");

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <string_view>
 
 namespace fs = std::filesystem;
 
@@ -39,12 +40,10 @@ const char* kUtf8Bom = "\xEF\xBB\xBF";
 // Notepad's "Unicode" is UTF-16 with the mark FF FE.
 const char* wideTextEncoding(const std::string& text)
 {
-    auto starts = [&text](const char* mark, std::size_t n) { return text.compare(0, n, mark, n) == 0; };
-    if (starts("\xFF\xFE\0\0", 4) || starts("\0\0\xFE\xFF", 4))
-        return "UTF-32";
-    if (starts("\xFF\xFE", 2) || starts("\xFE\xFF", 2))
+    const char* wide = orv::wideTextEncoding(text);
+    if (wide && std::string_view(wide) == "UTF-16")
         return "UTF-16 (Windows Notepad's \"Unicode\")";
-    return nullptr;
+    return wide;
 }
 
 std::string slashes(std::string path)

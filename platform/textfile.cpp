@@ -162,6 +162,17 @@ const char* fileReadText(FileRead state)
     return "";
 }
 
+const char* wideTextEncoding(std::string_view text)
+{
+    const auto starts = [text](std::string_view mark) { return text.substr(0, mark.size()) == mark; };
+    using namespace std::string_view_literals;
+    if (starts("\xFF\xFE\0\0"sv) || starts("\0\0\xFE\xFF"sv))
+        return "UTF-32";
+    if (starts("\xFF\xFE"sv) || starts("\xFE\xFF"sv))
+        return "UTF-16";
+    return nullptr;
+}
+
 std::string readFirstLine(const std::string& path)
 {
     LineReader reader(path);

@@ -51,6 +51,9 @@ enum class FileRead { Ok, Missing, NotRegular, TooLarge, Failed };
 FileRead readRegularFile(const std::string& path, std::size_t maxBytes, std::string* content);
 // Why a file was refused, for a message: "it is not a regular file".
 const char* fileReadText(FileRead state);
+// The wide encoding whose byte-order mark text starts with: "UTF-16" (FF FE or
+// FE FF; Windows Notepad's "Unicode") or "UTF-32"; null for none.
+const char* wideTextEncoding(std::string_view text);
 // First line of a file ("" when missing or empty).
 std::string readFirstLine(const std::string& path);
 

@@ -222,12 +222,20 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
             trace.line("PREPARATION FAILED " + it.name);
             if (!boxShown)
                 showRunBox(RunBoxKind::Warning, "Processing Error", own.last());
-            // No processor has run: the batch ends here, in the log and a box
-            // that names why.
+            // No processor has run, this run's nor any other: the batch ends
+            // here, in the log and a box that say so and name why. The log
+            // line names the message itself, as one the scripting bridge
+            // logged never reaches the program log.
             const std::string why = own.last();
-            LogMessage("PE030", session, runOf(i + 1));
+            const std::string reason = MessageWithoutTime(why.substr(0, why.find('\n')));
+            LogMessage("PE033", session, runOf(i + 1) + " failed" + (reason.empty() ? "" : " : " + reason));
             failedEmpty(false);
-            return taskFailed(runFailed(i + 1) + (why.empty() ? "" : "\n" + why));
+            const std::string stopped = dictTextOr(L"msg_BatchDataFilesFailed",
+                                                   "The batch stopped before any run: the data files of run %1 of %2 failed.")
+                                            .arg(i + 1)
+                                            .arg(plan.iterations)
+                                            .toStdString();
+            return taskFailed(stopped + (why.empty() ? "" : "\n" + why));
         }
     }
 

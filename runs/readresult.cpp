@@ -50,6 +50,20 @@ Macros& storeFor(int fileIndex)
     return (*macrores)[static_cast<std::size_t>(fileIndex)];
 }
 
+// The wide encoding of text: as its byte-order mark names it, or UTF-16
+// without a mark when its first characters are ASCII with a NUL beside each
+// ("{" as 7B 00 or 00 7B), as Python's "utf-16-le" writes it.
+const char* wideText(const std::string& text)
+{
+    if (const char* wide = orv::wideTextEncoding(text))
+        return wide;
+    const auto ascii = [&text](std::size_t i) { return text[i] != '\0' && static_cast<unsigned char>(text[i]) < 0x80; };
+    if (text.size() >= 4 && ((ascii(0) && text[1] == '\0' && ascii(2) && text[3] == '\0') ||
+                             (text[0] == '\0' && ascii(1) && text[2] == '\0' && ascii(3))))
+        return "UTF-16";
+    return nullptr;
+}
+
 // What both readers share: the trace file open for the whole reading, the
 // result file loaded safely, and the reading done on a copy of the file's
 // last record, stored only when the whole reading succeeds, so a failed
@@ -65,13 +79,25 @@ public:
     void trace(const std::string& text) const { runs::traceLine(traceName_, text); }
 
     // The file's text. False with PF001 logged when it is missing, with
-    // PF002 naming it when it is no regular file, too large or unreadable:
-    // a FIFO or a device left there never holds the window.
+    // PF002 naming it when it is no regular file, too large, unreadable or
+    // no text document: a FIFO or a device left there never holds the
+    // window, and UTF-16 or bytes that are no text never pass for a result.
     bool load(std::string& text) const
     {
         const orv::FileRead state = orv::readRegularFile(path, kMaxResultBytes, &text);
-        if (state == orv::FileRead::Ok)
+        if (state == orv::FileRead::Ok) {
+            if (const char* wide = wideText(text)) {
+                trace(std::string("NOT TEXT: ") + wide);
+                LogMessage("PF002", path + " : it is " + wide + " text, and result files are read as UTF-8 text", "");
+                return false;
+            }
+            if (!plainText(text)) {
+                trace("NOT TEXT: control bytes");
+                LogMessage("PF002", path, "");
+                return false;
+            }
             return true;
+        }
         trace(std::string("NO FILE: ") + orv::fileReadText(state));
         if (state == orv::FileRead::Missing)
             LogMessage("PF001", "", "");
@@ -301,9 +327,9 @@ bool RunState::ReadPackResult(std::string sessionPath, int fileIndex)
             if (record.propValues.size() < static_cast<std::size_t>(g) + 1)
                 record.PropGroupResize(g + 1);
             for (const std::string& name : props.GetChildNames()) {
-                // A packet program's "Proc" and "extra" sections, wherever
-                // it puts them, were never properties.
-                if (has(name, "Proc") || has(name, "extra"))
+                // A packet program's "Proc" and "extra" sections were never
+                // properties; maxProcTime or extraStress are.
+                if (name == "Proc" || name == "extra")
                     continue;
                 const ResultNode& prop = doc.Child(found, name, props);
                 std::string vartype = prop.GetValue("vartype");

@@ -3,9 +3,11 @@
 
 #include "core/globals.h"
 #include "libs/bridge/KelApi.h"
+#include "core/logger.h"
 #include "macro/pyengine.h"
 #include "macro/Macros.h"
 #include "macro/filetable.h"
+#include "macro/header.h"
 #include "macro/macrocreate.h"
 #include "macro/macroglobals.h"
 #include "macro/macroreg.h"
@@ -15,6 +17,7 @@
 #include "platform/trace.h"
 #include "runs/runstate.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -109,7 +112,7 @@ std::string recomputeModulePath(int iteration)
 
 std::string recomputeModuleText(Macros& store, const std::vector<std::string>& funcLines,
                                 const std::vector<std::string>& mathLines, const BatchVars& batchVars,
-                                const IterationForms& forms)
+                                const IterationForms& forms, std::map<int, std::string>* lineOf)
 {
     std::string text = "import orvAPI as macroAPI\nimport math\nimport sys\n";
     std::string redo = "def mathRedo():\n";
@@ -120,13 +123,21 @@ std::string recomputeModuleText(Macros& store, const std::vector<std::string>& f
     for (const std::string& line : funcLines)
         text += line + "\n";
     text += "def inline_eval(line):\n\treturn eval(line)\n";
+    const auto lines = [](const std::string& t) { return static_cast<int>(std::count(t.begin(), t.end(), '\n')); };
+    // The module is text, a blank line, then mathRedo: the number of the
+    // module's line that the next piece of mathRedo starts.
+    int next = lines(text) + 2 + lines(redo);
     for (const std::string& raw : mathLines) {
         const std::string line = mathLine(raw);
         const std::string name = mathName(line);
         if (batchVars.count(name))
             continue;
-        redo += "\t" + line + "\n\tmacroAPI.setMacro('" + name + "', " + name + ")\n" +
-                IntRereadLine(store, name, "\t");
+        const std::string piece = "\t" + line + "\n\tmacroAPI.setMacro('" + name + "', " + name + ")\n" +
+                                  IntRereadLine(store, name, "\t");
+        redo += piece;
+        for (const int end = next + lines(piece); next < end; ++next)
+            if (lineOf)
+                (*lineOf)[next] = line;
     }
     redo += "\treturn 'test'\n";
     return text + "\n" + redo + "\n";
@@ -148,7 +159,8 @@ std::vector<std::string> funcBlockLines(int file)
 // scripts folder (never the working folder); false when the module cannot
 // be written.
 bool writeRecomputeModule(int iteration, int file, const std::vector<std::string>& funcLines,
-                          const BatchVars& batchVars, const IterationForms& forms)
+                          const BatchVars& batchVars, const IterationForms& forms,
+                          std::map<int, std::string>& lineOf)
 {
     if (!macrores || file < 0 || static_cast<std::size_t>(file) >= macrores->size())
         return false;
@@ -157,8 +169,29 @@ bool writeRecomputeModule(int iteration, int file, const std::vector<std::string
     orv::makeFolders(generatedScriptsFolder());
     writeRunFile(orv::joinPath(generatedScriptsFolder(), "edit_script0.py"), "import orvAPI as macroAPI\nimport math\n\n");
     const std::string text = recomputeModuleText((*macrores)[static_cast<std::size_t>(file)], funcLines,
-                                                 GetBlockData(file, "math"), batchVars, forms);
+                                                 GetBlockData(file, "math"), batchVars, forms, &lineOf);
     return writeRunFile(recomputeModulePath(iteration), text);
+}
+
+// The math line that the interpreter's report shows failing: the last
+// frame of mathRedo in module (a function of the func blocks it called may
+// follow), or "" when the failure lies elsewhere.
+std::string failedMathLine(const std::string& report, const std::string& module,
+                           const std::map<int, std::string>& lineOf)
+{
+    const std::string frame = "/" + module + ".py\", line ";
+    std::string found;
+    for (std::size_t at = report.find(frame); at != std::string::npos; at = report.find(frame, at + 1)) {
+        const std::size_t from = at + frame.size();
+        const std::size_t end = report.find_first_not_of("0123456789", from);
+        if (end == from || end == std::string::npos || report.compare(end, 13, ", in mathRedo") != 0)
+            continue;
+        bool ok = false;
+        const int n = ParseWholeNumber(report.substr(from, end - from), &ok);
+        const auto it = ok ? lineOf.find(n) : lineOf.end();
+        found = it == lineOf.end() ? std::string() : it->second;
+    }
+    return found;
 }
 
 } // namespace
@@ -192,7 +225,8 @@ bool runRecompute(int iteration, int file, const BatchVars& batchVars, orv::Trac
 {
     const std::vector<std::string> funcLines = funcBlockLines(file);
     const IterationForms forms = iterationForms(file, loopVars);
-    if (!writeRecomputeModule(iteration, file, funcLines, batchVars, forms)) {
+    std::map<int, std::string> lineOf;
+    if (!writeRecomputeModule(iteration, file, funcLines, batchVars, forms, lineOf)) {
         if (trace)
             trace->line("RECOMPUTE MODULE NOT WRITTEN");
         return false;
@@ -201,7 +235,16 @@ bool runRecompute(int iteration, int file, const BatchVars& batchVars, orv::Trac
         trace->line("PRE MACRO");
     LabelClear(file);
     const std::string module = recomputeModuleName(iteration);
-    const bool recomputed = PythonLaunch(module, "mathRedo") != "NULL";
+    std::string report;
+    const bool recomputed = PythonLaunch(module, "mathRedo", nullptr, nullptr, &report) != "NULL";
+    if (!recomputed) {
+        // Say which line of the file failed, not a function it never had.
+        const std::string line = failedMathLine(report, module, lineOf);
+        if (!line.empty())
+            LogMessage("PE034", tabFileName(file), line + "\nError text : " + report);
+        else
+            LogMessage("PE005", report, "");
+    }
     // The iteration's values for the code that runs next: every macro in
     // the form a single run gives it, the math macros computed again as a
     // module's own import computes them (the store already holds their

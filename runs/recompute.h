@@ -35,9 +35,12 @@ struct IterationForms {
     std::map<std::string, std::string> edit;
 };
 
+// lineOf, when given, gets for each line of mathRedo that a math line wrote
+// (its assignment and the storing after it) that math line, by its line
+// number in the module (from 1).
 std::string recomputeModuleText(Macros& store, const std::vector<std::string>& funcLines,
                                 const std::vector<std::string>& mathLines, const BatchVars& batchVars,
-                                const IterationForms& forms = {});
+                                const IterationForms& forms = {}, std::map<int, std::string>* lineOf = nullptr);
 
 // The macros that the math lines of an open file set.
 std::set<std::string> mathMacroNames(int file);
@@ -52,8 +55,9 @@ IterationForms iterationForms(int file, const std::set<std::string>& loopVars);
 // proc_make, when the func blocks define one, in the recompute module given
 // the same values; what proc_make sets through setMacro then reaches the
 // file's module and its math lines that no plan variable names
-// (FollowScriptValues). loopVars names the plan variables a loop gave.
-// Failures are PE008 messages; false also when the module could not be
-// written.
+// (FollowScriptValues). loopVars names the plan variables a loop gave. A
+// math line that fails is PE034, naming the file and the line; other
+// failures of the module are PE005, of the code run after it PE008. False
+// only when the module could not be written.
 bool runRecompute(int iteration, int file, const BatchVars& batchVars, orv::TraceWriter* trace = nullptr,
                   const std::set<std::string>& loopVars = {});

@@ -412,6 +412,18 @@ void ResultDocument::ParseJson(ResultNode& node, Source& in, std::string& line, 
     }
 }
 
+bool plainText(const std::string& text)
+{
+    // A Ctrl-Z that old DOS tools put at a file's end marks the end, nothing more.
+    const std::size_t n = !text.empty() && text.back() == '\x1a' ? text.size() - 1 : text.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = text[i];
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f')
+            return false;
+    }
+    return true;
+}
+
 bool wholeDocument(const std::string& text)
 {
     const std::size_t first = byteOrderMark(text);

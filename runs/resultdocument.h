@@ -66,6 +66,11 @@ std::vector<std::string> StrToVect(std::string text);
 // file written one key per line comes back as it was, less its comments.
 std::string resultItems(const std::string& text);
 
+// Whether text holds no control byte but tab, line ends, vertical tab and
+// form feed (and a Ctrl-Z as its last byte): a NUL, or any other control
+// byte, makes it no text document.
+bool plainText(const std::string& text);
+
 // Whether text is a whole result document: its first line that holds more
 // than blanks and comments opens a section with "{", and the file goes on to
 // the "}" that closes it. Braces inside double-quoted texts and comments do

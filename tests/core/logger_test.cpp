@@ -60,7 +60,7 @@ protected:
 
 } // namespace
 
-TEST_F(Logger, TableHas152Codes)
+TEST_F(Logger, TableHas156Codes)
 {
     // 121 inherited codes, the batch and chart refusals PF004 to PF006, the
     // run refusals PE025 to PE028, the viewer chooser's ER011, the settings
@@ -73,10 +73,14 @@ TEST_F(Logger, TableHas152Codes)
     // refusal of a number that is no whole number, ME005, and the program
     // log's line for a processor's reason, PF007, a batch plan's value that
     // is no choice of its enum, PF008, and a single run's failed data files,
-    // PE031, a single run that fails before them, PE032, and a batch plan
-    // line that names no macro, PF009.
-    EXPECT_EQ(messageTable.size(), 154u);
+    // PE031, a single run that fails before them, PE032, a batch stopped by a
+    // run's data files before any run, PE033, a batch run's failed math line,
+    // PE034, a batch plan line that names no macro, PF009, and a run that
+    // cannot write its log, PF020.
+    EXPECT_EQ(messageTable.size(), 156u);
     EXPECT_EQ(messageTable["PE032"], "The calculation % s failed before its data files were written");
+    EXPECT_EQ(messageTable["PE034"], "A math line of the file % s failed : % s");
+    EXPECT_EQ(messageTable["PE033"], "The batch % s stopped before any run : the data files of run % s");
     EXPECT_EQ(messageTable["PE031"], "The calculation % s failed while its data files were written");
     EXPECT_EQ(messageTable["PE029"], "The handler % s failed : % s");
     EXPECT_EQ(messageTable["ME005"], "The int macro % s takes whole numbers : % s");

@@ -111,6 +111,10 @@ TEST_F(MacroTest, ProcBlockDefaults)
          {msg("PE021", "3", "2")}},
         {"@@proc", "a solverA\nsolo\n", "solverA", "solverA|",
          {msg("PE019", "a solverA"), msg("PE019", "solo")}},
+        // The comment is the rest of the line, of one word or several.
+        {"@@proc default=2", "1 example Example\n2 calculix CalculiX  static\tanalysis of a beam\n", "calculix",
+         "example|calculix", {}},
+        {"@@proc", "1 example Example processor\n", "example", "example", {}},
     };
     for (const auto& c : cases) {
         procNames.clear();

@@ -805,11 +805,15 @@ private slots:
         w.ui.actionPacket->trigger();
         QCOMPARE(seen(), (QStringList{"warning:Processing Error", "information:Task Failed"}));
         QVERIFY2(boxes->records[0].text.contains(message), qPrintable(boxes->records[0].text));
-        QVERIFY2(boxes->records[1].text.startsWith("Processing failed\nRun 2 of 2 failed.\n") &&
+        // No run ran: the batch stopped before any, and says why.
+        QVERIFY2(boxes->records[1].text.startsWith(
+                     "Processing failed\nThe batch stopped before any run: the data files of run 2 of 2 failed.\n") &&
                      boxes->records[1].text.contains(message),
                  qPrintable(boxes->records[1].text));
         const QStringList log = messagesSince(before);
-        QCOMPARE(log.last(), QStringLiteral("The batch 001 failed in run 2 of 2"));
+        QVERIFY2(log[log.size() - 2].contains(message), qPrintable(log.join("\n")));
+        QCOMPARE(log.last(), "The batch 001 stopped before any run : the data files of run 2 of 2 failed : " +
+                                 log[log.size() - 2].section('\n', 0, 0));
         QCOMPARE(w.tabSessions.count(0), std::size_t(0));
         // No processor ran: the first run's folder is prepared, never started.
         QVERIFY(fs::exists(sessionPath + "/001/01/e.txt"));

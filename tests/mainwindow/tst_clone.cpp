@@ -1,5 +1,6 @@
 // Clone and duplicate through the real main window and its macro editor,
 // offscreen, with the real embedded Python and files in a temporary folder.
+#include "coretest.h"
 #include "mwtest.h"
 #include "textfit.h"
 
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace mwtest;
@@ -195,6 +197,14 @@ private slots:
                 ++at;
         QVERIFY2(at == codes.size(), qPrintable(logged.join(" ")));
         QCOMPARE(logged.count(codes[2]), 1);
+        // The start of a clone or duplicate names the file it copies.
+        if (codes[2] == "PM014" || codes[2] == "PM011") {
+            const std::string named = orvtest::messageText(codes[2].toStdString(), "beam.txt");
+            const std::vector<std::string> added = testenv::newMessages(before);
+            QVERIFY2(std::any_of(added.begin(), added.end(),
+                                 [&named](const std::string& m) { return MessageWithoutTime(m) == named; }),
+                     named.c_str());
+        }
         QCOMPARE(w->tabs()->count(), tabs);
         QCOMPARE(seen(), QStringList());
         if (written.isEmpty()) {

@@ -136,6 +136,20 @@ protected:
                  "#!/bin/sh\nprintf '{\"G\": {\"Properties\": {\"p\": {\"vartype\": \"real\", \"value\": 12abc, "
                  "\"tolerance\": 0.1}}}}' > \"$1/_property.txt\"\n");
         add("letters", "letters.sh", "");
+        // Result files that are no text: the example's result in UTF-16, or
+        // after the bytes 00 01 02.
+        writeAll(program + "/processors/static/utf16.sh",
+                 "#!/bin/sh\n/bin/sh \"$(dirname \"$0\")/example.sh\" \"$@\" || exit 1\n"
+                 "iconv -f UTF-8 -t UTF-16 \"$1/_property.txt\" > \"$1/wide.txt\" && mv \"$1/wide.txt\" \"$1/_property.txt\"\n");
+        add("utf16", "utf16.sh", "");
+        writeAll(program + "/processors/static/nulbytes.sh",
+                 "#!/bin/sh\n/bin/sh \"$(dirname \"$0\")/example.sh\" \"$@\" || exit 1\n"
+                 "{ printf '\\000\\001\\002'; cat \"$1/_property.txt\"; } > \"$1/x.txt\" && mv \"$1/x.txt\" \"$1/_property.txt\"\n");
+        add("nulbytes", "nulbytes.sh", "");
+        writeAll(program + "/processors/static/utf16packet.sh",
+                 "#!/bin/sh\n/bin/sh \"$(dirname \"$0\")/packet.sh\" \"$@\" || exit 1\n"
+                 "iconv -f UTF-8 -t UTF-16 \"$1/_property.txt\" > \"$1/wide.txt\" && mv \"$1/wide.txt\" \"$1/_property.txt\"\n");
+        add("utf16packet", "example.sh", "utf16packet.sh");
         add("empty", "empty.sh", "");
         layGroupsProcessor(program);
         add("groups", "groups.sh", "");
@@ -458,10 +472,12 @@ TEST_F(BatchRun, FailuresStopWhereTheyShould)
         // A coded error while a run is prepared fails it, after the script's end.
         {"sendError in an inline expression of run 2", "example",
          head + "@@list\nx 1 2 3\n@@end\n{x if x != 2 else macroAPI.sendError('no run 2')}\n",
-         {"Processing Error", "Task Failed"}, "The batch 001 failed in run 2 of 3", {"01", "02", "_REPORT"}, 0, "", "01"},
+         {"Processing Error", "Task Failed"}, "The batch 001 stopped before any run : the data files of run 2 of 3 failed : ",
+         {"01", "02", "_REPORT"}, 0, "", "01"},
         {"sendError in a math line of run 2", "example",
          head + "@@math\ny = x if x != 2 else macroAPI.sendError('no run 2')\n@@list\nx 1 2 3\n@@end\nx\n",
-         {"Processing Error", "Task Failed"}, "The batch 001 failed in run 2 of 3", {"01", "_REPORT"}, 0, "", "01"},
+         {"Processing Error", "Task Failed"}, "The batch 001 stopped before any run : the data files of run 2 of 3 failed : ",
+         {"01", "_REPORT"}, 0, "", "01"},
         {"param names no macro", "example", head + "@@list\nx 1 2\n@@end\nx\n", {"Processing error", "Task Failed"},
          "has no macro value", {"_REPORT"}, 0, "", ""},
         {"zero iterations", "example", head + "@@end\nx\n", {"Process Error"}, "gives no iteration", {}, 0, "", ""},
@@ -490,6 +506,12 @@ TEST_F(BatchRun, FailuresStopWhereTheyShould)
          "Error while reading the result file", {"01", "02", "_REPORT"}, 0, "02", ""},
         {"result value 12abc", "letters", head + "@@list\nx 1 2\n@@end\nx\n", {"Processing", "Task Failed"},
          "Error while reading the result file", {"01", "02", "_REPORT"}, 0, "02", ""},
+        {"result in UTF-16", "utf16", head + "@@list\nx 1 2\n@@end\nx\n", {"Processing", "Task Failed"},
+         "is UTF-16 text", {"01", "02", "_REPORT"}, 0, "02", ""},
+        {"result with NUL bytes before its braces", "nulbytes", head + "@@list\nx 1 2\n@@end\nx\n",
+         {"Processing", "Task Failed"}, "Error while reading the result file", {"01", "02", "_REPORT"}, 0, "02", ""},
+        {"packet result in UTF-16", "utf16packet", head + "@@list\nx 1 2\n@@end\nx\n", {"Task Failed"},
+         "is UTF-16 text", {"01", "02", "_REPORT", "_property.txt", "charts.json"}, 1, "02", ""},
         {"unreadable packet result", "badpacket", head + "@@list\nx 1 2\n@@end\nx\n", {"Task Failed"},
          "Error while reading the result file", {"01", "02", "_REPORT", "_property.txt", "charts.json"}, 1, "02", ""},
         {"packet result holds nothing readable", "garbagepacket", head + "@@list\nx 1 2\n@@end\nx\n", {"Task Failed"},
@@ -540,6 +562,64 @@ TEST_F(BatchRun, FailuresStopWhereTheyShould)
             EXPECT_EQ(values(state.tabSessions[file][0], "paramSum").size(), 2u);
             EXPECT_EQ(state.tabSessions[file][0].GetCalcTimes().size(), 2u);
         }
+    }
+}
+
+// Every run's data files are made before any processor starts: when those
+// of a later run fail, no run ran, and the boxes and the log say so, after
+// the message that stopped it, never that a run failed.
+TEST_F(BatchRun, FailedDataFilesStopTheBatchBeforeAnyRun)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        int run;                // the run whose data files failed
+        const char* message;    // a fragment of the message that stopped it
+    };
+    const std::string head = "@@orvell type=mono ext=txt\n@@mtype\nn int\n@@edit\nx 0\nn 1\n@@param\nx\n@@batch\n"
+                             "@@list\nx 1 2 3\n";
+    const Case cases[] = {
+        {"sendError in run 2", head + "@@end\n{x if x != 2 else macroAPI.sendError('no run 2')}\n", 2, "no run 2"},
+        {"sendError in run 3", head + "@@end\n{x if x != 3 else macroAPI.sendError('no run 3')}\n", 3, "no run 3"},
+        {"an int set to 2.5 by a math line in run 2", head + "@@math\nn = x + 0.5 if x == 2 else x\n@@end\n{n}\n", 2,
+         " 2.5"},
+        {"a math line that fails in run 2", head + "@@math\ny = 1/(x-2)\n@@end\nx\n", 2,
+         "A math line of the file stop.txt failed : y = 1/(x-2)\nError text : "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(sessionPath);
+        boxes.boxes.clear();
+        state.tabSessions.clear();
+        const int file = open("stop.txt", c.text);
+        const std::size_t before = messageList->size();
+        EXPECT_FALSE(state.PacketProcess("example", file));
+        const std::vector<std::string> added = testenv::newMessages(before);
+        ASSERT_GE(added.size(), 3u);
+        const std::string runOf = std::to_string(c.run) + " of 3";
+        const std::string& why = added[added.size() - 2];
+        EXPECT_TRUE(contains(why, c.message)) << why;
+        // The log's line names the message that stopped it (its first line).
+        EXPECT_EQ(MessageWithoutTime(added.back()), "The batch 001 stopped before any run : the data files of run " +
+                                                        runOf + " failed : " +
+                                                        MessageWithoutTime(why.substr(0, why.find('\n'))));
+        for (const std::string& m : added) {
+            EXPECT_FALSE(contains(m, "failed in run")) << m;
+            EXPECT_FALSE(contains(m, "edit_info")) << m;
+        }
+        std::vector<std::string> titles = boxes.titles();
+        titles.erase(std::unique(titles.begin(), titles.end()), titles.end());
+        EXPECT_EQ(titles, (std::vector<std::string>{"Processing Error", "Task Failed"}));
+        EXPECT_EQ(boxes.boxes.back().text, "Processing failed\nThe batch stopped before any run: the data files of run " +
+                                               runOf + " failed.\n" + why);
+        // No processor ran, the runs before it neither; no record.
+        for (int k = 1; k < c.run; ++k) {
+            const std::string folder = sessionPath + "/001/0" + std::to_string(k);
+            EXPECT_TRUE(orv::folderExists(folder)) << folder;
+            EXPECT_FALSE(orv::pathExists(folder + "/_start.txt")) << folder;
+            EXPECT_FALSE(orv::pathExists(folder + "/_property.txt")) << folder;
+        }
+        EXPECT_EQ(state.tabSessions.count(file), 0u);
     }
 }
 

@@ -593,6 +593,16 @@ INSTANTIATE_TEST_SUITE_P(
                                        "\t\t\t\t\t\"quantity2\": \"U\"\n\t\t\t\t},\n"
                                        "\t\t\t\t\"value\": 2.25,\n\t\t\t\t\"tolerance\": 0.01\n\t\t\t}\n"),
                  "G;\n0 p=2.25"},
+        // Only sections named "Proc" or "extra" are no properties; names
+        // that hold those words are.
+        PackFile{"NamesHoldingProcOrExtra",
+                 packGroup("\"G\": {", "\t\t\t\"maxProcTime\": {\n\t\t\t\t\"vartype\": \"real\",\n"
+                                       "\t\t\t\t\"value\": 12.5,\n\t\t\t\t\"tolerance\": 0.1\n\t\t\t},\n"
+                                       "\t\t\t\"extraStress\": {\n\t\t\t\t\"vartype\": \"str\",\n"
+                                       "\t\t\t\t\"value\": \"high\",\n\t\t\t\t\"tolerance\": 0\n\t\t\t},\n"
+                                       "\t\t\t\"Proc\": {\n\t\t\t\t\"ImageList\": {\n\t\t\t\t}\n\t\t\t},\n"
+                                       "\t\t\t\"extra\": {\n\t\t\t\t\"note\": \"x\"\n\t\t\t}\n"),
+                 "G;\n0 extraStress=high\n0 maxProcTime=12.5"},
         // What the shipped processors write: comments and quantities as sections.
         PackFile{"ShippedExampleLayout", "shipped:static/example.sh",
                  "Example;Results;\n0 files=1\n0 lines=2\n0 paramSum=1.500000\n0 params=1.5 | x"},
@@ -605,6 +615,95 @@ INSTANTIATE_TEST_SUITE_P(
                                        "\t\t\t\t\"tolerance\": 0.1\n\t\t\t}\n"),
                  nullptr}),
     [](const ::testing::TestParamInfo<PackFile>& info) { return std::string(info.param.name); });
+
+// A result file that is no text document: its bytes and what the refusal
+// adds to the file's path in PF002 ("" nothing).
+struct NotText {
+    const char* name;
+    std::string bytes;
+    const char* named;
+};
+
+void PrintTo(const NotText& c, std::ostream* os) { *os << c.name; }
+
+// The groups document in UTF-16 or UTF-32, mark first.
+std::string wide(const std::string& mark, int width, bool bigEndian)
+{
+    std::string out = mark;
+    for (const char c : kGroups) {
+        std::string unit(static_cast<std::size_t>(width), '\0');
+        unit[bigEndian ? unit.size() - 1 : 0] = c;
+        out += unit;
+    }
+    return out;
+}
+
+const char* const kUtf16Named = " : it is UTF-16 text, and result files are read as UTF-8 text";
+
+class NotTextFiles : public ReadResultTest, public ::testing::WithParamInterface<NotText> {};
+
+// Neither reader takes such a file for a result: PF002, and the record as it
+// was (the single run's removed, with its box).
+TEST_P(NotTextFiles, RefusedByBothReaders)
+{
+    const NotText& c = GetParam();
+    store(0);
+    const std::string folder = this->folder("sessions/bytes");
+    const std::string file = writeFile("sessions/bytes/_property.txt", c.bytes);
+    const Values expected{msg("PF002", file + c.named)};
+
+    SessionResult& kept = addRecord(0);
+    kept.AddGroupName("kept");
+    EXPECT_FALSE(runs.ReadPackResult(folder, 0));
+    EXPECT_EQ(newMessages(), expected);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(runs.tabSessions[0].back().groupNames, Values{"kept"});
+    EXPECT_TRUE(runs.tabSessions[0].back().groupValues.empty());
+
+    EXPECT_FALSE(runs.ReadResult(folder, 0));
+    EXPECT_EQ(newMessages(), expected);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, messageList->back());
+    EXPECT_EQ(runs.tabSessions.count(0), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReadResult, NotTextFiles,
+    ::testing::Values(NotText{"Utf16LittleEndianWithMark", wide("\xFF\xFE", 2, false), kUtf16Named},
+                      NotText{"Utf16BigEndianWithMark", wide("\xFE\xFF", 2, true), kUtf16Named},
+                      NotText{"Utf32WithMark", wide(std::string("\xFF\xFE\0\0", 4), 4, false),
+                              " : it is UTF-32 text, and result files are read as UTF-8 text"},
+                      NotText{"Utf16WithoutMark", wide("", 2, false), kUtf16Named},
+                      NotText{"Utf16BigEndianWithoutMark", wide("", 2, true), kUtf16Named},
+                      NotText{"NulAndControlBytesBeforeItsBraces", std::string("\0\1\2", 3) + kGroups, ""},
+                      NotText{"ControlBytesBeforeItsBraces", "\x01\x02" + kGroups, ""},
+                      NotText{"CtrlZBeforeItsEnd", "\x1a" + kGroups, ""},
+                      NotText{"NulInAValue", withValue(std::string("\"value\": \"a") + '\0' + "b\""), ""},
+                      NotText{"EscapeByteInAComment", "// \x1b[31m\n" + kGroups, ""}),
+    [](const ::testing::TestParamInfo<NotText>& info) { return std::string(info.param.name); });
+
+// Bytes that text holds stay readable: a UTF-8 mark, tabs, CR LF line ends,
+// form feeds, letters beyond ASCII and a DOS end mark (Ctrl-Z) last;
+// maxProcTime and extraStress are properties to the single run's reader too.
+TEST_F(ReadResultTest, TextWithMarkTabsAndFormFeedsIsRead)
+{
+    store(0);
+    std::string text = "\xEF\xBB\xBF// R\xC3\xA9sultats\f\r\n";
+    for (const char c : kGroups)
+        text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    text += '\x1a';
+    text.insert(text.find("\"mass\""), "\"maxProcTime\": {\"vartype\": \"real\", \"value\": 3, \"tolerance\": 1},\n"
+                                       "\"extraStress\": {\"vartype\": \"real\", \"value\": 4, \"tolerance\": 1},\n");
+    addRecord(0);
+    writeFile("sessions/text/_property.txt", text);
+    ASSERT_TRUE(runs.ReadResult(dir + "/sessions/text", 0)) << readFile(logPath + "/ReadResult.txt");
+    EXPECT_TRUE(newMessages().empty());
+    const SessionResult& r = runs.tabSessions[0].back();
+    EXPECT_EQ(r.groupNames, (Values{"beam", "notes"}));
+    EXPECT_TRUE(holds(r, "maxProcTime"));
+    EXPECT_TRUE(holds(r, "extraStress"));
+    EXPECT_TRUE(holds(r, "mass"));
+}
 
 TEST_F(ReadResultTest, BatchFileFillsGroupValuesOfTheRecordsGroups)
 {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/globals.h"
+#include "core/logger.h"
 #include "macro/pyengine.h"
 #include "libs/bridge/KelApi.h"
 #include "macro/Macros.h"
@@ -37,6 +38,10 @@ protected:
         const std::size_t before = messageList->size();
         orvOpen(path, "", "");
         const int file = static_cast<int>(fileTable.size()) - 1;
+        // As the window keeps it: the messages name the file by its tab.
+        if (openFilePaths.size() <= static_cast<std::size_t>(file))
+            openFilePaths.resize(static_cast<std::size_t>(file) + 1);
+        openFilePaths[static_cast<std::size_t>(file)] = path;
         setFileText(file, text);
         CKelApi::SetCurrentFile(file);
         EXPECT_EQ(orvUpdate(file, "", true), "PE000") << joined(testenv::newMessages(before));
@@ -160,15 +165,38 @@ TEST_F(Recompute, NoProcMakeIsNoFailure)
     EXPECT_EQ(std::atof((*macrores)[file].GetMacro("y", false).c_str()), 3);
 }
 
-TEST_F(Recompute, AFailingMathLineIsReported)
+// A math line that fails is named with its file, whichever line it is and
+// wherever below it the error arose; the interpreter's report follows.
+TEST_F(Recompute, AFailingMathLineIsNamed)
 {
-    const int file = open("bad.orv", "@@orvell type=mono\n@@edit\na 2\n@@math\ny = a+1\n@@end\n");
-    (*macrores)[file].values["a"] = "oops";   // no number: a text, so a+1 raises
-    const std::size_t before = messageList->size();
-    ASSERT_TRUE(runRecompute(3, file, {{"a", {"oops"}}}));
-    const std::vector<std::string> added = testenv::newMessages(before);
-    ASSERT_EQ(added.size(), 1u) << joined(added);
-    EXPECT_NE(added[0].find(messageTable.at("PE008").substr(0, 20)), std::string::npos) << added[0];
+    struct Case {
+        const char* name;
+        const char* blocks;   // after "@@edit\na 2\n": fine for a 2
+        const char* value;    // the run's value of a
+        const char* line;     // the math line named
+        const char* error;    // a piece of the report
+    };
+    const Case cases[] = {
+        {"the only line", "@@math\ny = a+1\n", "oops", "y = a+1", "TypeError"},
+        {"the second line", "@@math\ny = a+1 \" first\nz = 1/(y-2) \" second\n", "1", "z = 1/(y-2)",
+         "ZeroDivisionError"},
+        {"in a function it calls", "@@math\nz = f(a)\n@@func\ndef f(v):\n    return 1/(v-1)\n", "1", "z = f(a)",
+         "ZeroDivisionError"},
+    };
+    int iteration = 30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int file = open("bad.orv", std::string("@@orvell type=mono\n@@edit\na 2\n") + c.blocks + "@@end\n");
+        (*macrores)[file].values["a"] = c.value;
+        const std::size_t before = messageList->size();
+        ASSERT_TRUE(runRecompute(iteration++, file, {{"a", {c.value}}}));
+        const std::vector<std::string> added = testenv::newMessages(before);
+        ASSERT_EQ(added.size(), 1u) << joined(added);
+        const std::string expected = FillPlaceholders(messageTable.at("PE034"), "bad.orv", c.line) + "\nError text : ";
+        EXPECT_EQ(MessageWithoutTime(added[0]).rfind(expected, 0), 0u) << added[0];
+        EXPECT_NE(added[0].find(c.error), std::string::npos) << added[0];
+        EXPECT_EQ(added[0].find("edit_info"), std::string::npos) << added[0];
+    }
 }
 
 } // namespace
