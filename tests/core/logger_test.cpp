@@ -60,7 +60,7 @@ protected:
 
 } // namespace
 
-TEST_F(Logger, TableHas151Codes)
+TEST_F(Logger, TableHas152Codes)
 {
     // 121 inherited codes, the batch and chart refusals PF004 to PF006, the
     // run refusals PE025 to PE028, the viewer chooser's ER011, the settings
@@ -73,8 +73,10 @@ TEST_F(Logger, TableHas151Codes)
     // refusal of a number that is no whole number, ME005, and the program
     // log's line for a processor's reason, PF007, a batch plan's value that
     // is no choice of its enum, PF008, and a single run's failed data files,
-    // PE031.
-    EXPECT_EQ(messageTable.size(), 151u);
+    // PE031, and a run that cannot write its log, PF020.
+    EXPECT_EQ(messageTable.size(), 152u);
+    EXPECT_EQ(messageTable["PF020"], "The run cannot write its log into the log folder % s (% s) : the processor was "
+                                     "not started. Choose a log folder the program can write into in Settings");
     EXPECT_EQ(messageTable["PE031"], "The calculation % s failed while its data files were written");
     EXPECT_EQ(messageTable["PE029"], "The handler % s failed : % s");
     EXPECT_EQ(messageTable["ME005"], "The int macro % s takes whole numbers : % s");
