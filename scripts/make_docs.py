@@ -278,13 +278,14 @@ GUIDE = [
     readme_block("executable too, reports the largest stretch of the batch:"),
 
     ("h", "Settings"),
-    ("p", "File > Settings sets the language, the text and window font sizes (0 to 99 pixels, 0 for the "
-          "window's own font), the size scale (above 0, at most 10) and the session and log folders, and "
+    ("p", "File > Settings sets the language, the text and window font sizes (whole numbers of pixels "
+          "from 6 to 99, 0 for the window's own font), the size scale (above 0, at most 10) and the "
+          "session and log folders (each must exist and take new files), and "
           "saves them into configs/UsrConfig.json. A size edited into that file by hand outside these "
           "ranges, or one that is no number, is not used: the launch takes the default (20 for a font "
           "size, 1 for the scale) and its program_log.txt says so, naming the key, the value and the file: "
-          "\"The text font size iFontSize : 150 in .../configs/UsrConfig.json is not a size from 0 to 99 : "
-          "this launch uses the default 20, the file is left as it is\" (iWindowFontSize and rSizeScale "
+          "\"The text font size iFontSize : 150 in .../configs/UsrConfig.json is not 0 or a size from 6 to "
+          "99 : this launch uses the default 20, the file is left as it is\" (iWindowFontSize and rSizeScale "
           "alike); the file stays as written."),
 
     ("h", "Environment check"),

@@ -164,8 +164,7 @@ TEST_F(App, ConsoleModeRefusesAFileThatFails)
         {"bad_math", head + "@@math\nb = nosuch + 1\n@@end\nline {a} {b}\n", 3,
          "NameError: name 'nosuch' is not defined"},
         {"bad_func", head + "@@func\ndef f(:\n    return 1\n@@end\nline {a}\n", 3, "SyntaxError"},
-        {"bad_block", head + "@@nosuchblock\n@@end\nline {a}\n", 3,
-         "Incorrect Orvell data block name : nosuchblock"},
+        {"bad_value", head + "b\n@@end\nline {a}\n", 3, "value line without a value: b"},
         {"good_math", head + "@@math\nb = a * 2\n@@end\nline {a} {b}\n", 0, ""},
     };
     for (const Case& c : cases) {

@@ -81,6 +81,8 @@ TEST_F(Logger, TableHas156Codes)
     EXPECT_EQ(messageTable["PE032"], "The calculation % s failed before its data files were written");
     EXPECT_EQ(messageTable["PE034"], "A math line of the file % s failed : % s");
     EXPECT_EQ(messageTable["PE033"], "The batch % s stopped before any run : the data files of run % s");
+    EXPECT_EQ(messageTable["PF020"], "The run cannot write its log into the log folder % s (% s) : the processor was "
+                                     "not started. Choose a log folder the program can write into in Settings");
     EXPECT_EQ(messageTable["PE031"], "The calculation % s failed while its data files were written");
     EXPECT_EQ(messageTable["PE029"], "The handler % s failed : % s");
     EXPECT_EQ(messageTable["ME005"], "The int macro % s takes whole numbers : % s");

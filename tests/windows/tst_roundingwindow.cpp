@@ -221,7 +221,8 @@ private slots:
         QTest::newRow("1.5e-19") << "1.5e-19" << true << "0.00000000000000000015" << "1.5e-19";
         QTest::newRow("1.5e-20") << "1.5e-20" << true << "0.000000000000000000015" << "1.5e-20";
         QTest::newRow("-1.5e-20") << "-1.5e-20" << true << "-0.000000000000000000015" << "-1.5e-20";
-        QTest::newRow("1.5e-21") << "1.5e-21" << true << "1.5e-21" << "1.5e-21";
+        QTest::newRow("1.5e-21") << "1.5e-21" << true << "0.0000000000000000000015" << "1.5e-21";
+        QTest::newRow("1.5e-22") << "1.5e-22" << true << "1.5e-22" << "1.5e-22";
         QTest::newRow("1.5e-100") << "1.5e-100" << true << "1.5e-100" << "1.5e-100";
         QTest::newRow("1e-300") << "1e-300" << true << "1e-300" << "1e-300";
         QTest::newRow("5e-324") << "5e-324" << true << "5e-324" << "5e-324";
@@ -302,8 +303,10 @@ private slots:
         enter(w->ui->inputLine, input);
         QCOMPARE(w->ui->resLine->text(), shown);
         // Python may add a hint of its own after the reason.
-        QVERIFY2(w->ui->messageLabel->text().startsWith(said), qPrintable(w->ui->messageLabel->text()));
-        QCOMPARE(said.isEmpty(), w->ui->messageLabel->text().isEmpty());
+        if (said.isEmpty())
+            QCOMPARE(w->ui->messageLabel->text(), QString());
+        else
+            QVERIFY2(w->ui->messageLabel->text().startsWith(said), qPrintable(w->ui->messageLabel->text()));
         // Int cuts the same number, never the part before the comma alone.
         if (shown == QStringLiteral("2.75")) {
             w->ui->intButton->setChecked(true);
