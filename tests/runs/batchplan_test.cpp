@@ -22,7 +22,7 @@ Macros planStore()
         m.AddTypeLog(name, "str");
     m.AddTypeLog("j", "jstr");
     m.AddTypeLog("a", "astr");
-    for (const char* name : {"x", "t", "u", "v", "gap", "w", "e", "s", "m", "j", "a"})
+    for (const char* name : {"x", "t", "u", "v", "gap", "w", "e", "s", "m", "j", "a", "E"})
         m.AddLog("1", name);
     return m;
 }

@@ -440,8 +440,8 @@ TEST_F(ProcessTest, FailuresReportAndWriteNothingOutside)
 // A name of @@param that stands for no macro fails a single run as any
 // failed run ends: the message's box, then "Task Failed" naming why, the
 // log's closing line, no record, and a folder with nothing of a session in
-// it. An enum's name stands for its choice there; a batch closes the same
-// misspelling in its first run.
+// it. An enum's name stands for its choice there; a batch stops on the same
+// misspelling before any run.
 TEST_F(ProcessTest, AParamNameOfNoMacroFailsTheRunAsAnyFailure)
 {
     const std::string head = "@@orvell type=mono ext=txt\n@@edit\nx 2.5\n"
@@ -467,7 +467,7 @@ TEST_F(ProcessTest, AParamNameOfNoMacroFailsTheRunAsAnyFailure)
         EXPECT_NE(added.front().find(batch ? "Batch processing of p.txt started" : "Processing started with handler"),
                   std::string::npos) << added.front();
         EXPECT_NE(added[added.size() - 2].find(pe017), std::string::npos) << added[added.size() - 2];
-        EXPECT_NE(added.back().find(batch ? "The batch 001 failed in run 1 of 2"
+        EXPECT_NE(added.back().find(batch ? "The batch 001 stopped before any run"
                                           : "The calculation 001 failed before its data files were written"),
                   std::string::npos) << added.back();
         EXPECT_EQ(state.tabSessions.count(file), 0u);
