@@ -10,6 +10,7 @@
 #include "macro/filetable.h"
 #include "macro/macrocreate.h"
 #include "macro/macroglobals.h"
+#include "macro/pyengine.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
 #include "runs/batchplan.h"
@@ -227,6 +228,10 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
             const std::string why = own.last();
             LogMessage("PE030", session, runOf(i + 1));
             failedEmpty(false);
+            // Stopped in the file's Python: no processor ran, and the
+            // session's folder goes.
+            if (orv::PythonStopped())
+                orv::removeFolder(runFolder);
             return taskFailed(runFailed(i + 1) + (why.empty() ? "" : "\n" + why));
         }
     }
