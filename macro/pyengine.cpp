@@ -12,6 +12,7 @@
 #include "macro/macroglobals.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
+#include "platform/threadkick.h"
 #include "platform/trace.h"
 
 #include <atomic>
@@ -119,7 +120,10 @@ std::string fileOfIndex(int file)
 {
     if (file < 0 || static_cast<std::size_t>(file) >= fileTable.size())
         return std::string();
-    return orv::fileName(fileTable[static_cast<std::size_t>(file)].path);
+    const auto at = static_cast<std::size_t>(file);
+    const std::string& path = at < openFilePaths.size() && !openFilePaths[at].empty() ? openFilePaths[at]
+                                                                                      : fileTable[at].path;
+    return orv::fileName(path);
 }
 
 // Where a frame of a generated module was, told by the file's own line
@@ -232,12 +236,54 @@ int onPending(void*)
     return -1;
 }
 
+// The signal whose no-op handler wakes the interpreter: Python 3.11 runs a
+// call added from another thread only once something breaks into its
+// evaluation on its own thread, and a signal delivered to that thread does.
+// 0 while none is installed.
+std::atomic<int> kickSignal{0};
+std::atomic<orv::ThreadKick*> kickTarget{nullptr};
+
+PyObject* kickHandler(PyObject*, PyObject*) { Py_RETURN_NONE; }
+PyMethodDef kickDef = {"orvell_watch_kick", kickHandler, METH_VARARGS, nullptr};
+
+// On the thread that runs Python, once. The signal restarts the system calls
+// it meets there.
+void installKick()
+{
+    static bool tried = false;
+    if (tried)
+        return;
+    tried = true;
+    PyObject* signal = PyImport_ImportModule("signal");
+    PyObject* number = signal ? PyObject_GetAttrString(signal, "SIGUSR2") : nullptr;
+    PyObject* handler = number ? PyCFunction_New(&kickDef, nullptr) : nullptr;
+    PyObject* done = handler ? PyObject_CallMethod(signal, "signal", "OO", number, handler) : nullptr;
+    PyObject* restart = done ? PyObject_CallMethod(signal, "siginterrupt", "OO", number, Py_False) : nullptr;
+    const long n = restart ? PyLong_AsLong(number) : 0;
+    Py_XDECREF(restart);
+    Py_XDECREF(done);
+    Py_XDECREF(handler);
+    Py_XDECREF(number);
+    Py_XDECREF(signal);
+    PyErr_Clear();
+    if (n <= 0)
+        return;
+    static orv::ThreadKick pythonThread;
+    kickTarget = &pythonThread;
+    kickSignal = static_cast<int>(n);
+}
+
 void postPending()
 {
     if (pendingPosted.exchange(true))
         return;
-    if (Py_AddPendingCall(onPending, nullptr) != 0)
+    if (Py_AddPendingCall(onPending, nullptr) != 0) {
         pendingPosted = false;
+        return;
+    }
+    const int signum = kickSignal.load();
+    if (const orv::ThreadKick* target = kickTarget.load(); target && signum > 0)
+        target->send(signum);
 }
 
 class Watchdog {
@@ -296,6 +342,8 @@ public:
         }
         callSince = Clock::now().time_since_epoch().count();
         watchCalled = false;
+        if (theWatch.running)
+            installKick();
         ++callDepth;
         // A stop that stands fails this call at its first bytecode.
         if (stopStands.load())

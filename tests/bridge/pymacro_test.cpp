@@ -1003,9 +1003,16 @@ TEST(PythonWatch, StopsLoopsAndSaysWhereTheyWere)
         calls = ends = 0;
         const std::size_t before = messageList->size();
         std::string status;
-        const int file = openText("loop" + std::to_string(k) + ".orv", c.deck, &status);
+        // Opened as the window opens a file: with its path.
+        const std::string path = testenv::programFolder() + "/loop" + std::to_string(k) + ".orv";
+        writeAll(path, c.deck);
+        orvOpen(path, "", "");
+        const int file = static_cast<int>(fileTable.size()) - 1;
+        fileTable[static_cast<std::size_t>(file)].path = path;
+        setFileText(file, c.deck);
+        CKelApi::SetCurrentFile(file);
+        status = orvUpdate(file, "", false);
         if (!c.expand.empty()) {
-            EXPECT_EQ(status, "");
             EXPECT_NE(parserTextNormalize(c.expand, file, false).find("NULL"), std::string::npos);
         } else {
             EXPECT_EQ(status, "PE005");

@@ -9,6 +9,7 @@
 #include "mainwindow/Orvell.h"
 #include "pyenv.h"
 #include "pystop.h"
+#include "macro/pyengine.h"
 #include "runs/sessionresult.h"
 #include "windows/macrowindow.h"
 #include "windows/ui_macrowindow.h"
@@ -24,6 +25,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
