@@ -207,6 +207,29 @@ std::string stopText()
         (where.empty() ? std::string() : ", " + where);
 }
 
+// After a stop, every line the file's code comes to raises again, so that
+// an "except" around the loop cannot keep it going; taken off when the call
+// ends.
+bool stopTracing = false;
+
+// What the stop says, worked out where it met Python.
+std::string stopMessage;
+
+int stopTrace(PyObject*, PyFrameObject* frame, int what, PyObject*)
+{
+    if (!stopStands.load() || callDepth.load() == 0 || (what != PyTrace_LINE && what != PyTrace_CALL) || !frame)
+        return 0;
+    // Only in the file's own code: the machinery around it unwinds as usual.
+    PyCodeObject* code = PyFrame_GetCode(frame);
+    const std::string path = unicodeText(code->co_filename);
+    Py_DECREF(code);
+    const std::string folder = generatedScriptsFolder();
+    if (folder.empty() || path.compare(0, folder.size() + 1, folder + "/") != 0)
+        return 0;
+    PyErr_SetString(PyExc_KeyboardInterrupt, stopMessage.c_str());
+    return -1;
+}
+
 // Run by the interpreter between bytecodes. A stop raises in the running
 // code; a stop that stands raises again, so an "except:" cannot keep the
 // loop going.
@@ -231,8 +254,13 @@ int onPending(void*)
             return 0;
         stopStands = true;
         stoppedAfter = seconds;
+        stopMessage = stopText();
     }
-    PyErr_SetString(PyExc_KeyboardInterrupt, stopText().c_str());
+    if (!stopTracing) {
+        stopTracing = true;
+        PyEval_SetTrace(stopTrace, nullptr);
+    }
+    PyErr_SetString(PyExc_KeyboardInterrupt, stopMessage.c_str());
     return -1;
 }
 
@@ -351,7 +379,13 @@ public:
     }
     ~CallScope()
     {
-        if (!counted_ || --callDepth != 0 || !watchCalled)
+        if (!counted_ || --callDepth != 0)
+            return;
+        if (stopTracing) {
+            stopTracing = false;
+            PyEval_SetTrace(nullptr, nullptr);
+        }
+        if (!watchCalled)
             return;
         watchCalled = false;
         if (theWatch.ended)

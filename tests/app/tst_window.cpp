@@ -103,7 +103,7 @@ private slots:
         QCOMPARE(boxes->records[1].title, QStringLiteral("Text Error"));
         const QString message = boxes->records[1].text;
         QVERIFY2(message.contains("Python was stopped at your request after"), qPrintable(message));
-        QVERIFY2(message.contains("at line 6 of spin.orv: b = sum(1 for _ in iter(int, 1))"), qPrintable(message));
+        QVERIFY2(message.contains("at line 7 of spin.orv: b = sum(1 for _ in iter(int, 1))"), qPrintable(message));
         QCOMPARE(fileTable[0].text, text);
         QTRY_VERIFY(!orv::PythonStopped());
     }

@@ -770,11 +770,13 @@ private slots:
         QVERIFY2(stopper.firstBoxAfter >= PythonStopWatch::kBoxAfter && stopper.firstBoxAfter < 10,
                  qPrintable(QString::number(stopper.firstBoxAfter)));
         QVERIFY2(painted, "the window did not paint while Python ran");
-        QCOMPARE(seen(), (QStringList{"dialog:Python", "warning:Processing Error", "warning:Task Failed"}));
+        // The interpreter's report and the expression's own message, then the run's end.
+        QCOMPARE(seen(), (QStringList{"dialog:Python", "warning:Processing Error", "warning:Processing Error",
+                                      "warning:Task Failed"}));
         const QString message = boxes->records[1].text;
         QVERIFY2(message.contains("Python was stopped at your request after"), qPrintable(message));
         QVERIFY2(message.contains(QRegularExpression(where)), qPrintable(message));
-        QVERIFY2(boxes->records[2].text.contains("Python was stopped"), qPrintable(boxes->records[2].text));
+        QVERIFY2(boxes->records[3].text.startsWith("Processing failed\n"), qPrintable(boxes->records[3].text));
         QVERIFY(messagesSince(before).join('|').contains("Python was stopped"));
         // Nothing that looks like a session, nor a record of one.
         QVERIFY(!fs::exists(sessionPath) || fs::is_empty(sessionPath));
@@ -813,7 +815,7 @@ private slots:
         QCOMPARE(seen(), QStringList{"dialog:Python"});
         const QString why = editor->ui->plainTextEdit->toPlainText();
         QVERIFY2(why.contains("Python was stopped at your request"), qPrintable(why));
-        QVERIFY2(why.contains(QRegularExpression("at line (9|10) of h\\.txt")), qPrintable(why));
+        QVERIFY2(why.contains(QRegularExpression("at line [89] of h\\.txt")), qPrintable(why));
         QCOMPARE(editor->table->item(0, 1)->text(), QStringLiteral("0.5"));
         QCOMPARE(QString::fromStdString((*macrores)[0].GetMacro("h", false)), QStringLiteral("0.5"));
         // Later checks run again once the window waits for the user.

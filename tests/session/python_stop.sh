@@ -54,7 +54,7 @@ xdotool mousemove 20 10; sleep 0.2; xdotool click 1; sleep 0.5
 press_in "Python" Escape
 session_wait_window "Text Error" >/dev/null || session_fail "no Text Error box after the stop"
 session_shot_still "02-start-stopped"
-program_log | grep -q "Python was stopped at your request after .* at line 6 of spin_math.orv: b = sum" ||
+program_log | grep -q "Python was stopped at your request after .* at line 7 of spin_math.orv: b = sum" ||
   session_fail "the log does not name the file and line: $(program_log | tail -5)"
 press_in "Text Error" Return
 session_wait_gone "Text Error" || session_fail "the Text Error box stayed"
