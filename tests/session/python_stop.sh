@@ -84,7 +84,12 @@ session_wait_window "Processing Error" >/dev/null || session_fail "no Processing
 session_shot_still "05-run-stopped"
 program_log | grep -q "Python was stopped at your request after .* of spin_run.orv" ||
   session_fail "the log does not name the file: $(program_log | tail -5)"
-press_in "Processing Error" Return
+# The interpreter's report and the expression's own message come first.
+for _ in 1 2 3; do
+  session_window_id "Task Failed" >/dev/null && break
+  press_in "Processing Error" Return
+  sleep 0.5
+done
 session_wait_window "Task Failed" >/dev/null || session_fail "no Task Failed box"
 press_in "Task Failed" Return
 session_wait_gone "Task Failed" || session_fail "the Task Failed box stayed"
