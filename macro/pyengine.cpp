@@ -34,8 +34,13 @@ bool startedHere = false;
 // needs neither the interpreter lock nor a thread state; everything else
 // runs on the thread that runs Python.
 using Clock = std::chrono::steady_clock;
+// Written by the Python thread only; the watchdog reads them.
 std::atomic<int> callDepth{0};
+std::atomic<unsigned> callSerial{0};
+// When the watchdog first saw the outer call numbered sinceSerial: the hot
+// path of short calls never reads the clock.
 std::atomic<Clock::rep> callSince{0};
+std::atomic<unsigned> sinceSerial{0};
 std::atomic<bool> pendingPosted{false};
 std::atomic<bool> stopStands{false};
 
@@ -239,6 +244,8 @@ int onPending(void*)
     if (callDepth.load() == 0 || inWatch)
         return 0;
     if (!stopStands.load()) {
+        if (sinceSerial.load() != callSerial.load())
+            return 0;
         const double seconds = secondsRunning();
         if (!theWatch.running || seconds < kFirstWatch)
             return 0;
@@ -340,9 +347,21 @@ private:
     void loop()
     {
         std::unique_lock<std::mutex> lock(mutex_);
+        unsigned seen = 0;
+        bool seeing = false;
         while (!wake_.wait_for(lock, kTick, [this] { return quit_; })) {
-            if (callDepth.load() == 0)
+            if (callDepth.load() == 0) {
+                seeing = false;
                 continue;
+            }
+            const unsigned serial = callSerial.load();
+            if (!seeing || serial != seen) {
+                // A call not seen before: timed from now.
+                seeing = true;
+                seen = serial;
+                callSince = Clock::now().time_since_epoch().count();
+                sinceSerial = serial;
+            }
             if (stopStands.load() || secondsRunning() >= kFirstWatch)
                 postPending();
         }
@@ -364,22 +383,27 @@ public:
         // Without an interpreter there is nothing to watch.
         if (!counted_)
             return;
-        if (callDepth.load() != 0) {
-            ++callDepth;
+        const int depth = callDepth.load(std::memory_order_relaxed);
+        if (depth != 0) {
+            callDepth.store(depth + 1, std::memory_order_relaxed);
             return;
         }
-        callSince = Clock::now().time_since_epoch().count();
+        callSerial.store(callSerial.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         watchCalled = false;
         if (theWatch.running)
             installKick();
-        ++callDepth;
+        callDepth.store(1, std::memory_order_release);
         // A stop that stands fails this call at its first bytecode.
         if (stopStands.load())
             postPending();
     }
     ~CallScope()
     {
-        if (!counted_ || --callDepth != 0)
+        if (!counted_)
+            return;
+        const int depth = callDepth.load(std::memory_order_relaxed) - 1;
+        callDepth.store(depth, std::memory_order_release);
+        if (depth != 0)
             return;
         if (stopTracing) {
             stopTracing = false;
