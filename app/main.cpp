@@ -36,8 +36,9 @@ int main(int argc, char** argv)
         showPendingConfigBoxes();
         if (pythonAvailable)
             python.start();
-        Orvell* window = new Orvell(start.startFile, nullptr);
+        Orvell* window = new Orvell(std::string(), nullptr);
         window->show();
+        window->openStartFile(start.startFile);
         app.exec();
         delete window;
     }

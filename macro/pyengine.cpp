@@ -8,17 +8,419 @@
 #include "core/globals.h"
 #include "core/logger.h"
 #include "libs/bridge/KelApi.h"
+#include "macro/filetable.h"
 #include "macro/macroglobals.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
+#include "platform/threadkick.h"
 #include "platform/trace.h"
 
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
 bool startedHere = false;
+
+// ---- The watch over Python that runs long.
+// The watchdog thread touches only the atomics and Py_AddPendingCall, which
+// needs neither the interpreter lock nor a thread state; everything else
+// runs on the thread that runs Python.
+using Clock = std::chrono::steady_clock;
+// Written by the Python thread only; the watchdog reads them.
+std::atomic<int> callDepth{0};
+std::atomic<unsigned> callSerial{0};
+// When the watchdog first saw the outer call numbered sinceSerial: the hot
+// path of short calls never reads the clock.
+std::atomic<Clock::rep> callSince{0};
+std::atomic<unsigned> sinceSerial{0};
+std::atomic<bool> pendingPosted{false};
+std::atomic<bool> stopStands{false};
+
+orv::PythonWatch theWatch;
+bool watchCalled = false;   // running() was called during this outer call
+bool inWatch = false;
+double stoppedAfter = 0;
+// The inline expression being evaluated, for a stop inside it.
+const std::string* currentExpression = nullptr;
+
+constexpr auto kTick = std::chrono::milliseconds(100);
+// A call shorter than this never reaches the host.
+constexpr double kFirstWatch = 0.2;
+
+double secondsRunning()
+{
+    return std::chrono::duration<double>(Clock::now().time_since_epoch() - Clock::duration(callSince.load()))
+        .count();
+}
+
+std::string trimmed(const std::string& text)
+{
+    const std::size_t from = text.find_first_not_of(" \t\r");
+    if (from == std::string::npos)
+        return std::string();
+    return text.substr(from, text.find_last_not_of(" \t\r") - from + 1);
+}
+
+std::vector<std::string> splitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t nl = text.find('\n', from);
+        if (nl == std::string::npos)
+            nl = text.size();
+        lines.push_back(text.substr(from, nl - from));
+        from = nl + 1;
+    }
+    return lines;
+}
+
+// The file's line (from 1) that line (from 1) of a generated module came
+// from: the same text, or the same text with a comment after it, chosen by
+// how many lines before it agree too; 0 when none is the same.
+std::size_t deckLineOf(const std::vector<std::string>& deck, const std::vector<std::string>& module, std::size_t line)
+{
+    if (line == 0 || line > module.size())
+        return 0;
+    const std::string target = trimmed(module[line - 1]);
+    if (target.empty())
+        return 0;
+    std::size_t best = 0;
+    int bestScore = -1;
+    for (std::size_t i = 0; i < deck.size(); ++i) {
+        const std::string d = trimmed(deck[i]);
+        const bool same = d == target ||
+            (d.compare(0, target.size(), target) == 0 && d.size() > target.size() &&
+             (d[target.size()] == ' ' || d[target.size()] == '\t' || d[target.size()] == '"'));
+        if (!same)
+            continue;
+        int score = 0;
+        for (std::size_t k = 1; k <= 5 && k <= i && k < line; ++k, ++score)
+            if (trimmed(deck[i - k]) != trimmed(module[line - 1 - k]))
+                break;
+        if (score > bestScore) {
+            bestScore = score;
+            best = i + 1;
+        }
+    }
+    return best;
+}
+
+std::string cutText(std::string text)
+{
+    if (text.size() > 100)
+        text = text.substr(0, 100) + "...";
+    return text;
+}
+
+std::string fileOfIndex(int file)
+{
+    if (file < 0 || static_cast<std::size_t>(file) >= fileTable.size())
+        return std::string();
+    const auto at = static_cast<std::size_t>(file);
+    const std::string& path = at < openFilePaths.size() && !openFilePaths[at].empty() ? openFilePaths[at]
+                                                                                      : fileTable[at].path;
+    return orv::fileName(path);
+}
+
+// Where a frame of a generated module was, told by the file's own line
+// when it can be found there; "" for a frame of another file.
+std::string whereInModule(const std::string& path, int line, const std::string& function)
+{
+    const std::string folder = generatedScriptsFolder();
+    if (folder.empty() || path.compare(0, folder.size() + 1, folder + "/") != 0)
+        return std::string();
+    const std::string module = orv::fileName(path);
+    std::vector<std::string> moduleLines;
+    {
+        orv::LineReader reader(path);
+        for (std::string l; reader.isOpen() && reader.next(l);)
+            moduleLines.push_back(l);
+    }
+    // A file's own module is named after its index; the editor's modules
+    // are the current file's.
+    int file = CKelApi::CurrentFile();
+    const std::string own = "macroScript";
+    if (module.compare(0, own.size(), own) == 0 && module.size() > own.size() + 3) {
+        const std::string digits = module.substr(own.size(), module.size() - own.size() - 3);
+        if (digits.find_first_not_of("0123456789") == std::string::npos && digits.size() < 6)
+            file = std::stoi(digits);
+    }
+    const std::string deckName = fileOfIndex(file);
+    if (!deckName.empty()) {
+        const std::vector<std::string> deck = splitLines(fileTable[static_cast<std::size_t>(file)].text);
+        const std::size_t at = deckLineOf(deck, moduleLines, static_cast<std::size_t>(line));
+        if (at > 0)
+            return "at line " + std::to_string(at) + " of " + deckName + ": " + cutText(trimmed(deck[at - 1]));
+    }
+    std::string where = "in " + function + "() at line " + std::to_string(line) + " of the generated " + module;
+    if (line > 0 && static_cast<std::size_t>(line) <= moduleLines.size())
+        where += ": " + cutText(trimmed(moduleLines[static_cast<std::size_t>(line) - 1]));
+    return where;
+}
+
+std::string unicodeText(PyObject* o)
+{
+    const char* utf8 = o && PyUnicode_Check(o) ? PyUnicode_AsUTF8(o) : nullptr;
+    if (!utf8)
+        PyErr_Clear();
+    return utf8 ? utf8 : "";
+}
+
+// Where Python was: the innermost frame of a generated module, or the inline
+// expression itself.
+std::string whereStopped()
+{
+    PyFrameObject* frame = PyEval_GetFrame(); // borrowed
+    Py_XINCREF(frame);
+    std::string where;
+    while (frame && where.empty()) {
+        PyCodeObject* code = PyFrame_GetCode(frame);
+        const std::string path = unicodeText(code->co_filename);
+        const std::string function = unicodeText(code->co_name);
+        Py_DECREF(code);
+        if (path == "<string>" && currentExpression) {
+            const std::string deck = fileOfIndex(CKelApi::CurrentFile());
+            where = "in the expression {" + cutText(trimmed(*currentExpression)) + "}" +
+                (deck.empty() ? std::string() : " of " + deck);
+        } else {
+            where = whereInModule(path, PyFrame_GetLineNumber(frame), function);
+        }
+        PyFrameObject* back = PyFrame_GetBack(frame);
+        Py_DECREF(frame);
+        frame = back;
+    }
+    Py_XDECREF(frame);
+    return where;
+}
+
+std::string stopText()
+{
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits, stoppedAfter, std::chars_format::fixed, 1).ptr;
+    const std::string seconds(digits, end);
+    const std::string where = whereStopped();
+    return std::string("Python was stopped at your request after ") + seconds + " s" +
+        (where.empty() ? std::string() : ", " + where);
+}
+
+// After a stop, every line the file's code comes to raises again, so that
+// an "except" around the loop cannot keep it going; taken off when the call
+// ends.
+bool stopTracing = false;
+
+// What the stop says, worked out where it met Python.
+std::string stopMessage;
+
+int stopTrace(PyObject*, PyFrameObject* frame, int what, PyObject*)
+{
+    if (!stopStands.load() || callDepth.load() == 0 || (what != PyTrace_LINE && what != PyTrace_CALL) || !frame)
+        return 0;
+    // Only in the file's own code: the machinery around it unwinds as usual.
+    PyCodeObject* code = PyFrame_GetCode(frame);
+    const std::string path = unicodeText(code->co_filename);
+    Py_DECREF(code);
+    const std::string folder = generatedScriptsFolder();
+    if (folder.empty() || path.compare(0, folder.size() + 1, folder + "/") != 0)
+        return 0;
+    PyErr_SetString(PyExc_KeyboardInterrupt, stopMessage.c_str());
+    return -1;
+}
+
+// Run by the interpreter between bytecodes. A stop raises in the running
+// code; a stop that stands raises again, so an "except:" cannot keep the
+// loop going.
+int onPending(void*)
+{
+    pendingPosted = false;
+    if (callDepth.load() == 0 || inWatch)
+        return 0;
+    if (!stopStands.load()) {
+        if (sinceSerial.load() != callSerial.load())
+            return 0;
+        const double seconds = secondsRunning();
+        if (!theWatch.running || seconds < kFirstWatch)
+            return 0;
+        inWatch = true;
+        watchCalled = true;
+        bool stop = false;
+        try {
+            stop = theWatch.running(seconds);
+        } catch (...) {
+        }
+        inWatch = false;
+        if (!stop)
+            return 0;
+        stopStands = true;
+        stoppedAfter = seconds;
+        stopMessage = stopText();
+    }
+    if (!stopTracing) {
+        stopTracing = true;
+        PyEval_SetTrace(stopTrace, nullptr);
+    }
+    PyErr_SetString(PyExc_KeyboardInterrupt, stopMessage.c_str());
+    return -1;
+}
+
+// The signal whose no-op handler wakes the interpreter: Python 3.11 runs a
+// call added from another thread only once something breaks into its
+// evaluation on its own thread, and a signal delivered to that thread does.
+// 0 while none is installed.
+std::atomic<int> kickSignal{0};
+std::atomic<orv::ThreadKick*> kickTarget{nullptr};
+
+PyObject* kickHandler(PyObject*, PyObject*) { Py_RETURN_NONE; }
+PyMethodDef kickDef = {"orvell_watch_kick", kickHandler, METH_VARARGS, nullptr};
+
+// On the thread that runs Python, once. The signal restarts the system calls
+// it meets there.
+void installKick()
+{
+    static bool tried = false;
+    if (tried)
+        return;
+    tried = true;
+    PyObject* signal = PyImport_ImportModule("signal");
+    PyObject* number = signal ? PyObject_GetAttrString(signal, "SIGUSR2") : nullptr;
+    PyObject* handler = number ? PyCFunction_New(&kickDef, nullptr) : nullptr;
+    PyObject* done = handler ? PyObject_CallMethod(signal, "signal", "OO", number, handler) : nullptr;
+    PyObject* restart = done ? PyObject_CallMethod(signal, "siginterrupt", "OO", number, Py_False) : nullptr;
+    const long n = restart ? PyLong_AsLong(number) : 0;
+    Py_XDECREF(restart);
+    Py_XDECREF(done);
+    Py_XDECREF(handler);
+    Py_XDECREF(number);
+    Py_XDECREF(signal);
+    PyErr_Clear();
+    if (n <= 0)
+        return;
+    static orv::ThreadKick pythonThread;
+    kickTarget = &pythonThread;
+    kickSignal = static_cast<int>(n);
+}
+
+void postPending()
+{
+    if (pendingPosted.exchange(true))
+        return;
+    if (Py_AddPendingCall(onPending, nullptr) != 0) {
+        pendingPosted = false;
+        return;
+    }
+    const int signum = kickSignal.load();
+    if (const orv::ThreadKick* target = kickTarget.load(); target && signum > 0)
+        target->send(signum);
+}
+
+class Watchdog {
+public:
+    ~Watchdog() { stop(); }
+    void start()
+    {
+        if (thread_.joinable())
+            return;
+        quit_ = false;
+        thread_ = std::thread([this] { loop(); });
+    }
+    void stop()
+    {
+        if (!thread_.joinable())
+            return;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+
+private:
+    void loop()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        unsigned seen = 0;
+        bool seeing = false;
+        while (!wake_.wait_for(lock, kTick, [this] { return quit_; })) {
+            if (callDepth.load() == 0) {
+                seeing = false;
+                continue;
+            }
+            const unsigned serial = callSerial.load();
+            if (!seeing || serial != seen) {
+                // A call not seen before: timed from now.
+                seeing = true;
+                seen = serial;
+                callSince = Clock::now().time_since_epoch().count();
+                sinceSerial = serial;
+            }
+            if (stopStands.load() || secondsRunning() >= kFirstWatch)
+                postPending();
+        }
+    }
+
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool quit_ = false;
+};
+
+Watchdog watchdog;
+
+// One call of this engine into Python; the outer one is what the watch times.
+class CallScope {
+public:
+    CallScope() : counted_(Py_IsInitialized() != 0)
+    {
+        // Without an interpreter there is nothing to watch.
+        if (!counted_)
+            return;
+        const int depth = callDepth.load(std::memory_order_relaxed);
+        if (depth != 0) {
+            callDepth.store(depth + 1, std::memory_order_relaxed);
+            return;
+        }
+        callSerial.store(callSerial.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        watchCalled = false;
+        if (theWatch.running)
+            installKick();
+        callDepth.store(1, std::memory_order_release);
+        // A stop that stands fails this call at its first bytecode.
+        if (stopStands.load())
+            postPending();
+    }
+    ~CallScope()
+    {
+        if (!counted_)
+            return;
+        const int depth = callDepth.load(std::memory_order_relaxed) - 1;
+        callDepth.store(depth, std::memory_order_release);
+        if (depth != 0)
+            return;
+        if (stopTracing) {
+            stopTracing = false;
+            PyEval_SetTrace(nullptr, nullptr);
+        }
+        if (!watchCalled)
+            return;
+        watchCalled = false;
+        if (theWatch.ended)
+            theWatch.ended();
+    }
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
+
+private:
+    bool counted_;
+};
 
 // The one place that edits sys.path. The program folder's "scripts" (the
 // shipped chart scripts) stays on it; this launch's generated modules come
@@ -174,17 +576,21 @@ PythonInterpreter::~PythonInterpreter()
     if (atEnd_ != AtEnd::Finalize || !started_ || !startedHere || !Py_IsInitialized())
         return;
     orv::FlushErrorStreams();
+    // No call is asked for once the interpreter is gone.
+    watchdog.stop();
     Py_FinalizeEx();
     startedHere = false;
 }
 
 PyObject* RunScriptModule(const std::string& name)
 {
+    const CallScope call;
     return loadModule(name, ModuleLoad::Afresh);
 }
 
 bool CallModuleFunction(PyObject* module, const std::string& function)
 {
+    const CallScope call;
     PyObject* func = module ? PyObject_GetAttrString(module, function.c_str()) : nullptr;
     PyObject* result = func ? PyObject_CallObject(func, nullptr) : nullptr;
     Py_XDECREF(func);
@@ -231,6 +637,7 @@ bool CallModuleText(const std::string& module, const std::string& function, std:
         error = "module " + module + " is not loaded\n";
         return false;
     }
+    const CallScope call;
     PyObject* fn = PyObject_GetAttrString(mod, function.c_str());
     if (!fn) {
         error = capturedReport();
@@ -282,6 +689,7 @@ PyObject* PythonLoad(std::string module, std::vector<std::string>* argv)
         orv::SetPythonArgv(*argv, trace);
     }
 
+    const CallScope call;
     PyObject* mod = loadModule(module, ModuleLoad::Import);
     if (mod) {
         trace.line("BASE");
@@ -317,6 +725,7 @@ std::string PythonMeth(PyObject* module, std::string function, std::vector<std::
     }
     orv::TraceWriter trace(tracePath, true);
     trace.line("PRE FUNC");
+    const CallScope call;
     if (!module) {
         PyErr_SetString(PyExc_AttributeError, "no module was imported");
         return failedCall(false);
@@ -420,6 +829,12 @@ InlineEvaluator::~InlineEvaluator() = default;
 
 std::string InlineEvaluator::eval(const std::string& expression)
 {
+    const CallScope call;
+    const std::string* outer = std::exchange(currentExpression, &expression);
+    struct Restore {
+        const std::string* previous;
+        ~Restore() { currentExpression = previous; }
+    } restore{outer};
     // A NUL byte would cut the compiled text short: inline_eval reports it.
     if (!globals_ || expression.find('\0') != std::string::npos) {
         std::vector<std::string> args{expression};
@@ -470,6 +885,21 @@ std::string InlineEvaluator::eval(const std::string& expression)
 }
 
 namespace orv {
+
+void SetPythonWatch(PythonWatch watch)
+{
+    theWatch = std::move(watch);
+    if (theWatch.running)
+        watchdog.start();
+    else
+        watchdog.stop();
+}
+
+bool PythonStopped() { return stopStands.load(); }
+
+void ClearPythonStop() { stopStands = false; }
+
+bool PythonWatchRunning() { return inWatch; }
 
 void FlushErrorStreams()
 {
@@ -623,6 +1053,7 @@ bool PythonExecIn(const std::string& module, const std::string& code)
     }
     const std::string errFile = orv::joinPath(logPath, "stderr" + module + ".txt");
     orv::StderrRedirect redirect(errFile);
+    const CallScope call;
     PyObject* mod = loadModule(module, ModuleLoad::Import);
     PyObject* result = nullptr;
     if (mod) {
@@ -651,6 +1082,7 @@ std::string PythonLaunch(std::string module, std::string function,
     const std::string progErr = orv::joinPath(programDir, "logs/stderr" + module + ".txt");
     const std::string launchErr = orv::joinPath(logPath, "stderr" + module + ".txt");
     orv::StderrRedirect redirect(launchErr);
+    const CallScope call;
 
     // sys.stdin is None when the program runs without standard input.
     PyRun_SimpleString("import sys\n"

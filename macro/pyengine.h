@@ -4,6 +4,7 @@
 // these files.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,27 @@ std::string PythonLaunch(std::string module, std::string function,
 bool PythonExecIn(const std::string& module, const std::string& code);
 
 namespace orv {
+
+// Python that runs long. While one call of this engine has run a file's
+// Python for longer than a moment, a small thread asks the interpreter to
+// call running() between bytecodes, on the thread that runs Python, about
+// ten times a second, with the seconds the call has run: the host keeps its
+// window alive there. running() returning true stops the call: an exception
+// that says where Python was unwinds the file's code, and every call after it
+// fails at once the same way until ClearPythonStop. ended() follows an outer
+// call during which running() was called. Without a watch (console mode)
+// nothing is asked and no thread runs.
+struct PythonWatch {
+    std::function<bool(double seconds)> running;
+    std::function<void()> ended;
+};
+// Installs watch (an empty one removes it); the thread runs while one is set.
+void SetPythonWatch(PythonWatch watch);
+// A stop was asked and stands.
+bool PythonStopped();
+void ClearPythonStop();
+// True while running() runs: what the host does meanwhile must not start Python.
+bool PythonWatchRunning();
 
 // Flushes Python's sys.stderr and the C stream stderr.
 void FlushErrorStreams();

@@ -17,6 +17,7 @@
 #include "macro/pyengine.h"
 #include "mainwindow/environs.h"
 #include "mainwindow/launchsizes.h"
+#include "mainwindow/pythonwatch.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "platform/trace.h"
@@ -33,6 +34,8 @@
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -145,6 +148,7 @@ Orvell::Orvell(std::string startFile, QWidget* parent)
 
     if (pythonAvailable)
         pyInit();
+    pythonWatch = std::make_unique<PythonStopWatch>(this, boxes);
     setWindowTitle(QStringLiteral("Orvell 1.00"));
 
     SetupToolBar();
@@ -223,6 +227,7 @@ Orvell::Orvell(std::string startFile, QWidget* parent)
 
 Orvell::~Orvell()
 {
+    pythonWatch.reset();
     releaseTabs();
     // The tool-bar actions have no parent.
     for (QAction* a : {openF, openExF, lastF, saveF, saveAs, newF, openSets, duplF, instDuplicate, cloneF, instClone,
@@ -230,6 +235,19 @@ Orvell::~Orvell()
                        opDeb1, opDeb2, opDeb3, opStat, opDynam, opReload, opProcInf, opViewInf, opDoc, opAPI, opHigh,
                        opRound, opAbout, opCopy, opPaste, opCut, opUndo, opRedo})
         delete a;
+}
+
+void Orvell::openStartFile(const std::string& path, int waited)
+{
+    if (path.empty())
+        return;
+    // Once the window is on the screen, or after a second without that.
+    const QWindow* w = windowHandle();
+    if (waited == 0 || ((!w || !w->isExposed()) && waited < 20)) {
+        QTimer::singleShot(waited == 0 ? 0 : 50, this, [this, path, waited] { openStartFile(path, waited + 1); });
+        return;
+    }
+    onOpenFileStr(path, true, false);
 }
 
 void Orvell::reportConfigFailure()

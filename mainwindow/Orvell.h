@@ -25,6 +25,7 @@ class QPlainTextEdit;
 class QTableWidget;
 class Settingswindow;
 class MacroWindow;
+class PythonStopWatch;
 
 class Orvell : public QMainWindow, public RunState, public RunBoxService {
     Q_OBJECT
@@ -88,6 +89,9 @@ public:
 
     // Every box and dialog of the window goes through this service.
     std::shared_ptr<BoxService> boxes;
+    // While a file's Python runs long: the window stays alive and the user
+    // may stop it.
+    std::unique_ptr<PythonStopWatch> pythonWatch;
 
     std::function<void()> procInfoLambda;
     std::function<void()> viewerInfoLambda;
@@ -184,6 +188,9 @@ public slots:
     void onShowPropertiesLast();
     void onShowProperties();
     void onOpenFileStr(std::string filePath, bool changeTabs = true, bool clone = false);
+    // The file given at start-up, opened once the window shows: its Python
+    // may run long, and the user then sees the window and can stop it.
+    void openStartFile(const std::string& path, int waited = 0);
     void onOpenFile();
     void onRecentFile();
     void onShowDuplicate();

@@ -10,6 +10,7 @@
 #include "macro/filetable.h"
 #include "macro/macrocreate.h"
 #include "macro/macroglobals.h"
+#include "macro/pyengine.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
 #include "runs/batchplan.h"
@@ -230,6 +231,10 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
             const std::string reason = MessageWithoutTime(why.substr(0, why.find('\n')));
             LogMessage("PE033", session, runOf(i + 1) + " failed" + (reason.empty() ? "" : " : " + reason));
             failedEmpty(false);
+            // Stopped in the file's Python: no processor ran, and the
+            // session's folder goes.
+            if (orv::PythonStopped())
+                orv::removeFolder(runFolder);
             const std::string stopped = dictTextOr(L"msg_BatchDataFilesFailed",
                                                    "The batch stopped before any run: the data files of run %1 of %2 failed.")
                                             .arg(i + 1)

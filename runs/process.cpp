@@ -6,6 +6,7 @@
 #include "libs/localizer/Localizer.h"
 #include "macro/macroglobals.h"
 #include "platform/localtime.h"
+#include "macro/pyengine.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "platform/trace.h"
@@ -140,6 +141,10 @@ bool RunState::Process(std::string name, int fileIndex, bool pack, std::string s
         LogMessage("PE031", orv::fileName(folder), "");
         showRunBox(RunBoxKind::Warning, "Task Failed",
                    runText(L"msg_ProcessFail", "Processing failed") + (why.empty() ? "" : "\n" + why));
+        // Stopped in the file's Python: no session began, and the folder
+        // made for it goes.
+        if (orv::PythonStopped())
+            orv::removeFolder(folder);
         return failed();
     }
     stamp(orv::joinPath(folder, "_start.txt"));

@@ -10,6 +10,7 @@
 #include "macro/expand.h"
 #include "macro/fileops.h"
 #include "macro/filetable.h"
+#include "macro/macrocreate.h"
 #include "macro/macroglobals.h"
 #include "macro/pyengine.h"
 #include "platform/paths.h"
@@ -111,6 +112,49 @@ void BM_ExpandDeckNewResult(benchmark::State& state)
     report(state, deck, before);
 }
 BENCHMARK(BM_ExpandDeckNewResult)->Unit(benchmark::kMillisecond);
+
+// The same with the watch over long-running Python installed, as the window
+// has it: a watchdog thread that ticks ten times a second meanwhile.
+void BM_ExpandDeckWatched(benchmark::State& state)
+{
+    const Deck& deck = prepare();
+    long calls = 0;
+    orv::SetPythonWatch({[&calls](double) { return ++calls, false; }, [] {}});
+    const std::size_t before = messageList->size();
+    std::string out;
+    parserTextNormalize(deck.text, deck.file, true, nullptr, out);
+    for (auto _ : state) {
+        parserTextNormalize(deck.text, deck.file, true, nullptr, out);
+        benchmark::DoNotOptimize(out);
+    }
+    orv::SetPythonWatch({});
+    report(state, deck, before);
+    state.counters["watch_calls"] = static_cast<double>(calls);
+}
+BENCHMARK(BM_ExpandDeckWatched)->Unit(benchmark::kMillisecond);
+
+// One long call of the file's Python (about half a second), without and with
+// the watch, whose host is then called between bytecodes every tenth of a
+// second.
+void pythonLoop(benchmark::State& state, bool watched)
+{
+    const Deck& deck = prepare();
+    long calls = 0;
+    if (watched)
+        orv::SetPythonWatch({[&calls](double) { return ++calls, false; }, [] {}});
+    const std::string module = macroModuleName(deck.file);
+    for (auto _ : state)
+        if (!PythonExecIn(module, "bench_total = sum(i * i for i in range(5000000))\n"))
+            state.SkipWithError("the loop failed");
+    orv::SetPythonWatch({});
+    state.counters["watch_calls"] = static_cast<double>(calls);
+    state.counters["items_per_second"] = benchmark::Counter(5e6 * static_cast<double>(state.iterations()),
+                                                            benchmark::Counter::kIsRate);
+}
+void BM_PythonLoop(benchmark::State& state) { pythonLoop(state, false); }
+void BM_PythonLoopWatched(benchmark::State& state) { pythonLoop(state, true); }
+BENCHMARK(BM_PythonLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PythonLoopWatched)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -15,6 +15,9 @@
 #include "mainwindow/environs.h"
 #include "platform/paths.h"
 #include "testutil.h"
+#include "tests/mainwindow/pystop.h"
+
+#include <QWindow>
 
 #include <cstdlib>
 #include <fstream>
@@ -70,6 +73,39 @@ private slots:
         QVERIFY(messageList->at(messageList->size() - 2).find("absent.orv") != std::string::npos);
         QCOMPARE(boxes->records.back().title, QStringLiteral("Error"));
         QCOMPARE(boxes->records.back().text, QString::fromStdString(messageList->back()));
+    }
+
+    // At start-up the window shows first, then the start file opens. A math
+    // line of it that never ends is stopped from the box: the opening's
+    // parse fails with the file's name and line, and the tab stays for the
+    // user to mend the file.
+    void startFileWhosePythonNeverEndsOpensAfterTheWindow()
+    {
+        const std::string path = dir + "/spin.orv";
+        const std::string text = "@@orvell type=mono ext=txt\n@@mtype\na int\n@@edit\na 1\n@@math\n"
+                                 "b = sum(1 for _ in iter(int, 1)) \" never ends\n@@end\nvalue {b}\n";
+        std::ofstream(path) << text;
+        boxes->records.clear();
+        Orvell window(std::string(), nullptr);
+        window.show();
+        window.openStartFile(path);
+        QCOMPARE(window.tabs()->count(), 0);
+        bool shownFirst = false;
+        PythonStopper stopper(window);
+        stopper.whileRunning = [&] {
+            shownFirst = window.isVisible() && window.windowHandle() && window.windowHandle()->isExposed();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(stopper.presses == 1 && window.tabs()->count() == 1, 30000);
+        QVERIFY(shownFirst);
+        QVERIFY(stopper.firstBoxAfter >= PythonStopWatch::kBoxAfter);
+        QTRY_VERIFY(boxes->records.size() >= 2);
+        QCOMPARE(boxes->records[0].what + ":" + boxes->records[0].title, QStringLiteral("dialog:Python"));
+        QCOMPARE(boxes->records[1].title, QStringLiteral("Text Error"));
+        const QString message = boxes->records[1].text;
+        QVERIFY2(message.contains("Python was stopped at your request after"), qPrintable(message));
+        QVERIFY2(message.contains("at line 7 of spin.orv: b = sum(1 for _ in iter(int, 1))"), qPrintable(message));
+        QCOMPARE(fileTable[0].text, text);
+        QTRY_VERIFY(!orv::PythonStopped());
     }
 
     // The configuration library's fatal error comes up as a box of the

@@ -15,6 +15,7 @@
 #include "pyenv.h"
 
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <climits>
 #include <functional>
@@ -1076,4 +1077,83 @@ TEST_F(PyMacro, ErrorReportsAreThisLaunchsOwn)
     launchScriptsDir.clear();
     EXPECT_EQ(foreign, 0);
     EXPECT_EQ(missing, 0);
+}
+
+// The watch over Python that runs long, without any window: the host's
+// running() comes on the thread that runs Python once a call has run a
+// moment; true stops the call with where Python was, and the stop stands for
+// every later call until it is cleared. A short call never reaches the host.
+TEST(PythonWatch, StopsLoopsAndSaysWhereTheyWere)
+{
+    testenv::startPython();
+    ASSERT_EQ(chdir(testenv::programFolder().c_str()), 0);
+    const std::thread::id pythonThread = std::this_thread::get_id();
+    int calls = 0, ends = 0;
+    bool otherThread = false;
+    orv::SetPythonWatch({[&](double seconds) {
+                             ++calls;
+                             otherThread = otherThread || std::this_thread::get_id() != pythonThread;
+                             return seconds > 0.3;
+                         },
+                         [&] { ++ends; }});
+    const int quick = openText("quick.orv", "@@orvell type=mono\n@@edit\na 1\n@@math\nb = a*2\n@@end\n{b}\n");
+    EXPECT_EQ(parserTextNormalize("{b+1}\n", quick, false), "3\n");
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(ends, 0);
+
+    struct Case {
+        const char* name;
+        std::string deck;
+        std::string expand;   // text expanded after the update; "" for none
+        std::string where;
+    };
+    const std::vector<Case> cases = {
+        {"a math line of a generator", "@@orvell type=mono\n@@math\nb = sum(1 for _ in iter(int, 1)) \" sum\n@@end\n",
+         "", "at line 3 of loop0.orv: b = sum(1 for _ in iter(int, 1)) \" sum"},
+        {"a func that loops, from an expression",
+         "@@orvell type=mono\n@@func\ndef spin():\n    n = 0\n    while True:\n        n += 1\n@@end\n", "{spin()}\n",
+         "of loop1.orv:"},
+        {"the expression itself", "@@orvell type=mono\n@@end\n", "x {sum(1 for _ in iter(int, 1))}\n",
+         "in the expression {sum(1 for _ in iter(int, 1))} of loop2.orv"},
+    };
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.name);
+        orv::ClearPythonStop();
+        calls = ends = 0;
+        const std::size_t before = messageList->size();
+        std::string status;
+        // Opened as the window opens a file: with its path.
+        const std::string path = testenv::programFolder() + "/loop" + std::to_string(k) + ".orv";
+        writeAll(path, c.deck);
+        orvOpen(path, "", "");
+        const int file = static_cast<int>(fileTable.size()) - 1;
+        fileTable[static_cast<std::size_t>(file)].path = path;
+        setFileText(file, c.deck);
+        CKelApi::SetCurrentFile(file);
+        status = orvUpdate(file, "", false);
+        if (!c.expand.empty()) {
+            EXPECT_NE(parserTextNormalize(c.expand, file, false).find("NULL"), std::string::npos);
+        } else {
+            EXPECT_EQ(status, "PE005");
+        }
+        EXPECT_TRUE(orv::PythonStopped());
+        EXPECT_GE(calls, 2);
+        EXPECT_EQ(ends, 1);
+        const std::string all = joined(newMessages(before));
+        EXPECT_TRUE(hasCode({all}, "Python was stopped at your request after 0.")) << all;
+        EXPECT_TRUE(hasCode({all}, c.where)) << all;
+    }
+    EXPECT_FALSE(otherThread);
+
+    // The stop stands: the next call fails at once, without the host.
+    calls = 0;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(parserTextNormalize("{sum(1 for _ in iter(int, 1))}\n", quick, false), "NULL\n");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    EXPECT_EQ(calls, 0);
+    // Cleared, Python runs again.
+    orv::ClearPythonStop();
+    EXPECT_EQ(parserTextNormalize("{b+1}\n", quick, false), "3\n");
+    orv::SetPythonWatch({});
 }

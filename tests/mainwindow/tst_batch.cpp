@@ -7,6 +7,7 @@
 #include "macro/macroglobals.h"
 #include "mainwindow/Orvell.h"
 #include "pyenv.h"
+#include "pystop.h"
 #include "testutil.h"
 #include "windows/graphchose.h"
 #include "windows/macrowindow.h"
@@ -304,6 +305,39 @@ private slots:
                          "ran in " + sessionPath + "/" + session + "/" + iteration);
             }
         QVERIFY(!fs::exists(logPath + "/processor-01.txt"));
+    }
+
+    // A batch whose recompute never ends for one of its runs: stopped from
+    // the box, the batch fails before any processor, names the file and the
+    // line, and leaves no session folder; another tab's edit stays.
+    void aBatchWhoseRecomputeNeverEndsIsStopped()
+    {
+        Orvell w("");
+        QVERIFY(openTab(&w, file("other.txt", "@@orvell type=mono ext=txt\nkept\n")));
+        auto* other = qobject_cast<QPlainTextEdit*>(w.tabs()->widget(0));
+        other->setPlainText("edited, not saved\n");
+        QVERIFY(openTab(&w, file("spin.txt", "@@orvell type=mono ext=txt\n@@edit\nx 0\n@@math\n"
+                                             "y = sum(1 for _ in iter(int, 1)) if x == 2 else x\n"
+                                             "@@param\nx\n@@list\nx 1 2 3\n@@batch\n"
+                                             "@@proc default=1\n1 example Example\n@@end\nx\n")));
+        QVERIFY(seen().isEmpty());
+        PythonStopper stopper(w);
+        w.ui.actionPacket->trigger();
+        QCOMPARE(stopper.presses, 1);
+        QVERIFY(stopper.firstBoxAfter >= PythonStopWatch::kBoxAfter);
+        const QStringList titles = seen();
+        QVERIFY2(titles.size() >= 3 && titles.first() == "dialog:Python" && titles.last() == "information:Task Failed",
+                 qPrintable(titles.join('|')));
+        QString all;
+        for (const auto& r : boxes->records)
+            all += r.text + "\n";
+        QVERIFY2(all.contains("Python was stopped at your request"), qPrintable(all));
+        QVERIFY2(all.contains("at line 5 of spin.txt: y = sum(1 for _ in iter(int, 1))"), qPrintable(all));
+        QVERIFY2(boxes->records.back().text.contains("Run 2 of 3 failed."), qPrintable(boxes->records.back().text));
+        QVERIFY(!fs::exists(sessionPath) || fs::is_empty(sessionPath));
+        QCOMPARE(w.tabSessions.count(1), std::size_t(0));
+        QCOMPARE(other->toPlainText(), QStringLiteral("edited, not saved\n"));
+        QVERIFY(w.ui.actionPacket->isEnabled());
     }
 
     // Every iteration's references follow its own values: in its session

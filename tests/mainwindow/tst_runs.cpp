@@ -8,6 +8,8 @@
 #include "macro/macroglobals.h"
 #include "mainwindow/Orvell.h"
 #include "pyenv.h"
+#include "pystop.h"
+#include "macro/pyengine.h"
 #include "runs/sessionresult.h"
 #include "windows/macrowindow.h"
 #include "windows/ui_macrowindow.h"
@@ -23,6 +25,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -43,6 +46,8 @@ using namespace mwtest;
 namespace fs = std::filesystem;
 
 namespace {
+
+QPlainTextEdit* editorOfTab(Orvell& w, int tab) { return qobject_cast<QPlainTextEdit*>(w.tabs()->widget(tab)); }
 
 // Opens path in a new tab of w; true when a tab was added.
 bool openTab(Orvell* w, const std::string& path)
@@ -736,6 +741,110 @@ private slots:
         QVERIFY(fs::is_empty(sessionPath + "/001"));
         QVERIFY(w->ui.actioncalcl->isEnabled());
         QVERIFY(w->ui.actionPacket->isEnabled());
+    }
+
+    // A file's Python that never ends: the window goes on painting, the stop
+    // box comes after a moment, and its Stop fails the run with a message
+    // naming the file and where Python was. No session is left, and the
+    // unsaved edit of another tab stays.
+    void aRunWhosePythonNeverEndsIsStopped_data()
+    {
+        QTest::addColumn<QString>("deck");
+        QTest::addColumn<QString>("where");   // a pattern the message holds
+        const QString head = "@@orvell type=mono ext=txt\n";
+        QTest::newRow("a func that loops") << head + "@@func\ndef spin():\n    while True:\n        pass\n"
+                                                     "@@proc default=1\n1 example E\n@@end\nvalue {spin()}\n"
+                                           << "at line [45] of loop\\.txt: (while True:|pass)";
+        QTest::newRow("a generator in the expression")
+            << head + "@@proc default=1\n1 example E\n@@end\nvalue {sum(1 for _ in iter(int, 1))}\n"
+            << "in the expression \\{sum\\(1 for _ in iter\\(int, 1\\)\\)\\} of loop\\.txt";
+        QTest::newRow("an except that swallows the stop")
+            << head + "@@func\ndef stubborn():\n    while True:\n        try:\n            while True:\n"
+                      "                pass\n        except BaseException:\n            pass\n"
+                      "@@proc default=1\n1 example E\n@@end\nvalue {stubborn()}\n"
+            << "of loop\\.txt";
+    }
+    void aRunWhosePythonNeverEndsIsStopped()
+    {
+        QFETCH(QString, deck);
+        QFETCH(QString, where);
+        auto w = build();
+        QVERIFY(openTab(w.get(), file("other.txt", "@@orvell type=mono ext=txt\nkept\n")));
+        auto* other = qobject_cast<QPlainTextEdit*>(w->tabs()->widget(0));
+        other->setPlainText("@@orvell type=mono ext=txt\nkept and edited\n");
+        QVERIFY(openTab(w.get(), file("loop.txt", deck.toStdString())));
+        QVERIFY(seen().isEmpty());
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        PaintCounter paints;
+        w->tabs()->widget(1)->installEventFilter(&paints);
+        PythonStopper stopper(*w);
+        bool painted = false;
+        stopper.whileRunning = [&] {
+            // Something to paint while Python runs.
+            w->tabs()->widget(1)->update();
+            QTest::qWait(20);
+            painted = paints.paints > 0;
+        };
+        const std::size_t before = messageList->size();
+        w->onCalculate(false);
+        QCOMPARE(stopper.presses, 1);
+        QVERIFY2(stopper.firstBoxAfter >= PythonStopWatch::kBoxAfter && stopper.firstBoxAfter < 10,
+                 qPrintable(QString::number(stopper.firstBoxAfter)));
+        QVERIFY2(painted, "the window did not paint while Python ran");
+        // The interpreter's report and the expression's own message, then the run's end.
+        QCOMPARE(seen(), (QStringList{"dialog:Python", "warning:Processing Error", "warning:Processing Error",
+                                      "warning:Task Failed"}));
+        const QString message = boxes->records[1].text;
+        QVERIFY2(message.contains("Python was stopped at your request after"), qPrintable(message));
+        QVERIFY2(message.contains(QRegularExpression(where)), qPrintable(message));
+        QVERIFY2(boxes->records[3].text.startsWith("Processing failed\n"), qPrintable(boxes->records[3].text));
+        QVERIFY(messagesSince(before).join('|').contains("Python was stopped"));
+        // Nothing that looks like a session, nor a record of one.
+        QVERIFY(!fs::exists(sessionPath) || fs::is_empty(sessionPath));
+        QCOMPARE(w->tabSessions.count(1), std::size_t(0));
+        QCOMPARE(other->toPlainText(), QStringLiteral("@@orvell type=mono ext=txt\nkept and edited\n"));
+        QVERIFY(w->hasUnsavedEdits(0));
+        QVERIFY(w->ui.actioncalcl->isEnabled());
+        // Once the window waits for the user again, the file's Python runs
+        // again: a file that ends now calculates.
+        QTRY_VERIFY(!orv::PythonStopped());
+        boxes->records.clear();
+        editorOfTab(*w, 1)->setPlainText("@@orvell type=mono ext=txt\n@@proc default=1\n1 example E\n@@end\n"
+                                         "value {1+1}\n");
+        w->onCalculate(false);
+        QCOMPARE(seen(), QStringList{"information:Task Complete"});
+        QCOMPARE(readFile(sessionPath + "/001/loop.txt"), std::string("value 2\n"));
+    }
+
+    // The macro editor's check of a typed value runs the file's edit_proof():
+    // one that never ends is stopped from the box, the value is refused with
+    // where Python was, and the editor and the store keep the value before.
+    void aMacroEditorCheckThatNeverEndsIsStopped()
+    {
+        auto w = build();
+        QVERIFY(openTab(w.get(), file("h.txt", "@@orvell type=auto ext=txt\n@@mtype\nh real 0.001 0.0\n"
+                                               "@@edit\nh 0.5 \" height\n@@func2\ndef edit_proof():\n"
+                                               "    while h > 100:\n        pass\n    return ''\n@@end\nh\n")));
+        w->onDuplicateFile(false);
+        QPointer<MacroWindow> editor = w->lastEditor;
+        QVERIFY(editor);
+        QVERIFY(seen().isEmpty());
+        PythonStopper stopper(*w);
+        editor->table->item(0, 1)->setText("200");
+        QCOMPARE(stopper.presses, 1);
+        QVERIFY(stopper.firstBoxAfter >= PythonStopWatch::kBoxAfter);
+        QCOMPARE(seen(), QStringList{"dialog:Python"});
+        const QString why = editor->ui->plainTextEdit->toPlainText();
+        QVERIFY2(why.contains("Python was stopped at your request"), qPrintable(why));
+        QVERIFY2(why.contains(QRegularExpression("at line [89] of h\\.txt")), qPrintable(why));
+        QCOMPARE(editor->table->item(0, 1)->text(), QStringLiteral("0.5"));
+        QCOMPARE(QString::fromStdString((*macrores)[0].GetMacro("h", false)), QStringLiteral("0.5"));
+        // Later checks run again once the window waits for the user.
+        QTRY_VERIFY(!orv::PythonStopped());
+        editor->table->item(0, 1)->setText("7");
+        QCOMPARE(QString::fromStdString((*macrores)[0].GetMacro("h", false)), QStringLiteral("7"));
+        QCOMPARE(stopper.presses, 1);
     }
 
     // Results > Charts and the other openers after a tab's only run failed:
