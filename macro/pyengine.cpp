@@ -43,6 +43,8 @@ std::atomic<Clock::rep> callSince{0};
 std::atomic<unsigned> sinceSerial{0};
 std::atomic<bool> pendingPosted{false};
 std::atomic<bool> stopStands{false};
+// Calls of the program's own scripts (the charts) that the watch leaves alone.
+std::atomic<int> unwatched{0};
 
 orv::PythonWatch theWatch;
 bool watchCalled = false;   // running() was called during this outer call
@@ -350,7 +352,7 @@ private:
         unsigned seen = 0;
         bool seeing = false;
         while (!wake_.wait_for(lock, kTick, [this] { return quit_; })) {
-            if (callDepth.load() == 0) {
+            if (callDepth.load() == 0 || unwatched.load() > 0) {
                 seeing = false;
                 continue;
             }
@@ -894,6 +896,9 @@ void SetPythonWatch(PythonWatch watch)
     else
         watchdog.stop();
 }
+
+UnwatchedPython::UnwatchedPython() { ++unwatched; }
+UnwatchedPython::~UnwatchedPython() { --unwatched; }
 
 bool PythonStopped() { return stopStands.load(); }
 

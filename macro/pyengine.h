@@ -109,6 +109,16 @@ struct PythonWatch {
 };
 // Installs watch (an empty one removes it); the thread runs while one is set.
 void SetPythonWatch(PythonWatch watch);
+// While one lives, the program's own scripts run (a chart being drawn): the
+// watch neither times nor offers to stop them, as a slow first import of the
+// plotting package is no hang of the file's Python.
+class UnwatchedPython {
+public:
+    UnwatchedPython();
+    ~UnwatchedPython();
+    UnwatchedPython(const UnwatchedPython&) = delete;
+    UnwatchedPython& operator=(const UnwatchedPython&) = delete;
+};
 // A stop was asked and stands.
 bool PythonStopped();
 void ClearPythonStop();

@@ -262,7 +262,10 @@ void RunState::CreateSessionGraph(std::string request, const SessionResult* sess
     // The interface language comes third: the picture shows the builder's
     // own words in it, while graph.txt keeps them as they stand.
     std::vector<std::string> argv = {scripts, rootPath, currentLanguage};
-    PythonLaunch(show ? "graph_create_show" : "graph_create", "__name__", &argv);
+    {
+        const orv::UnwatchedPython ownScript;
+        PythonLaunch(show ? "graph_create_show" : "graph_create", "__name__", &argv);
+    }
     dropEarlier();
     trace << "DONE\n";
     graphCreated();

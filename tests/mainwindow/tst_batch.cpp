@@ -333,7 +333,9 @@ private slots:
             all += r.text + "\n";
         QVERIFY2(all.contains("Python was stopped at your request"), qPrintable(all));
         QVERIFY2(all.contains("at line 5 of spin.txt: y = sum(1 for _ in iter(int, 1))"), qPrintable(all));
-        QVERIFY2(boxes->records.back().text.contains("Run 2 of 3 failed."), qPrintable(boxes->records.back().text));
+        QVERIFY2(boxes->records.back().text.contains(
+                     "The batch stopped before any run: the data files of run 2 of 3 failed."),
+                 qPrintable(boxes->records.back().text));
         QVERIFY(!fs::exists(sessionPath) || fs::is_empty(sessionPath));
         QCOMPARE(w.tabSessions.count(1), std::size_t(0));
         QCOMPARE(other->toPlainText(), QStringLiteral("edited, not saved\n"));
