@@ -416,10 +416,47 @@ bool plainText(const std::string& text)
 {
     // A Ctrl-Z that old DOS tools put at a file's end marks the end, nothing more.
     const std::size_t n = !text.empty() && text.back() == '\x1a' ? text.size() - 1 : text.size();
+    // A NUL is never text; another control byte is no text only where the
+    // document itself stands, as a comment or a quoted text may hold any.
+    enum class In { Document, Quoted, LineComment, BlockComment } in = In::Document;
+    char quote = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const char c = text[i];
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f')
+        const char next = i + 1 < n ? text[i + 1] : '\0';
+        if (c == '\0')
             return false;
+        switch (in) {
+        case In::Document:
+            if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f')
+                return false;
+            if (c == '"' || c == '\'') {
+                in = In::Quoted;
+                quote = c;
+            } else if (c == '/' && next == '/') {
+                in = In::LineComment;
+                ++i;
+            } else if (c == '/' && next == '*') {
+                in = In::BlockComment;
+                ++i;
+            }
+            break;
+        case In::Quoted:
+            if (c == '\\')
+                ++i;
+            else if (c == quote || c == '\n')
+                in = In::Document;
+            break;
+        case In::LineComment:
+            if (c == '\n')
+                in = In::Document;
+            break;
+        case In::BlockComment:
+            if (c == '*' && next == '/') {
+                in = In::Document;
+                ++i;
+            }
+            break;
+        }
     }
     return true;
 }

@@ -66,9 +66,9 @@ std::vector<std::string> StrToVect(std::string text);
 // file written one key per line comes back as it was, less its comments.
 std::string resultItems(const std::string& text);
 
-// Whether text holds no control byte but tab, line ends, vertical tab and
-// form feed (and a Ctrl-Z as its last byte): a NUL, or any other control
-// byte, makes it no text document.
+// Whether text is a text document: no NUL anywhere, and outside comments and
+// quoted texts no control byte but tab, line ends, vertical tab and form feed
+// (a Ctrl-Z as its last byte is an end mark).
 bool plainText(const std::string& text);
 
 // Whether text is a whole result document: its first line that holds more

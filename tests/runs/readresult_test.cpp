@@ -679,16 +679,17 @@ INSTANTIATE_TEST_SUITE_P(
                       NotText{"ControlBytesBeforeItsBraces", "\x01\x02" + kGroups, ""},
                       NotText{"CtrlZBeforeItsEnd", "\x1a" + kGroups, ""},
                       NotText{"NulInAValue", withValue(std::string("\"value\": \"a") + '\0' + "b\""), ""},
-                      NotText{"EscapeByteInAComment", "// \x1b[31m\n" + kGroups, ""}),
+                      NotText{"NulInAComment", std::string("// a\0b\n", 7) + kGroups, ""}),
     [](const ::testing::TestParamInfo<NotText>& info) { return std::string(info.param.name); });
 
 // Bytes that text holds stay readable: a UTF-8 mark, tabs, CR LF line ends,
-// form feeds, letters beyond ASCII and a DOS end mark (Ctrl-Z) last;
-// maxProcTime and extraStress are properties to the single run's reader too.
+// form feeds, letters beyond ASCII, a control byte in a comment and a DOS end
+// mark (Ctrl-Z) last; maxProcTime and extraStress are properties to the
+// single run's reader too.
 TEST_F(ReadResultTest, TextWithMarkTabsAndFormFeedsIsRead)
 {
     store(0);
-    std::string text = "\xEF\xBB\xBF// R\xC3\xA9sultats\f\r\n";
+    std::string text = "\xEF\xBB\xBF// R\xC3\xA9sultats \x1b[31m\f\r\n";
     for (const char c : kGroups)
         text += c == '\n' ? std::string("\r\n") : std::string(1, c);
     text += '\x1a';
