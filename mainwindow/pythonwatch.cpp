@@ -164,14 +164,19 @@ bool PythonStopWatch::insideBox(QObject* object) const
 
 bool PythonStopWatch::eventFilter(QObject* watched, QEvent* event)
 {
+    // Only a close or the user's input is held back. Other events come also
+    // while the box itself is being destroyed, when it must not be touched.
+    const bool close = event->type() == QEvent::Close;
+    if (!close && !userInput(event->type()))
+        return false;
     if (insideBox(watched))
         return false;
-    if (event->type() == QEvent::Close) {
+    if (close) {
         // Closing waits for Python: the box comes at once.
         event->ignore();
         if (!box_)
             showBox();
         return true;
     }
-    return userInput(event->type());
+    return true;
 }
