@@ -222,8 +222,20 @@ bool stopTracing = false;
 // What the stop says, worked out where it met Python.
 std::string stopMessage;
 
+// Python that the host would start while a watched call waits for it (a
+// widget's signal as the stop box takes the focus) runs inside that call's
+// pending call, where the watch never gets a turn again: it is refused at its
+// first line instead.
+int refusedCalls = 0;
+constexpr const char* kBusyText =
+    "Python is busy: the Python that runs now must end or be stopped before other Python starts";
+
 int stopTrace(PyObject*, PyFrameObject* frame, int what, PyObject*)
 {
+    if (refusedCalls > 0 && (what == PyTrace_CALL || what == PyTrace_LINE)) {
+        PyErr_SetString(PyExc_RuntimeError, kBusyText);
+        return -1;
+    }
     if (!stopStands.load() || callDepth.load() == 0 || (what != PyTrace_LINE && what != PyTrace_CALL) || !frame)
         return 0;
     // Only in the file's own code: the machinery around it unwinds as usual.
@@ -388,6 +400,11 @@ public:
         const int depth = callDepth.load(std::memory_order_relaxed);
         if (depth != 0) {
             callDepth.store(depth + 1, std::memory_order_relaxed);
+            if (inWatch) {
+                refused_ = true;
+                ++refusedCalls;
+                PyEval_SetTrace(stopTrace, nullptr);
+            }
             return;
         }
         callSerial.store(callSerial.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
@@ -405,6 +422,8 @@ public:
             return;
         const int depth = callDepth.load(std::memory_order_relaxed) - 1;
         callDepth.store(depth, std::memory_order_release);
+        if (refused_ && --refusedCalls == 0 && !stopTracing)
+            PyEval_SetTrace(nullptr, nullptr);
         if (depth != 0)
             return;
         if (stopTracing) {
@@ -422,6 +441,7 @@ public:
 
 private:
     bool counted_;
+    bool refused_ = false;
 };
 
 // The one place that edits sys.path. The program folder's "scripts" (the

@@ -122,7 +122,8 @@ public:
 // A stop was asked and stands.
 bool PythonStopped();
 void ClearPythonStop();
-// True while running() runs: what the host does meanwhile must not start Python.
+// True while running() runs: Python the host starts meanwhile fails at its
+// first line with "Python is busy", never running inside the watched call.
 bool PythonWatchRunning();
 
 // Flushes Python's sys.stderr and the C stream stderr.

@@ -9,6 +9,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
@@ -16,6 +19,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -60,6 +64,57 @@ bool userInput(QEvent::Type type)
     }
 }
 
+int loopLevel() { return QThread::currentThread()->loopLevel(); }
+
+// A copy of the user's input that can be delivered later as it came; null for
+// kinds that are not kept (touch, tablet, drags).
+QEvent* copied(const QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return new QKeyEvent(*static_cast<const QKeyEvent*>(event));
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        return new QMouseEvent(*static_cast<const QMouseEvent*>(event));
+    case QEvent::Wheel:
+        return new QWheelEvent(*static_cast<const QWheelEvent*>(event));
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+// The one way Qt leaves open to deliver an event as the window system does:
+// a click held back must still move the focus, as a click does.
+bool qt_sendSpontaneousEvent(QObject* receiver, QEvent* event)
+{
+    return QCoreApplication::sendSpontaneousEvent(receiver, event);
+}
+
+// Qt's own shortcut step for a key press (what QtTest uses): true when a
+// shortcut took the key.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text, bool autorep, ushort count);
+
+namespace {
+
+// Delivers a held event as it would have come: a key press meets the
+// shortcuts first.
+void deliver(QObject* receiver, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (qt_sendShortcutOverrideEvent(receiver, key->timestamp(), key->key(), key->modifiers(), key->text(),
+                                         key->isAutoRepeat(), static_cast<ushort>(key->count())))
+            return;
+    }
+    qt_sendSpontaneousEvent(receiver, event);
+}
+
 } // namespace
 
 PythonStopWatch::PythonStopWatch(QWidget* window, std::shared_ptr<BoxService> boxes)
@@ -93,13 +148,19 @@ void PythonStopWatch::install()
 
 bool PythonStopWatch::running(double seconds)
 {
+    // Python at start-up runs before the main loop: its loop is the main one.
+    callLevel_ = std::max(loopLevel(), 1);
     if (seconds >= kBoxAfter && !box_)
         showBox();
     // Paints, resizes and the stop box go on; whatever the user does to the
-    // windows meanwhile would start Python or change a file under it.
+    // windows meanwhile would start Python or change a file under it, so it
+    // waits: in the window system's queue while no box needs input, and held
+    // here, in order, once the box takes input of its own.
     qApp->installEventFilter(this);
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QCoreApplication::processEvents(box_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents, 50);
     qApp->removeEventFilter(this);
+    if (stopAsked_)
+        stopLevel_ = callLevel_;
     return stopAsked_;
 }
 
@@ -114,6 +175,7 @@ void PythonStopWatch::closeBox()
 void PythonStopWatch::ended()
 {
     closeBox();
+    replayLater();
     if (!stopAsked_)
         return;
     stopAsked_ = false;
@@ -122,17 +184,62 @@ void PythonStopWatch::ended()
 
 void PythonStopWatch::clearStopWhenIdle()
 {
-    // Inside a box's or a run's own loop the operation that was stopped has
-    // not ended yet.
+    // Inside a box's own loop the operation that was stopped has not ended
+    // yet; a run's loop that was already turning when the stop came (a
+    // processor, a viewer) is no part of it.
     clearPending_ = true;
     QTimer::singleShot(50, this, [this] {
-        if (QThread::currentThread()->loopLevel() > 1 || orv::PythonWatchRunning()) {
+        if (loopLevel() > stopLevel_ || orv::PythonWatchRunning()) {
             clearStopWhenIdle();
             return;
         }
         clearPending_ = false;
         orv::ClearPythonStop();
     });
+}
+
+void PythonStopWatch::hold(QObject* receiver, const QEvent* event)
+{
+    if (QEvent* copy = copied(event))
+        held_.push_back({receiver, std::unique_ptr<QEvent>(copy)});
+}
+
+void PythonStopWatch::replayLater()
+{
+    if ((held_.empty() && !closeAsked_) || replayPending_)
+        return;
+    replayPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        replayPending_ = false;
+        replay();
+    });
+}
+
+void PythonStopWatch::replay()
+{
+    // Inside the next watched call: its end comes back here.
+    if (orv::PythonWatchRunning())
+        return;
+    std::vector<Held> input = std::move(held_);
+    held_.clear();
+    QPointer<QObject> close;
+    if (closeAsked_ && loopLevel() <= closeLevel_)
+        close = std::exchange(closeAsked_, nullptr);
+    else if (closeAsked_)
+        QTimer::singleShot(50, this, [this] { replayLater(); });
+    // What a delivery starts may end this watch: nothing of it is touched
+    // below.
+    for (Held& h : input)
+        if (h.receiver)
+            deliver(h.receiver, h.event.get());
+    if (!close)
+        return;
+    if (auto* widget = qobject_cast<QWidget*>(close.data())) {
+        widget->close();
+    } else {
+        QCloseEvent event;
+        qt_sendSpontaneousEvent(close, &event);
+    }
 }
 
 void PythonStopWatch::showBox()
@@ -172,11 +279,21 @@ bool PythonStopWatch::eventFilter(QObject* watched, QEvent* event)
     if (insideBox(watched))
         return false;
     if (close) {
-        // Closing waits for Python: the box comes at once.
+        // Closing waits for Python, and goes on once it has ended: the box
+        // comes at once.
         event->ignore();
+        closeAsked_ = watched;
+        closeLevel_ = callLevel_;
         if (!box_)
             showBox();
         return true;
     }
+    // The window takes the key itself, as no shortcut may act now: the key
+    // comes next, and is held.
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    hold(watched, event);
     return true;
 }

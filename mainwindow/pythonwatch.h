@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <vector>
 
 class BoxService;
 class QWidget;
@@ -29,18 +30,37 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The user's input to a window other than the box, kept for when Python ends.
+    struct Held {
+        QPointer<QObject> receiver;
+        std::unique_ptr<QEvent> event;
+    };
+
     bool running(double seconds);
     void ended();
     void showBox();
     void closeBox();
     bool insideBox(QObject* object) const;
-    // The stop stands until the program waits for the user again.
+    // The stop stands while the operation it failed goes on: until the event
+    // loop that started that operation turns again.
     void clearStopWhenIdle();
     void install();
+    void hold(QObject* receiver, const QEvent* event);
+    // What was held goes on to its windows once no watched call runs.
+    void replayLater();
+    void replay();
 
     QWidget* window_;
     std::shared_ptr<BoxService> boxes_;
     QPointer<QMessageBox> box_;
     bool stopAsked_ = false;
     bool clearPending_ = false;
+    // The event loop level the watched call was started from, and the one of a stop.
+    int callLevel_ = 0;
+    int stopLevel_ = 0;
+    std::vector<Held> held_;
+    // A close asked meanwhile, carried out once its loop level is back.
+    QPointer<QObject> closeAsked_;
+    int closeLevel_ = 0;
+    bool replayPending_ = false;
 };

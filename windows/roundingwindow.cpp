@@ -405,6 +405,10 @@ bool RoundingWindow::onCalculate()
 
 void RoundingWindow::onResultUpdate()
 {
+    // The focus went to the stop box of this formula's own Python, which
+    // still runs: nothing new to calculate.
+    if (orv::PythonWatchRunning())
+        return;
     orv::TraceWriter trace(orv::joinPath(logPath, "onRound.txt"), false);
     if (!onCalculate())
         return;

@@ -1157,3 +1157,45 @@ TEST(PythonWatch, StopsLoopsAndSaysWhereTheyWere)
     EXPECT_EQ(parserTextNormalize("{b+1}\n", quick, false), "3\n");
     orv::SetPythonWatch({});
 }
+
+// Python that the host starts while it keeps its window alive inside a
+// watched call (a widget's signal as the stop box takes the focus) would run
+// inside that call, where the watch never gets a turn again: it fails at once,
+// saying why, and the watched call goes on to its stop.
+TEST(PythonWatch, PythonStartedFromTheWatchIsRefused)
+{
+    testenv::startPython();
+    ASSERT_EQ(chdir(testenv::programFolder().c_str()), 0);
+    orv::ClearPythonStop();
+    const int quick = openText("refused.orv", "@@orvell type=mono\n@@edit\na 1\n@@math\nb = a*2\n@@end\n{b}\n");
+    struct Nested {
+        std::string text;
+        std::string message;
+        double seconds = 0;
+    };
+    std::vector<Nested> nested;
+    orv::SetPythonWatch({[&](double seconds) {
+                             if (nested.empty()) {
+                                 const std::size_t before = messageList->size();
+                                 const auto start = std::chrono::steady_clock::now();
+                                 Nested n;
+                                 // One that would never end, and one that would.
+                                 n.text = parserTextNormalize("{sum(1 for _ in iter(int, 1))} {b+1}\n", quick, false);
+                                 n.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                                 n.message = joined(newMessages(before));
+                                 nested.push_back(n);
+                             }
+                             return seconds > 0.3;
+                         },
+                         {}});
+    EXPECT_EQ(parserTextNormalize("{sum(1 for _ in iter(int, 1))}\n", quick, false), "NULL\n");
+    ASSERT_EQ(nested.size(), 1u);
+    EXPECT_EQ(nested[0].text, "NULL NULL\n");
+    EXPECT_LT(nested[0].seconds, 1.0);
+    EXPECT_TRUE(hasCode({nested[0].message}, "Python is busy")) << nested[0].message;
+    EXPECT_TRUE(orv::PythonStopped());
+    // Once the watched call has ended, Python runs as before.
+    orv::ClearPythonStop();
+    EXPECT_EQ(parserTextNormalize("{b+1}\n", quick, false), "3\n");
+    orv::SetPythonWatch({});
+}

@@ -13,6 +13,8 @@
 #include "runs/sessionresult.h"
 #include "windows/macrowindow.h"
 #include "windows/ui_macrowindow.h"
+#include "windows/roundingwindow.h"
+#include "windows/ui_roundingwindow.h"
 
 #include <QInputDialog>
 #include <QMessageBox>
@@ -28,6 +30,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 #include <QSignalSpy>
 
@@ -845,6 +848,178 @@ private slots:
         editor->table->item(0, 1)->setText("7");
         QCOMPARE(QString::fromStdString((*macrores)[0].GetMacro("h", false)), QStringLiteral("7"));
         QCOMPARE(stopper.presses, 1);
+    }
+
+    // Help > Round with a formula that never ends: the box's Stop ends it,
+    // though the Input line finishes its editing as the box takes the focus,
+    // and the window calculates again afterwards.
+    void aRoundingFormulaThatNeverEndsIsStopped()
+    {
+        auto w = build();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->onRoundWind();
+        auto* rounding = w->findChild<RoundingWindow*>();
+        QVERIFY(rounding);
+        QLineEdit* input = rounding->ui->inputLine;
+        input->setText(QStringLiteral("next(x for x in __import__('itertools').count() if x < 0)"));
+        PythonStopper stopper(*w);
+        std::string refused;
+        stopper.whileRunning = [&] {
+            // As when the box takes the focus from the Input line.
+            emit input->editingFinished();
+            // Any other Python meanwhile fails at once.
+            refused = PythonLaunch("calculateScript", "calculateLine");
+        };
+        const std::size_t before = messageList->size();
+        QTest::keyClick(input, Qt::Key_Return);
+        QCOMPARE(stopper.presses, 1);
+        QVERIFY(QString::fromStdString(refused).contains("Python is busy") ||
+                messagesSince(before).join('|').contains("Python is busy"));
+        const QString said = rounding->ui->messageLabel->text();
+        QVERIFY2(said.contains("Python was stopped at your request"), qPrintable(said));
+        QVERIFY(rounding->ui->resLine->text().isEmpty());
+        QTRY_VERIFY(!orv::PythonStopped());
+        input->setText(QStringLiteral("2+3"));
+        QTest::keyClick(input, Qt::Key_Return);
+        QCOMPARE(rounding->ui->resLine->text().toDouble(), 5.0);
+        QCOMPARE(stopper.presses, 1);
+    }
+
+    // Keys and clicks to the window while a file's Python runs wait for it:
+    // they reach their widgets in order once it has ended, before what the
+    // user does afterwards, both before the stop box comes and while it stands.
+    void inputWhilePythonRunsArrivesAfterIt()
+    {
+        auto w = build();
+        const std::string deck = "@@orvell type=mono ext=txt\n@@func\ndef slow():\n    import time\n"
+                                 "    t = time.time()\n    while time.time() - t < 3:\n        pass\n    return 1\n"
+                                 "@@proc default=1\n1 example E\n@@end\nvalue {slow()}\n";
+        QVERIFY(openTab(w.get(), file("slow.txt", deck)));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QPlainTextEdit* editor = editorOfTab(*w, 0);
+        editor->setFocus();
+        editor->moveCursor(QTextCursor::End);
+        QWindow* window = w->windowHandle();
+        const auto type = [&](const char* keys) {
+            for (const char* k = keys; *k; ++k)
+                QTest::keyClick(window, *k);
+        };
+        type("AB");
+        const QString before = editor->toPlainText();
+        QVERIFY(before.endsWith("AB"));
+        // At the start of the first line shown, in window coordinates.
+        const QPoint start = editor->viewport()->mapTo(w.get(), QPoint(2, 2));
+        const int clicked = editor->cursorForPosition(QPoint(2, 2)).position();
+        QString whileRunning;
+        bool typedBefore = false, typedWith = false;
+        QTimer typer;
+        QObject::connect(&typer, &QTimer::timeout, [&] {
+            if (!orv::PythonWatchRunning())
+                return;
+            const bool box = w->pythonWatch->stopBox() != nullptr;
+            if (!box && !typedBefore) {
+                typedBefore = true;
+                type("CD");
+            } else if (box && !typedWith) {
+                typedWith = true;
+                QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, start);
+                type("EF");
+                whileRunning = editor->toPlainText();
+            }
+        });
+        typer.start(50);
+        w->onCalculate(false);
+        typer.stop();
+        QVERIFY(typedBefore && typedWith);
+        QCOMPARE(whileRunning, before);
+        QCOMPARE(seen(), (QStringList{"dialog:Python", "information:Task Complete"}));
+        QVERIFY(readFile(sessionPath + "/001/slow.txt").rfind("value 1\n", 0) == 0);
+        type("GH");
+        QTRY_COMPARE(editor->toPlainText(), before.left(clicked) + "EFGH" + before.mid(clicked) + "CD");
+    }
+
+    // A stop ends the one operation it was asked for: a stop asked while a
+    // processor runs leaves other Python free once its own operation is over,
+    // though that run still goes on.
+    void aStopDuringARunEndsOnlyItsOwnOperation()
+    {
+        auto w = build();
+        QVERIFY(openTab(w.get(), file("q.txt", "@@orvell type=mono ext=wg\nzz\n@@proc default=1\n1 waitgo W\n")));
+        QVERIFY(openTab(w.get(), file("h.txt", "@@orvell type=auto ext=txt\n@@mtype\nh real 0.001 0.0\n"
+                                               "@@edit\nh 0.5 \" height\n@@func2\ndef edit_proof():\n"
+                                               "    while h > 100:\n        pass\n    return ''\n@@end\nh\n")));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->onDuplicateFile(false);
+        QPointer<MacroWindow> editor = w->lastEditor;
+        QVERIFY(editor);
+        w->tabs()->setCurrentIndex(0);
+        bool stoppedDuringRun = false, freeDuringRun = false;
+        QString afterStop;
+        QTimer ticker;
+        ticker.setSingleShot(true);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            QVERIFY(w->runBusy());
+            PythonStopper stopper(*w);
+            editor->table->item(0, 1)->setText("200");
+            stoppedDuringRun = stopper.presses == 1 && orv::PythonStopped();
+            // Back in the run's own loop the stop is over: the next check runs.
+            QTRY_VERIFY(!orv::PythonStopped());
+            freeDuringRun = w->runBusy();
+            editor->table->item(0, 1)->setText("7");
+            afterStop = QString::fromStdString((*macrores)[1].GetMacro("h", false));
+            writeFile(sessionPath + "/001/go", "");
+        });
+        ticker.start(300);
+        // The run's loop stands inside the main loop, as in the program.
+        QEventLoop main;
+        QTimer::singleShot(0, &main, [&] {
+            w->onCalculate(false);
+            main.quit();
+        });
+        main.exec();
+        QVERIFY(stoppedDuringRun);
+        QVERIFY(freeDuringRun);
+        QCOMPARE(afterStop, QStringLiteral("7"));
+        QCOMPARE(seen(), (QStringList{"dialog:Python", "information:Task Complete"}));
+    }
+
+    // Closing the window while Python runs brings the box at once; after the
+    // stop the close goes on as any close: the question about another tab's
+    // unsaved edit, then the window closes.
+    void aCloseWhilePythonRunsGoesOnAfterTheStop()
+    {
+        auto w = build();
+        QVERIFY(openTab(w.get(), file("kept.txt", "@@orvell type=mono ext=txt\nkept\n")));
+        editorOfTab(*w, 0)->setPlainText("@@orvell type=mono ext=txt\nkept and edited\n");
+        QVERIFY(openTab(w.get(), file("h.txt", "@@orvell type=auto ext=txt\n@@mtype\nh real 0.001 0.0\n"
+                                               "@@edit\nh 0.5 \" height\n@@func2\ndef edit_proof():\n"
+                                               "    while h > 100:\n        pass\n    return ''\n@@end\nh\n")));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->onDuplicateFile(false);
+        QPointer<MacroWindow> editor = w->lastEditor;
+        QVERIFY(editor);
+        boxes->script.push_back({QStringLiteral("No")});
+        bool closedAtOnce = true;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (!orv::PythonWatchRunning())
+                return;
+            closer.stop();
+            // As the window manager's close button does.
+            closedAtOnce = w->windowHandle()->close();
+        });
+        closer.start(50);
+        PythonStopper stopper(*w);
+        editor->table->item(0, 1)->setText("200");
+        QVERIFY(!closedAtOnce);
+        QCOMPARE(stopper.presses, 1);
+        QVERIFY2(stopper.firstBoxAfter < PythonStopWatch::kBoxAfter, qPrintable(QString::number(stopper.firstBoxAfter)));
+        QTRY_VERIFY(!w->isVisible());
+        QCOMPARE(seen(), (QStringList{"dialog:Python", "question:Unsaved changes"}));
     }
 
     // Results > Charts and the other openers after a tab's only run failed:
