@@ -153,11 +153,12 @@ bool PythonStopWatch::running(double seconds)
     if (seconds >= kBoxAfter && !box_)
         showBox();
     // Paints, resizes and the stop box go on; whatever the user does to the
-    // windows meanwhile would start Python or change a file under it, so it
-    // waits: in the window system's queue while no box needs input, and held
-    // here, in order, once the box takes input of its own.
+    // other windows meanwhile would start Python or change a file under it,
+    // so it is held here, in order, for when Python has ended. Not left in
+    // the window system's queue: the keyboard's state would move on past the
+    // keys waiting there, and a Shift typed with them would be lost.
     qApp->installEventFilter(this);
-    QCoreApplication::processEvents(box_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents, 50);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     qApp->removeEventFilter(this);
     if (stopAsked_)
         stopLevel_ = callLevel_;
@@ -188,13 +189,15 @@ void PythonStopWatch::clearStopWhenIdle()
     // yet; a run's loop that was already turning when the stop came (a
     // processor, a viewer) is no part of it.
     clearPending_ = true;
-    QTimer::singleShot(50, this, [this] {
+    QTimer::singleShot(clearTries_++ == 0 ? 0 : 50, this, [this] {
         if (loopLevel() > stopLevel_ || orv::PythonWatchRunning()) {
             clearStopWhenIdle();
             return;
         }
         clearPending_ = false;
+        clearTries_ = 0;
         orv::ClearPythonStop();
+        replayLater();
     });
 }
 
@@ -217,8 +220,10 @@ void PythonStopWatch::replayLater()
 
 void PythonStopWatch::replay()
 {
-    // Inside the next watched call: its end comes back here.
-    if (orv::PythonWatchRunning())
+    // Inside the next watched call its end comes back here; after a stop,
+    // once the stop is over: what the user did meanwhile is no part of the
+    // operation that was stopped.
+    if (orv::PythonWatchRunning() || clearPending_)
         return;
     std::vector<Held> input = std::move(held_);
     held_.clear();

@@ -55,6 +55,7 @@ private:
     QPointer<QMessageBox> box_;
     bool stopAsked_ = false;
     bool clearPending_ = false;
+    int clearTries_ = 0;
     // The event loop level the watched call was started from, and the one of a stop.
     int callLevel_ = 0;
     int stopLevel_ = 0;

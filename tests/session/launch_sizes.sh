@@ -7,14 +7,10 @@
 # it did not use, the file stays as written, and the program ends as usual.
 # Usage: launch_sizes.sh <run-time tree> <screenshot folder>
 set -euo pipefail
-tree=$(cd "$1" && pwd)
-SESSION_SHOTS=$2
 here=$(cd "$(dirname "$0")" && pwd)
-mkdir -p "$SESSION_SHOTS"
-rm -f "$SESSION_SHOTS"/*.png
 # shellcheck source=lib.sh
 . "$here/lib.sh"
-session_begin "$tree"
+session_script "$1" "$2"
 prog=$SESSION_PROG
 cfg="$prog/configs/UsrConfig.json"
 

@@ -107,20 +107,80 @@ session_fail() {
   exit 1
 }
 
-# A temporary folder removed at exit, a private display and a copy of the
-# run-time tree $1 in $SESSION_PROG: what every script here starts with.
+# What every script here starts with, after sourcing this file: $1 the
+# run-time tree, $2 the folder for its pictures (emptied of earlier ones),
+# and "wm" as $3 for a window manager. Sets SESSION_SHOTS, then as
+# session_begin.
+session_script() {
+  mkdir -p "$2"
+  SESSION_SHOTS=$(cd "$2" && pwd)
+  rm -f "$SESSION_SHOTS"/*.png
+  session_begin "$(cd "$1" && pwd)" "${3:-}"
+}
+
+# A temporary folder removed at exit, a private display (with a window
+# manager when $2 is "wm") and a copy of the run-time tree $1 in
+# $SESSION_PROG.
 session_begin() {
   SESSION_TMP=$(mktemp -d)
   trap session_end EXIT
   export MPLBACKEND=Agg MPLCONFIGDIR="$SESSION_TMP/mpl"
-  session_start_x >/dev/null
+  if [ "${2:-}" = wm ]; then
+    session_display >/dev/null
+  else
+    session_start_x >/dev/null
+  fi
   session_copy_program "$1" "$SESSION_TMP/orvell"
 }
 
 session_end() {
   session_kill_orvell
+  session_stop_wm
   session_stop_x
   rm -rf "$SESSION_TMP"
+}
+
+# A private display with a window manager, DISPLAY set; session_end (run at
+# exit once session_begin has set its trap) takes both down. $1: the screen,
+# as session_start_x.
+session_display() {
+  session_start_x "$@" && session_start_wm
+}
+
+# Openbox on $DISPLAY, as users have a window manager: a window that comes
+# takes the focus, a box stays over its owner, Alt+F4 closes a window the
+# polite way. Without decorations, so that a window moved to 0,0 has its
+# inside there, where the helpers click.
+session_start_wm() {
+  local rc="$SESSION_TMP/openbox-rc.xml"
+  cat >"$rc" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew></focus>
+  <keyboard><keybind key="A-F4"><action name="Close"/></keybind></keyboard>
+  <applications><application class="*"><decor>no</decor></application></applications>
+</openbox_config>
+XML
+  openbox --config-file "$rc" >"$SESSION_TMP/openbox.log" 2>&1 &
+  SESSION_WM_PID=$!
+  if session_until "$SESSION_WAIT" session_wm_running; then
+    return 0
+  fi
+  echo "the window manager did not start" >&2
+  cat "$SESSION_TMP/openbox.log" >&2
+  return 1
+}
+
+session_wm_running() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"
+}
+
+session_stop_wm() {
+  if [ -n "${SESSION_WM_PID:-}" ]; then
+    kill "$SESSION_WM_PID" 2>/dev/null || true
+    wait "$SESSION_WM_PID" 2>/dev/null || true
+    SESSION_WM_PID=""
+  fi
 }
 
 # A private Xvfb on a free display number that the server picks itself, so

@@ -7,15 +7,11 @@
 # Each step leaves a picture in the screenshot folder; a failed step names
 # itself and leaves FAILED-<step>.png.
 set -euo pipefail
-tree=$(cd "$1" && pwd)
-SESSION_SHOTS=$2
 here=$(cd "$(dirname "$0")" && pwd)
-mkdir -p "$SESSION_SHOTS"
-rm -f "$SESSION_SHOTS"/*.png
 # shellcheck source=lib.sh
 . "$here/lib.sh"
 started=$SECONDS
-session_begin "$tree"
+session_script "$1" "$2"
 echo "display $DISPLAY"
 prog=$SESSION_PROG
 work="$SESSION_TMP/work"
