@@ -112,6 +112,20 @@ class RunsWindowTest : public QObject {
     {
         return boxTitles(*boxes);
     }
+    // A tab h.txt, shown, whose macro editor (open) checks a value of h
+    // with a loop that never ends above 100.
+    QPointer<MacroWindow> loopingCheckEditor(Orvell& w)
+    {
+        if (!openTab(&w, file("h.txt", "@@orvell type=auto ext=txt\n@@mtype\nh real 0.001 0.0\n"
+                                         "@@edit\nh 0.5 \" height\n@@func2\ndef edit_proof():\n"
+                                         "    while h > 100:\n        pass\n    return ''\n@@end\nh\n")))
+            return nullptr;
+        w.show();
+        if (!QTest::qWaitForWindowExposed(&w))
+            return nullptr;
+        w.onDuplicateFile(false);
+        return w.lastEditor;
+    }
 
 private slots:
     void initTestCase()
@@ -947,13 +961,7 @@ private slots:
     {
         auto w = build();
         QVERIFY(openTab(w.get(), file("q.txt", "@@orvell type=mono ext=wg\nzz\n@@proc default=1\n1 waitgo W\n")));
-        QVERIFY(openTab(w.get(), file("h.txt", "@@orvell type=auto ext=txt\n@@mtype\nh real 0.001 0.0\n"
-                                               "@@edit\nh 0.5 \" height\n@@func2\ndef edit_proof():\n"
-                                               "    while h > 100:\n        pass\n    return ''\n@@end\nh\n")));
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        w->onDuplicateFile(false);
-        QPointer<MacroWindow> editor = w->lastEditor;
+        QPointer<MacroWindow> editor = loopingCheckEditor(*w);
         QVERIFY(editor);
         w->tabs()->setCurrentIndex(0);
         bool stoppedDuringRun = false, freeDuringRun = false;
@@ -994,13 +1002,7 @@ private slots:
         auto w = build();
         QVERIFY(openTab(w.get(), file("kept.txt", "@@orvell type=mono ext=txt\nkept\n")));
         editorOfTab(*w, 0)->setPlainText("@@orvell type=mono ext=txt\nkept and edited\n");
-        QVERIFY(openTab(w.get(), file("h.txt", "@@orvell type=auto ext=txt\n@@mtype\nh real 0.001 0.0\n"
-                                               "@@edit\nh 0.5 \" height\n@@func2\ndef edit_proof():\n"
-                                               "    while h > 100:\n        pass\n    return ''\n@@end\nh\n")));
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        w->onDuplicateFile(false);
-        QPointer<MacroWindow> editor = w->lastEditor;
+        QPointer<MacroWindow> editor = loopingCheckEditor(*w);
         QVERIFY(editor);
         boxes->script.push_back({QStringLiteral("No")});
         bool closedAtOnce = true;

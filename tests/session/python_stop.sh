@@ -68,18 +68,24 @@ session_focus_main
 xdotool key ctrl+q
 session_wait_exit || session_fail "the program did not end after Ctrl+Q"
 
+# Starts the program with a new file holding an unsaved edit, then opens
+# the file $1 in a second tab.
+start_beside_an_edit() {
+  session_start_orvell
+  xdotool key ctrl+n
+  press_in "Chose template" Return
+  session_wait_gone "Chose template" || session_fail "the template dialog stayed"
+  session_focus_main
+  xdotool mousemove 600 600; sleep 0.2; xdotool click 1; sleep 0.2
+  xdotool key ctrl+End
+  session_type_lines "// an edit left unsaved"
+  xdotool key ctrl+o
+  session_file_dialog "Open File" "$1"
+  session_settle
+}
+
 session_step "2 a run whose expression never ends, another tab edited"
-session_start_orvell
-xdotool key ctrl+n
-press_in "Chose template" Return
-session_wait_gone "Chose template" || session_fail "the template dialog stayed"
-session_focus_main
-xdotool mousemove 600 600; sleep 0.2; xdotool click 1; sleep 0.2
-xdotool key ctrl+End
-session_type_lines "// an edit left unsaved"
-xdotool key ctrl+o
-session_file_dialog "Open File" "$work/spin_run.orv"
-session_settle
+start_beside_an_edit "$work/spin_run.orv"
 session_menu 2 1
 session_wait_window "Python" >/dev/null || session_fail "no Python box during the run"
 session_shot_still "04-run-python-box"
@@ -126,17 +132,7 @@ in_language() {
   cp "$work/slow.orv" "$work/slow.orv.first"
 
   session_step "$lang 1 keys typed while a file's Python runs wait for it"
-  session_start_orvell
-  xdotool key ctrl+n
-  press_in "Chose template" Return
-  session_wait_gone "Chose template" || session_fail "the template dialog stayed"
-  session_focus_main
-  xdotool mousemove 600 600; sleep 0.2; xdotool click 1; sleep 0.2
-  xdotool key ctrl+End
-  session_type_lines "// an edit left unsaved"
-  xdotool key ctrl+o
-  session_file_dialog "Open File" "$work/slow.orv"
-  session_settle
+  start_beside_an_edit "$work/slow.orv"
   session_focus_main
   xdotool mousemove 600 600; sleep 0.2; xdotool click 1; sleep 0.2
   xdotool key ctrl+End
