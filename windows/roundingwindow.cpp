@@ -248,7 +248,14 @@ RoundingWindow::RoundingWindow(QWidget* parent) : QWidget(parent), ui(new Ui_Rou
     }
 }
 
-RoundingWindow::~RoundingWindow() { delete ui; }
+RoundingWindow::~RoundingWindow()
+{
+    // A line that has the focus finishes its editing as the widgets go, when
+    // this window is already half gone.
+    for (QLineEdit* line : {ui->inputLine, ui->charLine, ui->relLine, ui->absLine})
+        line->disconnect(this);
+    delete ui;
+}
 
 void RoundingWindow::styleTexts()
 {
