@@ -140,10 +140,14 @@ session_end() {
   rm -rf "$SESSION_TMP"
 }
 
-# A private display with a window manager, DISPLAY set; session_end (run at
-# exit once session_begin has set its trap) takes both down. $1: the screen,
-# as session_start_x.
+# A private display with a window manager, DISPLAY set; both go at exit
+# (session_end), and so does the temporary folder this makes when
+# session_begin has made none. $1: the screen, as session_start_x.
 session_display() {
+  if [ -z "${SESSION_TMP:-}" ]; then
+    SESSION_TMP=$(mktemp -d)
+    trap session_end EXIT
+  fi
   session_start_x "$@" && session_start_wm
 }
 
