@@ -7,6 +7,7 @@
 #include "libs/bridge/KelApi.h"
 #include "macro/Macros.h"
 #include "macro/expand.h"
+#include "macro/filetable.h"
 #include "macro/macroglobals.h"
 #include "macro/macroreg.h"
 #include "macro/pyengine.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -74,8 +76,9 @@ struct Creation {
     bool initFlag = false;
 };
 
-// Per file, the value each edit-block number macro is bound to in the file's
-// module: the store's text (MacroValueText).
+// Per file (by its serial, which a tab's close leaves alone), the value each
+// edit-block number macro is bound to in the file's module: the store's text
+// (MacroValueText).
 std::map<int, std::map<std::string, std::string>>& editValues()
 {
     static std::map<int, std::map<std::string, std::string>> values;
@@ -242,7 +245,7 @@ bool valueLine(Creation& c, const std::string& L, Macros& store)
         // shortest form (007 as 7).
         const std::string type = store.typeCheck(name);
         const std::string bound = type == "int" || type == "real" ? store.values[name] : value;
-        editValues()[c.file][name] = bound;
+        editValues()[fileSerial(c.file)][name] = bound;
         assignment = name + "=" + bound;
     } else {
         // Text values go in as Python literals, whatever quotes or
@@ -501,14 +504,13 @@ std::string scriptFailure(orv::TraceWriter& trace, const std::string& modulePath
 }
 
 const char* kModuleHead = "import orvAPI as macroAPI \nimport math \nimport sys\n";
-const char* kInlineEval = "def inline_eval(line):\n\treturn str(eval(line))\n";
 
 // Writes and runs the minimal module of a file that has no Python parts.
 bool writeAndRunMinimal(int file, orv::TraceWriter* trace)
 {
     const std::string path = macroModulePath(file);
     orv::makeFolders(generatedScriptsFolder());
-    orv::writeFileAtomic(path, std::string(kModuleHead) + kInlineEval + "\n");
+    orv::writeFileAtomic(path, kModuleHead + InlineEvalDefinition() + "\n");
     if (!pythonAvailable || !pyStarted())
         return true;
     PyObject* mod = nullptr;
@@ -546,7 +548,7 @@ std::string scriptStep(Creation& c, bool packet)
         text += c.enumPart;
     if (present(scriptPart))
         text += scriptPart;
-    text += kInlineEval;
+    text += InlineEvalDefinition();
     if (present(mathPart))
         text += mathPart;
     // The initialiser runs once everything above is bound and defined.
@@ -657,7 +659,7 @@ bool FollowScriptValues(int file, const std::vector<std::string>& names, const s
             continue;
         code += name + "=" + bound + "\n";
         if (creation) {
-            auto& edit = editValues()[file];
+            auto& edit = editValues()[fileSerial(file)];
             const auto e = edit.find(name);
             if (e != edit.end())
                 e->second = bound;
@@ -711,14 +713,16 @@ std::string EnumChoiceExpression(const Macros& store, const std::string& name, c
 
 std::string MacroEditValue(int file, const std::string& name)
 {
-    const auto f = editValues().find(file);
+    const auto f = editValues().find(fileSerial(file));
     if (f == editValues().end())
         return std::string();
     const auto v = f->second.find(name);
     return v == f->second.end() ? std::string() : v->second;
 }
 
-std::string macroModuleName(int file) { return "macroScript" + std::to_string(file); }
+std::string InlineEvalDefinition() { return "def inline_eval(line):\n\treturn str(eval(line))\n"; }
+
+std::string macroModuleName(int file) { return "macroScript" + std::to_string(fileSerial(file)); }
 
 std::string macroModulePath(int file) { return orv::joinPath(generatedScriptsFolder(), macroModuleName(file) + ".py"); }
 
@@ -729,6 +733,16 @@ bool EnsureFileModule(int file)
     if (freshModules().count(macroModuleName(file)))
         return true;
     return writeAndRunMinimal(file, nullptr);
+}
+
+void ForgetFileModule(int file)
+{
+    const std::string name = macroModuleName(file);
+    editValues().erase(fileSerial(file));
+    freshModules().erase(name);
+    if (pyStarted())
+        ForgetModule(name);
+    std::remove(macroModulePath(file).c_str());
 }
 
 std::string MacroCreate(std::string text, int file, std::string mode, bool packet)
@@ -745,7 +759,7 @@ std::string MacroCreate(std::string text, int file, std::string mode, bool packe
     macroLines.clear();
     mathLines.clear();
     scriptLines.clear();
-    editValues().erase(file);
+    editValues().erase(fileSerial(file));
 
     // Scripts run against the file being created.
     const CurrentFileScope scripts(file);

@@ -147,14 +147,17 @@ std::string whereInModule(const std::string& path, int line, const std::string& 
         for (std::string l; reader.isOpen() && reader.next(l);)
             moduleLines.push_back(l);
     }
-    // A file's own module is named after its index; the editor's modules
+    // A file's own module is named after its serial; the editor's modules
     // are the current file's.
     int file = CKelApi::CurrentFile();
     const std::string own = "macroScript";
     if (module.compare(0, own.size(), own) == 0 && module.size() > own.size() + 3) {
         const std::string digits = module.substr(own.size(), module.size() - own.size() - 3);
-        if (digits.find_first_not_of("0123456789") == std::string::npos && digits.size() < 6)
-            file = std::stoi(digits);
+        if (digits.find_first_not_of("0123456789") == std::string::npos && digits.size() < 6) {
+            const int serial = std::stoi(digits);
+            const int open = fileOfSerial(serial);
+            file = open >= 0 ? open : serial;
+        }
     }
     const std::string deckName = fileOfIndex(file);
     if (!deckName.empty()) {
@@ -481,43 +484,33 @@ void invalidateImportCaches()
 }
 
 // How a module is brought in: as imported (a module imported before does not
-// run again), imported and then reloaded when it was imported before (the
-// module runner), or afresh (the same through the plain import call).
-enum class ModuleLoad { Import, ImportThenReload, Afresh };
+// run again), or afresh: its current file run in a namespace of its own, so
+// no name a former text bound outlives it (a reload keeps the old globals).
+enum class ModuleLoad { Import, Afresh };
 
-// The one import-or-reload helper. A new reference, or nullptr with the
-// Python error pending; *reloadFailed tells a failed reload from a failed import.
-PyObject* loadModule(const std::string& name, ModuleLoad how, orv::TraceWriter* trace = nullptr,
-                     bool* reloadFailed = nullptr)
+void dropFromModules(const std::string& name)
 {
-    if (reloadFailed)
-        *reloadFailed = false;
-    if (how != ModuleLoad::Import) {
+    PyObject* modules = PyImport_GetModuleDict(); // borrowed
+    if (PyDict_GetItemString(modules, name.c_str()) && PyDict_DelItemString(modules, name.c_str()) != 0)
+        PyErr_Clear();
+}
+
+// The one import helper. A new reference, or nullptr with the Python error
+// pending; *ranBefore tells that the module had been brought in before.
+PyObject* loadModule(const std::string& name, ModuleLoad how, bool* ranBefore = nullptr)
+{
+    const bool cached = PyDict_GetItemString(PyImport_GetModuleDict(), name.c_str()) != nullptr;
+    if (ranBefore)
+        *ranBefore = cached;
+    if (how == ModuleLoad::Afresh) {
         putScriptsOnPath();
         // The folder was just written: its cached listing may not show it.
         invalidateImportCaches();
+        dropFromModules(name);
     }
-    // A first import runs the module's current file already: a reload after
-    // it would run its top-level code twice (a chart script drew its chart
-    // twice and showed it twice).
-    PyObject* cached = PyDict_GetItemString(PyImport_GetModuleDict(), name.c_str()); // borrowed
-    if (how == ModuleLoad::Afresh)
-        return cached ? PyImport_ReloadModule(cached) : PyImport_ImportModule(name.c_str());
-    const bool importedBefore = cached != nullptr;
     PyObject* text = PyUnicode_FromString(name.c_str());
-    PyObject* base = text ? PyImport_Import(text) : nullptr;
+    PyObject* mod = text ? PyImport_Import(text) : nullptr;
     Py_XDECREF(text);
-    if (!base || how == ModuleLoad::Import)
-        return base;
-    if (trace)
-        trace->line("BASE");
-    if (!importedBefore)
-        return base;
-    invalidateImportCaches();
-    PyObject* mod = PyImport_ReloadModule(base);
-    Py_DECREF(base);
-    if (!mod && reloadFailed)
-        *reloadFailed = true;
     return mod;
 }
 
@@ -582,6 +575,12 @@ PythonInterpreter::~PythonInterpreter()
     watchdog.stop();
     Py_FinalizeEx();
     startedHere = false;
+}
+
+void ForgetModule(const std::string& name)
+{
+    if (Py_IsInitialized())
+        dropFromModules(name);
 }
 
 PyObject* RunScriptModule(const std::string& name)
@@ -1107,14 +1106,15 @@ std::string PythonLaunch(std::string module, std::string function,
         SetPythonArgv(*argv, trace);
     }
 
-    bool reloadFailed = false;
-    PyObject* mod = loadModule(module, ModuleLoad::ImportThenReload, &trace, &reloadFailed);
-    if (!mod && !reloadFailed) {
+    bool ranBefore = false;
+    PyObject* mod = loadModule(module, ModuleLoad::Afresh, &ranBefore);
+    if (!mod && !ranBefore) {
         trace.line("NO MODULE FOUND");
         return reportLaunchError(progErr, "", error);
     }
     if (!mod)
         return reportLaunchError(launchErr, "", error);
+    trace.line("BASE");
 
     PyObject* func = PyObject_GetAttrString(mod, function.c_str());
     if (!func) {

@@ -36,12 +36,14 @@ private:
     bool started_ = false;
 };
 
-// Runs a generated module of this launch's scripts folder afresh: imported
-// the first time, reloaded after that, so its top-level code runs exactly
-// once per call. That folder is put first on sys.path and the import caches
-// are invalidated before (PythonLaunch does the same).
+// Runs a generated module of this launch's scripts folder afresh: its
+// current file, once, in a new namespace (no name of an earlier run stays).
+// That folder is put first on sys.path and the import caches are
+// invalidated before (PythonLaunch does the same).
 // A new reference, or nullptr with the Python error pending.
 PyObject* RunScriptModule(const std::string& name);
+// Takes the module out of the interpreter's module cache.
+void ForgetModule(const std::string& name);
 // Calls module.function() without arguments; false with the Python error
 // pending when the function is missing or raises.
 bool CallModuleFunction(PyObject* module, const std::string& function);
@@ -80,8 +82,8 @@ private:
     PyObject* globals_ = nullptr; // borrowed from the module
 };
 
-// Runs module's current file once (imported the first time, reloaded after
-// that), calls function with text arguments and returns its text result; ""
+// Runs module's current file once, afresh as RunScriptModule does, calls
+// function with text arguments and returns its text result; ""
 // for "__name__" and "proc_make"; "NULL" on any failure (logged as PE008,
 // or, with error given, the interpreter's report put there and nothing logged).
 std::string PythonLaunch(std::string module, std::string function,

@@ -9,6 +9,7 @@
 #include "libs/localizer/Localizer.h"
 #include "macro/fileops.h"
 #include "macro/filetable.h"
+#include "macro/macrocreate.h"
 #include "macro/macroglobals.h"
 #include "platform/cp1251.h"
 #include "platform/paths.h"
@@ -716,6 +717,7 @@ void Orvell::dropTab(int index)
         macrores->erase(macrores->begin() + index);
     if (i < lastCopies.size())
         lastCopies.erase(lastCopies.begin() + index);
+    ForgetFileModule(index);
     eraseFile(index);
     if (i < highlighters.size())
         highlighters.erase(highlighters.begin() + index);

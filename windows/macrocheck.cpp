@@ -214,6 +214,8 @@ bool MacroWindow::workOutMath(std::string& shared, std::string& error, bool& ref
     const std::string funcs = element(macroScriptFuncs, fileIndex);
     if (funcs.size() > 2)
         module += funcs;
+    // The copy's expansion evaluates its inline expressions in this module.
+    module += InlineEvalDefinition();
     if (CheckBlock(fileIndex, "math"))
         for (const std::string& line : GetBlockData(fileIndex, "math")) {
             const std::string lines = FormulaModuleLines(line, &s);

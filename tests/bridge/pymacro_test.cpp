@@ -1157,3 +1157,81 @@ TEST(PythonWatch, StopsLoopsAndSaysWhereTheyWere)
     EXPECT_EQ(parserTextNormalize("{b+1}\n", quick, false), "3\n");
     orv::SetPythonWatch({});
 }
+
+// Every run of a generated module starts from a namespace of its own: a
+// name the file's former text bound is gone, through each runner.
+TEST_F(PyMacro, ModulesRunAfreshWithoutTheirFormerNames)
+{
+    const std::string folder = generatedScriptsFolder();
+    orv::makeFolders(folder);
+    const std::string probe = "def seen():\n    return str(sorted(n for n in ('a', 'b') if n in globals()))\n";
+    struct Runner { const char* name; std::function<std::string(const std::string&)> seen; };
+    const Runner runners[] = {
+        {"PythonLaunch", [](const std::string& m) { return PythonLaunch(m, "seen"); }},
+        {"RunScriptModule", [](const std::string& m) {
+             std::string result, error;
+             if (!RunScriptModuleReport(m, error) || !CallModuleText(m, "seen", result, error))
+                 return "failed: " + error;
+             return result;
+         }},
+    };
+    for (const Runner& r : runners) {
+        SCOPED_TRACE(r.name);
+        const std::string module = std::string("fresh_") + r.name;
+        writeAll(folder + "/" + module + ".py", "a = 1\nb = 2\n" + probe);
+        EXPECT_EQ(r.seen(module), "['a', 'b']");
+        writeAll(folder + "/" + module + ".py", "b = 3\n" + probe);
+        EXPECT_EQ(r.seen(module), "['b']");
+    }
+}
+
+// A macro deleted from the text is unknown to the next update, in the math
+// lines and in inline expressions, as in a first update of that text.
+TEST_F(PyMacro, ADeletedMacroIsGoneFromTheNextUpdate)
+{
+    const int file = openText("deleted.orv", "@@orvell type=auto\n@@edit\nx 5\n@@math\ny = x*2\n@@end\n{x} {y}\n");
+    EXPECT_EQ(parserTextNormalize("{x} {y}\n", file, false), "5 10\n");
+
+    setFileText(file, "@@orvell type=auto\n@@math\ny = 4\n@@end\n{y}\n");
+    ASSERT_EQ(orvUpdate(file, "", false), "PE000");
+    std::size_t before = messageList->size();
+    EXPECT_EQ(parserTextNormalize("{x}\n", file, false), "NULL\n");
+    EXPECT_TRUE(hasCode(newMessages(before), "name 'x' is not defined")) << joined(newMessages(before));
+
+    setFileText(file, "@@orvell type=auto\n@@math\ny = x*2\n@@end\n{y}\n");
+    before = messageList->size();
+    EXPECT_EQ(orvUpdate(file, "", false), "PE005");
+    EXPECT_TRUE(hasCode(newMessages(before), "name 'x' is not defined")) << joined(newMessages(before));
+}
+
+// A file keeps its module when a tab before it closes: the index moves, the
+// name stays, and the closed file's module leaves the interpreter and the
+// scripts folder.
+TEST_F(PyMacro, AFileKeepsItsModuleWhenAnEarlierFileCloses)
+{
+    const int first = openText("first.orv", "@@orvell type=auto\n@@edit\nside 10\n@@end\n");
+    const int second = openText("second.orv", "@@orvell type=auto\n@@edit\nside 20\n@@end\n");
+    const std::string firstModule = macroModuleName(first);
+    const std::string firstPath = macroModulePath(first);
+    const std::string secondModule = macroModuleName(second);
+    ASSERT_NE(firstModule, secondModule);
+    ASSERT_TRUE(std::ifstream(firstPath).good());
+
+    // What closing its tab does to the file's containers.
+    ForgetFileModule(first);
+    eraseFile(first);
+    macrores->erase(macrores->begin() + first);
+    blockOrder.erase(blockOrder.begin() + first);
+    infores.erase(infores.begin() + first);
+    profres.erase(profres.begin() + first);
+    (*FD)[first] = std::move((*FD)[second]);
+    FD->erase(second);
+    const int moved = second - 1;
+    EXPECT_EQ(macroModuleName(moved), secondModule);
+    EXPECT_FALSE(std::ifstream(firstPath).good());
+    EXPECT_EQ(testenv::evalPython("'" + firstModule + "' in __import__('sys').modules"), "False");
+    CKelApi::SetCurrentFile(moved);
+    EXPECT_EQ(parserTextNormalize("{side}\n", moved, false), "20\n");
+    orvReload(moved);
+    EXPECT_EQ(macroModuleName(moved), secondModule);
+}

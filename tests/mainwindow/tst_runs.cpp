@@ -39,6 +39,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "testutil.h"
 
@@ -600,6 +601,95 @@ private slots:
         QCOMPARE(w->tabs()->widget(0), after);
         QCOMPARE(w->tabSessions.size(), std::size_t(0));
         QCOMPARE(seen(), (QStringList{"question:Unsaved changes", "question:Stop Calculation"}));
+    }
+
+    // Each file's Python sees only its own current text: tabs closed
+    // between runs never hand a file another file's module, and a macro
+    // deleted from the text is gone from the next run, single or batch.
+    // Steps: "open F", "close F", "edit F G" (F's editor gets G's text),
+    // "run F", "batch F"; a run is followed by "= data" (the data file, of
+    // the first run of a batch) or "fails" (NameError or an undefined name).
+    void eachFileRunsOnItsOwnPython_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("three files, the first closed")
+            << QStringList{"open A", "open B", "open C", "run C", "fails", "close A", "run C", "fails", "run B",
+                           "= 20 40"};
+        QTest::newRow("a file opened after a close, then the closed one again")
+            << QStringList{"open A", "open B", "run A", "= 10 20", "close A", "run B", "= 20 40", "open C",
+                           "run C", "fails", "open A", "run A", "= 10 20", "run B", "= 20 40", "run C", "fails"};
+        QTest::newRow("three files, the middle closed")
+            << QStringList{"open A", "open B", "open C", "run B", "= 20 40", "close B", "run C", "fails", "run A",
+                           "= 10 20", "close A", "run C", "fails"};
+        QTest::newRow("an edit macro deleted")
+            << QStringList{"open X", "run X", "= 5 10", "edit X Xno", "run X", "fails"};
+        QTest::newRow("a macro deleted that only an inline expression reads")
+            << QStringList{"open X", "run X", "= 5 10", "edit X Xinline", "run X", "fails"};
+        QTest::newRow("an enum line lost")
+            << QStringList{"open E", "run E", "= steel 210", "edit E Eno", "run E", "fails"};
+        QTest::newRow("a batch after a deletion")
+            << QStringList{"open P", "batch P", "= 5 10 1", "edit P Pno", "batch P", "fails"};
+        QTest::newRow("a batch of another file after a close")
+            << QStringList{"open B", "open P", "batch P", "= 5 10 1", "close B", "edit P Pno", "batch P", "fails"};
+    }
+    void eachFileRunsOnItsOwnPython()
+    {
+        QFETCH(QStringList, steps);
+        const std::string head = "@@orvell type=mono ext=txt\n";
+        const std::string proc = "@@proc default=1\n1 example E\n";
+        const std::string single = "@@batch\n" + proc;
+        const std::string batch = "@@param\nk\n@@list\nk 1 2\n@@batch\n" + proc;
+        const std::map<QString, std::string> texts = {
+            {"A", head + "@@edit\nside 10\n@@math\nd = side*2\n" + proc + "@@end\n{side} {d}\n"},
+            {"B", head + "@@edit\nside 20\n@@math\nd = side*2\n" + proc + "@@end\n{side} {d}\n"},
+            {"C", head + "@@math\ny = side*2\n" + proc + "@@end\n{y}\n"},
+            {"X", head + "@@edit\nx 5\n@@math\ny = x*2\n" + proc + "@@end\n{x} {y}\n"},
+            {"Xno", head + "@@math\ny = x*2\n" + proc + "@@end\n{y}\n"},
+            {"Xinline", head + proc + "@@end\n{x}\n"},
+            {"E", head + "@@enum\nmat steel=\xC2\xABSteel\xC2\xBB alu=\xC2\xAB" "Alu\xC2\xBB\n"
+                  "@@math\nE = 210 if mat == 'steel' else 70\n" + proc + "@@end\n{mat} {E}\n"},
+            {"Eno", head + "@@math\nE = 210\n" + proc + "@@end\n{mat} {E}\n"},
+            {"P", head + "@@edit\nx 5\nk 0\n@@math\ny = x*2\n" + batch + "@@end\n{x} {y} {k}\n"},
+            {"Pno", head + "@@edit\nk 0\n@@math\ny = x*2\n" + batch + "@@end\n{y} {k}\n"},
+        };
+        auto w = build();
+        std::map<QString, QWidget*> tabOf;
+        QString ranTab;
+        std::string ran;
+        const auto tabIndex = [&](const QString& name) { return w->tabs()->indexOf(tabOf.at(name)); };
+        for (const QString& step : steps) {
+            const QStringList word = step.split(' ');
+            const std::string name = word.value(1).toStdString() + ".txt";
+            if (word[0] == "open") {
+                QVERIFY(openTab(w.get(), file(name, texts.at(word[1]))));
+                tabOf[word[1]] = w->tabs()->widget(w->tabs()->count() - 1);
+            } else if (word[0] == "close") {
+                emit w->tabs()->tabCloseRequested(tabIndex(word[1]));
+                QCOMPARE(w->tabs()->indexOf(tabOf.at(word[1])), -1);
+            } else if (word[0] == "edit") {
+                editorOfTab(*w, tabIndex(word[1]))->setPlainText(QString::fromStdString(texts.at(word[2])));
+            } else if (word[0] == "run" || word[0] == "batch") {
+                boxes->records.clear();
+                w->tabs()->setCurrentIndex(tabIndex(word[1]));
+                (word[0] == "run" ? w->ui.actioncalcl : w->ui.actionPacket)->trigger();
+                ranTab = word[1];
+                ran = word[0] == "run" ? name : "01/" + name;
+            } else {
+                const int tab = tabIndex(ranTab);
+                if (word[0] == "=") {
+                    QCOMPARE(seen(), QStringList{"information:Task Complete"});
+                    const std::string folder = w->tabSessions[tab].back().sessionFolder;
+                    QCOMPARE(readFile(folder + "/" + ran), step.mid(2).toStdString() + "\n");
+                } else {
+                    QVERIFY2(!seen().contains("information:Task Complete"), qPrintable(seen().join('|')));
+                    bool told = false;
+                    for (const auto& r : boxes->records)
+                        told = told || r.text.contains("is not defined");
+                    QVERIFY2(told, qPrintable(seen().join('|')));
+                }
+            }
+        }
+        QCOMPARE(w->tabStateFault(), std::string());
     }
 
     // Enter meant for the refusal box during a run: the box has the

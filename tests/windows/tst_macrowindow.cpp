@@ -734,6 +734,30 @@ private slots:
         QVERIFY(!orv::fileExists(dir->file("c-param01.txt")));
     }
 
+    // The editor's checks run each file's functions on that file's names
+    // alone: a name another file's check bound before is not defined here.
+    void checksSeeOnlyTheirFilesNames()
+    {
+        const std::string withSide = "@@orvell type=auto ext=txt\n@@edit\nside 10\n@@func2\ndef edit_info():\n"
+                                     "    return 'side ' + str(side)\ndef edit_proof():\n    return ''\n@@end\nside\n";
+        const int first = open("side.txt", withSide);
+        {
+            MacroWindow w(first, "Orvell", TextUnBlock(first), false);
+            QCOMPARE(w.ui->plainTextEdit_2->toPlainText(), QString("side 10.0"));
+            QVERIFY(w.onCheckButton());
+        }
+        QVERIFY2(boxes.seen.isEmpty(), qPrintable(boxes.seen.join("|")));
+        const std::string without = "@@orvell type=auto ext=txt\n@@edit\nL 2.5\n@@func2\ndef edit_info():\n"
+                                    "    return 'side ' + str(side)\ndef edit_proof():\n    return ''\n@@end\nL\n";
+        const int second = open("noside.txt", without);
+        MacroWindow w(second, "Orvell", TextUnBlock(second), false);
+        QVERIFY(!w.ui->plainTextEdit_2->toPlainText().contains("side"));
+        boxes.seen.clear();
+        QVERIFY(!w.onCheckButton());
+        QCOMPARE(boxes.seen.size(), 1);
+        QVERIFY2(boxes.seen[0].contains("name 'side' is not defined"), qPrintable(boxes.seen[0]));
+    }
+
     // All or nothing: a failed expansion, an unwritable output or an unknown
     // output mode writes no file, sends no signal, logs no completion and
     // keeps the window.
