@@ -522,10 +522,9 @@ bool MacroWindow::putShownChoices()
         // By value, not by position: the text may have reordered them.
         const std::string shown = shownChoice(k);
         const auto at = std::find(e->values.begin(), e->values.end(), shown);
-        const bool kept = at != e->values.end();
-        if (kept)
+        if (at != e->values.end())
             e->current = static_cast<int32_t>(at - e->values.begin());
-        else if (gone.empty())
+        else if (!shown.empty() && gone.empty())
             gone = enumNames_[k] + " : " + shown;
         // The row offers the text's choices from here on, the one in force
         // selected.
