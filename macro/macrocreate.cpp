@@ -798,7 +798,9 @@ std::string MacroCreate(std::string text, int file, std::string mode, bool packe
         MacroEnum record = enumCreate(enums[i]);
         std::string name = upToBlank(enums[i]);
         c.trace.line("ENUM " + name + " CREATED");
-        (*macrores)[static_cast<std::size_t>(file)].AddEnum(name, record);
+        // A choice its type refuses stops the creation, as an edit value does.
+        if (!(*macrores)[static_cast<std::size_t>(file)].AddEnum(name, record))
+            return "PE005";
         c.trace.line("Enum Added");
         // Bound like an edit macro, so inline expressions, math lines and
         // functions use the selected value by its name; an edit macro of the

@@ -305,14 +305,39 @@ void Macros::AddCommLog(std::string name, std::string comment)
     comments[name] = comment;
 }
 
-void Macros::AddEnum(std::string name, MacroEnum record)
+bool Macros::AddEnum(std::string name, MacroEnum record)
 {
     orv::TraceWriter trace = launchTrace("AddEnum.txt");
     trace << "NAME " << name << " " << record.name << "\n";
     // Every parse builds the file's enums anew, so an edited choice list
-    // and its first choice are taken at once.
-    enums[name] = std::move(record);
+    // and its first choice are taken at once. The type comes from the new
+    // choices (an untyped enum of words is a "str"), so the record goes in
+    // first and the one it replaced comes back when a choice is refused.
+    const auto old = enums.find(name);
+    const bool hadOne = old != enums.end();
+    MacroEnum previous = hadOne ? old->second : MacroEnum();
+    MacroEnum& stored = enums[name] = std::move(record);
+    // A choice is a value of the enum's type: it takes the one text an
+    // edit value of that type takes everywhere (2.0 and 1e3 of an int as 2
+    // and 1000, a real's 007 as 7), and a value that type refuses (an int's
+    // 4.5) is refused as an edit value is.
+    const std::string type = typeCheck(name);
+    for (std::string& choice : stored.values) {
+        std::string text;
+        if (MacroValueText(type, choice, text)) {
+            choice = text;
+            continue;
+        }
+        trace << "REFUSED " << choice << "\n";
+        LogValueRefusal(type, name, choice);
+        if (hadOne)
+            enums[name] = std::move(previous);
+        else
+            enums.erase(name);
+        return false;
+    }
     trace.line("INSERTED");
+    return true;
 }
 
 bool Macros::AddTypeLog(std::string name, std::string descriptor)

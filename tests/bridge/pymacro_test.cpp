@@ -324,8 +324,8 @@ TEST_F(PyMacro, EnumSelectionOverridesAndInitialiser)
 // its values need: a word makes it text, numbers leave it real. Its name
 // stands for the selected value in the data file, in inline expressions, in
 // math lines and through getMacro. A file that declares a number type for
-// words keeps failing where the word is used, and an enum named unlike a
-// Python name is no Python name, as before.
+// words is refused when it is read, as the same edit value is, and an enum
+// named unlike a Python name is no Python name, as before.
 TEST_F(PyMacro, AnEnumWithoutATypeLineTakesTheTypeItsValuesNeed)
 {
     struct Case {
@@ -336,7 +336,7 @@ TEST_F(PyMacro, AnEnumWithoutATypeLineTakesTheTypeItsValuesNeed)
         const char* getMacro;   // repr of getMacro of it
         const char* in;         // expanded text
         const char* out;
-        bool refused;           // the expansion logs "is not a number"
+        bool refused;           // reading the file logs "is not a number"
     };
     const Case cases[] = {
         {"words", "@@orvell\n@@enum\nmat steel=\xC2\xABSteel\xC2\xBB alu=\xC2\xAB" "Aluminium\xC2\xBB\n"
@@ -357,6 +357,11 @@ TEST_F(PyMacro, AnEnumWithoutATypeLineTakesTheTypeItsValuesNeed)
         const std::size_t before = messageList->size();
         std::string status;
         const int file = openText(std::string("enum-") + std::to_string(&c - cases) + ".orv", c.file, &status);
+        if (c.refused) {
+            EXPECT_EQ(status, "PE005");
+            EXPECT_TRUE(hasCode(newMessages(before), "is not a number")) << joined(newMessages(before));
+            continue;
+        }
         EXPECT_EQ(status, "PE000") << joined(newMessages(before));
         Macros& m = (*macrores)[static_cast<std::size_t>(file)];
         const std::string name = c.var;
@@ -364,10 +369,8 @@ TEST_F(PyMacro, AnEnumWithoutATypeLineTakesTheTypeItsValuesNeed)
         if (c.getMacro)
             EXPECT_EQ(testenv::evalPython("__import__('orvAPI').getMacro('" + name + "')"), c.getMacro);
         EXPECT_TRUE(newMessages(before).empty()) << joined(newMessages(before));
-        const std::string out = parserTextNormalize(c.in, file, true);
-        if (!c.refused)
-            EXPECT_EQ(out, c.out);
-        EXPECT_EQ(hasCode(newMessages(before), "is not a number"), c.refused) << joined(newMessages(before));
+        EXPECT_EQ(parserTextNormalize(c.in, file, true), c.out);
+        EXPECT_TRUE(newMessages(before).empty()) << joined(newMessages(before));
     }
     // A name Python cannot take is not bound; the module still runs.
     const std::size_t before = messageList->size();
@@ -489,6 +492,11 @@ TEST_F(PyMacro, FailuresOfMacroCreationReachTheCaller)
         {"quoted.orv", "@@orvell\n@@mtype\nk int\n@@edit\nk \"5\"\n@@end\n", "Incorrect variable typek"},
         {"notnum.orv", "@@orvell\n@@mtype\nk int\n@@edit\nk abc\n@@end\n", "is not a number"},
         {"fraction.orv", "@@orvell\n@@mtype\nk int\n@@edit\nk 2.7\n@@end\n", "The int macro k takes whole numbers : 2.7"},
+        // An enum's choices are values of its type, refused as edit values are.
+        {"enumfraction.orv", "@@orvell\n@@mtype\nnx int\n@@enum\nnx 4.5=\xC2\xAB" "coarse\xC2\xBB 8=\xC2\xAB" "fine\xC2\xBB\n@@end\n",
+         "The int macro nx takes whole numbers : 4.5"},
+        {"enumword.orv", "@@orvell\n@@mtype\nnx int\n@@enum\nnx 4=\xC2\xAB" "a\xC2\xBB abc=\xC2\xAB" "b\xC2\xBB\n@@end\n",
+         "Variable valuenx is not a numberabc"},
         {"ref.orv", "@@orvell\n@@ref\nlonely\n@@end\n", "ref lonely is not specified"},
     };
     for (const Case& c : cases) {

@@ -255,6 +255,14 @@ private slots:
                                              << "100000 25000" << "25000.0000";
         QTest::newRow("a real typed 2.0") << real << 0 << "2.0" << "2.0 float mesh_2.0.inp 0.5" << "2.0 0.5"
                                           << "0.5000";
+        // A new text of an equal double is a new value: compared as texts.
+        QTest::newRow("a real typed 2.0 over 2")
+            << "@@mtype\nw real\n@@edit\nw 2\n@@math\nm = w/4\n" << 0 << "2.0" << "2.0 float mesh_2.0.inp 0.5"
+            << "2.0 0.5" << "0.5000";
+        QTest::newRow("an int typed one above its 2^53")
+            << "@@mtype\nw int\n@@edit\nw 9007199254740992\n@@math\nm = w - 9007199254740990\n" << 0
+            << "9007199254740993" << "9007199254740993 int mesh_9007199254740993.inp 3" << "9007199254740993 3"
+            << "3.0000";
     }
     void processValuesReachEveryPlace()
     {
