@@ -211,6 +211,18 @@ std::string macroRealText(double v)
     return text;
 }
 
+std::string macroRealText(const std::string& text, double v)
+{
+    // The text's own digits where the double's fixed form stands: those
+    // hold every digit written (123456789012345678901, 0.1000000000000000001).
+    std::string text6 = macroRealText(v), digits;
+    const std::size_t from = text.find_first_not_of(" \t\n\v\f\r");
+    if (text6.find_first_of("eE") == std::string::npos && from != std::string::npos &&
+        orv::fixedDecimalText(std::string_view(text).substr(from), false, 0, 6, digits))
+        return digits;
+    return text6;
+}
+
 bool isUtf8Text(std::string_view s)
 {
     std::size_t i = 0;

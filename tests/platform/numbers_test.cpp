@@ -129,6 +129,10 @@ TEST(Numbers, ExactDecimalSteps)
         {"-1.5", "0.5", 1, "-1"},
         {"210000.", "0.0000001", 2, "210000.0000002"},
         {"123456789012345678901234567890", "1", 1, "123456789012345678901234567891"},
+        // Near a double's end: no product beyond it on the way.
+        {"1.7976931348623157e308", "-1e308", 1, "7.976931348623157e+307"},
+        {"1.7976931348623157e308", "-1e308", 2, "-2.023068651376843e+307"},
+        {"-1e308", "5e307", 4, "1e+308"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.base) + " + " + std::to_string(c.k) + " * " + c.step);
@@ -148,6 +152,34 @@ TEST(Numbers, ExactDecimalSteps)
     ASSERT_TRUE(orv::parseExactDecimal("999999999999999999999999999999", big));
     ASSERT_TRUE(orv::parseExactDecimal("1e-30", tiny));
     EXPECT_FALSE(orv::exactStep(big, tiny, 1, out));
+}
+
+// Decimal texts order by their exact values, beyond a double's digits too.
+TEST(Numbers, CompareDecimalTexts)
+{
+    struct Case { const char* a; const char* b; int order; };
+    const Case cases[] = {
+        {"9007199254740993", "9007199254740992", 1},
+        {"9007199254740992", "9007199254740993", -1},
+        {"9007199254740993", "9007199254740993.0", 0},
+        {"2.50", "25e-1", 0},
+        {" 3", "3", 0},
+        {"-0", "0", 0},
+        {"-1.5", "-1.25", -1},
+        {"-1.25", "-1.5", 1},
+        {"-2", "1", -1},
+        {"12.5", "12", 1},
+        {"0.1000000000000000001", "0.1", 1},
+        {"123456789012345678901", "1.23456789012345678901e20", 0},
+    };
+    for (const Case& c : cases) {
+        int order = 7;
+        ASSERT_TRUE(orv::compareDecimalTexts(c.a, c.b, order)) << c.a << " " << c.b;
+        EXPECT_EQ(order, c.order) << c.a << " " << c.b;
+    }
+    int order = 0;
+    for (const char* other : {"inf", "nan", "0x10", "1e999", "", "1 2"})
+        EXPECT_FALSE(orv::compareDecimalTexts("1", other, order)) << other;
 }
 
 // A decimal text written out and rounded from its own digits: no digit goes

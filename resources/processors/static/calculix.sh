@@ -7,7 +7,8 @@
 #   1. a node set whose displacement is reported as tipDisplacement (default
 #      TIP, reported only when the .dat prints its displacements),
 #   2. the displacement component of tipDisplacement, 1, 2 or 3 (default 2),
-#   3. the symbol of the model's length unit (default empty).
+#   3. the symbol of the model's length unit (default empty): any text
+#      without blanks, quotes, backslashes or control bytes (mm, мм, µm).
 #
 # A run succeeds when ccx exits 0, prints no "*ERROR", and writes its ".dat"
 # and ".frd" files (ccx answers 0 even when it cannot read its input). Its
@@ -85,8 +86,10 @@ esac
 case $nodeSet in
     *[!A-Za-z0-9_-]*) fail "not a node set name: $nodeSet" ;;
 esac
+# A unit symbol is any text without blanks, quotes, backslashes or control
+# bytes (mm, мм, µm, m^2): it goes into quoted texts of the result file.
 case $unit in
-    *[!A-Za-z0-9_./^%-]*) fail "not a unit symbol: $unit" ;;
+    *[[:space:][:cntrl:]\"\'\\]*) fail "not a unit symbol (a blank, quote, backslash or control byte): $unit" ;;
 esac
 
 [ -n "$deck" ] || fail "no .inp data file among the arguments"
