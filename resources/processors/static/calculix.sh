@@ -50,8 +50,9 @@
 LC_ALL=C
 export LC_ALL
 
+# printf, not echo: dash's echo would read a backslash in a path as an escape.
 fail() {
-    echo "calculix.sh: $*" >&2
+    printf 'calculix.sh: %s\n' "$*" >&2
     exit 1
 }
 
@@ -112,7 +113,7 @@ rm -f "$job.dat" "$job.frd" "$job.sta" "$job.cvg"
 ccx -i "$job" > ccx_output.txt 2>&1
 status=$?
 if [ "$status" -ne 0 ] || grep -q '\*ERROR' ccx_output.txt; then
-    echo "calculix.sh: ccx failed (exit status $status); its output is in $folder/ccx_output.txt" >&2
+    printf 'calculix.sh: ccx failed (exit status %s); its output is in %s\n' "$status" "$folder/ccx_output.txt" >&2
     # ccx's own reason last, on one line: its first error line with the
     # lines that continue it (ccx splits a message over several), up to an
     # empty line, the next "*" line, or four lines.
@@ -131,7 +132,7 @@ if [ "$status" -ne 0 ] || grep -q '\*ERROR' ccx_output.txt; then
             if (text != "")
                 print text
         }' ccx_output.txt)
-    [ -n "$reason" ] && echo "$reason" >&2
+    [ -n "$reason" ] && printf '%s\n' "$reason" >&2
     exit 1
 fi
 [ -f "$job.dat" ] || fail "ccx wrote no $job.dat; its output is in $folder/ccx_output.txt"
