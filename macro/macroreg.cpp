@@ -194,11 +194,15 @@ std::string macroRealText(double v)
     // Above 2^53 the "%f" form writes the double's binary expansion, which
     // may lie below the number (3e30 as 2999999999999999...): the digits of
     // its shortest text instead.
-    std::string digits;
-    if (std::isfinite(v) && std::fabs(v) >= 9007199254740992.0 &&
-        orv::fixedDecimalText(orv::formatShortest(v), false, 0, 6, digits))
-        return digits;
+    // The shortest digits in the exponent form: the shortest text may be
+    // the fixed one, which writes the binary digits (123456789012345683968).
     char buf[512];
+    std::string digits;
+    if (std::isfinite(v) && std::fabs(v) >= 9007199254740992.0) {
+        const auto s = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+        if (orv::fixedDecimalText(std::string_view(buf, static_cast<std::size_t>(s.ptr - buf)), false, 0, 6, digits))
+            return digits;
+    }
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
     std::string text(buf, r.ptr);
     // Six decimals that do not read back as the same number (1.26e-6 as

@@ -94,7 +94,22 @@ std::string formatShortest(double value)
 {
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, r.ptr);
+    std::string text(buf, r.ptr);
+    if (!std::isfinite(value) || text.find_first_of(".e") != std::string::npos)
+        return text;
+    // A whole number in the fixed form writes the double's every binary
+    // digit (123456789012345683968): where those go beyond its shortest
+    // digits, the exponent form with them, as Python writes it.
+    r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    const std::string scientific(buf, r.ptr);
+    std::string digits = scientific.substr(0, scientific.find('e'));
+    digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+    const std::string fixed = text[0] == '-' ? text.substr(1) : text;
+    if (digits[0] == '-')
+        digits.erase(0, 1);
+    const bool noise = fixed.compare(0, digits.size(), digits) != 0 ||
+                       fixed.find_first_not_of('0', digits.size()) != std::string::npos;
+    return noise ? scientific : text;
 }
 
 std::string formatSignificant(double value)

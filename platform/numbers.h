@@ -20,7 +20,8 @@ bool parseInt(std::string_view text, int& value);
 std::string formatF(double value);
 // printf "%.Nf".
 std::string formatFixed(double value, int decimals);
-// Shortest text that reads back as the same double.
+// Shortest text that reads back as the same double, with no digit beyond
+// its shortest digits (1.2345678901234568e+20, never 123456789012345683968).
 std::string formatShortest(double value);
 // A number for a later reader (a data file, an argument, a session file):
 // the "%f" text while it keeps six significant digits or the value itself,

@@ -67,12 +67,19 @@ TEST(Numbers, FormatsLikePrintfUnderC)
     EXPECT_EQ(orv::formatInt(-12), "-12");
     EXPECT_EQ(orv::formatC("%5.1f|%d|%s", 2.25, 3, "x"), "  2.2|3|x");
     EXPECT_EQ(orv::formatC("%s", std::string(1000, 'a').c_str()).size(), 1000u);
-    for (double v : {0.1, 1.0 / 3.0, 1e-300, 123456789.125, -2.5e17}) {
+    for (double v : {0.1, 1.0 / 3.0, 1e-300, 123456789.125, -2.5e17, 123456789012345678901.0, -1.2345678901234567e19}) {
         double back = 0;
         ASSERT_TRUE(orv::parseDouble(orv::formatShortest(v), back));
         EXPECT_EQ(back, v);
     }
     EXPECT_EQ(orv::formatShortest(0.1), "0.1");
+    // Only the shortest digits, never the binary ones past them.
+    EXPECT_EQ(orv::formatShortest(123456789012345678901.0), "1.2345678901234568e+20");
+    EXPECT_EQ(orv::formatShortest(-1.2345678901234567e19), "-1.2345678901234567e+19");
+    EXPECT_EQ(orv::formatShortest(9007199254740992.0), "9007199254740992");
+    EXPECT_EQ(orv::formatShortest(-123456789012345680.0), "-123456789012345680");
+    EXPECT_EQ(orv::formatShortest(1e20), "1e+20");
+    EXPECT_EQ(orv::formatShortest(-0.0), "-0");
 }
 
 // Six decimals while they keep six significant digits or the value; else the

@@ -1186,6 +1186,8 @@ TEST_F(BatchRun, LargeNumbersKeepTheirValueInEveryPlace)
         {"twenty declared digits in a list",
          "@@mtype\nv real 0.0 0.0 15 5\n@@edit\nv 1\n@@list\nv 2 123456789012345678901\n", 2,
          "12345678901234567890e+1", "123456789012345678901", "123456789012345678901", true},
+        {"twenty declared digits of a float", "@@mtype\nv real 0.0 0.0 15 5\n@@edit\nx 1\n@@math\nv = 1.2345678901234568e20*x\n", 0,
+         "12345678901234568000e+1", "1.2345678901234568e+20", "1.2345678901234568e+20", false},
         {"a tolerance on a quotient", "@@mtype\nv real 0.25 0\n@@edit\na 27600000000000\n@@math\nv = a/7\n", 0,
          "3942857142857.1", "3942857142857.143", "3942857142857.143", false},
         {"a tolerance on fifteen whole digits", "@@mtype\nv real 1 0\n@@edit\nv 962320375685456.44925\n", 0,
