@@ -193,9 +193,8 @@ std::string macroRealText(double v)
 {
     // Above 2^53 the "%f" form writes the double's binary expansion, which
     // may lie below the number (3e30 as 2999999999999999...): the digits of
-    // its shortest text instead.
-    // The shortest digits in the exponent form: the shortest text may be
-    // the fixed one, which writes the binary digits (123456789012345683968).
+    // its shortest text instead, taken from the exponent form (the fixed one
+    // may be shorter and write the binary digits, 123456789012345683968).
     char buf[512];
     std::string digits;
     if (std::isfinite(v) && std::fabs(v) >= 9007199254740992.0) {
