@@ -193,12 +193,15 @@ std::string macroRealText(double v)
 {
     // Above 2^53 the "%f" form writes the double's binary expansion, which
     // may lie below the number (3e30 as 2999999999999999...): the digits of
-    // its shortest text instead.
-    std::string digits;
-    if (std::isfinite(v) && std::fabs(v) >= 9007199254740992.0 &&
-        orv::fixedDecimalText(orv::formatShortest(v), false, 0, 6, digits))
-        return digits;
+    // its shortest text instead, taken from the exponent form (the fixed one
+    // may be shorter and write the binary digits, 123456789012345683968).
     char buf[512];
+    std::string digits;
+    if (std::isfinite(v) && std::fabs(v) >= 9007199254740992.0) {
+        const auto s = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+        if (orv::fixedDecimalText(std::string_view(buf, static_cast<std::size_t>(s.ptr - buf)), false, 0, 6, digits))
+            return digits;
+    }
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
     std::string text(buf, r.ptr);
     // Six decimals that do not read back as the same number (1.26e-6 as
@@ -209,6 +212,18 @@ std::string macroRealText(double v)
         text.assign(buf, r.ptr);
     }
     return text;
+}
+
+std::string macroRealText(const std::string& text, double v)
+{
+    // The text's own digits where the double's fixed form stands: those
+    // hold every digit written (123456789012345678901, 0.1000000000000000001).
+    std::string text6 = macroRealText(v), digits;
+    const std::size_t from = text.find_first_not_of(" \t\n\v\f\r");
+    if (text6.find_first_of("eE") == std::string::npos && from != std::string::npos &&
+        orv::fixedDecimalText(std::string_view(text).substr(from), false, 0, 6, digits))
+        return digits;
+    return text6;
 }
 
 bool isUtf8Text(std::string_view s)

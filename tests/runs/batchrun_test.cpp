@@ -1145,6 +1145,12 @@ TEST_F(BatchRun, AReferenceKeepsItsMacrosValueInEveryPlace)
         {"an int above 2^53 by its expression", "paramSum {r} 0.001", "9007199254740993.000"},
         {"an int above 2^53 by its name", "paramSum r 1", "9007199254740993"},
         {"a large real", "paramSum huge 1", "3000000000000000000000000000000"},
+        // Rounded on the value's decimal digits, never a double's: Python's
+        // quotient 3942857142857.143, and edit values a double does not hold.
+        {"a quotient of Python", "paramSum q 0.25", "3942857142857.10"},
+        {"its quotient's expression", "paramSum {a/7} 0.25", "3942857142857.10"},
+        {"fifteen whole digits", "paramSum b 1", "962320375685456"},
+        {"a fine tolerance", "paramSum y 1e-9", "3753203.537714285"},
     };
     const char* plans[] = {"", "@@list\nx 1 2\n@@batch\n", "@@loop\nx 1 1 1\n@@batch\n"};
     for (const Case& c : cases) {
@@ -1157,7 +1163,9 @@ TEST_F(BatchRun, AReferenceKeepsItsMacrosValueInEveryPlace)
             const std::string text = std::string("@@orvell type=mono ext=txt\n@@mtype\nr int\n"
                                                  "@@edit\nx 1\nbig 1234.56789\nr 9007199254740993\nF 100000\n"
                                                  "L 1000\nE 210000\nA 0.0135\nhuge 3e30\n"
-                                                 "@@math\ntheory = F*L/(E*A)\nparamSum = big*2\n"
+                                                 "a 27600000000000\nb 962320375685456.44925\n"
+                                                 "y 3753203.5377142853\n"
+                                                 "@@math\ntheory = F*L/(E*A)\nparamSum = big*2\nq = a/7\n"
                                                  "@@param\nx\n@@ref\n") +
                                      c.line + "\n" + plan + "@@end\nx\n";
             const int file = openRunFile(program, "refs.txt", text, batch);
@@ -1220,6 +1228,22 @@ TEST_F(BatchRun, LargeNumbersKeepTheirValueInEveryPlace)
          "100000", false},
         {"a typed math int above 2^53", "@@mtype\nv int\n@@edit\nx 1\n@@math\nv = 2**53 + x\n", 0,
          "9007199254740993", "9007199254740993", "9007199254740993", false},
+        // Declared digits cut the number's own digits, never a double's.
+        {"twenty declared digits", "@@mtype\nv real 0.0 0.0 15 5\n@@edit\nv 123456789012345678901\n", 0,
+         "12345678901234567890e+1", "123456789012345678901", "123456789012345678901", true},
+        {"twenty declared digits in a list",
+         "@@mtype\nv real 0.0 0.0 15 5\n@@edit\nv 1\n@@list\nv 2 123456789012345678901\n", 2,
+         "12345678901234567890e+1", "123456789012345678901", "123456789012345678901", true},
+        {"twenty declared digits of a float", "@@mtype\nv real 0.0 0.0 15 5\n@@edit\nx 1\n@@math\nv = 1.2345678901234568e20*x\n", 0,
+         "12345678901234568000e+1", "1.2345678901234568e+20", "1.2345678901234568e+20", false},
+        {"a tolerance on a quotient", "@@mtype\nv real 0.25 0\n@@edit\na 27600000000000\n@@math\nv = a/7\n", 0,
+         "3942857142857.1", "3942857142857.143", "3942857142857.143", false},
+        {"a tolerance on fifteen whole digits", "@@mtype\nv real 1 0\n@@edit\nv 962320375685456.44925\n", 0,
+         "962320375685456", "962320375685456.5", "962320375685456.44925", true},
+        // A loop near a double's end, worked out exactly (two steps alone
+        // go beyond it; the example processor's sum keeps 10 digits).
+        {"a loop near a double's end", "@@edit\nv 1\n@@loop\nv 1.79769313e308 -1e308 2\n", 3, "-202306e+302",
+         "-2.0230687e+307", "-2.0230687e+307", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
