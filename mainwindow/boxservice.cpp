@@ -274,12 +274,12 @@ QString ScriptedBoxService::answer(const BoxRequest& r)
     if (r.type == BoxRequest::Type::Dialog) {
         const auto* input = qobject_cast<QInputDialog*>(r.dialog);
         records.push_back({QStringLiteral("dialog"), r.dialog->windowTitle(), {},
-                           input ? input->comboBoxItems() : QStringList(), {}});
+                           input ? input->comboBoxItems() : QStringList(), {}, r.dialog->parentWidget()});
         openDialog = r.dialog;
         return {};
     }
     const QString text = r.type == BoxRequest::Type::Document ? QString::fromStdString(r.path) : r.text;
-    records.push_back({whatName(r), r.title, text, r.buttons, r.checkBoxText});
+    records.push_back({whatName(r), r.title, text, r.buttons, r.checkBoxText, r.parent});
     Answer scripted;
     const bool has = next(scripted);
     switch (r.type) {

@@ -123,7 +123,9 @@ class ViewersTest : public QObject {
     {
         ViewerBoxes b;
         auto service = boxes;
-        b.warn = [service](const QString& t, const QString& x) { service->BoxService::show(BoxKind::Warning, t, x); };
+        b.warn = [service](QWidget* parent, const QString& t, const QString& x) {
+            service->message(parent, BoxKind::Warning, t, x);
+        };
         b.openDocument = [service](const std::string& p) { return service->openDocument(p); };
         return b;
     }
