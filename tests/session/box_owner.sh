@@ -2,8 +2,8 @@
 # The real Orvell under a window manager (openbox) on a private Xvfb display:
 # the box that ends a run belongs to the window that asked for the run
 # (WM_TRANSIENT_FOR, as xprop reads it) and stays above it when the user
-# clicks that window or the main window. The main window's Calculate, then
-# the macro editor's Process, in English and in Russian.
+# clicks that window or the main window. The main window's Calculate, its
+# template chooser, then the macro editor's Process, in English and Russian.
 # Usage: box_owner.sh <run-time tree> <screenshot folder>
 set -euo pipefail
 tree=$(cd "$1" && pwd)
@@ -71,6 +71,17 @@ for lang in en ru; do
   xdotool windowfocus --sync "$box" 2>/dev/null || true
   xdotool key Return
   session_wait_gone "Task Complete" || session_fail "the box stayed"
+
+  session_step "$lang: the template chooser of File > New"
+  session_focus_main
+  xdotool key ctrl+n
+  chooser=$(session_wait_window "Chose template") || session_fail "no template chooser"
+  [ "$(owner_of "$chooser")" = "$SESSION_MAIN" ] || session_fail "the template chooser does not belong to the main window"
+  click_on "$SESSION_MAIN" 1100 700
+  stands_above "$chooser" "$SESSION_MAIN" || session_fail "a click raised the main window over the template chooser"
+  xdotool windowfocus --sync "$chooser" 2>/dev/null || true
+  xdotool key Escape
+  session_wait_gone "Chose template" || session_fail "the template chooser stayed"
 
   session_step "$lang: Process from the macro editor"
   session_menu 1 1

@@ -361,6 +361,7 @@ private slots:
             QCOMPARE(QString::fromStdString(added[i].substr(9)), QString::fromStdString(text));
             QCOMPARE(boxes->records[i].what, QStringLiteral("warning"));
             QCOMPARE(boxes->records[i].title, QStringLiteral("Viewers"));
+            QCOMPARE(boxes->records[i].parent.data(), static_cast<QWidget*>(&w));
             QCOMPARE(boxes->records[i].text, QString::fromStdString(added[i]));
         }
     }
@@ -471,6 +472,7 @@ private slots:
         QCOMPARE(boxes->records[0].what, QStringLiteral("document"));
         QCOMPARE(boxes->records[0].text.toStdString(), sessions + "/006/_REPORT/table.csv");
         QCOMPARE(boxes->records[1].what, QStringLiteral("warning"));
+        QCOMPARE(boxes->records[1].parent.data(), static_cast<QWidget*>(&w));
     }
 
     // ------------------------------------------------------------ chart chooser
@@ -559,6 +561,7 @@ private slots:
         QCOMPARE(boxes->records[0].what, QStringLiteral("information"));
         QCOMPARE(boxes->records[0].title, QStringLiteral("Property Info"));
         QCOMPARE(boxes->records[0].text, QStringLiteral("nodes node count"));
+        QCOMPARE(boxes->records[0].parent.data(), static_cast<QWidget*>(v));
 
         w.onSettingsOpen();
         Settingswindow* s = w.settingsWindow;
