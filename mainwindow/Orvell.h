@@ -276,7 +276,8 @@ private:
     QString runStatus_;
     // While tab's file is being calculated, what would parse it again (what)
     // is refused: PM023 and a box that does not hold the run up; true then.
-    bool refusedWhileRunning(int tab, const char* what);
+    // asker: the window whose action was refused (this one when null).
+    bool refusedWhileRunning(int tab, const char* what, QWidget* asker = nullptr);
     // The guard of the session openers: true, after the box titled title,
     // when the current tab (or, with anyTab, every tab) holds no session.
     // The dictionary's text goes in an information box where

@@ -119,7 +119,7 @@ void Orvell::makeCopy(bool clone)
         // One calculation at a time: the editor's Process says so rather
         // than doing nothing while another runs.
         if (runBusy()) {
-            refusedWhileRunning(runningTab(), "Process");
+            refusedWhileRunning(runningTab(), "Process", shown.data());
             return;
         }
         tabs()->setCurrentIndex(i);

@@ -60,7 +60,7 @@ void Orvell::keepRunStatus(const QString& shown)
         statusBar()->showMessage(runStatus_);
 }
 
-bool Orvell::refusedWhileRunning(int tab, const char* what)
+bool Orvell::refusedWhileRunning(int tab, const char* what, QWidget* asker)
 {
     if (tab < 0 || tab != runningTab())
         return false;
@@ -70,7 +70,7 @@ bool Orvell::refusedWhileRunning(int tab, const char* what)
     if (refusalStanding_)
         return true;
     refusalStanding_ = true;
-    boxes->ask(this, BoxKind::Information, QStringLiteral("Calculation"),
+    boxes->ask(asker ? asker : this, BoxKind::Information, QStringLiteral("Calculation"),
                dictTextOr(L"msg_RunRefused", "The file %1 is being calculated: this is possible when the calculation "
                                              "has ended.")
                    .arg(running),

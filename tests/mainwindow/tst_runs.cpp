@@ -515,6 +515,10 @@ private slots:
         // One refusal box, naming the file being calculated, stands for all
         // three: the later refusals are in the log only.
         QCOMPARE(seen(), (QStringList{"information:Calculation", "information:Task Complete"}));
+        // The refusal belongs to the editor whose Process was refused, the
+        // run's end to the main window that started the run.
+        QCOMPARE(boxes->records[0].parent.data(), static_cast<QWidget*>(editor.data()));
+        QCOMPARE(boxes->records[1].parent.data(), static_cast<QWidget*>(w.get()));
         QCOMPARE(boxes->records[0].text,
                  QStringLiteral("The file w.txt is being calculated: this is possible when the calculation has ended."));
         QCOMPARE(w->tabSessions[0].size(), std::size_t(1));
