@@ -430,7 +430,7 @@ void parserTextNormalize(const std::string& input, int file, bool withoutMarks, 
                         }
                         out.append(w, from, s - from);
                         expr.assign(w, s + inlineSt.size(), e - s - inlineSt.size());
-                        std::string value = evaluator.eval(expr);
+                        std::string value = evaluator.eval(expr, line);
                         names.refresh(); // the expression may have set a new macro
                         ++expressions;
                         if (value == "NULL")

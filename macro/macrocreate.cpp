@@ -644,6 +644,28 @@ std::string FormulaModuleLines(std::string line, const Macros* store)
     return out;
 }
 
+namespace {
+
+// The line that the interpreter's report shows failing in code run from a
+// text (its last "<string>" frame), looked up in lineOf; "" when none is.
+std::string failedCodeLine(const std::string& report, const std::map<int, std::string>& lineOf)
+{
+    const std::string frame = "File \"<string>\", line ";
+    std::string found;
+    for (std::size_t at = report.find(frame); at != std::string::npos; at = report.find(frame, at + 1)) {
+        const std::size_t from = at + frame.size();
+        const std::size_t end = report.find_first_not_of("0123456789", from);
+        int n = 0;
+        if (end == from || !orv::parseInt(report.substr(from, (end == std::string::npos ? report.size() : end) - from), n))
+            continue;
+        const auto it = lineOf.find(n);
+        found = it == lineOf.end() ? std::string() : it->second;
+    }
+    return found;
+}
+
+} // namespace
+
 bool FollowScriptValues(int file, const std::vector<std::string>& names, const std::set<std::string>& keep,
                         bool creation)
 {
@@ -665,16 +687,35 @@ bool FollowScriptValues(int file, const std::vector<std::string>& names, const s
                 e->second = bound;
         }
     }
-    // The math lines again, in their order, from the values just bound.
+    // The math lines again, in their order, from the values just bound; the
+    // code's line numbers name the math line each came from.
+    std::map<int, std::string> lineOf;
+    const auto count = [](const std::string& t) { return static_cast<int>(std::count(t.begin(), t.end(), '\n')); };
     for (const std::string& line : GetBlockData(file, "math")) {
         const std::string name = formulaNameOf(line);
         if (!name.empty() && (set.count(name) || keep.count(name)))
             continue;
-        code += FormulaModuleLines(line, &store);
+        const std::string lines = FormulaModuleLines(line, &store);
+        std::string shown = lines.substr(0, lines.find('\n'));
+        shown.erase(shown.find_last_not_of(" \t") + 1);
+        for (int n = count(code) + 1, end = count(code) + count(lines); n <= end; ++n)
+            lineOf[n] = shown;
+        code += lines;
     }
     if (code.empty() || !pythonAvailable || !pyStarted())
         return true;
-    return PythonExecIn(macroModuleName(file), code);
+    std::string report;
+    if (PythonExecIn(macroModuleName(file), code, &report))
+        return true;
+    // Say which math line failed, not a function the file never had.
+    const std::string line = failedCodeLine(report, lineOf);
+    if (line.empty())
+        LogMessage("PE008", report, "");
+    else
+        LogMessage("PE034", orv::fileName(openFilePaths.size() > static_cast<std::size_t>(file)
+                                              ? openFilePaths[static_cast<std::size_t>(file)] : std::string()),
+                   line + "\nError text : " + report);
+    return false;
 }
 
 std::string IntRereadLine(const Macros& store, const std::string& name, const std::string& indent)

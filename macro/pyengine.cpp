@@ -50,8 +50,10 @@ orv::PythonWatch theWatch;
 bool watchCalled = false;   // running() was called during this outer call
 bool inWatch = false;
 double stoppedAfter = 0;
-// The inline expression being evaluated, for a stop inside it.
+// The inline expression being evaluated and the text line it stands in, for
+// a stop inside it.
 const std::string* currentExpression = nullptr;
+std::string_view currentExpressionLine;
 
 constexpr auto kTick = std::chrono::milliseconds(100);
 // A call shorter than this never reaches the host.
@@ -180,6 +182,27 @@ std::string unicodeText(PyObject* o)
     return utf8 ? utf8 : "";
 }
 
+// " at line N of deck" for the inline expression being evaluated: the first
+// line of the file that is its text line (the expression's own text when no
+// line is); " of deck" when none holds it, "" without a file.
+std::string expressionPlace()
+{
+    const int file = CKelApi::CurrentFile();
+    const std::string deck = fileOfIndex(file);
+    if (deck.empty())
+        return std::string();
+    const std::vector<std::string> lines = splitLines(fileTable[static_cast<std::size_t>(file)].text);
+    const std::string own = trimmed(std::string(currentExpressionLine));
+    for (const bool whole : {true, false})
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const bool holds = whole ? !own.empty() && trimmed(lines[i]) == own
+                                     : lines[i].find(*currentExpression) != std::string::npos;
+            if (holds)
+                return " at line " + std::to_string(i + 1) + " of " + deck;
+        }
+    return " of " + deck;
+}
+
 // Where Python was: the innermost frame of a generated module, or the inline
 // expression itself.
 std::string whereStopped()
@@ -193,9 +216,7 @@ std::string whereStopped()
         const std::string function = unicodeText(code->co_name);
         Py_DECREF(code);
         if (path == "<string>" && currentExpression) {
-            const std::string deck = fileOfIndex(CKelApi::CurrentFile());
-            where = "in the expression {" + cutText(trimmed(*currentExpression)) + "}" +
-                (deck.empty() ? std::string() : " of " + deck);
+            where = "in the expression {" + cutText(trimmed(*currentExpression)) + "}" + expressionPlace();
         } else {
             where = whereInModule(path, PyFrame_GetLineNumber(frame), function);
         }
@@ -828,14 +849,20 @@ InlineEvaluator::InlineEvaluator(PyObject* module) : module_(module)
 
 InlineEvaluator::~InlineEvaluator() = default;
 
-std::string InlineEvaluator::eval(const std::string& expression)
+std::string InlineEvaluator::eval(const std::string& expression, std::string_view line)
 {
     const CallScope call;
     const std::string* outer = std::exchange(currentExpression, &expression);
+    const std::string_view outerLine = std::exchange(currentExpressionLine, line);
     struct Restore {
         const std::string* previous;
-        ~Restore() { currentExpression = previous; }
-    } restore{outer};
+        std::string_view previousLine;
+        ~Restore()
+        {
+            currentExpression = previous;
+            currentExpressionLine = previousLine;
+        }
+    } restore{outer, outerLine};
     // A NUL byte would cut the compiled text short: inline_eval reports it.
     if (!globals_ || expression.find('\0') != std::string::npos) {
         std::vector<std::string> args{expression};
@@ -1049,10 +1076,13 @@ std::string reportLaunchError(const std::string& errFile, const std::string& app
 
 } // namespace
 
-bool PythonExecIn(const std::string& module, const std::string& code)
+bool PythonExecIn(const std::string& module, const std::string& code, std::string* error)
 {
     if (!Py_IsInitialized()) {
-        LogMessage("PE008", "Python interpreter is not started", "");
+        if (error)
+            *error = "Python interpreter is not started";
+        else
+            LogMessage("PE008", "Python interpreter is not started", "");
         return false;
     }
     const std::string errFile = orv::joinPath(logPath, "stderr" + module + ".txt");
@@ -1066,7 +1096,7 @@ bool PythonExecIn(const std::string& module, const std::string& code)
         Py_DECREF(mod);
     }
     if (!result) {
-        reportLaunchError(errFile, "");
+        reportLaunchError(errFile, "", error);
         return false;
     }
     Py_DECREF(result);

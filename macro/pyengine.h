@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/stderrcapture.h"
@@ -74,8 +75,9 @@ public:
     ~InlineEvaluator();
     InlineEvaluator(const InlineEvaluator&) = delete;
     InlineEvaluator& operator=(const InlineEvaluator&) = delete;
-    // str(eval(expression)), or "NULL" after PE023.
-    std::string eval(const std::string& expression);
+    // str(eval(expression)), or "NULL" after PE023. line: the text line the
+    // expression stands in, so a stop inside it can name the file's line.
+    std::string eval(const std::string& expression, std::string_view line = {});
 
 private:
     PyObject* module_;
@@ -91,8 +93,9 @@ std::string PythonLaunch(std::string module, std::string function,
                          std::vector<std::string>* args = nullptr, std::string* error = nullptr);
 
 // Runs code in the namespace of module (imported, not reloaded); false after
-// PE008 with the error text.
-bool PythonExecIn(const std::string& module, const std::string& code);
+// PE008 with the error text, or, with error given, the interpreter's report
+// put there and nothing logged.
+bool PythonExecIn(const std::string& module, const std::string& code, std::string* error = nullptr);
 
 namespace orv {
 

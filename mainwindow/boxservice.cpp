@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -218,7 +219,13 @@ QString QtBoxService::answer(const BoxRequest& r)
     case BoxRequest::Type::SaveFile:
         return QFileDialog::getSaveFileName(r.parent, r.title, r.text, r.filter);
     case BoxRequest::Type::Choose: {
-        QInputDialog dialog(r.parent);
+        // Above its window, yet not a child widget of it: the window's style
+        // sheet would set the list's font, and its items might not fit.
+        QInputDialog dialog;
+        if (r.parent && r.parent->window()->windowHandle()) {
+            dialog.winId();
+            dialog.windowHandle()->setTransientParent(r.parent->window()->windowHandle());
+        }
         dialog.setModal(true);
         dialog.setWindowTitle(r.title);
         dialog.setLabelText(r.text);
@@ -274,12 +281,12 @@ QString ScriptedBoxService::answer(const BoxRequest& r)
     if (r.type == BoxRequest::Type::Dialog) {
         const auto* input = qobject_cast<QInputDialog*>(r.dialog);
         records.push_back({QStringLiteral("dialog"), r.dialog->windowTitle(), {},
-                           input ? input->comboBoxItems() : QStringList(), {}});
+                           input ? input->comboBoxItems() : QStringList(), {}, r.dialog->parentWidget()});
         openDialog = r.dialog;
         return {};
     }
     const QString text = r.type == BoxRequest::Type::Document ? QString::fromStdString(r.path) : r.text;
-    records.push_back({whatName(r), r.title, text, r.buttons, r.checkBoxText});
+    records.push_back({whatName(r), r.title, text, r.buttons, r.checkBoxText, r.parent});
     Answer scripted;
     const bool has = next(scripted);
     switch (r.type) {

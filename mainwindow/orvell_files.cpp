@@ -478,7 +478,7 @@ void Orvell::onNewFile()
             QStringLiteral("orvFull - все актульаные блоки Orvell с описанием"),
             QStringLiteral("orvPreProcess - все актульаные блоки препроцессора Orvell с описанием"),
             QStringLiteral("orvPostProcess - все актульаные блоки постпроцессора Orvell с описанием")};
-        const QString chosen = boxes->chooseItem(nullptr, QStringLiteral("Chose template"), QString(), items, true);
+        const QString chosen = boxes->chooseItem(this, QStringLiteral("Chose template"), QString(), items, true);
         if (!chosen.isEmpty())
             SetTemplate(chosen);
     } catch (...) {

@@ -104,6 +104,7 @@ void compareGolden(const QString& actual, const std::string& golden)
 
 struct Boxes {
     QStringList seen;
+    QList<QWidget*> parents;   // the window each box belongs to
     QString answer = "No";
 };
 
@@ -135,8 +136,10 @@ private slots:
         testenv::startPython();
         pythonAvailable = true;
         configAvailable = false;
-        MacroWindow::setBoxes([this](QWidget*, int, const QString& title, const QString& text, const QStringList& b) {
+        MacroWindow::setBoxes([this](QWidget* parent, int, const QString& title, const QString& text,
+                                     const QStringList& b) {
             boxes.seen << title + ": " + text;
+            boxes.parents << parent;
             return b.contains(boxes.answer) ? boxes.answer : b.first();
         });
     }
@@ -144,6 +147,7 @@ private slots:
     {
         dir = std::make_unique<orvtest::TempDir>();
         boxes.seen.clear();
+        boxes.parents.clear();
     }
 
     void tableRows()
@@ -474,6 +478,7 @@ private slots:
             QCOMPARE(QString::fromStdString(logged[0]).mid(9),
                      QStringLiteral("Validation of macro values failed.\nError text : neg"));
             QCOMPARE(boxes.seen, QStringList{"Proof Error: " + QString::fromStdString(logged[0])});
+            QCOMPARE(boxes.parents, QList<QWidget*>{&w});
         } else {
             QVERIFY(logged.empty());
             QVERIFY(boxes.seen.isEmpty());
