@@ -90,22 +90,33 @@ struct Rounding {
     bool noError = false;
 };
 
-// Above 2^53 a double no longer holds every whole number, and where the
-// rounding is finer than it holds (or there is none), only the text's
-// digits keep the value.
-bool needsDigits(double x, const Rounding& r)
+// Fixed-point text of a rounded value that keeps every digit it was rounded to.
+std::string roundedText(const Rounding& r)
 {
-    return std::fabs(x) >= 9007199254740992.0 || r.kept;
+    if (r.kept) {
+        const std::string six = orv::formatF(r.value);
+        double back = 0.0;
+        if (orv::parseDouble(six, back) && back == r.value)
+            return six;
+        char buf[400];
+        auto res = std::to_chars(buf, buf + sizeof buf, r.value, std::chars_format::fixed);
+        return res.ec == std::errc() ? std::string(buf, res.ptr) : six;
+    }
+    return orv::formatFixed(r.value, r.places > 6 ? r.places : 6);
 }
 
-// The fixed-point text of a value text rounded as r says, from its digits.
-bool roundedDigits(const std::string& value, const Rounding& r, std::string& out)
+// The fixed-point text of a value text rounded as r says, from its digits,
+// so no binary tail of a double shows (3942857142857.1, not ...100098) and a
+// tie rounds as written; a text of no plain decimal form goes by its double.
+std::string roundedDigits(const std::string& value, const Rounding& r)
 {
     const std::size_t from = value.find_first_not_of(" \t\n\v\f\r");
-    if (from == std::string::npos)
-        return false;
-    return orv::fixedDecimalText(std::string_view(value).substr(from), !r.noError, r.places,
-                                 r.places > 6 ? r.places : 6, out);
+    std::string out;
+    if (from != std::string::npos &&
+        orv::fixedDecimalText(std::string_view(value).substr(from), !r.noError, r.places,
+                              r.places > 6 ? r.places : 6, out))
+        return out;
+    return roundedText(r);
 }
 
 Rounding roundByError(double x, double absErr, double relErr)
@@ -158,21 +169,6 @@ Rounding roundByError(double x, double absErr, double relErr)
     *trace << "VALUE: " << x << "\n" << e << "\n" << intPart << " " << fracPart << "\n"
            << "RESULT " << r.value << "\n";
     return r;
-}
-
-// Fixed-point text of a rounded value that keeps every digit it was rounded to.
-std::string roundedText(const Rounding& r)
-{
-    if (r.kept) {
-        const std::string six = orv::formatF(r.value);
-        double back = 0.0;
-        if (orv::parseDouble(six, back) && back == r.value)
-            return six;
-        char buf[400];
-        auto res = std::to_chars(buf, buf + sizeof buf, r.value, std::chars_format::fixed);
-        return res.ec == std::errc() ? std::string(buf, res.ptr) : six;
-    }
-    return orv::formatFixed(r.value, r.places > 6 ? r.places : 6);
 }
 
 // A whole number written in digits, rounded half away from zero to
@@ -255,8 +251,9 @@ std::string StrRound(std::string value, double absErr, double relErr, int digits
         s = charRound(value, digits, type);
     } else {
         const Rounding r = roundByError(x, absErr, relErr);
-        if (type == "int" ? !roundWholeText(value, r.places, s)
-                          : !(needsDigits(x, r) && roundedDigits(value, r, s)))
+        if (type != "int")
+            s = roundedDigits(value, r);
+        else if (!roundWholeText(value, r.places, s))
             s = roundedText(r);
     }
     trace << "VALUE: " << value << "\n" << s << "\n";
@@ -327,7 +324,9 @@ std::string StrRound(double value, double absErr, double relErr, std::string typ
     trace << "VALUE PRE: " << value << " " << absErr << " " << relErr << "\n";
     const Rounding r = roundByError(value, absErr, relErr);
     trace << "VALUE: " << value << "\n";
-    return errorDecimals(roundedText(r), absErr, type, trace);
+    // Rounded on the digits of its shortest text, as a value text is.
+    return errorDecimals(std::isfinite(value) ? roundedDigits(orv::formatShortest(value), r) : roundedText(r),
+                         absErr, type, trace);
 }
 
 std::string StrRoundText(const std::string& value, double absErr, double relErr, std::string type)
@@ -339,10 +338,7 @@ std::string StrRoundText(const std::string& value, double absErr, double relErr,
     trace << "VALUE PRE: " << value << " " << absErr << " " << relErr << "\n";
     const Rounding r = roundByError(x, absErr, relErr);
     trace << "VALUE: " << value << "\n";
-    std::string s;
-    if (!(needsDigits(x, r) && roundedDigits(value, r, s)))
-        s = roundedText(r);
-    return errorDecimals(s, absErr, type, trace);
+    return errorDecimals(roundedDigits(value, r), absErr, type, trace);
 }
 
 std::string charRound(std::string value, int digits, std::string type)

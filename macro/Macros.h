@@ -85,8 +85,11 @@ public:
     // messages; nothing here throws on bad input.
     bool AddLog(std::string value, std::string name);
     void AddCommLog(std::string name, std::string comment);
-    // Replaces a record of the same name: the choices follow the text.
-    void AddEnum(std::string name, MacroEnum record);
+    // Replaces a record of the same name: the choices follow the text. Each
+    // choice becomes the text an edit value of the enum's type becomes;
+    // false, logged as for an edit value, when the type refuses one (the
+    // record in place stays).
+    bool AddEnum(std::string name, MacroEnum record);
     bool AddTypeLog(std::string name, std::string descriptor);
     bool AddPTypeLog(std::string name, std::string descriptor);
     void AddRef(std::string name, std::string refText);

@@ -12,6 +12,7 @@
 #include "macro/header.h"
 #include "macro/macroglobals.h"
 #include "macro/macroreg.h"
+#include "platform/numbers.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "platform/trace.h"
@@ -120,29 +121,38 @@ std::string includeFilePath(const std::string& name, int file)
 
 } // namespace
 
+namespace {
+
+// Whether op holds for two sides in order (<0, 0, >0).
+bool orderHolds(int order, const std::string& op)
+{
+    if (op == "=") return order == 0;
+    if (op == "<") return order < 0;
+    if (op == ">") return order > 0;
+    if (op == "!=") return order != 0;
+    if (op == ">=") return order >= 0;
+    if (op == "<=") return order <= 0;
+    return false;
+}
+
+} // namespace
+
 bool CompareMacroValue(std::string value, std::string literal, std::string op, std::string type)
 {
-    if (type.find("str") != std::string::npos) {
-        int cmp = value.compare(literal);
-        if (op == "=") return cmp == 0;
-        if (op == "<") return cmp < 0;
-        if (op == ">") return cmp > 0;
-        if (op == "!=") return cmp != 0;
-        if (op == ">=") return cmp >= 0;
-        if (op == "<=") return cmp <= 0;
-        return false;
-    }
+    if (type.find("str") != std::string::npos)
+        return orderHolds(value.compare(literal), op);
     double a = 0.0, b = 0.0;
     // A side that is not a number makes the comparison false, without a message.
     if (!macroNumber(literal, b) || !macroNumber(value, a))
         return false;
-    if (op == "=") return a == b;
-    if (op == "<") return a < b;
-    if (op == ">") return a > b;
-    if (op == "!=") return a != b || std::isnan(a) || std::isnan(b);
-    if (op == ">=") return a >= b;
-    if (op == "<=") return a <= b;
-    return false;
+    // Decimal texts compare by their exact values: a double holds no int
+    // above 2^53 (9007199254740993 is no 9007199254740992).
+    int order = 0;
+    if (orv::compareDecimalTexts(value, literal, order))
+        return orderHolds(order, op);
+    if (std::isnan(a) || std::isnan(b))
+        return op == "!=";
+    return orderHolds(a < b ? -1 : (a > b ? 1 : 0), op);
 }
 
 namespace {

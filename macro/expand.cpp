@@ -276,7 +276,7 @@ std::string FormatMacroValue(Macros& store, const std::string& name, const std::
     // it (2.5, 2.50 and 25e-1 write alike); the text itself goes elsewhere whole.
     double x = 0.0;
     if (type == "real" && macroNumber(value, x) && std::isfinite(x))
-        return StrRound(macroRealText(x), partNumber(desc, 1), partNumber(desc, 2), digitCount(desc), type);
+        return StrRound(macroRealText(value, x), partNumber(desc, 1), partNumber(desc, 2), digitCount(desc), type);
     return StrRound(value, partNumber(desc, 1), partNumber(desc, 2), digitCount(desc), type);
 }
 
@@ -430,7 +430,7 @@ void parserTextNormalize(const std::string& input, int file, bool withoutMarks, 
                         }
                         out.append(w, from, s - from);
                         expr.assign(w, s + inlineSt.size(), e - s - inlineSt.size());
-                        std::string value = evaluator.eval(expr);
+                        std::string value = evaluator.eval(expr, line);
                         names.refresh(); // the expression may have set a new macro
                         ++expressions;
                         if (value == "NULL")

@@ -56,6 +56,7 @@ void orvOpen(std::string path, std::string specChar, std::string)
     if (path == "untitled.txt") {
         addUntitledFile();
         fileTable.push_back(FileEntry{"", "", "", "@"});
+        fileSerial(index);
         resize();
         trace.line("filePushed");
         return;
@@ -83,6 +84,7 @@ void orvOpen(std::string path, std::string specChar, std::string)
     blockParse(path, index, specChar);
     trace.line("Parser finished " + std::to_string(fileTable.size()) + " " + std::to_string(macrores->size()));
     fileTable.push_back(std::move(entry)); // a deck's text is not held twice
+    fileSerial(index);
     if (programLine) {
         trace.line("fileGot");
         trace.line("fileParsed");
@@ -122,8 +124,11 @@ std::string orvReload(int file)
     trace.line("Pasing End");
     entry.path.clear();
     entry.specChar = specChar;
-    if (static_cast<std::size_t>(file) < fileTable.size())
+    if (static_cast<std::size_t>(file) < fileTable.size()) {
+        // The same file: its module keeps its name.
+        entry.serial = fileTable[static_cast<std::size_t>(file)].serial;
         fileTable[static_cast<std::size_t>(file)] = std::move(entry);
+    }
     trace.line("return");
     return "PE000";
 }

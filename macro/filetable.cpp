@@ -11,6 +11,8 @@ namespace {
 
 bool validFile(int file) { return file >= 0 && static_cast<std::size_t>(file) < fileTable.size(); }
 
+int nextSerial = 0;
+
 bool readWholeFile(const std::string& path, std::string& out)
 {
     // A folder reads as nothing and a pipe or device could block or never end.
@@ -24,6 +26,24 @@ bool readWholeFile(const std::string& path, std::string& out)
 std::size_t byteOrderMarkSize(std::string_view text)
 {
     return text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+}
+
+int fileSerial(int file)
+{
+    if (!validFile(file))
+        return file;
+    FileEntry& entry = fileTable[static_cast<std::size_t>(file)];
+    if (entry.serial < 0)
+        entry.serial = nextSerial++;
+    return entry.serial;
+}
+
+int fileOfSerial(int serial)
+{
+    for (std::size_t i = 0; i < fileTable.size(); ++i)
+        if (fileTable[i].serial == serial)
+            return static_cast<int>(i);
+    return -1;
 }
 
 void addUntitledFile()

@@ -11,7 +11,16 @@ struct FileEntry {
     std::string text;
     std::string loadedText;
     std::string specChar = "@";
+    // Names the file's generated Python module: given when the file is
+    // opened and kept while it stays open, wherever its tab moves.
+    int serial = -1;
 };
+
+// The file's serial, given now when it has none yet; the index itself when
+// no file has that index.
+int fileSerial(int file);
+// The index of the open file of that serial, or -1.
+int fileOfSerial(int serial);
 
 // 3 when text starts with the UTF-8 byte-order mark, else 0: an editor's
 // "UTF-8 with BOM" must not hide a file's first line.

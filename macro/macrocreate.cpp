@@ -7,6 +7,7 @@
 #include "libs/bridge/KelApi.h"
 #include "macro/Macros.h"
 #include "macro/expand.h"
+#include "macro/filetable.h"
 #include "macro/macroglobals.h"
 #include "macro/macroreg.h"
 #include "macro/pyengine.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -74,8 +76,9 @@ struct Creation {
     bool initFlag = false;
 };
 
-// Per file, the value each edit-block number macro is bound to in the file's
-// module: the store's text (MacroValueText).
+// Per file (by its serial, which a tab's close leaves alone), the value each
+// edit-block number macro is bound to in the file's module: the store's text
+// (MacroValueText).
 std::map<int, std::map<std::string, std::string>>& editValues()
 {
     static std::map<int, std::map<std::string, std::string>> values;
@@ -242,7 +245,7 @@ bool valueLine(Creation& c, const std::string& L, Macros& store)
         // shortest form (007 as 7).
         const std::string type = store.typeCheck(name);
         const std::string bound = type == "int" || type == "real" ? store.values[name] : value;
-        editValues()[c.file][name] = bound;
+        editValues()[fileSerial(c.file)][name] = bound;
         assignment = name + "=" + bound;
     } else {
         // Text values go in as Python literals, whatever quotes or
@@ -501,14 +504,13 @@ std::string scriptFailure(orv::TraceWriter& trace, const std::string& modulePath
 }
 
 const char* kModuleHead = "import orvAPI as macroAPI \nimport math \nimport sys\n";
-const char* kInlineEval = "def inline_eval(line):\n\treturn str(eval(line))\n";
 
 // Writes and runs the minimal module of a file that has no Python parts.
 bool writeAndRunMinimal(int file, orv::TraceWriter* trace)
 {
     const std::string path = macroModulePath(file);
     orv::makeFolders(generatedScriptsFolder());
-    orv::writeFileAtomic(path, std::string(kModuleHead) + kInlineEval + "\n");
+    orv::writeFileAtomic(path, kModuleHead + InlineEvalDefinition() + "\n");
     if (!pythonAvailable || !pyStarted())
         return true;
     PyObject* mod = nullptr;
@@ -546,7 +548,7 @@ std::string scriptStep(Creation& c, bool packet)
         text += c.enumPart;
     if (present(scriptPart))
         text += scriptPart;
-    text += kInlineEval;
+    text += InlineEvalDefinition();
     if (present(mathPart))
         text += mathPart;
     // The initialiser runs once everything above is bound and defined.
@@ -642,6 +644,28 @@ std::string FormulaModuleLines(std::string line, const Macros* store)
     return out;
 }
 
+namespace {
+
+// The line that the interpreter's report shows failing in code run from a
+// text (its last "<string>" frame), looked up in lineOf; "" when none is.
+std::string failedCodeLine(const std::string& report, const std::map<int, std::string>& lineOf)
+{
+    const std::string frame = "File \"<string>\", line ";
+    std::string found;
+    for (std::size_t at = report.find(frame); at != std::string::npos; at = report.find(frame, at + 1)) {
+        const std::size_t from = at + frame.size();
+        const std::size_t end = report.find_first_not_of("0123456789", from);
+        int n = 0;
+        if (end == from || !orv::parseInt(report.substr(from, (end == std::string::npos ? report.size() : end) - from), n))
+            continue;
+        const auto it = lineOf.find(n);
+        found = it == lineOf.end() ? std::string() : it->second;
+    }
+    return found;
+}
+
+} // namespace
+
 bool FollowScriptValues(int file, const std::vector<std::string>& names, const std::set<std::string>& keep,
                         bool creation)
 {
@@ -657,22 +681,41 @@ bool FollowScriptValues(int file, const std::vector<std::string>& names, const s
             continue;
         code += name + "=" + bound + "\n";
         if (creation) {
-            auto& edit = editValues()[file];
+            auto& edit = editValues()[fileSerial(file)];
             const auto e = edit.find(name);
             if (e != edit.end())
                 e->second = bound;
         }
     }
-    // The math lines again, in their order, from the values just bound.
+    // The math lines again, in their order, from the values just bound; the
+    // code's line numbers name the math line each came from.
+    std::map<int, std::string> lineOf;
+    const auto count = [](const std::string& t) { return static_cast<int>(std::count(t.begin(), t.end(), '\n')); };
     for (const std::string& line : GetBlockData(file, "math")) {
         const std::string name = formulaNameOf(line);
         if (!name.empty() && (set.count(name) || keep.count(name)))
             continue;
-        code += FormulaModuleLines(line, &store);
+        const std::string lines = FormulaModuleLines(line, &store);
+        std::string shown = lines.substr(0, lines.find('\n'));
+        shown.erase(shown.find_last_not_of(" \t") + 1);
+        for (int n = count(code) + 1, end = count(code) + count(lines); n <= end; ++n)
+            lineOf[n] = shown;
+        code += lines;
     }
     if (code.empty() || !pythonAvailable || !pyStarted())
         return true;
-    return PythonExecIn(macroModuleName(file), code);
+    std::string report;
+    if (PythonExecIn(macroModuleName(file), code, &report))
+        return true;
+    // Say which math line failed, not a function the file never had.
+    const std::string line = failedCodeLine(report, lineOf);
+    if (line.empty())
+        LogMessage("PE008", report, "");
+    else
+        LogMessage("PE034", orv::fileName(openFilePaths.size() > static_cast<std::size_t>(file)
+                                              ? openFilePaths[static_cast<std::size_t>(file)] : std::string()),
+                   line + "\nError text : " + report);
+    return false;
 }
 
 std::string IntRereadLine(const Macros& store, const std::string& name, const std::string& indent)
@@ -711,14 +754,16 @@ std::string EnumChoiceExpression(const Macros& store, const std::string& name, c
 
 std::string MacroEditValue(int file, const std::string& name)
 {
-    const auto f = editValues().find(file);
+    const auto f = editValues().find(fileSerial(file));
     if (f == editValues().end())
         return std::string();
     const auto v = f->second.find(name);
     return v == f->second.end() ? std::string() : v->second;
 }
 
-std::string macroModuleName(int file) { return "macroScript" + std::to_string(file); }
+std::string InlineEvalDefinition() { return "def inline_eval(line):\n\treturn str(eval(line))\n"; }
+
+std::string macroModuleName(int file) { return "macroScript" + std::to_string(fileSerial(file)); }
 
 std::string macroModulePath(int file) { return orv::joinPath(generatedScriptsFolder(), macroModuleName(file) + ".py"); }
 
@@ -729,6 +774,16 @@ bool EnsureFileModule(int file)
     if (freshModules().count(macroModuleName(file)))
         return true;
     return writeAndRunMinimal(file, nullptr);
+}
+
+void ForgetFileModule(int file)
+{
+    const std::string name = macroModuleName(file);
+    editValues().erase(fileSerial(file));
+    freshModules().erase(name);
+    if (pyStarted())
+        ForgetModule(name);
+    std::remove(macroModulePath(file).c_str());
 }
 
 std::string MacroCreate(std::string text, int file, std::string mode, bool packet)
@@ -745,7 +800,7 @@ std::string MacroCreate(std::string text, int file, std::string mode, bool packe
     macroLines.clear();
     mathLines.clear();
     scriptLines.clear();
-    editValues().erase(file);
+    editValues().erase(fileSerial(file));
 
     // Scripts run against the file being created.
     const CurrentFileScope scripts(file);
@@ -784,7 +839,9 @@ std::string MacroCreate(std::string text, int file, std::string mode, bool packe
         MacroEnum record = enumCreate(enums[i]);
         std::string name = upToBlank(enums[i]);
         c.trace.line("ENUM " + name + " CREATED");
-        (*macrores)[static_cast<std::size_t>(file)].AddEnum(name, record);
+        // A choice its type refuses stops the creation, as an edit value does.
+        if (!(*macrores)[static_cast<std::size_t>(file)].AddEnum(name, record))
+            return "PE005";
         c.trace.line("Enum Added");
         // Bound like an edit macro, so inline expressions, math lines and
         // functions use the selected value by its name; an edit macro of the

@@ -59,9 +59,17 @@ std::string MacroEditValue(int file, const std::string& name);
 bool FollowScriptValues(int file, const std::vector<std::string>& names, const std::set<std::string>& keep,
                         bool creation);
 
-// Name and path of the generated module of a file.
+// The definition of inline_eval that every module of a file holds: text
+// expansion calls it.
+std::string InlineEvalDefinition();
+
+// Name and path of the generated module of a file: "macroScript" and the
+// file's serial (its index while no tab before it has closed).
 std::string macroModuleName(int file);
 std::string macroModulePath(int file);
+// The file is closing: its module leaves the interpreter and the scripts
+// folder, and no later file meets its names.
+void ForgetFileModule(int file);
 
 // Makes sure the file's own module exists in this process, so that inline
 // expressions never run in a stale module of an earlier launch or file.

@@ -193,12 +193,15 @@ std::string macroRealText(double v)
 {
     // Above 2^53 the "%f" form writes the double's binary expansion, which
     // may lie below the number (3e30 as 2999999999999999...): the digits of
-    // its shortest text instead.
-    std::string digits;
-    if (std::isfinite(v) && std::fabs(v) >= 9007199254740992.0 &&
-        orv::fixedDecimalText(orv::formatShortest(v), false, 0, 6, digits))
-        return digits;
+    // its shortest text instead, taken from the exponent form (the fixed one
+    // may be shorter and write the binary digits, 123456789012345683968).
     char buf[512];
+    std::string digits;
+    if (std::isfinite(v) && std::fabs(v) >= 9007199254740992.0) {
+        const auto s = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+        if (orv::fixedDecimalText(std::string_view(buf, static_cast<std::size_t>(s.ptr - buf)), false, 0, 6, digits))
+            return digits;
+    }
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
     std::string text(buf, r.ptr);
     // Six decimals that do not read back as the same number (1.26e-6 as
@@ -209,6 +212,18 @@ std::string macroRealText(double v)
         text.assign(buf, r.ptr);
     }
     return text;
+}
+
+std::string macroRealText(const std::string& text, double v)
+{
+    // The text's own digits where the double's fixed form stands: those
+    // hold every digit written (123456789012345678901, 0.1000000000000000001).
+    std::string text6 = macroRealText(v), digits;
+    const std::size_t from = text.find_first_not_of(" \t\n\v\f\r");
+    if (text6.find_first_of("eE") == std::string::npos && from != std::string::npos &&
+        orv::fixedDecimalText(std::string_view(text).substr(from), false, 0, 6, digits))
+        return digits;
+    return text6;
 }
 
 bool isUtf8Text(std::string_view s)
@@ -305,14 +320,39 @@ void Macros::AddCommLog(std::string name, std::string comment)
     comments[name] = comment;
 }
 
-void Macros::AddEnum(std::string name, MacroEnum record)
+bool Macros::AddEnum(std::string name, MacroEnum record)
 {
     orv::TraceWriter trace = launchTrace("AddEnum.txt");
     trace << "NAME " << name << " " << record.name << "\n";
     // Every parse builds the file's enums anew, so an edited choice list
-    // and its first choice are taken at once.
-    enums[name] = std::move(record);
+    // and its first choice are taken at once. The type comes from the new
+    // choices (an untyped enum of words is a "str"), so the record goes in
+    // first and the one it replaced comes back when a choice is refused.
+    const auto old = enums.find(name);
+    const bool hadOne = old != enums.end();
+    MacroEnum previous = hadOne ? old->second : MacroEnum();
+    MacroEnum& stored = enums[name] = std::move(record);
+    // A choice is a value of the enum's type: it takes the one text an
+    // edit value of that type takes everywhere (2.0 and 1e3 of an int as 2
+    // and 1000, a real's 007 as 7), and a value that type refuses (an int's
+    // 4.5) is refused as an edit value is.
+    const std::string type = typeCheck(name);
+    for (std::string& choice : stored.values) {
+        std::string text;
+        if (MacroValueText(type, choice, text)) {
+            choice = text;
+            continue;
+        }
+        trace << "REFUSED " << choice << "\n";
+        LogValueRefusal(type, name, choice);
+        if (hadOne)
+            enums[name] = std::move(previous);
+        else
+            enums.erase(name);
+        return false;
+    }
     trace.line("INSERTED");
+    return true;
 }
 
 bool Macros::AddTypeLog(std::string name, std::string descriptor)

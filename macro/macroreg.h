@@ -34,6 +34,9 @@ void LogValueRefusal(const std::string& type, const std::string& name, const std
 // shortest text that reads back as v instead, and one of 2^53 or more the
 // "%f" form of its shortest text's digits (3e30 as 3000...000.000000).
 std::string macroRealText(double v);
+// macroRealText of v, the number text reads as, but with text's own digits
+// (in "%f" form) where that form is fixed: the double may not hold them all.
+std::string macroRealText(const std::string& text, double v);
 
 // Words of a text split at runs of white space (blanks, tabs, line ends).
 std::vector<std::string> macroWords(const std::string& text);

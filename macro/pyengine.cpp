@@ -50,8 +50,10 @@ orv::PythonWatch theWatch;
 bool watchCalled = false;   // running() was called during this outer call
 bool inWatch = false;
 double stoppedAfter = 0;
-// The inline expression being evaluated, for a stop inside it.
+// The inline expression being evaluated and the text line it stands in, for
+// a stop inside it.
 const std::string* currentExpression = nullptr;
+std::string_view currentExpressionLine;
 
 constexpr auto kTick = std::chrono::milliseconds(100);
 // A call shorter than this never reaches the host.
@@ -147,14 +149,17 @@ std::string whereInModule(const std::string& path, int line, const std::string& 
         for (std::string l; reader.isOpen() && reader.next(l);)
             moduleLines.push_back(l);
     }
-    // A file's own module is named after its index; the editor's modules
+    // A file's own module is named after its serial; the editor's modules
     // are the current file's.
     int file = CKelApi::CurrentFile();
     const std::string own = "macroScript";
     if (module.compare(0, own.size(), own) == 0 && module.size() > own.size() + 3) {
         const std::string digits = module.substr(own.size(), module.size() - own.size() - 3);
-        if (digits.find_first_not_of("0123456789") == std::string::npos && digits.size() < 6)
-            file = std::stoi(digits);
+        if (digits.find_first_not_of("0123456789") == std::string::npos && digits.size() < 6) {
+            const int serial = std::stoi(digits);
+            const int open = fileOfSerial(serial);
+            file = open >= 0 ? open : serial;
+        }
     }
     const std::string deckName = fileOfIndex(file);
     if (!deckName.empty()) {
@@ -177,6 +182,27 @@ std::string unicodeText(PyObject* o)
     return utf8 ? utf8 : "";
 }
 
+// " at line N of deck" for the inline expression being evaluated: the first
+// line of the file that is its text line (the expression's own text when no
+// line is); " of deck" when none holds it, "" without a file.
+std::string expressionPlace()
+{
+    const int file = CKelApi::CurrentFile();
+    const std::string deck = fileOfIndex(file);
+    if (deck.empty())
+        return std::string();
+    const std::vector<std::string> lines = splitLines(fileTable[static_cast<std::size_t>(file)].text);
+    const std::string own = trimmed(std::string(currentExpressionLine));
+    for (const bool whole : {true, false})
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const bool holds = whole ? !own.empty() && trimmed(lines[i]) == own
+                                     : lines[i].find(*currentExpression) != std::string::npos;
+            if (holds)
+                return " at line " + std::to_string(i + 1) + " of " + deck;
+        }
+    return " of " + deck;
+}
+
 // Where Python was: the innermost frame of a generated module, or the inline
 // expression itself.
 std::string whereStopped()
@@ -190,9 +216,7 @@ std::string whereStopped()
         const std::string function = unicodeText(code->co_name);
         Py_DECREF(code);
         if (path == "<string>" && currentExpression) {
-            const std::string deck = fileOfIndex(CKelApi::CurrentFile());
-            where = "in the expression {" + cutText(trimmed(*currentExpression)) + "}" +
-                (deck.empty() ? std::string() : " of " + deck);
+            where = "in the expression {" + cutText(trimmed(*currentExpression)) + "}" + expressionPlace();
         } else {
             where = whereInModule(path, PyFrame_GetLineNumber(frame), function);
         }
@@ -501,43 +525,33 @@ void invalidateImportCaches()
 }
 
 // How a module is brought in: as imported (a module imported before does not
-// run again), imported and then reloaded when it was imported before (the
-// module runner), or afresh (the same through the plain import call).
-enum class ModuleLoad { Import, ImportThenReload, Afresh };
+// run again), or afresh: its current file run in a namespace of its own, so
+// no name a former text bound outlives it (a reload keeps the old globals).
+enum class ModuleLoad { Import, Afresh };
 
-// The one import-or-reload helper. A new reference, or nullptr with the
-// Python error pending; *reloadFailed tells a failed reload from a failed import.
-PyObject* loadModule(const std::string& name, ModuleLoad how, orv::TraceWriter* trace = nullptr,
-                     bool* reloadFailed = nullptr)
+void dropFromModules(const std::string& name)
 {
-    if (reloadFailed)
-        *reloadFailed = false;
-    if (how != ModuleLoad::Import) {
+    PyObject* modules = PyImport_GetModuleDict(); // borrowed
+    if (PyDict_GetItemString(modules, name.c_str()) && PyDict_DelItemString(modules, name.c_str()) != 0)
+        PyErr_Clear();
+}
+
+// The one import helper. A new reference, or nullptr with the Python error
+// pending; *ranBefore tells that the module had been brought in before.
+PyObject* loadModule(const std::string& name, ModuleLoad how, bool* ranBefore = nullptr)
+{
+    const bool cached = PyDict_GetItemString(PyImport_GetModuleDict(), name.c_str()) != nullptr;
+    if (ranBefore)
+        *ranBefore = cached;
+    if (how == ModuleLoad::Afresh) {
         putScriptsOnPath();
         // The folder was just written: its cached listing may not show it.
         invalidateImportCaches();
+        dropFromModules(name);
     }
-    // A first import runs the module's current file already: a reload after
-    // it would run its top-level code twice (a chart script drew its chart
-    // twice and showed it twice).
-    PyObject* cached = PyDict_GetItemString(PyImport_GetModuleDict(), name.c_str()); // borrowed
-    if (how == ModuleLoad::Afresh)
-        return cached ? PyImport_ReloadModule(cached) : PyImport_ImportModule(name.c_str());
-    const bool importedBefore = cached != nullptr;
     PyObject* text = PyUnicode_FromString(name.c_str());
-    PyObject* base = text ? PyImport_Import(text) : nullptr;
+    PyObject* mod = text ? PyImport_Import(text) : nullptr;
     Py_XDECREF(text);
-    if (!base || how == ModuleLoad::Import)
-        return base;
-    if (trace)
-        trace->line("BASE");
-    if (!importedBefore)
-        return base;
-    invalidateImportCaches();
-    PyObject* mod = PyImport_ReloadModule(base);
-    Py_DECREF(base);
-    if (!mod && reloadFailed)
-        *reloadFailed = true;
     return mod;
 }
 
@@ -602,6 +616,12 @@ PythonInterpreter::~PythonInterpreter()
     watchdog.stop();
     Py_FinalizeEx();
     startedHere = false;
+}
+
+void ForgetModule(const std::string& name)
+{
+    if (Py_IsInitialized())
+        dropFromModules(name);
 }
 
 PyObject* RunScriptModule(const std::string& name)
@@ -849,14 +869,20 @@ InlineEvaluator::InlineEvaluator(PyObject* module) : module_(module)
 
 InlineEvaluator::~InlineEvaluator() = default;
 
-std::string InlineEvaluator::eval(const std::string& expression)
+std::string InlineEvaluator::eval(const std::string& expression, std::string_view line)
 {
     const CallScope call;
     const std::string* outer = std::exchange(currentExpression, &expression);
+    const std::string_view outerLine = std::exchange(currentExpressionLine, line);
     struct Restore {
         const std::string* previous;
-        ~Restore() { currentExpression = previous; }
-    } restore{outer};
+        std::string_view previousLine;
+        ~Restore()
+        {
+            currentExpression = previous;
+            currentExpressionLine = previousLine;
+        }
+    } restore{outer, outerLine};
     // A NUL byte would cut the compiled text short: inline_eval reports it.
     if (!globals_ || expression.find('\0') != std::string::npos) {
         std::vector<std::string> args{expression};
@@ -1070,10 +1096,13 @@ std::string reportLaunchError(const std::string& errFile, const std::string& app
 
 } // namespace
 
-bool PythonExecIn(const std::string& module, const std::string& code)
+bool PythonExecIn(const std::string& module, const std::string& code, std::string* error)
 {
     if (!Py_IsInitialized()) {
-        LogMessage("PE008", "Python interpreter is not started", "");
+        if (error)
+            *error = "Python interpreter is not started";
+        else
+            LogMessage("PE008", "Python interpreter is not started", "");
         return false;
     }
     const std::string errFile = orv::joinPath(logPath, "stderr" + module + ".txt");
@@ -1087,7 +1116,7 @@ bool PythonExecIn(const std::string& module, const std::string& code)
         Py_DECREF(mod);
     }
     if (!result) {
-        reportLaunchError(errFile, "");
+        reportLaunchError(errFile, "", error);
         return false;
     }
     Py_DECREF(result);
@@ -1127,14 +1156,15 @@ std::string PythonLaunch(std::string module, std::string function,
         SetPythonArgv(*argv, trace);
     }
 
-    bool reloadFailed = false;
-    PyObject* mod = loadModule(module, ModuleLoad::ImportThenReload, &trace, &reloadFailed);
-    if (!mod && !reloadFailed) {
+    bool ranBefore = false;
+    PyObject* mod = loadModule(module, ModuleLoad::Afresh, &ranBefore);
+    if (!mod && !ranBefore) {
         trace.line("NO MODULE FOUND");
         return reportLaunchError(progErr, "", error);
     }
     if (!mod)
         return reportLaunchError(launchErr, "", error);
+    trace.line("BASE");
 
     PyObject* func = PyObject_GetAttrString(mod, function.c_str());
     if (!func) {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/stderrcapture.h"
@@ -36,12 +37,14 @@ private:
     bool started_ = false;
 };
 
-// Runs a generated module of this launch's scripts folder afresh: imported
-// the first time, reloaded after that, so its top-level code runs exactly
-// once per call. That folder is put first on sys.path and the import caches
-// are invalidated before (PythonLaunch does the same).
+// Runs a generated module of this launch's scripts folder afresh: its
+// current file, once, in a new namespace (no name of an earlier run stays).
+// That folder is put first on sys.path and the import caches are
+// invalidated before (PythonLaunch does the same).
 // A new reference, or nullptr with the Python error pending.
 PyObject* RunScriptModule(const std::string& name);
+// Takes the module out of the interpreter's module cache.
+void ForgetModule(const std::string& name);
 // Calls module.function() without arguments; false with the Python error
 // pending when the function is missing or raises.
 bool CallModuleFunction(PyObject* module, const std::string& function);
@@ -72,16 +75,17 @@ public:
     ~InlineEvaluator();
     InlineEvaluator(const InlineEvaluator&) = delete;
     InlineEvaluator& operator=(const InlineEvaluator&) = delete;
-    // str(eval(expression)), or "NULL" after PE023.
-    std::string eval(const std::string& expression);
+    // str(eval(expression)), or "NULL" after PE023. line: the text line the
+    // expression stands in, so a stop inside it can name the file's line.
+    std::string eval(const std::string& expression, std::string_view line = {});
 
 private:
     PyObject* module_;
     PyObject* globals_ = nullptr; // borrowed from the module
 };
 
-// Runs module's current file once (imported the first time, reloaded after
-// that), calls function with text arguments and returns its text result; ""
+// Runs module's current file once, afresh as RunScriptModule does, calls
+// function with text arguments and returns its text result; ""
 // for "__name__" and "proc_make"; "NULL" on any failure (logged as PE008,
 // or, with error given, the interpreter's report put there and nothing logged).
 std::string PythonLaunch(std::string module, std::string function,
@@ -89,8 +93,9 @@ std::string PythonLaunch(std::string module, std::string function,
                          std::vector<std::string>* args = nullptr, std::string* error = nullptr);
 
 // Runs code in the namespace of module (imported, not reloaded); false after
-// PE008 with the error text.
-bool PythonExecIn(const std::string& module, const std::string& code);
+// PE008 with the error text, or, with error given, the interpreter's report
+// put there and nothing logged.
+bool PythonExecIn(const std::string& module, const std::string& code, std::string* error = nullptr);
 
 namespace orv {
 

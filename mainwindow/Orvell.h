@@ -236,8 +236,9 @@ private:
     // Copies the editor's text into the file table and re-parses it; false
     // (with one "Text Error" box per message) when the parse failed.
     bool reparseTab(int tab, bool batch = false);
-    // The processor chooser both runs show, freed when it closes.
-    static QInputDialog* newProcessorChooser(const QStringList& items);
+    // The processor chooser both runs show, freed when it closes; it
+    // belongs to the window that asked for the run.
+    QInputDialog* newProcessorChooser(const QStringList& items);
     // Runs the file of tab through processor name, once or as its batch;
     // then a close that stopped the run goes on.
     void startRun(const std::string& name, int tab, bool batch);
@@ -245,9 +246,16 @@ private:
     // puts the values the editor shows into the tab's store after its parse
     // (false stops the run). Empty for every other run.
     std::function<bool()> runValues_;
+    // The window a run's boxes belong to, so that they stay above it: the
+    // macro editor whose Process started it while it shows, else this one.
+    QPointer<QWidget> runOwner_;
+    QWidget* boxOwner() { return runOwner_ && runOwner_->isVisible() ? runOwner_.data() : this; }
     // That run: with the editor's values; the tab's file, text and store are
     // as the parse left them afterwards.
     void processWithValues(const std::string& name, int tab);
+    // Parses the file of the tab numbered id again with its own values, once
+    // its Python runs again.
+    void restoreFileValues(int id);
     // A close while a processor runs: asks whether to stop the calculation;
     // yes stops it, and the window closes when the run has ended. The run
     // goes on while the question stands.
@@ -268,7 +276,8 @@ private:
     QString runStatus_;
     // While tab's file is being calculated, what would parse it again (what)
     // is refused: PM023 and a box that does not hold the run up; true then.
-    bool refusedWhileRunning(int tab, const char* what);
+    // asker: the window whose action was refused (this one when null).
+    bool refusedWhileRunning(int tab, const char* what, QWidget* asker = nullptr);
     // The guard of the session openers: true, after the box titled title,
     // when the current tab (or, with anyTab, every tab) holds no session.
     // The dictionary's text goes in an information box where

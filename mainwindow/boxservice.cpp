@@ -6,12 +6,15 @@
 
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -86,6 +89,23 @@ QMessageBox::Icon iconOf(BoxKind kind)
            : kind == BoxKind::Question ? QMessageBox::Question : QMessageBox::Information;
 }
 
+// A box sizes itself by its text: with a short one a window manager cuts
+// its title ("Task…plete"). It is made wide enough for the title beside the
+// title bar's icon and buttons, within the screen. Last, as a box lays
+// itself out anew when its icon, buttons or check box are set.
+void fitTitle(QMessageBox& box)
+{
+    QFont bold = box.font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    int need = metrics.horizontalAdvance(box.windowTitle()) + 8 * metrics.height();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        need = std::min(need, screen->availableGeometry().width() - 64);
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(need, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
+
 // A box that does not wait; it frees itself when it closes. It holds no
 // run up, yet it takes the keyboard as a waiting box does: modal to its
 // window, made active, so Enter and Escape answer it and no key reaches an
@@ -99,6 +119,7 @@ void askBox(const BoxRequest& r)
     box->setText(r.text);
     box->setIcon(iconOf(r.kind));
     setButtons(*box, r);
+    fitTitle(*box);
     const QStringList names = r.buttons;
     const std::function<void(const QString&)> answered = r.answered;
     QObject::connect(box, &QMessageBox::finished, box, [box, names, answered](int) {
@@ -130,6 +151,7 @@ QString messageBox(const BoxRequest& r)
             QObject::connect(check, &QCheckBox::stateChanged, check, [onCheck](int state) { onCheck(state); });
         }
     }
+    fitTitle(box);
     const int pressed = box.exec();
     for (const QString& name : r.buttons)
         if (standardButton(name) == pressed)
@@ -218,7 +240,13 @@ QString QtBoxService::answer(const BoxRequest& r)
     case BoxRequest::Type::SaveFile:
         return QFileDialog::getSaveFileName(r.parent, r.title, r.text, r.filter);
     case BoxRequest::Type::Choose: {
-        QInputDialog dialog(r.parent);
+        // Above its window, yet not a child widget of it: the window's style
+        // sheet would set the list's font, and its items might not fit.
+        QInputDialog dialog;
+        if (r.parent && r.parent->window()->windowHandle()) {
+            dialog.winId();
+            dialog.windowHandle()->setTransientParent(r.parent->window()->windowHandle());
+        }
         dialog.setModal(true);
         dialog.setWindowTitle(r.title);
         dialog.setLabelText(r.text);
@@ -274,12 +302,12 @@ QString ScriptedBoxService::answer(const BoxRequest& r)
     if (r.type == BoxRequest::Type::Dialog) {
         const auto* input = qobject_cast<QInputDialog*>(r.dialog);
         records.push_back({QStringLiteral("dialog"), r.dialog->windowTitle(), {},
-                           input ? input->comboBoxItems() : QStringList(), {}});
+                           input ? input->comboBoxItems() : QStringList(), {}, r.dialog->parentWidget()});
         openDialog = r.dialog;
         return {};
     }
     const QString text = r.type == BoxRequest::Type::Document ? QString::fromStdString(r.path) : r.text;
-    records.push_back({whatName(r), r.title, text, r.buttons, r.checkBoxText});
+    records.push_back({whatName(r), r.title, text, r.buttons, r.checkBoxText, r.parent});
     Answer scripted;
     const bool has = next(scripted);
     switch (r.type) {

@@ -61,9 +61,6 @@ public:
     void ask(QWidget* parent, BoxKind kind, const QString& title, const QString& text, const QStringList& buttons,
              std::function<void(const QString&)> answered);
 
-    // The short form the run code uses: one OK button.
-    void show(BoxKind kind, const QString& title, const QString& text) { message(nullptr, kind, title, text); }
-
     // The service a new main window takes: Qt's dialogs unless one was installed.
     static std::shared_ptr<BoxService> installed();
     static void install(std::shared_ptr<BoxService> service);
@@ -90,6 +87,7 @@ public:
         QString text;     // the box text, the dialog's folder or label, the document's path
         QStringList buttons;  // box buttons, or the items of a list choice
         QString checkBox;
+        QPointer<QWidget> parent;   // the window the box belongs to (a dialog's own parent)
     };
     // One answer per request, taken in order; with none left a box gets its
     // first button, a dialog gets nothing, a document opens. A modeless

@@ -27,13 +27,13 @@ void Orvell::onPacketCalculate(bool isDef)
     if (tab >= 0 && ui.tabWidget->tabText(tab) == QLatin1String("untitled.txt")) {
         const QString text = dictText(L"msg_NoFile");
         if (!text.isEmpty())
-            boxes->show(BoxKind::Information, QStringLiteral("No File"), text);
+            boxes->message(boxOwner(), BoxKind::Information, QStringLiteral("No File"), text);
         else
-            boxes->show(BoxKind::Warning, QStringLiteral("No File"), QStringLiteral("There is no valid file to Process"));
+            boxes->message(boxOwner(), BoxKind::Warning, QStringLiteral("No File"), QStringLiteral("There is no valid file to Process"));
         return;
     }
     if (tab < 0 || ui.tabWidget->count() == 0) {
-        boxes->show(BoxKind::Information, QStringLiteral("No Files"),
+        boxes->message(boxOwner(), BoxKind::Information, QStringLiteral("No Files"),
                     dictTextOr(L"msg_NoFileOp", "There is no files oppended"));
         return;
     }
@@ -60,9 +60,9 @@ void Orvell::onPacketCalculate(bool isDef)
     if (items.isEmpty()) {
         const QString text = dictText(L"msg_NoProcessor");
         if (!text.isEmpty())
-            boxes->show(BoxKind::Information, QStringLiteral("Processor"), text);
+            boxes->message(boxOwner(), BoxKind::Information, QStringLiteral("Processor"), text);
         else
-            boxes->show(BoxKind::Warning, QStringLiteral("Processor"),
+            boxes->message(boxOwner(), BoxKind::Warning, QStringLiteral("Processor"),
                         QStringLiteral("There are no processors for this file"));
         return;
     }

@@ -9,6 +9,7 @@
 #include "macro/fileops.h"
 #include "macro/filetable.h"
 #include "macro/macroglobals.h"
+#include "macro/pyengine.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
 #include "windows/macrowindow.h"
@@ -17,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <utility>
 
@@ -117,13 +119,15 @@ void Orvell::makeCopy(bool clone)
         // One calculation at a time: the editor's Process says so rather
         // than doing nothing while another runs.
         if (runBusy()) {
-            refusedWhileRunning(runningTab(), "Process");
+            refusedWhileRunning(runningTab(), "Process", shown.data());
             return;
         }
         tabs()->setCurrentIndex(i);
         const auto others = std::exchange(runValues_, [shown] { return shown && shown->putValuesForRun(); });
+        const QPointer<QWidget> outer = std::exchange(runOwner_, shown.data());
         onCalculate(isDef);
         runValues_ = others;
+        runOwner_ = outer;
     };
     connect(editor, &MacroWindow::ProcessDefault, this, calculate);
     connect(editor, &MacroWindow::ProcessList, this, calculate);
@@ -151,12 +155,22 @@ void Orvell::processWithValues(const std::string& name, int tab)
     const int id = tabId(tab);
     if (runValues_())
         Process(name, tab);
-    tab = tabIndex(id);
-    if (tab < 0)
+    restoreFileValues(id);
+}
+
+void Orvell::restoreFileValues(int id)
+{
+    // After a stop the file's Python fails at once until the window waits
+    // for the user again: the parse waits for that too, so the stop is said
+    // once, not again by this parse.
+    if (orv::PythonStopped()) {
+        QTimer::singleShot(50, this, [this, id] { restoreFileValues(id); });
         return;
+    }
+    const int tab = tabIndex(id);
     // The tab's file, text and store stay as they are: the text the run was
     // parsed from is parsed again, with the file's own values.
-    if (tab < static_cast<int>(fileTable.size()))
+    if (tab >= 0 && tab < static_cast<int>(fileTable.size()))
         orvUpdate(tab, "", false);
 }
 

@@ -9,6 +9,7 @@
 #include "libs/localizer/Localizer.h"
 #include "macro/fileops.h"
 #include "macro/filetable.h"
+#include "macro/macrocreate.h"
 #include "macro/macroglobals.h"
 #include "platform/cp1251.h"
 #include "platform/paths.h"
@@ -477,7 +478,7 @@ void Orvell::onNewFile()
             QStringLiteral("orvFull - все актульаные блоки Orvell с описанием"),
             QStringLiteral("orvPreProcess - все актульаные блоки препроцессора Orvell с описанием"),
             QStringLiteral("orvPostProcess - все актульаные блоки постпроцессора Orvell с описанием")};
-        const QString chosen = boxes->chooseItem(nullptr, QStringLiteral("Chose template"), QString(), items, true);
+        const QString chosen = boxes->chooseItem(this, QStringLiteral("Chose template"), QString(), items, true);
         if (!chosen.isEmpty())
             SetTemplate(chosen);
     } catch (...) {
@@ -716,6 +717,7 @@ void Orvell::dropTab(int index)
         macrores->erase(macrores->begin() + index);
     if (i < lastCopies.size())
         lastCopies.erase(lastCopies.begin() + index);
+    ForgetFileModule(index);
     eraseFile(index);
     if (i < highlighters.size())
         highlighters.erase(highlighters.begin() + index);

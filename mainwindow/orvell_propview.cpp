@@ -56,7 +56,7 @@ void Orvell::onShowProperties()
     const std::size_t count = currentSessions().size();
     for (std::size_t i = 1; i <= count; ++i)
         numbers << QString::number(i);
-    const QString chosen = boxes->chooseItem(nullptr, QStringLiteral("Chose session number"), QString(), numbers);
+    const QString chosen = boxes->chooseItem(this, QStringLiteral("Chose session number"), QString(), numbers);
     // Nothing chosen, nothing to show.
     if (chosen.isEmpty())
         return;

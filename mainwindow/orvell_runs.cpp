@@ -27,8 +27,8 @@ void Orvell::runBox(RunBoxKind kind, const std::string& title, const std::string
 {
     // The box waits for the user, whose actions meanwhile are not the run's.
     const runs::OthersLogging others;
-    boxes->show(kind == RunBoxKind::Information ? BoxKind::Information : BoxKind::Warning,
-                QString::fromStdString(title), QString::fromStdString(text));
+    boxes->message(boxOwner(), kind == RunBoxKind::Information ? BoxKind::Information : BoxKind::Warning,
+                   QString::fromStdString(title), QString::fromStdString(text));
 }
 
 void Orvell::runStarted(const RunProgress& progress)
@@ -60,7 +60,7 @@ void Orvell::keepRunStatus(const QString& shown)
         statusBar()->showMessage(runStatus_);
 }
 
-bool Orvell::refusedWhileRunning(int tab, const char* what)
+bool Orvell::refusedWhileRunning(int tab, const char* what, QWidget* asker)
 {
     if (tab < 0 || tab != runningTab())
         return false;
@@ -70,7 +70,7 @@ bool Orvell::refusedWhileRunning(int tab, const char* what)
     if (refusalStanding_)
         return true;
     refusalStanding_ = true;
-    boxes->ask(this, BoxKind::Information, QStringLiteral("Calculation"),
+    boxes->ask(asker ? asker : this, BoxKind::Information, QStringLiteral("Calculation"),
                dictTextOr(L"msg_RunRefused", "The file %1 is being calculated: this is possible when the calculation "
                                              "has ended.")
                    .arg(running),
@@ -139,7 +139,7 @@ bool Orvell::reparseTab(int tab, bool batch)
     orvUpdate(tab, "", batch);
     if (messageList->size() > before) {
         for (std::size_t i = before; i < messageList->size(); ++i)
-            boxes->show(BoxKind::Warning, QStringLiteral("Text Error"),
+            boxes->message(boxOwner(), BoxKind::Warning, QStringLiteral("Text Error"),
                         QString::fromStdString(GetMessageAt(static_cast<int>(i))));
         return false;
     }
@@ -215,7 +215,7 @@ void Orvell::askToStopRun()
 
 QInputDialog* Orvell::newProcessorChooser(const QStringList& items)
 {
-    auto* dialog = new QInputDialog(nullptr);
+    auto* dialog = new QInputDialog(boxOwner());
     // Each start makes a new chooser; closing it frees it.
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setOption(QInputDialog::UseListViewForComboBoxItems);
@@ -231,15 +231,15 @@ void Orvell::onCalculate(bool isDef)
         return;
     const int tab = ui.tabWidget->currentIndex();
     if (tab >= 0 && ui.tabWidget->tabText(tab) == QLatin1String("untitled.txt")) {
-        boxes->show(BoxKind::Warning, QStringLiteral("No File"), QStringLiteral("There is no valid file to Process"));
+        boxes->message(boxOwner(), BoxKind::Warning, QStringLiteral("No File"), QStringLiteral("There is no valid file to Process"));
         return;
     }
     if (tab < 0 || ui.tabWidget->count() == 0) {
         const QString s = dictText(L"msg_NoFileOp");
         if (!s.isEmpty())
-            boxes->show(BoxKind::Warning, QStringLiteral("No Files"), s);
+            boxes->message(boxOwner(), BoxKind::Warning, QStringLiteral("No Files"), s);
         else
-            boxes->show(BoxKind::Information, QStringLiteral("No Files"), QStringLiteral("There is no files oppended"));
+            boxes->message(boxOwner(), BoxKind::Information, QStringLiteral("No Files"), QStringLiteral("There is no files oppended"));
         return;
     }
     auto* editor = qobject_cast<QPlainTextEdit*>(ui.tabWidget->widget(tab));
@@ -264,7 +264,7 @@ void Orvell::onCalculate(bool isDef)
         if (info.fileDef == ext)
             items << QString::fromStdString(name);
     if (items.isEmpty()) {
-        boxes->show(BoxKind::Warning, QStringLiteral("Processor"),
+        boxes->message(boxOwner(), BoxKind::Warning, QStringLiteral("Processor"),
                     dictTextOr(L"msg_NoProcessor", "There are no processors for this file"));
         return;
     }
@@ -284,10 +284,12 @@ void Orvell::onCalculate(bool isDef)
     QPointer<QPlainTextEdit> owner(editor);
     // A macro editor's values go with the choice it asked for.
     connect(dialog, &QInputDialog::textValueSelected, this,
-            [this, owner, values = runValues_](const QString& name) {
+            [this, owner, values = runValues_, asker = runOwner_](const QString& name) {
                 const auto others = std::exchange(runValues_, values);
+                const QPointer<QWidget> outer = std::exchange(runOwner_, asker);
                 runOnTab(owner.data(), name, false);
                 runValues_ = others;
+                runOwner_ = outer;
             });
     boxes->showDialog(dialog);
 }

@@ -40,8 +40,8 @@ static ViewerBoxes viewerBoxes(Orvell* window)
 {
     ViewerBoxes b;
     std::shared_ptr<BoxService> service = window->boxes;
-    b.warn = [service, window](const QString& title, const QString& text) {
-        service->message(window, BoxKind::Warning, title, text);
+    b.warn = [service](QWidget* parent, const QString& title, const QString& text) {
+        service->message(parent, BoxKind::Warning, title, text);
     };
     b.openDocument = [service](const std::string& path) { return service->openDocument(path); };
     return b;

@@ -94,7 +94,22 @@ std::string formatShortest(double value)
 {
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, r.ptr);
+    std::string text(buf, r.ptr);
+    if (!std::isfinite(value) || text.find_first_of(".e") != std::string::npos)
+        return text;
+    // A whole number in the fixed form writes the double's every binary
+    // digit (123456789012345683968): where those go beyond its shortest
+    // digits, the exponent form with them, as Python writes it.
+    r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    const std::string scientific(buf, r.ptr);
+    std::string digits = scientific.substr(0, scientific.find('e'));
+    digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+    const std::string fixed = text[0] == '-' ? text.substr(1) : text;
+    if (digits[0] == '-')
+        digits.erase(0, 1);
+    const bool noise = fixed.compare(0, digits.size(), digits) != 0 ||
+                       fixed.find_first_not_of('0', digits.size()) != std::string::npos;
+    return noise ? scientific : text;
 }
 
 std::string formatSignificant(double value)
@@ -204,10 +219,9 @@ bool parseExactDecimal(std::string_view text, ExactDecimal& value)
     }
     if (i != n)
         return false;
-    long long scale = fraction - exponent;
-    for (; scale < 0; ++scale)
-        if (digits != 0 && __builtin_mul_overflow(digits, __int128(10), &digits))
-            return false;
+    // A negative scale stands for trailing zeros: 1.8e308 keeps its 2 digits,
+    // and a sum with a step of its size needs no more.
+    const long long scale = fraction - exponent;
     value.digits = negative ? -digits : digits;
     value.scale = digits == 0 ? 0 : static_cast<int>(scale);
     return true;
@@ -363,6 +377,40 @@ bool fixedDecimalText(std::string_view t, bool round, int places, int minDecimal
         fraction.append(static_cast<std::size_t>(minDecimals) - fraction.size(), '0');
     const bool zero = whole == "0" && fraction.find_first_not_of('0') == std::string::npos;
     out = (negative && !zero ? "-" : "") + whole + (fraction.empty() ? "" : "." + fraction);
+    return true;
+}
+
+bool compareDecimalTexts(std::string_view a, std::string_view b, int& order)
+{
+    const auto fixed = [](std::string_view t, std::string& out) {
+        const std::size_t from = t.find_first_not_of(" \t\n\v\f\r");
+        return from != std::string_view::npos && fixedDecimalText(t.substr(from), false, 0, 0, out);
+    };
+    std::string x, y;
+    if (!fixed(a, x) || !fixed(b, y))
+        return false;
+    const bool xNeg = x[0] == '-', yNeg = y[0] == '-';
+    if (xNeg != yNeg) {
+        order = xNeg ? -1 : 1;
+        return true;
+    }
+    // Same sign: the longer whole part is larger, then digit by digit (the
+    // decimals padded with zeros).
+    const auto split = [](std::string_view t) {
+        const std::size_t dot = t.find('.');
+        return std::pair(t.substr(0, dot), dot == std::string_view::npos ? std::string_view() : t.substr(dot + 1));
+    };
+    const auto [uWhole, uFraction] = split(std::string_view(x).substr(xNeg ? 1 : 0));
+    const auto [vWhole, vFraction] = split(std::string_view(y).substr(yNeg ? 1 : 0));
+    int magnitude = uWhole.size() != vWhole.size() ? (uWhole.size() < vWhole.size() ? -1 : 1)
+                                                   : uWhole.compare(vWhole);
+    for (std::size_t i = 0; magnitude == 0 && i < std::max(uFraction.size(), vFraction.size()); ++i) {
+        const char c = i < uFraction.size() ? uFraction[i] : '0', d = i < vFraction.size() ? vFraction[i] : '0';
+        if (c != d)
+            magnitude = c < d ? -1 : 1;
+    }
+    magnitude = magnitude < 0 ? -1 : (magnitude > 0 ? 1 : 0);
+    order = xNeg ? -magnitude : magnitude;
     return true;
 }
 

@@ -20,7 +20,8 @@ bool parseInt(std::string_view text, int& value);
 std::string formatF(double value);
 // printf "%.Nf".
 std::string formatFixed(double value, int decimals);
-// Shortest text that reads back as the same double.
+// Shortest text that reads back as the same double, with no digit beyond
+// its shortest digits (1.2345678901234568e+20, never 123456789012345683968).
 std::string formatShortest(double value);
 // A number for a later reader (a data file, an argument, a session file):
 // the "%f" text while it keeps six significant digits or the value itself,
@@ -56,6 +57,10 @@ std::string formatExactDecimal(const ExactDecimal& value, bool fixed = false);
 // No sign on a zero. False for another text and for an exponent beyond
 // any double's range.
 bool fixedDecimalText(std::string_view text, bool round, int places, int minDecimals, std::string& out);
+// The order of two plain decimal texts by their exact values (<0, 0, >0),
+// leading white space skipped: 9007199254740993 is above 9007199254740992,
+// which a double cannot tell. False when either is no such text.
+bool compareDecimalTexts(std::string_view a, std::string_view b, int& order);
 // snprintf under the "C" locale, for formats the helpers above do not cover.
 std::string formatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -41,18 +41,25 @@ bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // The end (one past) of the bracketed text that opens at from, brackets of
 // both kinds counted and quoted texts inside skipped; npos when it never closes.
+// A quote opens a text only where an item or a value begins (after a
+// bracket, a comma or a colon): the apostrophe of [O'Brien, Smith] is a letter.
 std::size_t bracketEnd(const std::string& line, std::size_t from)
 {
     int depth = 0;
     char quote = 0;
+    char before = 0; // the last character before c that is no blank
     for (std::size_t i = from; i < line.size(); ++i) {
         const char c = line[i];
+        const char last = before;
+        if (!blank(c))
+            before = c;
         if (quote) {
             if (c == '\\')
                 ++i;
             else if (c == quote)
                 quote = 0;
-        } else if (c == '"' || c == '\'') {
+        } else if ((c == '"' || c == '\'') &&
+                   (last == '[' || last == '{' || last == ',' || last == ':')) {
             quote = c;
         } else if (c == '[' || c == '{') {
             ++depth;
@@ -197,7 +204,8 @@ void appendLoopValues(const LoopLine& loop, std::vector<std::string>& out)
                 continue;
             }
             exact = false;
-            out.push_back(orv::formatShortest(x + static_cast<double>(k) * step));
+            // One rounding, so no product beyond a double's range on the way.
+            out.push_back(orv::formatShortest(std::fma(static_cast<double>(k), step, x)));
         }
         // The next pair runs on from this one's last value.
         if (count > 0 && !(exact && orv::exactStep(base, stepValue, count, base)))

@@ -132,9 +132,10 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
         return false;
 
     // The run folder: the next number of the sessions folder, so it is always new.
-    const std::string runFolder = newSessionFolder(fileIndex);
+    std::string tried;
+    const std::string runFolder = newSessionFolder(fileIndex, &tried);
     if (runFolder.empty())
-        return false;
+        return failedBeforeFiles(GetLastMessage(), orv::fileName(tried));
     const std::string session = orv::fileName(runFolder);
     trace.line("FOLDER " + runFolder);
     // Until results are read the record is empty: a batch that stops before

@@ -100,9 +100,10 @@ bool RunState::Process(std::string name, int fileIndex, bool pack, std::string s
     } else {
         if (!CheckRunNames(fileIndex))
             return false;
-        folder = newSessionFolder(fileIndex);
+        std::string tried;
+        folder = newSessionFolder(fileIndex, &tried);
         if (folder.empty())
-            return false;
+            return failedBeforeFiles(GetLastMessage(), orv::fileName(tried));
         record = lastRecord(fileIndex)->id;
     }
     // A run that stops leaves no empty record behind.
@@ -126,10 +127,7 @@ bool RunState::Process(std::string name, int fileIndex, bool pack, std::string s
     if (!pack) {
         const runs::OwnMessages parameters;
         if (!ProcessorParams(fileIndex, params)) {
-            const std::string why = parameters.last();
-            LogMessage("PE032", orv::fileName(folder), "");
-            showRunBox(RunBoxKind::Warning, "Task Failed",
-                       runText(L"msg_ProcessFail", "Processing failed") + (why.empty() ? "" : "\n" + why));
+            failedBeforeFiles(parameters.last(), orv::fileName(folder));
             return failed();
         }
     }
@@ -197,6 +195,14 @@ bool RunState::Process(std::string name, int fileIndex, bool pack, std::string s
     return true;
 }
 
+bool RunState::failedBeforeFiles(const std::string& why, const std::string& session)
+{
+    LogMessage("PE032", session, "");
+    showRunBox(RunBoxKind::Warning, "Task Failed",
+               runText(L"msg_ProcessFail", "Processing failed") + (why.empty() ? "" : "\n" + why));
+    return false;
+}
+
 bool RunState::refuse(const char* code, const std::string& what, const char* title)
 {
     LogMessage(code, what, "");
@@ -204,10 +210,16 @@ bool RunState::refuse(const char* code, const std::string& what, const char* tit
     return false;
 }
 
-std::string RunState::newSessionFolder(int fileIndex)
+std::string RunState::newSessionFolder(int fileIndex, std::string* tried)
 {
+    const auto named = [this](int number) {
+        return orv::joinPath(sessionPath, sessionNumberText(number) + (jobId.empty() ? "" : "-" + jobId));
+    };
+    // The caller ends the run, in the log and its one box.
     if (!orv::folderExists(sessionPath) && !orv::makeFolders(sessionPath)) {
-        refuse("FE002", sessionPath);
+        LogMessage("FE002", sessionPath, "");
+        if (tried)
+            *tried = named(sessionCounter + 1);
         return std::string();
     }
     // Another window may number its sessions in the same folder: the choice
@@ -217,15 +229,14 @@ std::string RunState::newSessionFolder(int fileIndex)
     int number = nextSessionNumber(sessionPath, sessionCounter);
     std::string folder;
     for (int tries = 0;; ++tries) {
-        std::string folderName = sessionNumberText(number);
-        if (!jobId.empty())
-            folderName += "-" + jobId;
-        folder = orv::joinPath(sessionPath, folderName);
+        folder = named(number);
         const orv::NewFolder made = orv::makeNewFolder(folder);
         if (made == orv::NewFolder::Created)
             break;
         if (made == orv::NewFolder::Failed || tries >= 1000) {
-            refuse("FE002", folder);
+            LogMessage("FE002", folder, "");
+            if (tried)
+                *tried = folder;
             return std::string();
         }
         number = std::max(number, nextSessionNumber(sessionPath, sessionCounter) - 1) + 1;

@@ -244,6 +244,9 @@ bool runRecompute(int iteration, int file, const BatchVars& batchVars, orv::Trac
             LogMessage("PE034", tabFileName(file), line + "\nError text : " + report);
         else
             LogMessage("PE005", report, "");
+        // The iteration has failed: nothing more of its Python runs, so the
+        // failure is said once (after a stop every call would say the stop).
+        return true;
     }
     // The iteration's values for the code that runs next: every macro in
     // the form a single run gives it, the math macros computed again as a
@@ -253,13 +256,12 @@ bool runRecompute(int iteration, int file, const BatchVars& batchVars, orv::Trac
     std::string values;
     for (const std::string& line : assignments(store, batchVars, forms))
         values += line + "\n";
-    if (recomputed)
-        for (const std::string& raw : GetBlockData(file, "math")) {
-            const std::string line = mathLine(raw);
-            if (line.find_first_not_of(" \t\r") == std::string::npos || batchVars.count(mathName(line)))
-                continue;
-            values += line + "\n" + IntRereadLine(store, mathName(line), "");
-        }
+    for (const std::string& raw : GetBlockData(file, "math")) {
+        const std::string line = mathLine(raw);
+        if (line.find_first_not_of(" \t\r") == std::string::npos || batchVars.count(mathName(line)))
+            continue;
+        values += line + "\n" + IntRereadLine(store, mathName(line), "");
+    }
     // Inline expressions of the data files run in the file's own module.
     if (EnsureFileModule(file))
         PythonExecIn(macroModuleName(file), values);

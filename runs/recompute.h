@@ -57,7 +57,8 @@ IterationForms iterationForms(int file, const std::set<std::string>& loopVars);
 // file's module and its math lines that no plan variable names
 // (FollowScriptValues). loopVars names the plan variables a loop gave. A
 // math line that fails is PE034, naming the file and the line; other
-// failures of the module are PE005, of the code run after it PE008. False
+// failures of the module are PE005 (nothing runs after either), of the code
+// run after it PE008, or PE034 for a math line run again there. False
 // only when the module could not be written.
 bool runRecompute(int iteration, int file, const BatchVars& batchVars, orv::TraceWriter* trace = nullptr,
                   const std::set<std::string>& loopVars = {});

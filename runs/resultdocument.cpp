@@ -441,7 +441,8 @@ bool plainText(const std::string& text)
             }
             break;
         case In::Quoted:
-            if (c == '\\')
+            // An escape takes the next byte along, unless that is a NUL.
+            if (c == '\\' && next != '\0')
                 ++i;
             else if (c == quote || c == '\n')
                 in = In::Document;

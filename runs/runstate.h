@@ -170,9 +170,12 @@ private:
     // Logs code with what, shows the box titled title with it; false.
     bool refuse(const char* code, const std::string& what, const char* title = "Processing Error");
     // A new numbered folder in the sessions folder for a run of fileIndex,
-    // recorded as the tab's newest session; "" (after the box) when it
-    // cannot be made.
-    std::string newSessionFolder(int fileIndex);
+    // recorded as the tab's newest session; "" (after FE002, no box, the
+    // folder it tried in tried) when it cannot be made.
+    std::string newSessionFolder(int fileIndex, std::string* tried = nullptr);
+    // The end of a run that failed before its data files were written: PE032
+    // naming the session and the "Task Failed" box with why; false.
+    bool failedBeforeFiles(const std::string& why, const std::string& session);
     // Runs call (a processor, under the run's stop control) with the run
     // marked busy and the window told; keeps its last error line for folder.
     orv::RunResult whileBusy(const RunProgress& progress, const std::string& folder,

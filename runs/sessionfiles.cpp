@@ -148,9 +148,9 @@ void RunState::onSessionStart(std::string folder, int iteration,
         if (std::find(macroNameList.begin(), listEnd, entry.first) == listEnd)
             variable(entry.first, true);
     // Every enum the plan does not set, single runs' included, with the
-    // choice the run used.
+    // choice the run used; one a script set by setMacro, with that value.
     const auto otherEnum = [&](const std::string& name) {
-        return PlanEnum(store, name) && !batch.count(name) &&
+        return store.GetEnumRecord(name) && !batch.count(name) &&
                std::find(macroNameList.begin(), listEnd, name) == listEnd;
     };
     for (const auto& entry : store.enums)

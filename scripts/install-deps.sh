@@ -8,8 +8,7 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev libicu-dev
   qtbase5-dev libqt5svg5-dev
   python3 python3-dev python3-matplotlib
-  xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core locales
-  openbox  # the window manager of the session tests that need one
+  xvfb xauth x11-utils xdotool openbox imagemagick fonts-dejavu-core locales
   xdg-utils  # xdg-open: documents, reports and the shipped viewers
   calculix-ccx gmsh
   rapidjson-dev  # benchmarks only: bench_json5 compares the JSON5 parser with it

@@ -105,7 +105,10 @@ GUIDE = [
      "expression) and a tolerance (0.001 when none is given). The tolerance is an absolute accuracy "
      "that rounds the reference shown: 2.38095 with 0.01 shows as 2.38. It gives no verdict; the "
      "deviation of each value is in the property viewer's tool tip of that value and its Property "
-     "Info box."),
+     "Info box: the reference as shown minus the value, and that difference in per cent of the "
+     "reference as shown (left out from 100 % on and for a reference of 0), each rounded to three "
+     "decimals. The value 1.919619 beside the reference 1.9048 (1.904762... with 0.0001) shows "
+     "-0.015 0.778%, where the full reference would give 0.780 %."),
     example("Sample/cantilever.orv", "@@ref", 1),
     ("block", "@@param",
      "Macros whose values the processor gets as arguments after -param, one argument each."),

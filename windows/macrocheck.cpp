@@ -39,19 +39,6 @@ std::string element(const std::vector<std::string>& v, int i)
 }
 
 
-// The text a number macro's value is bound to in a check module, the form a
-// single run gives it: the edit block's own text while the value is the one
-// it wrote (span 2000 stays the Python int 2000, not 2000.000000), else the
-// value (an int's whole number, a typed value as Python gave it back).
-std::string numberForm(int file, const std::string& name, const std::string& value)
-{
-    const std::string edit = MacroEditValue(file, name);
-    double a = 0.0, b = 0.0;
-    if (!edit.empty() && orv::parseDouble(edit, a) && orv::parseDouble(value, b) && a == b)
-        return edit;
-    return value;
-}
-
 } // namespace
 
 void MacroWindow::onCellChange(int row, int column)
@@ -87,8 +74,8 @@ void MacroWindow::onCellChange(int row, int column)
             const std::string& v = override && kv.first == name ? *override : kv.second;
             if (s.typeCheck(kv.first).find("str") != std::string::npos)
                 text += kv.first + "=str(" + orv::PyLiteral(v) + ")\n";
-            else
-                text += kv.first + "=" + numberForm(fileIndex, kv.first, v) + "\n";
+            else  // the value's own text, never the edit text of an equal double
+                text += kv.first + "=" + v + "\n";
         }
         text += "def change_val():\n";
         text += "    " + name + (isStr ? "=str(" + orv::PyLiteral(typed) + ")" : "=" + code) + "\n";
@@ -196,8 +183,9 @@ bool MacroWindow::workOutMath(std::string& shared, std::string& error, bool& ref
         const std::string& name = names_[i];
         const std::string value = currentValues[name];
         s.changeMacros(name, value);
-        const bool isStr = s.typeCheck(name).find("str") != std::string::npos;
-        const std::string line = assignment(name, isStr ? value : numberForm(fileIndex, name, value)) + "\n";
+        // A number as the value's own text (2.0 stays a float beside an
+        // edit text 2), as a run binds it.
+        const std::string line = assignment(name, value) + "\n";
         if (trace)
             trace->line(std::to_string(i) + " " + name + " " + value);
         module += line;
@@ -214,6 +202,8 @@ bool MacroWindow::workOutMath(std::string& shared, std::string& error, bool& ref
     const std::string funcs = element(macroScriptFuncs, fileIndex);
     if (funcs.size() > 2)
         module += funcs;
+    // The copy's expansion evaluates its inline expressions in this module.
+    module += InlineEvalDefinition();
     if (CheckBlock(fileIndex, "math"))
         for (const std::string& line : GetBlockData(fileIndex, "math")) {
             const std::string lines = FormulaModuleLines(line, &s);

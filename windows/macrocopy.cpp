@@ -128,7 +128,8 @@ bool MacroWindow::onStartTextButton()
         return false;
     // The copy's formulas and inline expressions see the values shown,
     // the enums' choices too.
-    putShownChoices();
+    if (!putShownChoices())
+        return false;
     if (pythonAvailable && !onCheckButton())
         return false;
     const std::string name = ui->lineEdit->text().toStdString();

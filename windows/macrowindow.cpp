@@ -240,9 +240,7 @@ MacroWindow::MacroWindow(int file, std::string mode_, std::string fileText_, boo
         combo->setObjectName(QString::fromStdString(enumNames_[k]));
         connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), this, &MacroWindow::onComboBoxChange);
         if (e)
-            for (std::size_t i = 0; i < e->values.size(); ++i)
-                combo->addItem(QString::fromStdString(i < e->texts.size() ? e->texts[i] : e->values[i]),
-                               QString::fromStdString(e->values[i]));
+            addChoices(combo, *e);
         table->setCellWidget(row, 1, combo);
         connect(combo, qOverload<int>(&QComboBox::highlighted), this, &MacroWindow::onComboBoxHighligted);
         auto* c = new QTableWidgetItem(commentText(e ? e->auxText : std::string()));
@@ -423,6 +421,13 @@ void MacroWindow::onWFontChange(int size)
         SetObjStyle(w, 0);
 }
 
+void MacroWindow::addChoices(QComboBox* combo, const MacroEnum& e)
+{
+    for (std::size_t i = 0; i < e.values.size(); ++i)
+        combo->addItem(QString::fromStdString(i < e.texts.size() ? e.texts[i] : e.values[i]),
+                       QString::fromStdString(e.values[i]));
+}
+
 void MacroWindow::onComboBoxChange(int index)
 {
     QObject* s = sender();
@@ -432,10 +437,15 @@ void MacroWindow::onComboBoxChange(int index)
     trace.line(std::to_string(index) + " " + s->objectName().toStdString());
     MacroEnum* e = store().GetEnumRecord(s->objectName().toStdString());
     auto* combo = qobject_cast<QComboBox*>(s);
-    if (!e || !combo || index < 0 || static_cast<std::size_t>(index) >= e->values.size())
+    if (!e || !combo || index < 0 || index >= combo->count())
         return;
-    combo->setItemText(index, QString::fromStdString(e->values[static_cast<std::size_t>(index)]));
-    e->current = index;
+    // The item's own choice: a parse since the window opened may have
+    // reordered the record's.
+    const std::string choice = combo->itemData(index).toString().toStdString();
+    combo->setItemText(index, QString::fromStdString(choice));
+    const auto at = std::find(e->values.begin(), e->values.end(), choice);
+    if (at != e->values.end())
+        e->current = static_cast<int32_t>(at - e->values.begin());
 }
 
 void MacroWindow::onComboBoxHighligted(int index)
@@ -474,15 +484,15 @@ bool MacroWindow::putValuesForRun()
         if (it == currentValues.end() || !s.hasMacroValue(name))
             continue;
         s.changeMacros(name, it->second);
-        const std::string edit = MacroEditValue(fileIndex, name);
-        double written = 0.0, now = 0.0;
-        const bool unchanged = !edit.empty() && orv::parseDouble(edit, written) &&
-                               orv::parseDouble(it->second, now) && written == now;
+        // By text: 2.0 typed over 2, or 9007199254740993 over ...992, is a
+        // new value though the doubles are equal.
+        const bool unchanged = MacroEditValue(fileIndex, name) == it->second;
         if (!computed.count(name) && !unchanged)
             shown[name] = {it->second};
         trace.line(name + " " + it->second);
     }
-    putShownChoices();
+    if (!putShownChoices())
+        return false;
     const std::size_t before = messageList->size();
     if (!runRecompute(0, fileIndex, shown, &trace))
         LogMessage("FE002", recomputeModulePath(0), "");
@@ -500,18 +510,46 @@ std::string MacroWindow::shownChoice(std::size_t k) const
     return combo && combo->currentIndex() >= 0 ? combo->currentData().toString().toStdString() : std::string();
 }
 
-void MacroWindow::putShownChoices()
+bool MacroWindow::putShownChoices()
 {
     Macros& s = store();
+    std::string gone;
     for (std::size_t k = 0; k < enumNames_.size(); ++k) {
         MacroEnum* e = s.GetEnumRecord(enumNames_[k]);
-        if (!e)
+        auto* combo = qobject_cast<QComboBox*>(table->cellWidget(static_cast<int>(names_.size() + k), 1));
+        if (!e || !combo)
             continue;
         // By value, not by position: the text may have reordered them.
-        const auto at = std::find(e->values.begin(), e->values.end(), shownChoice(k));
+        const std::string shown = shownChoice(k);
+        const auto at = std::find(e->values.begin(), e->values.end(), shown);
         if (at != e->values.end())
             e->current = static_cast<int32_t>(at - e->values.begin());
+        else if (!shown.empty() && gone.empty())
+            gone = enumNames_[k] + " : " + shown;
+        // The row offers the text's choices from here on, the one in force
+        // selected.
+        QStringList offered;
+        for (int i = 0; i < combo->count(); ++i)
+            offered << combo->itemData(i).toString();
+        QStringList now;
+        for (const std::string& v : e->values)
+            now << QString::fromStdString(v);
+        if (offered == now)
+            continue;
+        const QSignalBlocker quiet(combo);
+        combo->clear();
+        addChoices(combo, *e);
+        combo->setCurrentIndex(e->current);
+        if (e->current >= 0 && e->current < combo->count())
+            combo->setItemText(e->current, combo->itemData(e->current).toString());
     }
+    if (gone.empty())
+        return true;
+    // Never another choice than the one shown: the user picks again.
+    box(0, "Processing Error",
+        QString::fromStdString("The file's text no longer offers the choice the editor showed, " + gone +
+                               ". The editor now shows the text's choices: pick one and try again"));
+    return false;
 }
 
 bool MacroWindow::nothingLogged(std::size_t before)

@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+class QComboBox;
 class QTableWidget;
 class QByteArray;
 class Macros;
+struct MacroEnum;
 class Ui_MacroWindow;
 namespace orv { class TraceWriter; }
 
@@ -114,8 +116,12 @@ private:
     // The choice each enum row shows (its value), and the store's enums
     // set to them: a parse since the window opened selects the text's first
     // choice again, and may have changed the choices.
+    // False, with its box, when the text no longer offers a choice shown:
+    // the rows then offer the text's choices.
     std::string shownChoice(std::size_t k) const;
-    void putShownChoices();
+    bool putShownChoices();
+    // The enum's choices as items: the display text, the choice as data.
+    static void addChoices(QComboBox* combo, const MacroEnum& e);
 
     std::string sourcePath_;
     // What a stale editor works on: never another file's store.

@@ -177,7 +177,7 @@ void ReportViewer::openReport(const std::string& file, const QString& infoName, 
     }
     const bool opened = boxes.openDocument ? boxes.openDocument(path) : orv::openDocument(path);
     if (!opened && boxes.warn)
-        boxes.warn(viewers::text(L"repv_Tittle", "Report Viewer"),
+        boxes.warn(this, viewers::text(L"repv_Tittle", "Report Viewer"),
                    QStringLiteral("The report could not be opened: ") + QString::fromStdString(path));
 }
 

@@ -182,7 +182,7 @@ void viewerChoice::fail(const std::string& viewer, const std::string& why)
 {
     LogMessage("ER011", viewer, why);
     if (boxes.warn && messageList && !messageList->empty())
-        boxes.warn(viewers::text(L"vc_Tittle", "Viewers"), QString::fromStdString(messageList->back()));
+        boxes.warn(this, viewers::text(L"vc_Tittle", "Viewers"), QString::fromStdString(messageList->back()));
 }
 
 void viewerChoice::LaunchViewer()

@@ -12,8 +12,8 @@ class QWidget;
 
 // Handed in by the main window, so the windows never reach up into it.
 struct ViewerBoxes {
-    // A warning box with one OK button.
-    std::function<void(const QString& title, const QString& text)> warn;
+    // A warning box with one OK button that belongs to parent (the viewer).
+    std::function<void(QWidget* parent, const QString& title, const QString& text)> warn;
     // Opens a document with the desktop's handler; false when nothing opens it.
     std::function<bool(const std::string& path)> openDocument;
 };

@@ -324,8 +324,8 @@ TEST_F(PyMacro, EnumSelectionOverridesAndInitialiser)
 // its values need: a word makes it text, numbers leave it real. Its name
 // stands for the selected value in the data file, in inline expressions, in
 // math lines and through getMacro. A file that declares a number type for
-// words keeps failing where the word is used, and an enum named unlike a
-// Python name is no Python name, as before.
+// words is refused when it is read, as the same edit value is, and an enum
+// named unlike a Python name is no Python name, as before.
 TEST_F(PyMacro, AnEnumWithoutATypeLineTakesTheTypeItsValuesNeed)
 {
     struct Case {
@@ -336,7 +336,7 @@ TEST_F(PyMacro, AnEnumWithoutATypeLineTakesTheTypeItsValuesNeed)
         const char* getMacro;   // repr of getMacro of it
         const char* in;         // expanded text
         const char* out;
-        bool refused;           // the expansion logs "is not a number"
+        bool refused;           // reading the file logs "is not a number"
     };
     const Case cases[] = {
         {"words", "@@orvell\n@@enum\nmat steel=\xC2\xABSteel\xC2\xBB alu=\xC2\xAB" "Aluminium\xC2\xBB\n"
@@ -357,6 +357,11 @@ TEST_F(PyMacro, AnEnumWithoutATypeLineTakesTheTypeItsValuesNeed)
         const std::size_t before = messageList->size();
         std::string status;
         const int file = openText(std::string("enum-") + std::to_string(&c - cases) + ".orv", c.file, &status);
+        if (c.refused) {
+            EXPECT_EQ(status, "PE005");
+            EXPECT_TRUE(hasCode(newMessages(before), "is not a number")) << joined(newMessages(before));
+            continue;
+        }
         EXPECT_EQ(status, "PE000") << joined(newMessages(before));
         Macros& m = (*macrores)[static_cast<std::size_t>(file)];
         const std::string name = c.var;
@@ -364,10 +369,8 @@ TEST_F(PyMacro, AnEnumWithoutATypeLineTakesTheTypeItsValuesNeed)
         if (c.getMacro)
             EXPECT_EQ(testenv::evalPython("__import__('orvAPI').getMacro('" + name + "')"), c.getMacro);
         EXPECT_TRUE(newMessages(before).empty()) << joined(newMessages(before));
-        const std::string out = parserTextNormalize(c.in, file, true);
-        if (!c.refused)
-            EXPECT_EQ(out, c.out);
-        EXPECT_EQ(hasCode(newMessages(before), "is not a number"), c.refused) << joined(newMessages(before));
+        EXPECT_EQ(parserTextNormalize(c.in, file, true), c.out);
+        EXPECT_TRUE(newMessages(before).empty()) << joined(newMessages(before));
     }
     // A name Python cannot take is not bound; the module still runs.
     const std::size_t before = messageList->size();
@@ -489,6 +492,11 @@ TEST_F(PyMacro, FailuresOfMacroCreationReachTheCaller)
         {"quoted.orv", "@@orvell\n@@mtype\nk int\n@@edit\nk \"5\"\n@@end\n", "Incorrect variable typek"},
         {"notnum.orv", "@@orvell\n@@mtype\nk int\n@@edit\nk abc\n@@end\n", "is not a number"},
         {"fraction.orv", "@@orvell\n@@mtype\nk int\n@@edit\nk 2.7\n@@end\n", "The int macro k takes whole numbers : 2.7"},
+        // An enum's choices are values of its type, refused as edit values are.
+        {"enumfraction.orv", "@@orvell\n@@mtype\nnx int\n@@enum\nnx 4.5=\xC2\xAB" "coarse\xC2\xBB 8=\xC2\xAB" "fine\xC2\xBB\n@@end\n",
+         "The int macro nx takes whole numbers : 4.5"},
+        {"enumword.orv", "@@orvell\n@@mtype\nnx int\n@@enum\nnx 4=\xC2\xAB" "a\xC2\xBB abc=\xC2\xAB" "b\xC2\xBB\n@@end\n",
+         "Variable valuenx is not a numberabc"},
         {"ref.orv", "@@orvell\n@@ref\nlonely\n@@end\n", "ref lonely is not specified"},
     };
     for (const Case& c : cases) {
@@ -1198,4 +1206,82 @@ TEST(PythonWatch, PythonStartedFromTheWatchIsRefused)
     orv::ClearPythonStop();
     EXPECT_EQ(parserTextNormalize("{b+1}\n", quick, false), "3\n");
     orv::SetPythonWatch({});
+}
+
+// Every run of a generated module starts from a namespace of its own: a
+// name the file's former text bound is gone, through each runner.
+TEST_F(PyMacro, ModulesRunAfreshWithoutTheirFormerNames)
+{
+    const std::string folder = generatedScriptsFolder();
+    orv::makeFolders(folder);
+    const std::string probe = "def seen():\n    return str(sorted(n for n in ('a', 'b') if n in globals()))\n";
+    struct Runner { const char* name; std::function<std::string(const std::string&)> seen; };
+    const Runner runners[] = {
+        {"PythonLaunch", [](const std::string& m) { return PythonLaunch(m, "seen"); }},
+        {"RunScriptModule", [](const std::string& m) {
+             std::string result, error;
+             if (!RunScriptModuleReport(m, error) || !CallModuleText(m, "seen", result, error))
+                 return "failed: " + error;
+             return result;
+         }},
+    };
+    for (const Runner& r : runners) {
+        SCOPED_TRACE(r.name);
+        const std::string module = std::string("fresh_") + r.name;
+        writeAll(folder + "/" + module + ".py", "a = 1\nb = 2\n" + probe);
+        EXPECT_EQ(r.seen(module), "['a', 'b']");
+        writeAll(folder + "/" + module + ".py", "b = 3\n" + probe);
+        EXPECT_EQ(r.seen(module), "['b']");
+    }
+}
+
+// A macro deleted from the text is unknown to the next update, in the math
+// lines and in inline expressions, as in a first update of that text.
+TEST_F(PyMacro, ADeletedMacroIsGoneFromTheNextUpdate)
+{
+    const int file = openText("deleted.orv", "@@orvell type=auto\n@@edit\nx 5\n@@math\ny = x*2\n@@end\n{x} {y}\n");
+    EXPECT_EQ(parserTextNormalize("{x} {y}\n", file, false), "5 10\n");
+
+    setFileText(file, "@@orvell type=auto\n@@math\ny = 4\n@@end\n{y}\n");
+    ASSERT_EQ(orvUpdate(file, "", false), "PE000");
+    std::size_t before = messageList->size();
+    EXPECT_EQ(parserTextNormalize("{x}\n", file, false), "NULL\n");
+    EXPECT_TRUE(hasCode(newMessages(before), "name 'x' is not defined")) << joined(newMessages(before));
+
+    setFileText(file, "@@orvell type=auto\n@@math\ny = x*2\n@@end\n{y}\n");
+    before = messageList->size();
+    EXPECT_EQ(orvUpdate(file, "", false), "PE005");
+    EXPECT_TRUE(hasCode(newMessages(before), "name 'x' is not defined")) << joined(newMessages(before));
+}
+
+// A file keeps its module when a tab before it closes: the index moves, the
+// name stays, and the closed file's module leaves the interpreter and the
+// scripts folder.
+TEST_F(PyMacro, AFileKeepsItsModuleWhenAnEarlierFileCloses)
+{
+    const int first = openText("first.orv", "@@orvell type=auto\n@@edit\nside 10\n@@end\n");
+    const int second = openText("second.orv", "@@orvell type=auto\n@@edit\nside 20\n@@end\n");
+    const std::string firstModule = macroModuleName(first);
+    const std::string firstPath = macroModulePath(first);
+    const std::string secondModule = macroModuleName(second);
+    ASSERT_NE(firstModule, secondModule);
+    ASSERT_TRUE(std::ifstream(firstPath).good());
+
+    // What closing its tab does to the file's containers.
+    ForgetFileModule(first);
+    eraseFile(first);
+    macrores->erase(macrores->begin() + first);
+    blockOrder.erase(blockOrder.begin() + first);
+    infores.erase(infores.begin() + first);
+    profres.erase(profres.begin() + first);
+    (*FD)[first] = std::move((*FD)[second]);
+    FD->erase(second);
+    const int moved = second - 1;
+    EXPECT_EQ(macroModuleName(moved), secondModule);
+    EXPECT_FALSE(std::ifstream(firstPath).good());
+    EXPECT_EQ(testenv::evalPython("'" + firstModule + "' in __import__('sys').modules"), "False");
+    CKelApi::SetCurrentFile(moved);
+    EXPECT_EQ(parserTextNormalize("{side}\n", moved, false), "20\n");
+    orvReload(moved);
+    EXPECT_EQ(macroModuleName(moved), secondModule);
 }

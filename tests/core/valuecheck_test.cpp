@@ -243,9 +243,21 @@ TEST_F(ValueCheck, StrRoundTextKeepsTheDigitsADoubleLoses)
         {"1e23", 0.001, "100000000000000000000000.000"},
         {"0.30000000000000004", 0.0, "0.30000000000000004"},
         {"1.25", 0.0, "1.25"},
+        // Below 2^53 too: no binary tail, and the digit after the last kept
+        // one decides as written (a double reads .44925 as .5, 2.675 as 2.67499...).
+        {"3942857142857.143", 0.25, "3942857142857.10"},  // padded to the error's decimals
+        {"962320375685456.44925", 1.0, "962320375685456"},
+        {"3753203.5377142853", 1e-9, "3753203.537714285"},
+        {"2.675", 0.01, "2.68"},
+        {"-2.675", 0.01, "-2.68"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(StrRoundText(c.value, c.absErr, 0.0, "real"), c.result) << c.value << " " << c.absErr;
+    // A double rounds on its shortest text's digits; a bare word's text likewise.
+    EXPECT_EQ(StrRound(27600000000000.0 / 7, 0.25, 0.0, "real"), "3942857142857.10");
+    EXPECT_EQ(StrRound(3753203.5377142853, 1e-9, 0.0, "real"), "3753203.537714285");
+    EXPECT_EQ(StrRound("3942857142857.142822", 0.25, 0, 6, "real"), "3942857142857.1");
+    EXPECT_EQ(StrRound("962320375685456.44925", 1.0, 0, 6, "real"), "962320375685456");
     // A bare word of a large real with a tolerance: its digits, no binary tail.
     EXPECT_EQ(StrRound("3000000000000000000000000000000.000000", 0.001, 0, 6, "real"),
               "3000000000000000000000000000000");

@@ -21,6 +21,8 @@ protected:
         m.AddLog("10", "S");
         m.AddTypeLog("P", "str");
         m.AddLog("C:\\x", "P");
+        m.AddTypeLog("runid", "int");
+        m.AddLog("9007199254740993", "runid");
         // Enums stand for their selected choice: words, numbers, and a name
         // that is an edit macro too (its value wins).
         m.AddEnum("mat", enumCreate("mat steel=\xC2\xAB" "S\xC2\xBB alu=\xC2\xAB" "A\xC2\xBB"));
@@ -61,6 +63,10 @@ TEST_F(DirectiveTest, Conditions)
         {"@if macro=k value=7 operator=\xC2\xAB=\xC2\xBB\nin\n@endif\n", "in\n"},
         {"@if macro=k value=1 operator=>\nin\n@endif\n", "in\n"},
         {"@if macro=N value=5 operator=\xC2\xAB=\xC2\xBB\nin\n@endif\n", "in\n"},
+        // An int above 2^53 keeps its last digit.
+        {"@if macro=runid value=9007199254740992 operator=>\nin\n@endif\n", "in\n"},
+        {"@if macro=runid value=9007199254740992 operator=\xC2\xAB=\xC2\xBB\nin\n@endif\n", ""},
+        {"@if macro=runid value=9007199254740993 operator=\xC2\xAB=\xC2\xBB\nin\n@endif\n", "in\n"},
         // No nesting, no else: the first @endif after a false condition ends it.
         {"@if macro=N value=9 operator=>\n@if macro=N value=1 operator=>\nin\n@endif\nout\n@endif\n", "out\n"},
         {"@if macro=N value=1 operator=>\n@if macro=N value=9 operator=>\nin\n@endif\nout\n@endif\n", "out\n"},
@@ -237,6 +243,15 @@ TEST(CompareMacroValue, Operators)
         {"x", "1", "<", "real", false},
         {"1", "1", "==", "real", false},
         {"1", "1e999", "<", "real", false},
+        // Beyond a double's digits, by the exact values.
+        {"9007199254740993", "9007199254740992", ">", "int", true},
+        {"9007199254740993", "9007199254740992", "=", "int", false},
+        {"9007199254740993", "9007199254740992", "!=", "int", true},
+        {"9007199254740992", "9007199254740993", "<=", "int", true},
+        {"123456789012345678901", "123456789012345678900", ">=", "real", true},
+        {"0.1000000000000000001", "0.1", ">", "real", true},
+        {"2.50", "25e-1", "=", "real", true},
+        {"inf", "1", ">", "real", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CompareMacroValue(c.value, c.literal, c.op, c.type), c.result)

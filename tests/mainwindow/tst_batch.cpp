@@ -160,6 +160,64 @@ private slots:
         QCOMPARE(record.runMacros.at("mat"), std::vector<std::string>{"alu"});
     }
 
+    // The macro editor runs the choice it shows. A choice the text no longer
+    // offers is refused with a box, and the editor then offers the text's
+    // choices; after the text reordered them, a pick shows the one picked
+    // and the run takes it.
+    void editorRunsTheChoiceItShows()
+    {
+        Orvell w("");
+        const std::string head = "@@orvell type=mono ext=txt\n@@enum\n";
+        const std::string tail = "@@math\nE = 210 if mat == 'steel' else 70\n@@proc default=1\n"
+                                 "1 example Example\n@@end\nmat {mat} E\n";
+        const std::string steel = "steel=\xC2\xABSteel\xC2\xBB";
+        const std::string alu = "alu=\xC2\xAB" "Aluminium\xC2\xBB";
+        const std::string cu = "cu=\xC2\xAB" "Copper\xC2\xBB";
+        QVERIFY(openTab(&w, file("m.txt", head + "mat " + steel + " " + alu + "\n" + tail)));
+        auto* editor = qobject_cast<QPlainTextEdit*>(w.tabs()->widget(0));
+        QVERIFY(editor);
+        w.duplF->trigger();
+        QPointer<MacroWindow> macro = w.lastEditor;
+        QVERIFY(macro);
+        auto* combo = macro->findChild<QComboBox*>("mat");
+        QVERIFY(combo);
+        combo->setCurrentIndex(1);
+        QCOMPARE(combo->currentText(), QString("alu"));
+
+        // alu is gone from the text: no run, a box, and the text's choices.
+        editor->setPlainText(QString::fromStdString(head + "mat " + steel + " " + cu + "\n" + tail));
+        boxes->records.clear();
+        macro->onProcessDefault();
+        QCOMPARE(seen(), QStringList{"warning:Processing Error"});
+        QVERIFY2(boxes->records[0].text.contains("alu"), qPrintable(boxes->records[0].text));
+        QVERIFY(!fs::exists(sessionPath + "/001"));
+        QCOMPARE(combo->count(), 2);
+        QCOMPARE(combo->itemData(0).toString(), QString("steel"));
+        QCOMPARE(combo->itemData(1).toString(), QString("cu"));
+        QCOMPARE(combo->currentData().toString(), QString("steel"));
+        // Process again runs what the editor now shows.
+        boxes->records.clear();
+        macro->onProcessDefault();
+        QCOMPARE(seen(), QStringList{"information:Task Complete"});
+        QCOMPARE(readFile(sessionPath + "/001/m.txt"), std::string("steel steel 210\n"));
+
+        // Reordered by the text and parsed by a run of the window: a pick
+        // shows the choice picked, and Process runs it.
+        editor->setPlainText(QString::fromStdString(head + "mat " + cu + " " + steel + "\n" + tail));
+        boxes->records.clear();
+        w.ui.actioncalcl->trigger();
+        QCOMPARE(seen(), QStringList{"information:Task Complete"});
+        QCOMPARE(readFile(sessionPath + "/002/m.txt"), std::string("cu cu 70\n"));
+        combo->setCurrentIndex(1);
+        QCOMPARE(combo->currentText(), QString("cu"));
+        boxes->records.clear();
+        macro->onProcessDefault();
+        QCOMPARE(seen(), QStringList{"information:Task Complete"});
+        QCOMPARE(readFile(sessionPath + "/003/m.txt"), std::string("cu cu 70\n"));
+        QCOMPARE(combo->currentData().toString(), QString("cu"));
+        macro->close();
+    }
+
     void chooserStartsTheBatchOfItsTabAndIsFreed()
     {
         Orvell w("");

@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QIcon>
 #include <QImage>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -21,6 +22,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTimer>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -1151,6 +1153,54 @@ private slots:
         else
             QVERIFY(r.text.startsWith("Orvell 1.0\n"));
         useLanguage("en");
+    }
+
+    // Qt's own boxes are wide enough for their title beside a window
+    // manager's title-bar icon and buttons: a short text once left "Task
+    // Complete" cut to "Task…plete". Both the box that waits and the one
+    // that does not.
+    void boxTitleFits_data()
+    {
+        QTest::addColumn<bool>("waits");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("run done") << false << "Task Complete" << "Processing Done";
+        QTest::newRow("run failed") << false << "Task Failed" << "Processing failed";
+        QTest::newRow("waiting box") << true << "Processing Error" << "x";
+    }
+    void boxTitleFits()
+    {
+        QFETCH(bool, waits);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QtBoxService qt;
+        int width = 0;
+        const auto standing = [&] {
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* b = qobject_cast<QMessageBox*>(t); b && b->isVisible() && b->windowTitle() == title)
+                    return b;
+            return static_cast<QMessageBox*>(nullptr);
+        };
+        if (waits) {
+            QTimer::singleShot(0, [&] {
+                if (QMessageBox* b = standing()) {
+                    width = b->width();
+                    b->accept();
+                }
+            });
+            qt.message(nullptr, BoxKind::Warning, title, text);
+        } else {
+            qt.ask(nullptr, BoxKind::Information, title, text, {"OK"}, {});
+            QTRY_VERIFY(standing());
+            width = standing()->width();
+            standing()->close();
+        }
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        // An icon and three buttons about a line high each, with their gaps.
+        QVERIFY2(width >= metrics.horizontalAdvance(title) + 6 * metrics.height(),
+                 qPrintable(QString("box %1 px for the title %2").arg(width).arg(title)));
     }
 
     void cleanupTestCase() { BoxService::install(nullptr); }

@@ -39,9 +39,11 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "testutil.h"
 
@@ -531,6 +533,10 @@ private slots:
         // One refusal box, naming the file being calculated, stands for all
         // three: the later refusals are in the log only.
         QCOMPARE(seen(), (QStringList{"information:Calculation", "information:Task Complete"}));
+        // The refusal belongs to the editor whose Process was refused, the
+        // run's end to the main window that started the run.
+        QCOMPARE(boxes->records[0].parent.data(), static_cast<QWidget*>(editor.data()));
+        QCOMPARE(boxes->records[1].parent.data(), static_cast<QWidget*>(w.get()));
         QCOMPARE(boxes->records[0].text,
                  QStringLiteral("The file w.txt is being calculated: this is possible when the calculation has ended."));
         QCOMPARE(w->tabSessions[0].size(), std::size_t(1));
@@ -617,6 +623,95 @@ private slots:
         QCOMPARE(w->tabs()->widget(0), after);
         QCOMPARE(w->tabSessions.size(), std::size_t(0));
         QCOMPARE(seen(), (QStringList{"question:Unsaved changes", "question:Stop Calculation"}));
+    }
+
+    // Each file's Python sees only its own current text: tabs closed
+    // between runs never hand a file another file's module, and a macro
+    // deleted from the text is gone from the next run, single or batch.
+    // Steps: "open F", "close F", "edit F G" (F's editor gets G's text),
+    // "run F", "batch F"; a run is followed by "= data" (the data file, of
+    // the first run of a batch) or "fails" (NameError or an undefined name).
+    void eachFileRunsOnItsOwnPython_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("three files, the first closed")
+            << QStringList{"open A", "open B", "open C", "run C", "fails", "close A", "run C", "fails", "run B",
+                           "= 20 40"};
+        QTest::newRow("a file opened after a close, then the closed one again")
+            << QStringList{"open A", "open B", "run A", "= 10 20", "close A", "run B", "= 20 40", "open C",
+                           "run C", "fails", "open A", "run A", "= 10 20", "run B", "= 20 40", "run C", "fails"};
+        QTest::newRow("three files, the middle closed")
+            << QStringList{"open A", "open B", "open C", "run B", "= 20 40", "close B", "run C", "fails", "run A",
+                           "= 10 20", "close A", "run C", "fails"};
+        QTest::newRow("an edit macro deleted")
+            << QStringList{"open X", "run X", "= 5 10", "edit X Xno", "run X", "fails"};
+        QTest::newRow("a macro deleted that only an inline expression reads")
+            << QStringList{"open X", "run X", "= 5 10", "edit X Xinline", "run X", "fails"};
+        QTest::newRow("an enum line lost")
+            << QStringList{"open E", "run E", "= steel 210", "edit E Eno", "run E", "fails"};
+        QTest::newRow("a batch after a deletion")
+            << QStringList{"open P", "batch P", "= 5 10 1", "edit P Pno", "batch P", "fails"};
+        QTest::newRow("a batch of another file after a close")
+            << QStringList{"open B", "open P", "batch P", "= 5 10 1", "close B", "edit P Pno", "batch P", "fails"};
+    }
+    void eachFileRunsOnItsOwnPython()
+    {
+        QFETCH(QStringList, steps);
+        const std::string head = "@@orvell type=mono ext=txt\n";
+        const std::string proc = "@@proc default=1\n1 example E\n";
+        const std::string single = "@@batch\n" + proc;
+        const std::string batch = "@@param\nk\n@@list\nk 1 2\n@@batch\n" + proc;
+        const std::map<QString, std::string> texts = {
+            {"A", head + "@@edit\nside 10\n@@math\nd = side*2\n" + proc + "@@end\n{side} {d}\n"},
+            {"B", head + "@@edit\nside 20\n@@math\nd = side*2\n" + proc + "@@end\n{side} {d}\n"},
+            {"C", head + "@@math\ny = side*2\n" + proc + "@@end\n{y}\n"},
+            {"X", head + "@@edit\nx 5\n@@math\ny = x*2\n" + proc + "@@end\n{x} {y}\n"},
+            {"Xno", head + "@@math\ny = x*2\n" + proc + "@@end\n{y}\n"},
+            {"Xinline", head + proc + "@@end\n{x}\n"},
+            {"E", head + "@@enum\nmat steel=\xC2\xABSteel\xC2\xBB alu=\xC2\xAB" "Alu\xC2\xBB\n"
+                  "@@math\nE = 210 if mat == 'steel' else 70\n" + proc + "@@end\n{mat} {E}\n"},
+            {"Eno", head + "@@math\nE = 210\n" + proc + "@@end\n{mat} {E}\n"},
+            {"P", head + "@@edit\nx 5\nk 0\n@@math\ny = x*2\n" + batch + "@@end\n{x} {y} {k}\n"},
+            {"Pno", head + "@@edit\nk 0\n@@math\ny = x*2\n" + batch + "@@end\n{y} {k}\n"},
+        };
+        auto w = build();
+        std::map<QString, QWidget*> tabOf;
+        QString ranTab;
+        std::string ran;
+        const auto tabIndex = [&](const QString& name) { return w->tabs()->indexOf(tabOf.at(name)); };
+        for (const QString& step : steps) {
+            const QStringList word = step.split(' ');
+            const std::string name = word.value(1).toStdString() + ".txt";
+            if (word[0] == "open") {
+                QVERIFY(openTab(w.get(), file(name, texts.at(word[1]))));
+                tabOf[word[1]] = w->tabs()->widget(w->tabs()->count() - 1);
+            } else if (word[0] == "close") {
+                emit w->tabs()->tabCloseRequested(tabIndex(word[1]));
+                QCOMPARE(w->tabs()->indexOf(tabOf.at(word[1])), -1);
+            } else if (word[0] == "edit") {
+                editorOfTab(*w, tabIndex(word[1]))->setPlainText(QString::fromStdString(texts.at(word[2])));
+            } else if (word[0] == "run" || word[0] == "batch") {
+                boxes->records.clear();
+                w->tabs()->setCurrentIndex(tabIndex(word[1]));
+                (word[0] == "run" ? w->ui.actioncalcl : w->ui.actionPacket)->trigger();
+                ranTab = word[1];
+                ran = word[0] == "run" ? name : "01/" + name;
+            } else {
+                const int tab = tabIndex(ranTab);
+                if (word[0] == "=") {
+                    QCOMPARE(seen(), QStringList{"information:Task Complete"});
+                    const std::string folder = w->tabSessions[tab].back().sessionFolder;
+                    QCOMPARE(readFile(folder + "/" + ran), step.mid(2).toStdString() + "\n");
+                } else {
+                    QVERIFY2(!seen().contains("information:Task Complete"), qPrintable(seen().join('|')));
+                    bool told = false;
+                    for (const auto& r : boxes->records)
+                        told = told || r.text.contains("is not defined");
+                    QVERIFY2(told, qPrintable(seen().join('|')));
+                }
+            }
+        }
+        QCOMPARE(w->tabStateFault(), std::string());
     }
 
     // Enter meant for the refusal box during a run: the box has the
@@ -774,7 +869,7 @@ private slots:
                                            << "at line [45] of loop\\.txt: (while True:|pass)";
         QTest::newRow("a generator in the expression")
             << head + "@@proc default=1\n1 example E\n@@end\nvalue {sum(1 for _ in iter(int, 1))}\n"
-            << "in the expression \\{sum\\(1 for _ in iter\\(int, 1\\)\\)\\} of loop\\.txt";
+            << "in the expression \\{sum\\(1 for _ in iter\\(int, 1\\)\\)\\} at line 5 of loop\\.txt";
         QTest::newRow("an except that swallows the stop")
             << head + "@@func\ndef stubborn():\n    while True:\n        try:\n            while True:\n"
                       "                pass\n        except BaseException:\n            pass\n"
@@ -1022,6 +1117,173 @@ private slots:
         QVERIFY2(stopper.firstBoxAfter < PythonStopWatch::kBoxAfter, qPrintable(QString::number(stopper.firstBoxAfter)));
         QTRY_VERIFY(!w->isVisible());
         QCOMPARE(seen(), (QStringList{"dialog:Python", "question:Unsaved changes"}));
+    }
+
+    // Every box of a run belongs to the window that asked for it, so a
+    // window manager keeps it above that window: the main window's
+    // Calculate, or the macro editor's Process (its processor chooser too).
+    void runBoxesBelongToTheirWindow_data()
+    {
+        QTest::addColumn<bool>("fromEditor");
+        QTest::addColumn<bool>("choose");
+        QTest::addColumn<QString>("edge");   // the deck's last line
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("Calculate, done") << false << false << "x" << QStringList{"information:Task Complete"};
+        const QStringList failed{"warning:Processing Error", "warning:Processing Error", "warning:Task Failed"};
+        QTest::newRow("Calculate, failed") << false << false << "{undefined_name}" << failed;
+        QTest::newRow("Process, done") << true << false << "x" << QStringList{"information:Task Complete"};
+        QTest::newRow("Process, failed") << true << false << "{undefined_name}" << failed;
+        QTest::newRow("Process+, chooser") << true << true << "x"
+                                           << QStringList{"dialog:Chose processor", "information:Task Complete"};
+    }
+    void runBoxesBelongToTheirWindow()
+    {
+        QFETCH(bool, fromEditor);
+        QFETCH(bool, choose);
+        QFETCH(QString, edge);
+        QFETCH(QStringList, shown);
+        auto w = build();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(openTab(w.get(), file("o.txt", "@@orvell type=mono ext=txt\n@@edit\nx 2\n@@proc default=1\n"
+                                               "1 example E\n@@end\n" + edge.toStdString() + "\n")));
+        QWidget* owner = w.get();
+        QPointer<MacroWindow> editor;
+        if (fromEditor) {
+            w->onDuplicateFile(false);
+            editor = w->lastEditor;
+            QVERIFY(editor);
+            editor->show();
+            QVERIFY(QTest::qWaitForWindowExposed(editor.data()));
+            owner = editor.data();
+            boxes->records.clear();
+            (choose ? editor->ui->processPButton : editor->ui->processButton)->click();
+        } else {
+            w->onCalculate(false);
+        }
+        if (choose) {
+            QTRY_VERIFY(boxes->openDialog);
+            auto* chooser = qobject_cast<QInputDialog*>(boxes->openDialog.data());
+            QVERIFY(chooser);
+            chooser->setTextValue("example");
+            chooser->accept();
+            QTRY_COMPARE(seen().size(), shown.size());
+        }
+        QCOMPARE(seen(), shown);
+        for (const auto& r : boxes->records)
+            QVERIFY2(r.parent == owner, qPrintable(r.title + " belongs to " +
+                                                   (r.parent ? r.parent->objectName() : QStringLiteral("nothing"))));
+        // The editor gone from the screen, its Process's boxes fall back to the main window.
+        if (fromEditor && !choose) {
+            editor->hide();
+            boxes->records.clear();
+            w->tabs()->setCurrentIndex(0);
+            w->onCalculate(false);
+            QVERIFY(!boxes->records.empty());
+            QCOMPARE(boxes->records.back().parent.data(), static_cast<QWidget*>(w.get()));
+        }
+    }
+
+    // A math line that fails in the macro editor's Process (f set to 0, or
+    // its Python stopped) is said once, as a batch says it: the file and
+    // the line, never edit_info(), which the file does not have. No
+    // message comes after the box is answered.
+    void aMathLineFailingInTheEditorsProcessNamesTheLine_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("division by zero") << false << "ZeroDivisionError";
+        QTest::newRow("stopped") << true << "Python was stopped at your request";
+    }
+    void aMathLineFailingInTheEditorsProcessNamesTheLine()
+    {
+        QFETCH(bool, stop);
+        QFETCH(QString, error);
+        auto w = build();
+        QVERIFY(openTab(w.get(), file("m.txt", "@@orvell type=mono ext=txt\n@@mtype\nf real\n@@edit\nf 2\n@@math\n"
+                                               "r = 1/f if f or not spin else sum(1 for _ in iter(int, 1))\n"
+                                               "@@func\nspin = " + std::string(stop ? "True" : "False") +
+                                               "\n@@proc default=1\n1 example E\n@@end\nvalue {r}\n")));
+        w->onDuplicateFile(false);
+        QPointer<MacroWindow> editor = w->lastEditor;
+        QVERIFY(editor);
+        // Put in as the table keeps it, without the editor's own check of
+        // the value (which would run the math line now).
+        editor->table->blockSignals(true);
+        editor->table->item(0, 1)->setText("0");
+        editor->table->blockSignals(false);
+        editor->currentValues["f"] = "0";
+        boxes->records.clear();
+        PythonStopper stopper(*w);
+        const std::size_t before = messageList->size();
+        editor->ui->processButton->click();
+        QCOMPARE(stopper.presses, stop ? 1 : 0);
+        QCOMPARE(boxTitles(*boxes).filter("Processing Error").size(), 1);
+        const auto box = std::find_if(boxes->records.begin(), boxes->records.end(),
+                                      [](const auto& r) { return r.title == "Processing Error"; });
+        QVERIFY2(box->text.contains("A math line of the file m.txt failed : r = 1/f if f or not spin"),
+                 qPrintable(box->text));
+        QVERIFY2(box->text.contains(error), qPrintable(box->text));
+        QCOMPARE(box->parent.data(), static_cast<QWidget*>(editor.data()));
+        // Once the window waits for the user again, nothing more is said.
+        QTRY_VERIFY(!orv::PythonStopped());
+        QTest::qWait(200);
+        const QStringList log = messagesSince(before);
+        QVERIFY2(!log.join('|').contains("edit_info"), qPrintable(log.join('\n')));
+        const QString said = stop ? QStringLiteral("Python was stopped") : error;
+        QVERIFY2(log.filter(said).size() == 1, qPrintable(log.join('\n')));
+        QVERIFY(!fs::exists(sessionPath) || fs::is_empty(sessionPath));
+    }
+
+    // proc_init sets f to 0 through setMacro: the math line that runs again
+    // on it fails, named by its file and line, not by edit_info().
+    void aMathLineRunAgainAfterSetMacroNamesTheLine()
+    {
+        auto w = build();
+        QVERIFY(openTab(w.get(), file("s.txt", "@@orvell type=mono ext=txt\n@@edit\nf 2\n@@math\nr = 1/f \" inverse\n"
+                                               "@@func\ndef proc_init():\n    macroAPI.setMacro('f', 0)\n"
+                                               "@@proc default=1\n1 example E\n@@end\nvalue {r}\n")));
+        const std::size_t before = messageList->size();
+        w->onCalculate(false);
+        const QStringList log = messagesSince(before);
+        const QStringList named = log.filter("A math line of the file s.txt failed : r = 1/f\nError text : ");
+        QVERIFY2(named.size() == 1 && named[0].contains("ZeroDivisionError"), qPrintable(log.join('\n')));
+        QVERIFY2(!log.join('|').contains("edit_info"), qPrintable(log.join('\n')));
+        QVERIFY2(!seen().isEmpty() && boxes->records[0].text.contains("A math line of the file s.txt failed"),
+                 qPrintable(seen().join('|')));
+    }
+
+    // A session folder that cannot be made (its parent is a regular file,
+    // which even root cannot write into) ends the run as every failure
+    // ends: "Task Failed" with the reason, and the log's closing line.
+    void aSessionFolderThatCannotBeMadeFailsTheRun_data()
+    {
+        QTest::addColumn<bool>("batch");
+        QTest::newRow("single run") << false;
+        QTest::newRow("batch") << true;
+    }
+    void aSessionFolderThatCannotBeMadeFailsTheRun()
+    {
+        QFETCH(bool, batch);
+        writeFile(dir + "/plain", "a file, not a folder\n");
+        sessionPath = dir + "/plain/sessions";
+        auto w = build();
+        QVERIFY(openTab(w.get(), file("u.txt", "@@orvell type=mono ext=txt\n@@edit\nx 1\n@@batch\n@@list\nx 1 2\n"
+                                               "@@proc default=1\n1 example E\n@@end\nx\n")));
+        const std::size_t before = messageList->size();
+        if (batch)
+            w->onPacketCalculate(false);
+        else
+            w->onCalculate(false);
+        QCOMPARE(seen(), QStringList{"warning:Task Failed"});
+        const QString text = boxes->records[0].text;
+        QVERIFY2(text.startsWith("Processing failed\n") &&
+                     text.contains("Unable to write file " + QString::fromStdString(sessionPath)),
+                 qPrintable(text));
+        QCOMPARE(boxes->records[0].parent.data(), static_cast<QWidget*>(w.get()));
+        QCOMPARE(messagesSince(before).last(), QStringLiteral("The calculation 001 failed before its data files were written"));
+        QCOMPARE(w->tabSessions.count(0), std::size_t(0));
+        QVERIFY(w->ui.actioncalcl->isEnabled());
     }
 
     // Results > Charts and the other openers after a tab's only run failed:

@@ -67,12 +67,19 @@ TEST(Numbers, FormatsLikePrintfUnderC)
     EXPECT_EQ(orv::formatInt(-12), "-12");
     EXPECT_EQ(orv::formatC("%5.1f|%d|%s", 2.25, 3, "x"), "  2.2|3|x");
     EXPECT_EQ(orv::formatC("%s", std::string(1000, 'a').c_str()).size(), 1000u);
-    for (double v : {0.1, 1.0 / 3.0, 1e-300, 123456789.125, -2.5e17}) {
+    for (double v : {0.1, 1.0 / 3.0, 1e-300, 123456789.125, -2.5e17, 123456789012345678901.0, -1.2345678901234567e19}) {
         double back = 0;
         ASSERT_TRUE(orv::parseDouble(orv::formatShortest(v), back));
         EXPECT_EQ(back, v);
     }
     EXPECT_EQ(orv::formatShortest(0.1), "0.1");
+    // Only the shortest digits, never the binary ones past them.
+    EXPECT_EQ(orv::formatShortest(123456789012345678901.0), "1.2345678901234568e+20");
+    EXPECT_EQ(orv::formatShortest(-1.2345678901234567e19), "-1.2345678901234567e+19");
+    EXPECT_EQ(orv::formatShortest(9007199254740992.0), "9007199254740992");
+    EXPECT_EQ(orv::formatShortest(-123456789012345680.0), "-123456789012345680");
+    EXPECT_EQ(orv::formatShortest(1e20), "1e+20");
+    EXPECT_EQ(orv::formatShortest(-0.0), "-0");
 }
 
 // Six decimals while they keep six significant digits or the value; else the
@@ -129,6 +136,10 @@ TEST(Numbers, ExactDecimalSteps)
         {"-1.5", "0.5", 1, "-1"},
         {"210000.", "0.0000001", 2, "210000.0000002"},
         {"123456789012345678901234567890", "1", 1, "123456789012345678901234567891"},
+        // Near a double's end: no product beyond it on the way.
+        {"1.7976931348623157e308", "-1e308", 1, "7.976931348623157e+307"},
+        {"1.7976931348623157e308", "-1e308", 2, "-2.023068651376843e+307"},
+        {"-1e308", "5e307", 4, "1e+308"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.base) + " + " + std::to_string(c.k) + " * " + c.step);
@@ -148,6 +159,34 @@ TEST(Numbers, ExactDecimalSteps)
     ASSERT_TRUE(orv::parseExactDecimal("999999999999999999999999999999", big));
     ASSERT_TRUE(orv::parseExactDecimal("1e-30", tiny));
     EXPECT_FALSE(orv::exactStep(big, tiny, 1, out));
+}
+
+// Decimal texts order by their exact values, beyond a double's digits too.
+TEST(Numbers, CompareDecimalTexts)
+{
+    struct Case { const char* a; const char* b; int order; };
+    const Case cases[] = {
+        {"9007199254740993", "9007199254740992", 1},
+        {"9007199254740992", "9007199254740993", -1},
+        {"9007199254740993", "9007199254740993.0", 0},
+        {"2.50", "25e-1", 0},
+        {" 3", "3", 0},
+        {"-0", "0", 0},
+        {"-1.5", "-1.25", -1},
+        {"-1.25", "-1.5", 1},
+        {"-2", "1", -1},
+        {"12.5", "12", 1},
+        {"0.1000000000000000001", "0.1", 1},
+        {"123456789012345678901", "1.23456789012345678901e20", 0},
+    };
+    for (const Case& c : cases) {
+        int order = 7;
+        ASSERT_TRUE(orv::compareDecimalTexts(c.a, c.b, order)) << c.a << " " << c.b;
+        EXPECT_EQ(order, c.order) << c.a << " " << c.b;
+    }
+    int order = 0;
+    for (const char* other : {"inf", "nan", "0x10", "1e999", "", "1 2"})
+        EXPECT_FALSE(orv::compareDecimalTexts("1", other, order)) << other;
 }
 
 // A decimal text written out and rounded from its own digits: no digit goes

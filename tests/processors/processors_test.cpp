@@ -642,6 +642,38 @@ TEST_F(SampleTest, CalculixTipDeflectionAgreesWithBeamTheory)
     EXPECT_NEAR(std::atof(report.c_str() + at + said.size()), tip, 1e-6 * theory) << report;
 }
 
+// The length unit's symbol is any text without blanks, quotes, backslashes
+// or control bytes: it reaches the result file's quantity and the report as
+// given, and the readers read the file.
+TEST_F(SampleTest, CalculixTakesAUnitSymbolWithoutBlanksOrQuotes)
+{
+    const int file = openSample("cantilever.orv");
+    for (const std::string unit : {"\xD0\xBC\xD0\xBC", "\xC2\xB5m", "m^2"}) {
+        SCOPED_TRACE(unit);
+        Folders f;
+        const std::vector<std::string> data = writeDataFiles(file, "cantilever", f.session);
+        ASSERT_EQ(data.size(), 1u);
+        const std::string log = f.root + "/ccx.log";
+        const orv::RunResult r = orv::runScript(staticProcessor("calculix.sh"),
+                                                {f.session, data[0], "-param", "TIP", "2", unit}, {f.work, log, false});
+        ASSERT_TRUE(r.started) << r.error;
+        ASSERT_EQ(r.exitCode, 0) << readAll(log);
+        std::string error;
+        const auto doc = parseJson(f.session + "/_property.txt", &error);
+        ASSERT_TRUE(doc.has_value()) << error;
+        const json::value* q = child(*child(*child(*doc, "CalculiX"), "Quantities"), "displacement");
+        ASSERT_NE(q, nullptr);
+        EXPECT_EQ(child(*q, "usymbol")->asString(), unit);
+        EXPECT_EQ(child(*q, "uname")->asString(), unit);
+        EXPECT_TRUE(Results(f.session + "/_property.txt").ok);
+        const std::string report = readAll(f.session + "/_REPORT/calculix.txt");
+        const std::size_t tip = report.find("Tip displacement ");
+        ASSERT_NE(tip, std::string::npos) << report;
+        const std::string line = report.substr(tip, report.find('\n', tip) - tip);
+        EXPECT_EQ(line.substr(line.size() - unit.size() - 1), " " + unit) << line;
+    }
+}
+
 // The plate with a hole: the peak stress at the hole over the net-section
 // stress is the stress concentration factor of Peterson's fit, for the
 // Sample's hole and for the smallest and largest of its batch.
@@ -697,6 +729,14 @@ TEST_F(SampleTest, CalculixFailuresLeaveNoResult)
         {"no .inp data file", "", "", {"NULL"}, false, "calculix.sh: no .inp data file among the arguments"},
         {"a component out of range", "", "", {"0"}, false,
          "calculix.sh: the displacement component must be 1, 2 or 3, not: 7", {"TIP", "7"}},
+        {"a unit symbol with a blank", "", "", {"0"}, false,
+         "calculix.sh: not a unit symbol (a blank, quote, backslash or control byte): m m", {"TIP", "2", "m m"}},
+        {"a unit symbol with a quote", "", "", {"0"}, false,
+         "calculix.sh: not a unit symbol (a blank, quote, backslash or control byte): m\"", {"TIP", "2", "m\""}},
+        {"a unit symbol with an apostrophe", "", "", {"0"}, false,
+         "calculix.sh: not a unit symbol (a blank, quote, backslash or control byte): m'", {"TIP", "2", "m'"}},
+        {"a unit symbol with a backslash", "", "", {"0"}, false,
+         "calculix.sh: not a unit symbol (a blank, quote, backslash or control byte): m\\2", {"TIP", "2", "m\\2"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -56,6 +56,11 @@ TEST(BatchPlan, ValuesAndIterationCounts)
         {"jstr values", {"j {\"k\": 1} {\"k\": \"a } b\", \"l\": [1, {\"m\": 2}]}"}, {},
          {{"j", {"{\"k\": 1}", "{\"k\": \"a } b\", \"l\": [1, {\"m\": 2}]}"}}}, 2},
         {"astr values", {"a [1, 2] ['a ]', \"b\\\" c\"]"}, {}, {{"a", {"[1, 2]", "['a ]', \"b\\\" c\"]"}}}, 2},
+        // An apostrophe within an item is a letter, as in the edit block.
+        {"an apostrophe in an astr item", {"a [O'Brien, Smith] [Jones]"}, {},
+         {{"a", {"[O'Brien, Smith]", "[Jones]"}}}, 2},
+        {"an apostrophe in a jstr text", {"j {\"name\": \"O'Brien\"} {\"k\": 'a]'}"}, {},
+         {{"j", {"{\"name\": \"O'Brien\"}", "{\"k\": 'a]'}"}}}, 2},
         {"a jstr's quoted and plain values", {"j \"{\"k\": 1}\" 5"}, {}, {{"j", {"{\"k\": 1}", "5"}}}, 2},
         {"tabs split words", {"x\t1\t2"}, {}, {{"x", {"1", "2"}}}, 2},
         {"loop replaces list, list still counts", {"t 1 2 3 4 5"}, {"t 0 1 1"}, {{"t", {"0", "1"}}}, 5},
@@ -198,6 +203,13 @@ TEST(BatchPlan, RealMacrosTakeFiniteNumbersAsTheirTexts)
          {"3.14159265358979", "210000.5", "123456789.99", "1.23456789e-8"}},
         {"forms Python does not read", {"r 007 0100 0x1p3"}, {}, "", {"7", "100", "8"}},
         {"a loop start of leading zeros", {}, {"r 007 1 1"}, "", {"7", "8"}},
+        // Near a double's end, worked out exactly like any loop: no
+        // product on the way goes beyond it.
+        {"a loop near a double's end", {}, {"r 1.7976931348623157e308 -1e308 2"}, "",
+         {"1.7976931348623157e308", "7.976931348623157e+307", "-2.023068651376843e+307"}},
+        {"a hexadecimal loop near a double's end", {}, {"r 0x1.fffffffffffffp1023 -1e308 2"}, "",
+         {"1.7976931348623157e+308", "7.976931348623157e+307", "-2.0230686513768431e+307"}},  // the double's
+        {"a loop beyond a double's end", {}, {"r 1e308 1e308 1"}, "2e+308", {}},
         {"inf", {"r 1 inf"}, {}, "inf", {}},
         {"nan", {"r nan"}, {}, "nan", {}},
         {"no number", {"r 1 abc"}, {}, "abc", {}},

@@ -173,9 +173,26 @@ protected:
         return {};
     }
 
+    // A fresh session folder, then the file run once: a single run, or a
+    // batch. The messages logged from the run on are newMessages(before).
+    ::testing::AssertionResult runOnce(const std::string& name, const std::string& text, bool batch, int& file)
+    {
+        fs::remove_all(sessionPath);
+        state.sessionCounter = 0;
+        state.tabSessions.clear();
+        boxes.boxes.clear();
+        file = openRunFile(program, name, text, batch);
+        before = messageList->size();
+        if (batch ? state.PacketProcess("nopacket", file) : state.Process("nopacket", file))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << (boxes.texts().empty() ? "" : boxes.texts().back()) << "\n"
+                                             << orvtest::joined(testenv::newMessages(before));
+    }
+
     std::string program;
     TabRunState state;
     RecordedBoxes boxes;
+    std::size_t before = 0;
 };
 
 TEST_F(BatchRun, CreateDuplicateWritesTheIterationDataFiles)
@@ -837,22 +854,30 @@ struct RunFiles {
     std::string data, report, session;
 };
 
-RunFiles BatchRunFiles(const std::string& folder, const std::string& name, const std::string& report)
+// What a run of the first session wrote: its data file name, its
+// processor's report and its _session.txt; iteration from 1 in a batch, 0
+// for a single run.
+RunFiles runFiles(const std::string& name, int iteration)
 {
+    const std::string folder = sessionPath + "/001" + (iteration > 0 ? "/0" + std::to_string(iteration) : "");
+    const std::string report = iteration > 0 ? sessionPath + "/001/_REPORT/report0" + std::to_string(iteration) + ".txt"
+                                             : folder + "/_REPORT/report.txt";
     return {readAll(folder + "/" + name), readAll(report), readAll(folder + "/_session.txt")};
 }
 
 // An enum's name stands for its selected choice in every place a value goes:
 // the bare word, {k}, @if (of a multy file's data file), -param,
-// _session.txt and the record, in a single run (the text's first choice) and
-// in each batch run (the plan's). A number choice is bound by the rule of an
-// edit text (10, not 10.0); one that is no JSON5 number is quoted.
+// _session.txt, the record and graph.txt, in a single run (the text's first
+// choice) and in each batch run (the plan's). A number choice goes as an
+// edit value of the enum's type goes: an int's 2.0, 1e3, 007, 0x1p3 and +2
+// as 2, 1000, 7, 8 and 2; a real's as written where Python reads it so (10,
+// not 10.0), else its shortest text (007 as 7).
 TEST_F(BatchRun, AnEnumStandsForItsChoiceEverywhere)
 {
     struct Choice {
         std::string word;     // the bare word k
         std::string python;   // {k}
-        std::string text;     // -param and the record
+        std::string text;     // -param, the record and graph.txt
         std::string session;  // _session.txt's value
     };
     struct Case {
@@ -863,53 +888,57 @@ TEST_F(BatchRun, AnEnumStandsForItsChoiceEverywhere)
         const char* type;     // the record's type of k
     };
     const std::string g = "=\xC2\xAB" "x\xC2\xBB ";
+    const auto same = [](const std::string& t) { return Choice{t, t, t, t}; };
+    const auto typedInt = [&](const std::string& first, const std::string& second) {
+        return "@@mtype\nk int\n@@enum\nk " + first + g + second + g + "\n";
+    };
+    const auto untyped = [&](const std::string& first, const std::string& second) {
+        return "@@enum\nk " + first + g + second + g + "\n";
+    };
     const std::vector<Case> cases = {
         {"typed words", "@@mtype\nk str\n@@enum\nk steel" + g + "alu" + g + "\n", "steel", "alu",
          {"steel", "steel", "steel", "\"steel\""}, {"alu", "alu", "alu", "\"alu\""}, "str"},
-        {"untyped words", "@@enum\nk steel" + g + "alu" + g + "\n", "steel", "alu",
-         {"steel", "steel", "steel", "\"steel\""}, {"alu", "alu", "alu", "\"alu\""}, "str"},
-        {"number choices", "@@enum\nk 10" + g + "2.5" + g + "\n", "10", "2.5", {"10", "10", "10", "10"},
-         {"2.5", "2.5", "2.5", "2.5"}, "real"},
-        {"typed int choices", "@@mtype\nk int\n@@enum\nk 3" + g + "4" + g + "\n", "3", "4", {"3", "3", "3", "3"},
-         {"4", "4", "4", "4"}, "int"},
-        {"choices 007 and 01", "@@enum\nk 007" + g + "01" + g + "\n", "007", "01",
-         {"7", "7", "007", "\"007\""}, {"1", "1", "01", "\"01\""}, "real"},
+        {"untyped words", untyped("steel", "alu"), "steel", "alu", {"steel", "steel", "steel", "\"steel\""},
+         {"alu", "alu", "alu", "\"alu\""}, "str"},
+        {"number choices", untyped("10", "2.5"), "10", "2.5", same("10"), same("2.5"), "real"},
+        {"typed int choices", typedInt("3", "4"), "3", "4", same("3"), same("4"), "int"},
+        {"choices 007 and 01", untyped("007", "01"), "007", "01", same("7"), same("1"), "real"},
+        {"int choices 2.0 and 1e3", typedInt("2.0", "1e3"), "2.0", "1e3", same("2"), same("1000"), "int"},
+        {"int choices 007 and 0x1p3", typedInt("007", "0x1p3"), "007", "0x1p3", same("7"), same("8"), "int"},
+        {"int choices +2 and 5", typedInt("+2", "5"), "+2", "5", same("2"), same("5"), "int"},
+        {"real choices 2.0 and 1e3", untyped("2.0", "1e3"), "2.0", "1e3", {"2", "2.0", "2.0", "2.0"},
+         {"1000", "1000.0", "1e3", "1e3"}, "real"},
+        {"real choices 0x1p3 and +2", untyped("0x1p3", "+2"), "0x1p3", "+2", same("8"), {"2", "2", "+2", "+2"},
+         "real"},
     };
     for (const Case& c : cases) {
         for (const bool multy : {false, true}) {
             for (const bool batch : {false, true}) {
                 SCOPED_TRACE(std::string(c.name) + (multy ? ", multy" : ", mono") + (batch ? ", batch" : ", single"));
-                fs::remove_all(sessionPath);
-                state.sessionCounter = 0;
-                state.tabSessions.clear();
-                boxes.boxes.clear();
                 // A mono file's body holds no directive line (the parser
                 // refuses it, SE008): its @if rows are the directives' own.
-                const std::string body = "w k\ni {k}\n" + (multy ? "@if macro=k value=" + c.first +
+                const std::string body = "w k\ni {k}\n" + (multy ? "@if macro=k value=" + c.a.text +
                                                                        " operator=\xC2\xAB=\xC2\xBB\nfirst\n@endif\n"
                                                                  : std::string());
                 const std::string plan = "@@list\nk " + c.second + " " + c.first + "\n@@batch\n";
+                const std::string chart = "@@chart num=1 name=\xC2\xAB" "by k\xC2\xBB\nk \xC2\xABk\xC2\xBB\n"
+                                          "Example.paramSum \xC2\xABsum\xC2\xBB\n";
                 const std::string text = multy ? "@@orvell type=multy ext=txt\n" + c.decl + "@@param\nk\n" + plan +
-                                                     "@@datafile num=1 ext=txt\n" + body + "@@end\n"
+                                                     chart + "@@datafile num=1 ext=txt\n" + body + "@@end\n"
                                                : "@@orvell type=mono ext=txt\n" + c.decl + "@@param\nk\n" + plan +
-                                                     "@@end\n" + body;
-                const int file = openRunFile(program, "en.txt", text, batch);
-                const std::size_t before = messageList->size();
-                const bool done = batch ? state.PacketProcess("nopacket", file) : state.Process("nopacket", file);
-                ASSERT_TRUE(done) << orvtest::joined(testenv::newMessages(before));
+                                                     chart + "@@end\n" + body;
+                int file = -1;
+                ASSERT_TRUE(runOnce("en.txt", text, batch, file));
                 ASSERT_EQ(state.tabSessions[file].size(), 1u);
                 const SessionResult& r = state.tabSessions[file][0];
                 const std::vector<const Choice*> runs = batch ? std::vector<const Choice*>{&c.b, &c.a}
                                                               : std::vector<const Choice*>{&c.a};
                 std::vector<std::string> recorded;
+                std::string charted;
                 for (std::size_t i = 0; i < runs.size(); ++i) {
                     SCOPED_TRACE(i);
                     const Choice& k = *runs[i];
-                    const std::string folder = sessionPath + "/001" + (batch ? "/0" + std::to_string(i + 1) : "");
-                    const RunFiles run = BatchRunFiles(
-                        folder, multy ? "en-01.txt" : "en.txt",
-                        batch ? sessionPath + "/001/_REPORT/report0" + std::to_string(i + 1) + ".txt"
-                              : folder + "/_REPORT/report.txt");
+                    const RunFiles run = runFiles(multy ? "en-01.txt" : "en.txt", batch ? static_cast<int>(i) + 1 : 0);
                     EXPECT_EQ(run.data, "w " + k.word + "\ni " + k.python + "\n" +
                                             (multy ? (&k == &c.a ? "first\n\n" : "\n") : ""));
                     EXPECT_TRUE(contains(run.report, "argument 3: -param\nargument 4: " + k.text + "\n")) << run.report;
@@ -919,16 +948,51 @@ TEST_F(BatchRun, AnEnumStandsForItsChoiceEverywhere)
                     std::string error;
                     EXPECT_TRUE(json::parser5::parse(run.session, &error).has_value()) << error << run.session;
                     recorded.push_back(k.text);
+                    charted += k.text + " ";
                 }
                 EXPECT_EQ(r.runMacros.at("k"), recorded);
                 const auto v = std::find_if(r.variables.begin(), r.variables.end(),
                                             [](const RunVariable& x) { return x.name == "k"; });
                 ASSERT_NE(v, r.variables.end());
                 EXPECT_EQ(v->type, c.type);
+                // The file's chart over k, as the chart chooser asks for it.
+                state.tab = file;
+                state.onGraphCreate("1 by k", "", 0, false, false);
+                const std::string graph = readAll(programDir + "/scripts/graph.txt");
+                EXPECT_TRUE(contains(graph, "\nk\n" + charted + "\n")) << graph;
                 // The text's first choice is selected again afterwards.
                 EXPECT_EQ((*macrores)[static_cast<std::size_t>(file)].GetEnumRecord("k")->current, 0);
             }
         }
+    }
+}
+
+// An enum that proc_make sets through setMacro keeps its new value in
+// _session.txt and among the record's variables (Show Variables), as the
+// data file gets it, in a single run and in each batch run.
+TEST_F(BatchRun, AnEnumSetByProcMakeKeepsItsNewValue)
+{
+    const std::string g = "\xC2\xAB" "x\xC2\xBB ";
+    for (const bool batch : {false, true}) {
+        SCOPED_TRACE(batch ? "batch" : "single");
+        const std::string plan = batch ? "@@list\nx 1 2\n@@batch\n" : "";
+        int file = -1;
+        ASSERT_TRUE(runOnce("set.txt",
+                            "@@orvell type=mono ext=txt\n@@edit\nx 1\n@@enum\nmat steel=" + g + "alu=" + g +
+                                "\n@@func\ndef proc_make():\n    macroAPI.setMacro('mat', 'alu')\n@@param\nmat\n" +
+                                plan + "@@end\nmat {mat}\n",
+                            batch, file));
+        const SessionResult& r = state.tabSessions[file].back();
+        for (int i = 1; i <= (batch ? 2 : 1); ++i) {
+            SCOPED_TRACE(i);
+            const RunFiles run = runFiles("set.txt", batch ? i : 0);
+            EXPECT_EQ(run.data, "alu alu\n");
+            EXPECT_TRUE(contains(run.session, "mat : {\n\t\t\t\tvalue : \"alu\",")) << run.session;
+            EXPECT_EQ(r.RunMacro("mat", i - 1), "alu");
+        }
+        EXPECT_EQ(std::count_if(r.variables.begin(), r.variables.end(),
+                                [](const RunVariable& v) { return v.name == "mat"; }),
+                  1);
     }
 }
 
@@ -960,22 +1024,14 @@ TEST_F(BatchRun, AnIntIsAWholeNumberWhereverItsValueComesFrom)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(sessionPath);
-        state.sessionCounter = 0;
-        boxes.boxes.clear();
         const std::string text = "@@orvell type=mono ext=txt\n@@mtype\nn int\n" + c.blocks +
                                  "@@param\nn\n@@end\n{n}, {n*10}, N{n}\nn\n";
         const bool batch = c.iteration > 0;
-        const int file = openRunFile(program, "ints.txt", text, batch);
-        const std::size_t before = messageList->size();
-        ASSERT_TRUE(batch ? state.PacketProcess("nopacket", file) : state.Process("nopacket", file))
-            << (boxes.texts().empty() ? "" : boxes.texts().back());
+        int file = -1;
+        ASSERT_TRUE(runOnce("ints.txt", text, batch, file));
         for (const std::string& m : testenv::newMessages(before))
             EXPECT_FALSE(contains(m, "ME00") || contains(m, "number") || contains(m, "PE0")) << m;
-        const std::string folder = sessionPath + "/001" + (batch ? "/0" + std::to_string(c.iteration) : "");
-        const RunFiles run = BatchRunFiles(folder, "ints.txt", batch ? sessionPath + "/001/_REPORT/report0" +
-                                                                         std::to_string(c.iteration) + ".txt"
-                                                                   : folder + "/_REPORT/report.txt");
+        const RunFiles run = runFiles("ints.txt", c.iteration);
         const std::string n = c.n;
         EXPECT_EQ(orvtest::linesOf(run.data), (std::vector<std::string>{n + ", " + n + "0, N" + n, n})) << run.data;
         if (!batch || c.edited) {
@@ -1043,23 +1099,15 @@ TEST_F(BatchRun, EveryDigitReachesEveryPlace)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(sessionPath);
-        state.sessionCounter = 0;
-        boxes.boxes.clear();
         const bool batch = c.iteration > 0;
         const std::string text = std::string("@@orvell type=mono ext=txt\n@@mtype\nv ") + c.type + "\n@@edit\nv " +
                                  c.edit + "\n" + c.plan + (batch ? "@@batch\n" : "") +
                                  "@@param\nv\n@@end\nv\n{v} {type(v).__name__}\n";
-        const int file = openRunFile(program, "digits.txt", text, batch);
-        const std::size_t before = messageList->size();
-        ASSERT_TRUE(batch ? state.PacketProcess("nopacket", file) : state.Process("nopacket", file))
-            << (boxes.texts().empty() ? "" : boxes.texts().back());
+        int file = -1;
+        ASSERT_TRUE(runOnce("digits.txt", text, batch, file));
         for (const std::string& m : testenv::newMessages(before))
             EXPECT_FALSE(contains(m, "ME00") || contains(m, "rror")) << m;
-        const std::string folder = sessionPath + "/001" + (batch ? "/0" + std::to_string(c.iteration) : "");
-        const RunFiles run = BatchRunFiles(folder, "digits.txt", batch ? sessionPath + "/001/_REPORT/report0" +
-                                                                           std::to_string(c.iteration) + ".txt"
-                                                                     : folder + "/_REPORT/report.txt");
+        const RunFiles run = runFiles("digits.txt", c.iteration);
         EXPECT_EQ(orvtest::linesOf(run.data), (std::vector<std::string>{c.bare, c.python}));
         EXPECT_TRUE(contains(run.report, std::string("argument 3: -param\nargument 4: ") + c.text + "\n"))
             << run.report;
@@ -1097,6 +1145,12 @@ TEST_F(BatchRun, AReferenceKeepsItsMacrosValueInEveryPlace)
         {"an int above 2^53 by its expression", "paramSum {r} 0.001", "9007199254740993.000"},
         {"an int above 2^53 by its name", "paramSum r 1", "9007199254740993"},
         {"a large real", "paramSum huge 1", "3000000000000000000000000000000"},
+        // Rounded on the value's decimal digits, never a double's: Python's
+        // quotient 3942857142857.143, and edit values a double does not hold.
+        {"a quotient of Python", "paramSum q 0.25", "3942857142857.10"},
+        {"its quotient's expression", "paramSum {a/7} 0.25", "3942857142857.10"},
+        {"fifteen whole digits", "paramSum b 1", "962320375685456"},
+        {"a fine tolerance", "paramSum y 1e-9", "3753203.537714285"},
     };
     const char* plans[] = {"", "@@list\nx 1 2\n@@batch\n", "@@loop\nx 1 1 1\n@@batch\n"};
     for (const Case& c : cases) {
@@ -1109,7 +1163,9 @@ TEST_F(BatchRun, AReferenceKeepsItsMacrosValueInEveryPlace)
             const std::string text = std::string("@@orvell type=mono ext=txt\n@@mtype\nr int\n"
                                                  "@@edit\nx 1\nbig 1234.56789\nr 9007199254740993\nF 100000\n"
                                                  "L 1000\nE 210000\nA 0.0135\nhuge 3e30\n"
-                                                 "@@math\ntheory = F*L/(E*A)\nparamSum = big*2\n"
+                                                 "a 27600000000000\nb 962320375685456.44925\n"
+                                                 "y 3753203.5377142853\n"
+                                                 "@@math\ntheory = F*L/(E*A)\nparamSum = big*2\nq = a/7\n"
                                                  "@@param\nx\n@@ref\n") +
                                      c.line + "\n" + plan + "@@end\nx\n";
             const int file = openRunFile(program, "refs.txt", text, batch);
@@ -1172,23 +1228,33 @@ TEST_F(BatchRun, LargeNumbersKeepTheirValueInEveryPlace)
          "100000", false},
         {"a typed math int above 2^53", "@@mtype\nv int\n@@edit\nx 1\n@@math\nv = 2**53 + x\n", 0,
          "9007199254740993", "9007199254740993", "9007199254740993", false},
+        // Declared digits cut the number's own digits, never a double's.
+        {"twenty declared digits", "@@mtype\nv real 0.0 0.0 15 5\n@@edit\nv 123456789012345678901\n", 0,
+         "12345678901234567890e+1", "123456789012345678901", "123456789012345678901", true},
+        {"twenty declared digits in a list",
+         "@@mtype\nv real 0.0 0.0 15 5\n@@edit\nv 1\n@@list\nv 2 123456789012345678901\n", 2,
+         "12345678901234567890e+1", "123456789012345678901", "123456789012345678901", true},
+        {"twenty declared digits of a float", "@@mtype\nv real 0.0 0.0 15 5\n@@edit\nx 1\n@@math\nv = 1.2345678901234568e20*x\n", 0,
+         "12345678901234568000e+1", "1.2345678901234568e+20", "1.2345678901234568e+20", false},
+        {"a tolerance on a quotient", "@@mtype\nv real 0.25 0\n@@edit\na 27600000000000\n@@math\nv = a/7\n", 0,
+         "3942857142857.1", "3942857142857.143", "3942857142857.143", false},
+        {"a tolerance on fifteen whole digits", "@@mtype\nv real 1 0\n@@edit\nv 962320375685456.44925\n", 0,
+         "962320375685456", "962320375685456.5", "962320375685456.44925", true},
+        // A loop near a double's end, worked out exactly (two steps alone
+        // go beyond it; the example processor's sum keeps 10 digits).
+        {"a loop near a double's end", "@@edit\nv 1\n@@loop\nv 1.79769313e308 -1e308 2\n", 3, "-202306e+302",
+         "-2.0230687e+307", "-2.0230687e+307", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(sessionPath);
-        state.sessionCounter = 0;
-        boxes.boxes.clear();
         const bool batch = c.iteration > 0;
         const std::string text = std::string("@@orvell type=mono ext=txt\n") + c.blocks + (batch ? "@@batch\n" : "") +
                                  "@@param\nv\n@@end\nv\n{v}\n";
-        const int file = openRunFile(program, "large.txt", text, batch);
-        const std::size_t before = messageList->size();
-        ASSERT_TRUE(batch ? state.PacketProcess("nopacket", file) : state.Process("nopacket", file))
-            << (boxes.texts().empty() ? "" : boxes.texts().back());
+        int file = -1;
+        ASSERT_TRUE(runOnce("large.txt", text, batch, file));
         for (const std::string& m : testenv::newMessages(before))
             EXPECT_FALSE(contains(m, "ME00") || contains(m, "rror")) << m;
-        const std::string folder = sessionPath + "/001" + (batch ? "/0" + std::to_string(c.iteration) : "");
-        const RunFiles run = BatchRunFiles(folder, "large.txt", folder + "/_REPORT/report.txt");
+        const RunFiles run = runFiles("large.txt", c.iteration);
         const std::vector<std::string> data = orvtest::linesOf(run.data);
         ASSERT_EQ(data.size(), 2u) << run.data;
         EXPECT_EQ(data[0], c.bare);
@@ -1275,24 +1341,16 @@ TEST_F(BatchRun, EachKindOfValueReachesEveryPlace)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(sessionPath);
-        state.sessionCounter = 0;
-        boxes.boxes.clear();
         const bool batch = c.iteration > 0;
         const std::string w = c.w;
         const std::string text = "@@orvell type=mono ext=txt\n" + c.blocks + (batch ? "@@batch\n" : "") +
                                  "@@ref\npb {" + w + "} 0.0001\n@@param\n" + w + "\n@@end\n" + w + "\n{" + w +
                                  "} {type(" + w + ").__name__}\nmesh_{" + w + "}.inp\n";
-        const int file = openRunFile(program, "kinds.txt", text, batch);
-        const std::size_t before = messageList->size();
-        ASSERT_TRUE(batch ? state.PacketProcess("nopacket", file) : state.Process("nopacket", file))
-            << (boxes.texts().empty() ? "" : boxes.texts().back());
+        int file = -1;
+        ASSERT_TRUE(runOnce("kinds.txt", text, batch, file));
         for (const std::string& m : testenv::newMessages(before))
             EXPECT_FALSE(contains(m, "ME00") || contains(m, "rror")) << m;
-        const std::string folder = sessionPath + "/001" + (batch ? "/0" + std::to_string(c.iteration) : "");
-        const RunFiles run = BatchRunFiles(folder, "kinds.txt", batch ? sessionPath + "/001/_REPORT/report0" +
-                                                                          std::to_string(c.iteration) + ".txt"
-                                                                    : folder + "/_REPORT/report.txt");
+        const RunFiles run = runFiles("kinds.txt", c.iteration);
         const std::vector<std::string> lines = orvtest::linesOf(run.data);
         ASSERT_EQ(lines.size(), 3u) << run.data;
         if (*c.bare)
@@ -1300,9 +1358,9 @@ TEST_F(BatchRun, EachKindOfValueReachesEveryPlace)
         EXPECT_EQ(lines[1], c.python);
         const std::string python = c.python;
         EXPECT_EQ(lines[2], "mesh_" + python.substr(0, python.find(' ')) + ".inp");
+        const std::string ref = readAll(sessionPath + "/001" + (batch ? "/0" + std::to_string(c.iteration) : "") + "/ref.txt");
         if (*c.ref)
-            EXPECT_TRUE(contains(readAll(folder + "/ref.txt"), std::string("pb : {\n\t\t\tvalue : ") + c.ref + ","))
-                << readAll(folder + "/ref.txt");
+            EXPECT_TRUE(contains(ref, std::string("pb : {\n\t\t\tvalue : ") + c.ref + ",")) << ref;
         EXPECT_TRUE(contains(run.report, "argument 3: -param\nargument 4: " + std::string(c.text) + "\n"))
             << run.report;
         if (w != "m")
@@ -1343,27 +1401,19 @@ TEST_F(BatchRun, EveryCharacterOfATextReachesEveryPlace)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(sessionPath);
-        state.sessionCounter = 0;
-        boxes.boxes.clear();
         const bool batch = c.iteration > 0;
         const std::string text = std::string("@@orvell type=mono ext=txt\n@@mtype\nv ") + c.type + "\n@@edit\nv " +
                                  c.edit + "\n" + c.plan + (batch ? "@@batch\n" : "") +
                                  "@@param\nv\n@@end\nv\n{v}\n";
-        const int file = openRunFile(program, "texts.txt", text, batch);
-        const std::size_t before = messageList->size();
-        ASSERT_TRUE(batch ? state.PacketProcess("nopacket", file) : state.Process("nopacket", file))
-            << (boxes.texts().empty() ? "" : boxes.texts().back());
+        int file = -1;
+        ASSERT_TRUE(runOnce("texts.txt", text, batch, file));
         if (batch) {
             EXPECT_TRUE(orv::folderExists(sessionPath + "/001/02"));
             EXPECT_FALSE(orv::pathExists(sessionPath + "/001/03"));
         }
         for (const std::string& m : testenv::newMessages(before))
             EXPECT_FALSE(contains(m, "ME00") || contains(m, "rror")) << m;
-        const std::string folder = sessionPath + "/001" + (batch ? "/0" + std::to_string(c.iteration) : "");
-        const RunFiles run = BatchRunFiles(folder, "texts.txt", batch ? sessionPath + "/001/_REPORT/report0" +
-                                                                          std::to_string(c.iteration) + ".txt"
-                                                                    : folder + "/_REPORT/report.txt");
+        const RunFiles run = runFiles("texts.txt", c.iteration);
         EXPECT_EQ(orvtest::linesOf(run.data), (std::vector<std::string>{c.text, c.text}));
         EXPECT_TRUE(contains(run.report, std::string("argument 3: -param\nargument 4: ") + c.text + "\n"))
             << run.report;

@@ -387,7 +387,8 @@ TEST_F(ProcessTest, FailuresReportAndWriteNothingOutside)
          {"Processing Error"}, "cannot be part of a file path", false},
         {"program that cannot start", "noexec", "", plain, {"Processing Error"},
          "Error while running the handler command", true},
-        {"sessions folder that cannot be made", "example", "", plain, {"Processing Error"}, "sessions", false},
+        {"sessions folder that cannot be made", "example", "", plain, {"Task Failed"},
+         "The calculation 001 failed before its data files were written", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -679,7 +679,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NotText{"ControlBytesBeforeItsBraces", "\x01\x02" + kGroups, ""},
                       NotText{"CtrlZBeforeItsEnd", "\x1a" + kGroups, ""},
                       NotText{"NulInAValue", withValue(std::string("\"value\": \"a") + '\0' + "b\""), ""},
-                      NotText{"NulInAComment", std::string("// a\0b\n", 7) + kGroups, ""}),
+                      NotText{"NulInAComment", std::string("// a\0b\n", 7) + kGroups, ""},
+                      NotText{"NulAfterABackslash", withValue(std::string("\"value\": \"a\\") + '\0' + "b\""), ""}),
     [](const ::testing::TestParamInfo<NotText>& info) { return std::string(info.param.name); });
 
 // Bytes that text holds stay readable: a UTF-8 mark, tabs, CR LF line ends,

@@ -123,7 +123,9 @@ class ViewersTest : public QObject {
     {
         ViewerBoxes b;
         auto service = boxes;
-        b.warn = [service](const QString& t, const QString& x) { service->BoxService::show(BoxKind::Warning, t, x); };
+        b.warn = [service](QWidget* parent, const QString& t, const QString& x) {
+            service->message(parent, BoxKind::Warning, t, x);
+        };
         b.openDocument = [service](const std::string& p) { return service->openDocument(p); };
         return b;
     }
@@ -359,6 +361,7 @@ private slots:
             QCOMPARE(QString::fromStdString(added[i].substr(9)), QString::fromStdString(text));
             QCOMPARE(boxes->records[i].what, QStringLiteral("warning"));
             QCOMPARE(boxes->records[i].title, QStringLiteral("Viewers"));
+            QCOMPARE(boxes->records[i].parent.data(), static_cast<QWidget*>(&w));
             QCOMPARE(boxes->records[i].text, QString::fromStdString(added[i]));
         }
     }
@@ -469,6 +472,7 @@ private slots:
         QCOMPARE(boxes->records[0].what, QStringLiteral("document"));
         QCOMPARE(boxes->records[0].text.toStdString(), sessions + "/006/_REPORT/table.csv");
         QCOMPARE(boxes->records[1].what, QStringLiteral("warning"));
+        QCOMPARE(boxes->records[1].parent.data(), static_cast<QWidget*>(&w));
     }
 
     // ------------------------------------------------------------ chart chooser
@@ -557,6 +561,7 @@ private slots:
         QCOMPARE(boxes->records[0].what, QStringLiteral("information"));
         QCOMPARE(boxes->records[0].title, QStringLiteral("Property Info"));
         QCOMPARE(boxes->records[0].text, QStringLiteral("nodes node count"));
+        QCOMPARE(boxes->records[0].parent.data(), static_cast<QWidget*>(v));
 
         w.onSettingsOpen();
         Settingswindow* s = w.settingsWindow;

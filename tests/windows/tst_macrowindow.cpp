@@ -104,6 +104,7 @@ void compareGolden(const QString& actual, const std::string& golden)
 
 struct Boxes {
     QStringList seen;
+    QList<QWidget*> parents;   // the window each box belongs to
     QString answer = "No";
 };
 
@@ -135,8 +136,10 @@ private slots:
         testenv::startPython();
         pythonAvailable = true;
         configAvailable = false;
-        MacroWindow::setBoxes([this](QWidget*, int, const QString& title, const QString& text, const QStringList& b) {
+        MacroWindow::setBoxes([this](QWidget* parent, int, const QString& title, const QString& text,
+                                     const QStringList& b) {
             boxes.seen << title + ": " + text;
+            boxes.parents << parent;
             return b.contains(boxes.answer) ? boxes.answer : b.first();
         });
     }
@@ -144,6 +147,7 @@ private slots:
     {
         dir = std::make_unique<orvtest::TempDir>();
         boxes.seen.clear();
+        boxes.parents.clear();
     }
 
     void tableRows()
@@ -255,6 +259,14 @@ private slots:
                                              << "100000 25000" << "25000.0000";
         QTest::newRow("a real typed 2.0") << real << 0 << "2.0" << "2.0 float mesh_2.0.inp 0.5" << "2.0 0.5"
                                           << "0.5000";
+        // A new text of an equal double is a new value: compared as texts.
+        QTest::newRow("a real typed 2.0 over 2")
+            << "@@mtype\nw real\n@@edit\nw 2\n@@math\nm = w/4\n" << 0 << "2.0" << "2.0 float mesh_2.0.inp 0.5"
+            << "2.0 0.5" << "0.5000";
+        QTest::newRow("an int typed one above its 2^53")
+            << "@@mtype\nw int\n@@edit\nw 9007199254740992\n@@math\nm = w - 9007199254740990\n" << 0
+            << "9007199254740993" << "9007199254740993 int mesh_9007199254740993.inp 3" << "9007199254740993 3"
+            << "3.0000";
     }
     void processValuesReachEveryPlace()
     {
@@ -466,6 +478,7 @@ private slots:
             QCOMPARE(QString::fromStdString(logged[0]).mid(9),
                      QStringLiteral("Validation of macro values failed.\nError text : neg"));
             QCOMPARE(boxes.seen, QStringList{"Proof Error: " + QString::fromStdString(logged[0])});
+            QCOMPARE(boxes.parents, QList<QWidget*>{&w});
         } else {
             QVERIFY(logged.empty());
             QVERIFY(boxes.seen.isEmpty());
@@ -732,6 +745,30 @@ private slots:
         QVERIFY(!w.onStartTextButton());
         QCOMPARE(spy.count(), 0);
         QVERIFY(!orv::fileExists(dir->file("c-param01.txt")));
+    }
+
+    // The editor's checks run each file's functions on that file's names
+    // alone: a name another file's check bound before is not defined here.
+    void checksSeeOnlyTheirFilesNames()
+    {
+        const std::string withSide = "@@orvell type=auto ext=txt\n@@edit\nside 10\n@@func2\ndef edit_info():\n"
+                                     "    return 'side ' + str(side)\ndef edit_proof():\n    return ''\n@@end\nside\n";
+        const int first = open("side.txt", withSide);
+        {
+            MacroWindow w(first, "Orvell", TextUnBlock(first), false);
+            QCOMPARE(w.ui->plainTextEdit_2->toPlainText(), QString("side 10.0"));
+            QVERIFY(w.onCheckButton());
+        }
+        QVERIFY2(boxes.seen.isEmpty(), qPrintable(boxes.seen.join("|")));
+        const std::string without = "@@orvell type=auto ext=txt\n@@edit\nL 2.5\n@@func2\ndef edit_info():\n"
+                                    "    return 'side ' + str(side)\ndef edit_proof():\n    return ''\n@@end\nL\n";
+        const int second = open("noside.txt", without);
+        MacroWindow w(second, "Orvell", TextUnBlock(second), false);
+        QVERIFY(!w.ui->plainTextEdit_2->toPlainText().contains("side"));
+        boxes.seen.clear();
+        QVERIFY(!w.onCheckButton());
+        QCOMPARE(boxes.seen.size(), 1);
+        QVERIFY2(boxes.seen[0].contains("name 'side' is not defined"), qPrintable(boxes.seen[0]));
     }
 
     // All or nothing: a failed expansion, an unwritable output or an unknown

@@ -5,6 +5,8 @@
 #include "core/globals.h"
 #include "core/logger.h"
 #include "core/valuecheck.h"
+#include "macro/Macros.h"
+#include "macro/expand.h"
 #include "macro/pyengine.h"
 #include "windows/roundingwindow.h"
 #include "windows/ui_roundingwindow.h"
@@ -105,6 +107,11 @@ private slots:
         QTest::newRow("float off exp") << "1/4" << false << false << true << "" << "" << "" << "2.500000000000000e-01";
         QTest::newRow("text result") << "'abc'" << false << false << false << "" << "" << "" << "abc";
         QTest::newRow("list result") << "[1, 2]" << false << false << false << "" << "" << "" << "[1, 2]";
+        // Rounded on the result's own digits: no binary tail, every digit asked for.
+        QTest::newRow("abs 0.25 of a quotient") << "27600000000000/7" << false << true << false << "0.25" << ""
+                                                << "" << "3942857142857.1";
+        QTest::newRow("20 digits") << "123456789012345678901" << false << true << false << "" << "" << "20"
+                                   << "123456789012345678900";
         QTest::newRow("1,5 is no number") << "2" << false << true << false << "1,5" << "" << "" << "2";
     }
     void results()
@@ -135,6 +142,19 @@ private slots:
         QVERIFY(script.startsWith("import sys\nimport math\n"));
         QVERIFY(script.contains("def calculateLine():\n\t"));
         QVERIFY(script.contains(formula));
+    }
+
+    // Declared digits cut a value as the data file's bare word does.
+    void declaredDigitsAgreeWithTheDataFile()
+    {
+        Macros store;
+        QVERIFY(store.AddTypeLog("d", "real 0.0 0.0 15 5"));
+        QVERIFY(store.AddLog("123456789012345678901", "d"));
+        const std::string bare = FormatMacroValue(store, "d", store.GetMacro("d", false));
+        QCOMPARE(QString::fromStdString(bare), QStringLiteral("12345678901234567890e+1"));
+        enter(w->ui->charLine, "20");
+        enter(w->ui->inputLine, "123456789012345678901");
+        QCOMPARE(w->ui->resLine->text(), QStringLiteral("123456789012345678900"));
     }
 
     void badParameterTakesTheDefault_data()

@@ -271,6 +271,7 @@ private slots:
             QCOMPARE(boxes->records.size(), std::size_t(1));
             QCOMPARE(boxes->records[0].what, QStringLiteral("warning"));
             QCOMPARE(boxes->records[0].title, QStringLiteral("Incorrect setting"));
+            QCOMPARE(boxes->records[0].parent.data(), static_cast<QWidget*>(w.get()));
             QCOMPARE(messageList->size(), before + 1);
             QCOMPARE(boxes->records[0].text, QString::fromStdString(messageList->back()));
             // The message's own words, up to the values it names.

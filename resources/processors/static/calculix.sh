@@ -7,7 +7,8 @@
 #   1. a node set whose displacement is reported as tipDisplacement (default
 #      TIP, reported only when the .dat prints its displacements),
 #   2. the displacement component of tipDisplacement, 1, 2 or 3 (default 2),
-#   3. the symbol of the model's length unit (default empty).
+#   3. the symbol of the model's length unit (default empty): any text
+#      without blanks, quotes, backslashes or control bytes (mm, мм, µm).
 #
 # A run succeeds when ccx exits 0, prints no "*ERROR", and writes its ".dat"
 # and ".frd" files (ccx answers 0 even when it cannot read its input). Its
@@ -49,8 +50,9 @@
 LC_ALL=C
 export LC_ALL
 
+# printf, not echo: dash's echo would read a backslash in a path as an escape.
 fail() {
-    echo "calculix.sh: $*" >&2
+    printf 'calculix.sh: %s\n' "$*" >&2
     exit 1
 }
 
@@ -85,8 +87,10 @@ esac
 case $nodeSet in
     *[!A-Za-z0-9_-]*) fail "not a node set name: $nodeSet" ;;
 esac
+# A unit symbol is any text without blanks, quotes, backslashes or control
+# bytes (mm, мм, µm, m^2): it goes into quoted texts of the result file.
 case $unit in
-    *[!A-Za-z0-9_./^%-]*) fail "not a unit symbol: $unit" ;;
+    *[[:space:][:cntrl:]\"\'\\]*) fail "not a unit symbol (a blank, quote, backslash or control byte): $unit" ;;
 esac
 
 [ -n "$deck" ] || fail "no .inp data file among the arguments"
@@ -109,7 +113,7 @@ rm -f "$job.dat" "$job.frd" "$job.sta" "$job.cvg"
 ccx -i "$job" > ccx_output.txt 2>&1
 status=$?
 if [ "$status" -ne 0 ] || grep -q '\*ERROR' ccx_output.txt; then
-    echo "calculix.sh: ccx failed (exit status $status); its output is in $folder/ccx_output.txt" >&2
+    printf 'calculix.sh: ccx failed (exit status %s); its output is in %s\n' "$status" "$folder/ccx_output.txt" >&2
     # ccx's own reason last, on one line: its first error line with the
     # lines that continue it (ccx splits a message over several), up to an
     # empty line, the next "*" line, or four lines.
@@ -128,7 +132,7 @@ if [ "$status" -ne 0 ] || grep -q '\*ERROR' ccx_output.txt; then
             if (text != "")
                 print text
         }' ccx_output.txt)
-    [ -n "$reason" ] && echo "$reason" >&2
+    [ -n "$reason" ] && printf '%s\n' "$reason" >&2
     exit 1
 fi
 [ -f "$job.dat" ] || fail "ccx wrote no $job.dat; its output is in $folder/ccx_output.txt"
