@@ -86,9 +86,8 @@ void report(benchmark::State& state, const Deck& deck, std::size_t messagesBefor
 
 // A caller that expands again and again keeps one result buffer, which the
 // first expansion (not timed) makes large enough.
-void BM_ExpandDeck(benchmark::State& state)
+void expandInPlace(benchmark::State& state, const Deck& deck)
 {
-    const Deck& deck = prepare();
     const std::size_t before = messageList->size();
     std::string out;
     parserTextNormalize(deck.text, deck.file, true, nullptr, out);
@@ -98,6 +97,8 @@ void BM_ExpandDeck(benchmark::State& state)
     }
     report(state, deck, before);
 }
+
+void BM_ExpandDeck(benchmark::State& state) { expandInPlace(state, prepare()); }
 BENCHMARK(BM_ExpandDeck)->Unit(benchmark::kMillisecond);
 
 // Each expansion returns a new text.
@@ -120,15 +121,8 @@ void BM_ExpandDeckWatched(benchmark::State& state)
     const Deck& deck = prepare();
     long calls = 0;
     orv::SetPythonWatch({[&calls](double) { return ++calls, false; }, [] {}});
-    const std::size_t before = messageList->size();
-    std::string out;
-    parserTextNormalize(deck.text, deck.file, true, nullptr, out);
-    for (auto _ : state) {
-        parserTextNormalize(deck.text, deck.file, true, nullptr, out);
-        benchmark::DoNotOptimize(out);
-    }
+    expandInPlace(state, deck);
     orv::SetPythonWatch({});
-    report(state, deck, before);
     state.counters["watch_calls"] = static_cast<double>(calls);
 }
 BENCHMARK(BM_ExpandDeckWatched)->Unit(benchmark::kMillisecond);
