@@ -256,7 +256,7 @@ void PythonStopWatch::showBox()
     box->setObjectName(QStringLiteral("pythonStopBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
-    QPushButton* stop = box->addButton(QStringLiteral("Stop"), QMessageBox::RejectRole);
+    QPushButton* stop = box->addButton(dictTextOr(L"btn_StopPython", "Stop"), QMessageBox::RejectRole);
     stop->setObjectName(QStringLiteral("stopPython"));
     // Its one button is also its escape: any way of closing it stops Python.
     connect(box, &QMessageBox::finished, this, [this] { stopAsked_ = true; });

@@ -28,6 +28,7 @@ public:
     double firstBoxAfter = -1;
     int presses = 0;
     QString boxText;
+    QString buttonText;
     // Starts the clock again (a later Python call is timed on its own).
     void restart() { clock_.restart(); }
 
@@ -44,6 +45,7 @@ private:
             whileRunning();
         auto* stop = box->findChild<QAbstractButton*>(QStringLiteral("stopPython"));
         if (stop) {
+            buttonText = stop->text();
             ++presses;
             stop->click();
         }

@@ -859,6 +859,27 @@ private slots:
     // box comes after a moment, and its Stop fails the run with a message
     // naming the file and where Python was. No session is left, and the
     // unsaved edit of another tab stays.
+    // The stop box speaks the user's language, its button too.
+    void stopBoxSpeaksTheLanguage_data() { languageRows(); }
+    void stopBoxSpeaksTheLanguage()
+    {
+        QFETCH(QString, language);
+        useShippedLanguage(dir, language.toStdString());
+        BuiltInTexts english(dir);
+        auto w = build();
+        QVERIFY(openTab(w.get(), file("spin.txt", "@@orvell type=mono ext=txt\n@@proc default=1\n1 example E\n"
+                                                  "@@end\nvalue {sum(1 for _ in iter(int, 1))}\n")));
+        PythonStopper stopper(*w);
+        w->onCalculate(false);
+        QCOMPARE(stopper.presses, 1);
+        const bool ru = language == "ru";
+        QCOMPARE(stopper.boxText, ru ? QString::fromUtf8("Python файла всё ещё работает. Остановить его? То, для чего "
+                                                         "он работал, тогда не выполнится.")
+                                     : QStringLiteral("The file's Python is still running. Stop it? What it was "
+                                                      "for then fails."));
+        QCOMPARE(stopper.buttonText, ru ? QString::fromUtf8("Остановить") : QStringLiteral("Stop"));
+    }
+
     void aRunWhosePythonNeverEndsIsStopped_data()
     {
         QTest::addColumn<QString>("deck");
