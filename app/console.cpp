@@ -61,6 +61,10 @@ int runConsoleFile(const ConsoleJob& job, PythonInterpreter& python)
     const int file = static_cast<int>(fileTable.size());
     const std::size_t before = messageList->size();
     orvOpen(job.fileName, job.specChar, "");
+    // As in the window: a message names the file by it.
+    if (openFilePaths.size() < fileTable.size())
+        openFilePaths.resize(fileTable.size());
+    openFilePaths[static_cast<std::size_t>(file)] = job.fileName;
     // The file's macros are worked out as a calculation would (its math and
     // func lines run): a file the window refuses is no output here either.
     if (messageList->size() == before) {

@@ -182,6 +182,40 @@ std::string unicodeText(PyObject* o)
     return utf8 ? utf8 : "";
 }
 
+// "at line N of deck: text" for the pending error, from its innermost frame
+// in a generated module (or a syntax error's own place there) that the
+// file's text holds; "" otherwise. The error stays pending.
+std::string errorPlace()
+{
+    if (!PyErr_Occurred())
+        return std::string();
+    PyObject *type = nullptr, *value = nullptr, *tb = nullptr;
+    PyErr_Fetch(&type, &value, &tb);
+    PyErr_NormalizeException(&type, &value, &tb);
+    std::string place;
+    const auto consider = [&place](const std::string& path, long line) {
+        const std::string where = whereInModule(path, static_cast<int>(line), "");
+        if (where.compare(0, 8, "at line ") == 0)
+            place = where;
+    };
+    for (auto* t = reinterpret_cast<PyTracebackObject*>(tb); t; t = t->tb_next) {
+        PyCodeObject* code = PyFrame_GetCode(t->tb_frame);
+        consider(unicodeText(code->co_filename), t->tb_lineno);
+        Py_DECREF(code);
+    }
+    if (value && PyErr_GivenExceptionMatches(value, PyExc_SyntaxError)) {
+        PyObject* file = PyObject_GetAttrString(value, "filename");
+        PyObject* line = PyObject_GetAttrString(value, "lineno");
+        if (file && line && PyLong_Check(line))
+            consider(unicodeText(file), PyLong_AsLong(line));
+        Py_XDECREF(file);
+        Py_XDECREF(line);
+    }
+    PyErr_Clear();
+    PyErr_Restore(type, value, tb);
+    return place;
+}
+
 // " at line N of deck" for the inline expression being evaluated: the first
 // line of the file that is its text line (the expression's own text when no
 // line is); " of deck" when none holds it, "" without a file.
@@ -976,6 +1010,8 @@ std::string CapturePythonError(const std::string& path, const std::string& appen
     // Another launch on the program folder rewrites files of the same names:
     // the report is printed where only this launch writes, then copied.
     const std::string own = launchScriptsDir.empty() ? path : joinPath(launchScriptsDir, "stderr-capture.txt");
+    // The traceback names the generated module; the user looks in the file.
+    const std::string place = errorPlace();
     {
         StderrRedirect redirect(own);
         if (PyErr_Occurred())
@@ -993,6 +1029,8 @@ std::string CapturePythonError(const std::string& path, const std::string& appen
         if (all.is_open())
             all << line << '\n';
     }
+    if (!place.empty())
+        text += "The error stands " + place + "\n";
     if (own != path)
         writeFileAtomic(path, text);
     PyErr_Clear();

@@ -164,6 +164,9 @@ TEST_F(App, ConsoleModeRefusesAFileThatFails)
         {"bad_math", head + "@@math\nb = nosuch + 1\n@@end\nline {a} {b}\n", 3,
          "NameError: name 'nosuch' is not defined"},
         {"bad_func", head + "@@func\ndef f(:\n    return 1\n@@end\nline {a}\n", 3, "SyntaxError"},
+        // The user looks for the failing line in the file, not in the generated module.
+        {"bad_line", head + "@@math\nb = nosuch + 1 \" sum\n@@end\nline {a} {b}\n", 3,
+         "The error stands at line 5 of bad_line.orv: b = nosuch + 1"},
         {"bad_value", head + "b\n@@end\nline {a}\n", 3, "value line without a value: b"},
         {"good_math", head + "@@math\nb = a * 2\n@@end\nline {a} {b}\n", 0, ""},
     };

@@ -70,6 +70,10 @@ int openText(const std::string& name, const std::string& text, std::string* stat
     writeAll(path, text);
     orvOpen(path, "", "");
     const int file = static_cast<int>(fileTable.size()) - 1;
+    // As the window keeps it: messages name the file by it.
+    if (openFilePaths.size() < fileTable.size())
+        openFilePaths.resize(fileTable.size());
+    openFilePaths[static_cast<std::size_t>(file)] = path;
     setFileText(file, text);
     CKelApi::SetCurrentFile(file);
     std::string s = orvUpdate(file, "", packet);
@@ -498,6 +502,13 @@ TEST_F(PyMacro, FailuresOfMacroCreationReachTheCaller)
         {"enumword.orv", "@@orvell\n@@mtype\nnx int\n@@enum\nnx 4=\xC2\xAB" "a\xC2\xBB abc=\xC2\xAB" "b\xC2\xBB\n@@end\n",
          "Variable valuenx is not a numberabc"},
         {"ref.orv", "@@orvell\n@@ref\nlonely\n@@end\n", "ref lonely is not specified"},
+        // A Python error names the file's line, not only the generated module's.
+        {"nameerror.orv", "@@orvell\n@@edit\na 1\n@@math\ny = side*2 \" twice\n@@end\n",
+         "The error stands at line 5 of nameerror.orv: y = side*2"},
+        {"deep.orv", "@@orvell\n@@func\ndef f():\n    return 1/0\n@@math\ny = f()\n@@end\n",
+         "The error stands at line 4 of deep.orv: return 1/0"},
+        {"syntaxline.orv", "@@orvell\n@@func\ndef broken(:\n@@end\n",
+         "The error stands at line 3 of syntaxline.orv: def broken(:"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
