@@ -1014,8 +1014,20 @@ std::string CapturePythonError(const std::string& path, const std::string& appen
     const std::string place = errorPlace();
     {
         StderrRedirect redirect(own);
-        if (PyErr_Occurred())
+        if (PyErr_ExceptionMatches(PyExc_SystemExit)) {
+            // PyErr_Print would end the whole program for a file's exit().
+            PyObject *type = nullptr, *value = nullptr, *tb = nullptr;
+            PyErr_Fetch(&type, &value, &tb);
+            PyErr_NormalizeException(&type, &value, &tb);
+            if (tb && value)
+                PyException_SetTraceback(value, tb);
+            PyErr_Display(type, value, tb);
+            Py_XDECREF(type);
+            Py_XDECREF(value);
+            Py_XDECREF(tb);
+        } else if (PyErr_Occurred()) {
             PyErr_Print();
+        }
     }
     std::string text;
     std::ifstream in(own, std::ios::binary);

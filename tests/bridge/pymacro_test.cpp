@@ -461,6 +461,10 @@ TEST_F(PyMacro, FailingExpressionGivesNullAndItsMessages)
     EXPECT_TRUE(hasCode({lines[0]}, "ZeroDivisionError")) << lines[0];
     EXPECT_TRUE(hasCode({lines[2]}, "NameError")) << lines[2];
     EXPECT_GT(readAll(all).size(), allBefore);
+    // An expression's exit() fails that expression only: the program goes on.
+    const std::size_t exitBefore = messageList->size();
+    EXPECT_EQ(parserTextNormalize("{__import__('sys').exit(5)} {2+2}\n", file, false), "NULL 4\n");
+    EXPECT_TRUE(hasCode(newMessages(exitBefore), "SystemExit: 5")) << joined(newMessages(exitBefore));
 }
 
 TEST_F(PyMacro, LinerCommAndDelimBlocks)
@@ -509,6 +513,10 @@ TEST_F(PyMacro, FailuresOfMacroCreationReachTheCaller)
          "The error stands at line 4 of deep.orv: return 1/0"},
         {"syntaxline.orv", "@@orvell\n@@func\ndef broken(:\n@@end\n",
          "The error stands at line 3 of syntaxline.orv: def broken(:"},
+        // A file's own exit() is its error, never the end of the program.
+        {"exit.orv", "@@orvell\n@@math\ny = __import__('sys').exit(3)\n@@end\n", "SystemExit: 3"},
+        {"quit.orv", "@@orvell\n@@func\ndef f():\n    raise SystemExit('bye')\n@@math\ny = f()\n@@end\n",
+         "SystemExit: bye"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
