@@ -30,6 +30,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolTip>
 #include <QWindow>
 #include <QtTest>
 #include <QSignalSpy>
@@ -1068,6 +1069,44 @@ private slots:
         QVERIFY(readFile(sessionPath + "/001/slow.txt").rfind("value 1\n", 0) == 0);
         type("GH");
         QTRY_COMPARE(editor->toPlainText(), before.left(clicked) + "EFGH" + before.mid(clicked) + "CD");
+    }
+
+    // A close the program makes itself while Python runs is no user's and
+    // waits for nothing: the tooltip of the button just pressed, or a window
+    // the program closes, closes at once and brings no stop box.
+    void aProgramsOwnCloseWhilePythonRunsBringsNoBox()
+    {
+        auto w = build();
+        const std::string deck = "@@orvell type=mono ext=txt\n@@func\ndef slow():\n    import time\n"
+                                 "    t = time.time()\n    while time.time() - t < 1:\n        pass\n    return 1\n"
+                                 "@@proc default=1\n1 example E\n@@end\nvalue {slow()}\n";
+        QVERIFY(openTab(w.get(), file("slow.txt", deck)));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QWidget other;
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        QToolTip::showText(w->mapToGlobal(QPoint(10, 10)), QStringLiteral("Calculate"), w.get());
+        QTRY_VERIFY(QToolTip::isVisible());
+        // As a press on the button does: the tip goes a moment later.
+        QToolTip::hideText();
+        bool tried = false, closedAtOnce = false, tipGone = false;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (!orv::PythonWatchRunning() || tried)
+                return;
+            tried = true;
+            closedAtOnce = other.close();
+            QTest::qWait(500);
+            tipGone = !QToolTip::isVisible();
+        });
+        closer.start(100);
+        w->onCalculate(false);
+        closer.stop();
+        QVERIFY(tried);
+        QVERIFY(closedAtOnce);
+        QVERIFY(tipGone);
+        QCOMPARE(seen(), (QStringList{"information:Task Complete"}));
     }
 
     // A stop ends the one operation it was asked for: a stop asked while a
