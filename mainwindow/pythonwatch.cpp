@@ -276,9 +276,12 @@ bool PythonStopWatch::insideBox(QObject* object) const
 
 bool PythonStopWatch::eventFilter(QObject* watched, QEvent* event)
 {
-    // Only a close or the user's input is held back. Other events come also
-    // while the box itself is being destroyed, when it must not be touched.
-    const bool close = event->type() == QEvent::Close;
+    // Only a close the user asked (through the window system) or the user's
+    // input is held back. The program's own closes go on: a tooltip that
+    // hides itself is closed, never a request to stop Python. Other events
+    // come also while the box itself is being destroyed, when it must not be
+    // touched.
+    const bool close = event->type() == QEvent::Close && event->spontaneous();
     if (!close && !userInput(event->type()))
         return false;
     if (insideBox(watched))

@@ -457,9 +457,15 @@ void MacroWindow::onComboBoxHighligted(int index)
     trace.line(std::to_string(index) + " " + combo->objectName().toStdString() + " " +
                combo->itemText(index).toStdString());
     const MacroEnum* e = store().GetEnumRecord(combo->objectName().toStdString());
-    if (!e || index < 0 || static_cast<std::size_t>(index) >= e->texts.size())
+    if (!e || index < 0 || index >= combo->count())
         return;
-    const QString text = QString::fromStdString(e->texts[static_cast<std::size_t>(index)]);
+    // The text of the item's own choice: a parse since the window opened
+    // may have reordered the record's.
+    const auto at = std::find(e->values.begin(), e->values.end(), combo->itemData(index).toString().toStdString());
+    const auto k = static_cast<std::size_t>(at - e->values.begin());
+    if (at == e->values.end() || k >= e->texts.size())
+        return;
+    const QString text = QString::fromStdString(e->texts[k]);
     if (combo->itemText(index) != text)
         combo->setItemText(index, text);
 }

@@ -162,8 +162,8 @@ private slots:
 
     // The macro editor runs the choice it shows. A choice the text no longer
     // offers is refused with a box, and the editor then offers the text's
-    // choices; after the text reordered them, a pick shows the one picked
-    // and the run takes it.
+    // choices; after the text reordered them, an item browsed is named by its
+    // own choice, a pick shows the one picked and the run takes it.
     void editorRunsTheChoiceItShows()
     {
         Orvell w("");
@@ -208,6 +208,11 @@ private slots:
         w.ui.actioncalcl->trigger();
         QCOMPARE(seen(), QStringList{"information:Task Complete"});
         QCOMPARE(readFile(sessionPath + "/002/m.txt"), std::string("cu cu 70\n"));
+        // Browsing the list names each item by its own choice, never by the
+        // text's choice at its place.
+        QCOMPARE(combo->itemData(0).toString(), QString("steel"));
+        emit combo->highlighted(0);
+        QVERIFY2(combo->itemText(0).contains("Steel"), qPrintable(combo->itemText(0)));
         combo->setCurrentIndex(1);
         QCOMPARE(combo->currentText(), QString("cu"));
         boxes->records.clear();

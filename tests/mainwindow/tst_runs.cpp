@@ -30,6 +30,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolTip>
 #include <QWindow>
 #include <QtTest>
 #include <QSignalSpy>
@@ -113,6 +114,21 @@ class RunsWindowTest : public QObject {
     QStringList seen() const
     {
         return boxTitles(*boxes);
+    }
+    // A window, shown, whose one tab's data file takes Python seconds long
+    // to expand; null when it cannot be shown.
+    std::unique_ptr<Orvell> slowDeckWindow(int seconds)
+    {
+        auto w = build();
+        const std::string deck = "@@orvell type=mono ext=txt\n@@func\ndef slow():\n    import time\n"
+                                 "    t = time.time()\n    while time.time() - t < " + std::to_string(seconds) +
+                                 ":\n        pass\n    return 1\n@@proc default=1\n1 example E\n@@end\nvalue {slow()}\n";
+        if (!openTab(w.get(), file("slow.txt", deck)))
+            return nullptr;
+        w->show();
+        if (!QTest::qWaitForWindowExposed(w.get()))
+            return nullptr;
+        return w;
     }
     // A tab h.txt, shown, whose macro editor (open) checks a value of h
     // with a loop that never ends above 100.
@@ -1021,13 +1037,8 @@ private slots:
     // user does afterwards, both before the stop box comes and while it stands.
     void inputWhilePythonRunsArrivesAfterIt()
     {
-        auto w = build();
-        const std::string deck = "@@orvell type=mono ext=txt\n@@func\ndef slow():\n    import time\n"
-                                 "    t = time.time()\n    while time.time() - t < 3:\n        pass\n    return 1\n"
-                                 "@@proc default=1\n1 example E\n@@end\nvalue {slow()}\n";
-        QVERIFY(openTab(w.get(), file("slow.txt", deck)));
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        auto w = slowDeckWindow(3);
+        QVERIFY(w);
         QPlainTextEdit* editor = editorOfTab(*w, 0);
         editor->setFocus();
         editor->moveCursor(QTextCursor::End);
@@ -1068,6 +1079,38 @@ private slots:
         QVERIFY(readFile(sessionPath + "/001/slow.txt").rfind("value 1\n", 0) == 0);
         type("GH");
         QTRY_COMPARE(editor->toPlainText(), before.left(clicked) + "EFGH" + before.mid(clicked) + "CD");
+    }
+
+    // A close the program makes itself while Python runs is no user's and
+    // waits for nothing: the tooltip of the button just pressed, or a window
+    // the program closes, closes at once and brings no stop box.
+    void aProgramsOwnCloseWhilePythonRunsBringsNoBox()
+    {
+        auto w = slowDeckWindow(1);
+        QVERIFY(w);
+        QWidget other;
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        QToolTip::showText(w->mapToGlobal(QPoint(10, 10)), QStringLiteral("Calculate"), w.get());
+        QTRY_VERIFY(QToolTip::isVisible());
+        // As a press on the button does: the tip goes a moment later.
+        QToolTip::hideText();
+        bool tried = false, closedAtOnce = false;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (!orv::PythonWatchRunning() || tried)
+                return;
+            tried = true;
+            closedAtOnce = other.close();
+            // Past the tip's own delay before it closes.
+            QTest::qWait(500);
+        });
+        closer.start(100);
+        w->onCalculate(false);
+        closer.stop();
+        QVERIFY(tried);
+        QVERIFY(closedAtOnce);
+        QCOMPARE(seen(), (QStringList{"information:Task Complete"}));
     }
 
     // A stop ends the one operation it was asked for: a stop asked while a
