@@ -28,6 +28,13 @@ std::size_t byteOrderMarkSize(std::string_view text)
     return text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
 }
 
+std::string tabFileName(int tab)
+{
+    const std::string path = tab >= 0 && static_cast<std::size_t>(tab) < openFilePaths.size()
+        ? openFilePaths[static_cast<std::size_t>(tab)] : std::string();
+    return orv::fileName(path);
+}
+
 int fileSerial(int file)
 {
     if (!validFile(file))

@@ -16,6 +16,9 @@ struct FileEntry {
     int serial = -1;
 };
 
+// The file name of tab's path (openFilePaths), "" for none.
+std::string tabFileName(int tab);
+
 // The file's serial, given now when it has none yet; the index itself when
 // no file has that index.
 int fileSerial(int file);

@@ -644,27 +644,24 @@ std::string FormulaModuleLines(std::string line, const Macros* store)
     return out;
 }
 
-namespace {
-
-// The line that the interpreter's report shows failing in code run from a
-// text (its last "<string>" frame), looked up in lineOf; "" when none is.
-std::string failedCodeLine(const std::string& report, const std::map<int, std::string>& lineOf)
+std::string ReportedLine(const std::string& report, const std::string& frame, const std::string& function,
+                         const std::map<int, std::string>& lineOf)
 {
-    const std::string frame = "File \"<string>\", line ";
     std::string found;
     for (std::size_t at = report.find(frame); at != std::string::npos; at = report.find(frame, at + 1)) {
         const std::size_t from = at + frame.size();
         const std::size_t end = report.find_first_not_of("0123456789", from);
+        const std::size_t stop = end == std::string::npos ? report.size() : end;
         int n = 0;
-        if (end == from || !orv::parseInt(report.substr(from, (end == std::string::npos ? report.size() : end) - from), n))
+        if (stop == from || !orv::parseInt(report.substr(from, stop - from), n))
+            continue;
+        if (!function.empty() && report.compare(stop, function.size() + 5, ", in " + function) != 0)
             continue;
         const auto it = lineOf.find(n);
         found = it == lineOf.end() ? std::string() : it->second;
     }
     return found;
 }
-
-} // namespace
 
 bool FollowScriptValues(int file, const std::vector<std::string>& names, const std::set<std::string>& keep,
                         bool creation)
@@ -708,13 +705,11 @@ bool FollowScriptValues(int file, const std::vector<std::string>& names, const s
     if (PythonExecIn(macroModuleName(file), code, &report))
         return true;
     // Say which math line failed, not a function the file never had.
-    const std::string line = failedCodeLine(report, lineOf);
+    const std::string line = ReportedLine(report, "File \"<string>\", line ", "", lineOf);
     if (line.empty())
         LogMessage("PE008", report, "");
     else
-        LogMessage("PE034", orv::fileName(openFilePaths.size() > static_cast<std::size_t>(file)
-                                              ? openFilePaths[static_cast<std::size_t>(file)] : std::string()),
-                   line + "\nError text : " + report);
+        LogMessage("PE034", tabFileName(file), line + "\nError text : " + report);
     return false;
 }
 

@@ -2,6 +2,7 @@
 // generated Python module.
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,6 +47,12 @@ std::string EnumChoiceExpression(const Macros& store, const std::string& name, c
 // ("2000", "2.5e3"), the whole number for an int ("4" for 4.0); empty for
 // any other name.
 std::string MacroEditValue(int file, const std::string& name);
+
+// The line (from lineOf, by its number) of the last frame of an
+// interpreter's report that starts with frame ("File \"<string>\", line ")
+// and, with function given, stands in that function; "" when none does.
+std::string ReportedLine(const std::string& report, const std::string& frame, const std::string& function,
+                         const std::map<int, std::string>& lineOf);
 
 // After a script of the file set values through setMacro (names, in call
 // order): the file's own module binds each such macro again to the value

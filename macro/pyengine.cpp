@@ -129,10 +129,8 @@ std::string fileOfIndex(int file)
 {
     if (file < 0 || static_cast<std::size_t>(file) >= fileTable.size())
         return std::string();
-    const auto at = static_cast<std::size_t>(file);
-    const std::string& path = at < openFilePaths.size() && !openFilePaths[at].empty() ? openFilePaths[at]
-                                                                                      : fileTable[at].path;
-    return orv::fileName(path);
+    const std::string name = tabFileName(file);
+    return name.empty() ? orv::fileName(fileTable[static_cast<std::size_t>(file)].path) : name;
 }
 
 // Where a frame of a generated module was, told by the file's own line

@@ -66,13 +66,6 @@ std::string docFileName(const std::vector<std::string>& doc)
 
 } // namespace
 
-std::string tabFileName(int tab)
-{
-    const std::string path = tab >= 0 && static_cast<std::size_t>(tab) < openFilePaths.size()
-        ? openFilePaths[static_cast<std::size_t>(tab)] : std::string();
-    return orv::fileName(path);
-}
-
 std::string blockText(int fileIndex, const std::string& block)
 {
     std::string text;

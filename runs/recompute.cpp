@@ -173,27 +173,6 @@ bool writeRecomputeModule(int iteration, int file, const std::vector<std::string
     return writeRunFile(recomputeModulePath(iteration), text);
 }
 
-// The math line that the interpreter's report shows failing: the last
-// frame of mathRedo in module (a function of the func blocks it called may
-// follow), or "" when the failure lies elsewhere.
-std::string failedMathLine(const std::string& report, const std::string& module,
-                           const std::map<int, std::string>& lineOf)
-{
-    const std::string frame = "/" + module + ".py\", line ";
-    std::string found;
-    for (std::size_t at = report.find(frame); at != std::string::npos; at = report.find(frame, at + 1)) {
-        const std::size_t from = at + frame.size();
-        const std::size_t end = report.find_first_not_of("0123456789", from);
-        if (end == from || end == std::string::npos || report.compare(end, 13, ", in mathRedo") != 0)
-            continue;
-        bool ok = false;
-        const int n = ParseWholeNumber(report.substr(from, end - from), &ok);
-        const auto it = ok ? lineOf.find(n) : lineOf.end();
-        found = it == lineOf.end() ? std::string() : it->second;
-    }
-    return found;
-}
-
 } // namespace
 
 std::set<std::string> mathMacroNames(int file)
@@ -239,7 +218,7 @@ bool runRecompute(int iteration, int file, const BatchVars& batchVars, orv::Trac
     const bool recomputed = PythonLaunch(module, "mathRedo", nullptr, nullptr, &report) != "NULL";
     if (!recomputed) {
         // Say which line of the file failed, not a function it never had.
-        const std::string line = failedMathLine(report, module, lineOf);
+        const std::string line = ReportedLine(report, "/" + module + ".py\", line ", "mathRedo", lineOf);
         if (!line.empty())
             LogMessage("PE034", tabFileName(file), line + "\nError text : " + report);
         else

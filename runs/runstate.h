@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "macro/filetable.h"
 #include "platform/process.h"
 #include "runs/parsedheader.h"
 #include "runs/runboxservice.h"
@@ -214,8 +215,6 @@ double FolderSize(std::string path);
 int nextSessionNumber(const std::string& sessions, int counter);
 // "001" to "099", then plain numbers.
 std::string sessionNumberText(int n);
-// The file name of tab's path.
-std::string tabFileName(int tab);
 // The lines of block of file fileIndex, each ended by a line feed; "" without the block.
 std::string blockText(int fileIndex, const std::string& block);
 // Whether the file expands into the one data file named after it.
