@@ -190,26 +190,34 @@ std::string errorPlace()
     PyObject *type = nullptr, *value = nullptr, *tb = nullptr;
     PyErr_Fetch(&type, &value, &tb);
     PyErr_NormalizeException(&type, &value, &tb);
-    std::string place;
-    const auto consider = [&place](const std::string& path, long line) {
-        const std::string where = whereInModule(path, static_cast<int>(line), "");
-        if (where.compare(0, 8, "at line ") == 0)
-            place = where;
+    // Frames of generated modules, outermost first; a syntax error's place last.
+    const std::string folder = generatedScriptsFolder() + "/";
+    std::vector<std::pair<std::string, long>> frames;
+    const auto keep = [&](std::string path, long line) {
+        if (path.compare(0, folder.size(), folder) == 0)
+            frames.emplace_back(std::move(path), line);
     };
     for (auto* t = reinterpret_cast<PyTracebackObject*>(tb); t; t = t->tb_next) {
         PyCodeObject* code = PyFrame_GetCode(t->tb_frame);
-        consider(unicodeText(code->co_filename), t->tb_lineno);
+        keep(unicodeText(code->co_filename), t->tb_lineno);
         Py_DECREF(code);
     }
     if (value && PyErr_GivenExceptionMatches(value, PyExc_SyntaxError)) {
         PyObject* file = PyObject_GetAttrString(value, "filename");
         PyObject* line = PyObject_GetAttrString(value, "lineno");
         if (file && line && PyLong_Check(line))
-            consider(unicodeText(file), PyLong_AsLong(line));
+            keep(unicodeText(file), PyLong_AsLong(line));
         Py_XDECREF(file);
         Py_XDECREF(line);
     }
     PyErr_Clear();
+    // The innermost one the file's text holds: each look reads the module.
+    std::string place;
+    for (auto f = frames.rbegin(); f != frames.rend() && place.empty(); ++f) {
+        std::string where = whereInModule(f->first, static_cast<int>(f->second), "");
+        if (where.compare(0, 8, "at line ") == 0)
+            place = std::move(where);
+    }
     PyErr_Restore(type, value, tb);
     return place;
 }
