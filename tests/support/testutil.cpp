@@ -126,10 +126,13 @@ bool processRuns(int pid)
 {
     if (pid <= 0 || ::kill(pid, 0) != 0)
         return false;
+    // A zombie may be reaped between the two looks: a stat that cannot be
+    // read is a process gone, or a wait for its end would flicker.
     std::string stat;
-    orv::readFile("/proc/" + std::to_string(pid) + "/stat", stat);
+    if (!orv::readFile("/proc/" + std::to_string(pid) + "/stat", stat))
+        return false;
     const std::size_t close = stat.rfind(')');
-    return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'Z';
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
 }
 
 std::string runtimeDir()
