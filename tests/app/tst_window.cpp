@@ -16,6 +16,7 @@
 #include "platform/paths.h"
 #include "testutil.h"
 #include "tests/mainwindow/pystop.h"
+#include "tests/support/deadline.h"
 
 #include <QWindow>
 
@@ -95,17 +96,17 @@ private slots:
         stopper.whileRunning = [&] {
             shownFirst = window.isVisible() && window.windowHandle() && window.windowHandle()->isExposed();
         };
-        QTRY_VERIFY_WITH_TIMEOUT(stopper.presses == 1 && window.tabs()->count() == 1, 30000);
+        ORV_TRY_VERIFY(stopper.presses == 1 && window.tabs()->count() == 1);
         QVERIFY(shownFirst);
         QVERIFY(stopper.firstBoxAfter >= PythonStopWatch::kBoxAfter);
-        QTRY_VERIFY(boxes->records.size() >= 2);
+        ORV_TRY_VERIFY(boxes->records.size() >= 2);
         QCOMPARE(boxes->records[0].what + ":" + boxes->records[0].title, QStringLiteral("dialog:Python"));
         QCOMPARE(boxes->records[1].title, QStringLiteral("Text Error"));
         const QString message = boxes->records[1].text;
         QVERIFY2(message.contains("Python was stopped at your request after"), qPrintable(message));
         QVERIFY2(message.contains("at line 7 of spin.orv: b = sum(1 for _ in iter(int, 1))"), qPrintable(message));
         QCOMPARE(fileTable[0].text, text);
-        QTRY_VERIFY(!orv::PythonStopped());
+        ORV_TRY_VERIFY(!orv::PythonStopped());
     }
 
     // The configuration library's fatal error comes up as a box of the

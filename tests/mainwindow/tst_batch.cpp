@@ -802,7 +802,7 @@ private slots:
         QCOMPARE(w.tabSessions[0][0].runsRead, 1);
         QVERIFY(fs::exists(sessionPath + "/001/02/_start.txt"));
         QVERIFY(!fs::exists(sessionPath + "/001/02/_finish.txt"));
-        QTRY_VERIFY(!w.isVisible());
+        ORV_TRY_VERIFY(!w.isVisible());
         QCOMPARE(seen(), QStringList{"question:Stop Calculation"});
     }
 

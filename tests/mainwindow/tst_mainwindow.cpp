@@ -1191,7 +1191,7 @@ private slots:
             qt.message(nullptr, BoxKind::Warning, title, text);
         } else {
             qt.ask(nullptr, BoxKind::Information, title, text, {"OK"}, {});
-            QTRY_VERIFY(standing());
+            ORV_TRY_VERIFY(standing());
             width = standing()->width();
             standing()->close();
         }

@@ -473,10 +473,10 @@ private slots:
         // Nothing of the processor is left.
         const int pid = std::atoi(readFile(folder + "/hang.pid").c_str());
         const int child = std::atoi(readFile(folder + "/child.pid").c_str());
-        QTRY_VERIFY(!orvtest::processRuns(pid) && !orvtest::processRuns(child));
+        ORV_TRY_VERIFY(!orvtest::processRuns(pid) && !orvtest::processRuns(child));
         // Then the window closes, asking about the unsaved tab first; no
         // error box came.
-        QTRY_VERIFY(!w->isVisible());
+        ORV_TRY_VERIFY(!w->isVisible());
         QCOMPARE(seen(), (QStringList{"question:Stop Calculation", "question:Unsaved changes"}));
     }
 
@@ -506,7 +506,7 @@ private slots:
         QCOMPARE(w->tabSessions[0].size(), std::size_t(1));
         QVERIFY(w->isVisible());
         QVERIFY(boxes->answerStanding("Yes"));
-        QTRY_VERIFY(!w->isVisible());
+        ORV_TRY_VERIFY(!w->isVisible());
     }
 
     // What the user does while a processor runs (saves the file, opens the
@@ -635,7 +635,7 @@ private slots:
             return;
         }
         QVERIFY(messagesSince(before).contains("The calculation 001-MINE was stopped at the user's request"));
-        QTRY_COMPARE(w->tabs()->count(), 1);
+        ORV_TRY_COMPARE(w->tabs()->count(), 1);
         QCOMPARE(w->tabs()->widget(0), after);
         QCOMPARE(w->tabSessions.size(), std::size_t(0));
         QCOMPARE(seen(), (QStringList{"question:Unsaved changes", "question:Stop Calculation"}));
@@ -751,7 +751,7 @@ private slots:
         w->activateWindow();
         editor->setFocus();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(editor));
+        ORV_TRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(editor));
         const std::shared_ptr<BoxService> scripted = w->boxes;
         w->boxes = std::make_shared<QtBoxService>();
         const auto refusalBoxes = [] {
@@ -957,7 +957,7 @@ private slots:
         QVERIFY(w->ui.actioncalcl->isEnabled());
         // Once the window waits for the user again, the file's Python runs
         // again: a file that ends now calculates.
-        QTRY_VERIFY(!orv::PythonStopped());
+        ORV_TRY_VERIFY(!orv::PythonStopped());
         boxes->records.clear();
         editorOfTab(*w, 1)->setPlainText("@@orvell type=mono ext=txt\n@@proc default=1\n1 example E\n@@end\n"
                                          "value {1+1}\n");
@@ -990,7 +990,7 @@ private slots:
         QCOMPARE(editor->table->item(0, 1)->text(), QStringLiteral("0.5"));
         QCOMPARE(QString::fromStdString((*macrores)[0].GetMacro("h", false)), QStringLiteral("0.5"));
         // Later checks run again once the window waits for the user.
-        QTRY_VERIFY(!orv::PythonStopped());
+        ORV_TRY_VERIFY(!orv::PythonStopped());
         editor->table->item(0, 1)->setText("7");
         QCOMPARE(QString::fromStdString((*macrores)[0].GetMacro("h", false)), QStringLiteral("7"));
         QCOMPARE(stopper.presses, 1);
@@ -1025,7 +1025,7 @@ private slots:
         const QString said = rounding->ui->messageLabel->text();
         QVERIFY2(said.contains("Python was stopped at your request"), qPrintable(said));
         QVERIFY(rounding->ui->resLine->text().isEmpty());
-        QTRY_VERIFY(!orv::PythonStopped());
+        ORV_TRY_VERIFY(!orv::PythonStopped());
         input->setText(QStringLiteral("2+3"));
         QTest::keyClick(input, Qt::Key_Return);
         QCOMPARE(rounding->ui->resLine->text().toDouble(), 5.0);
@@ -1078,7 +1078,7 @@ private slots:
         QCOMPARE(seen(), (QStringList{"dialog:Python", "information:Task Complete"}));
         QVERIFY(readFile(sessionPath + "/001/slow.txt").rfind("value 1\n", 0) == 0);
         type("GH");
-        QTRY_COMPARE(editor->toPlainText(), before.left(clicked) + "EFGH" + before.mid(clicked) + "CD");
+        ORV_TRY_COMPARE(editor->toPlainText(), before.left(clicked) + "EFGH" + before.mid(clicked) + "CD");
     }
 
     // A close the program makes itself while Python runs is no user's and
@@ -1092,7 +1092,7 @@ private slots:
         other.show();
         QVERIFY(QTest::qWaitForWindowExposed(&other));
         QToolTip::showText(w->mapToGlobal(QPoint(10, 10)), QStringLiteral("Calculate"), w.get());
-        QTRY_VERIFY(QToolTip::isVisible());
+        ORV_TRY_VERIFY(QToolTip::isVisible());
         // As a press on the button does: the tip goes a moment later.
         QToolTip::hideText();
         bool tried = false, closedAtOnce = false;
@@ -1133,7 +1133,7 @@ private slots:
             editor->table->item(0, 1)->setText("200");
             stoppedDuringRun = stopper.presses == 1 && orv::PythonStopped();
             // Back in the run's own loop the stop is over: the next check runs.
-            QTRY_VERIFY(!orv::PythonStopped());
+            ORV_TRY_VERIFY(!orv::PythonStopped());
             freeDuringRun = w->runBusy();
             editor->table->item(0, 1)->setText("7");
             afterStop = QString::fromStdString((*macrores)[1].GetMacro("h", false));
@@ -1179,7 +1179,7 @@ private slots:
         QVERIFY(!closedAtOnce);
         QCOMPARE(stopper.presses, 1);
         QVERIFY2(stopper.firstBoxAfter < PythonStopWatch::kBoxAfter, qPrintable(QString::number(stopper.firstBoxAfter)));
-        QTRY_VERIFY(!w->isVisible());
+        ORV_TRY_VERIFY(!w->isVisible());
         QCOMPARE(seen(), (QStringList{"dialog:Python", "question:Unsaved changes"}));
     }
 
@@ -1226,12 +1226,12 @@ private slots:
             w->onCalculate(false);
         }
         if (choose) {
-            QTRY_VERIFY(boxes->openDialog);
+            ORV_TRY_VERIFY(boxes->openDialog);
             auto* chooser = qobject_cast<QInputDialog*>(boxes->openDialog.data());
             QVERIFY(chooser);
             chooser->setTextValue("example");
             chooser->accept();
-            QTRY_COMPARE(seen().size(), shown.size());
+            ORV_TRY_COMPARE(seen().size(), shown.size());
         }
         QCOMPARE(seen(), shown);
         for (const auto& r : boxes->records)
@@ -1290,7 +1290,7 @@ private slots:
         QVERIFY2(box->text.contains(error), qPrintable(box->text));
         QCOMPARE(box->parent.data(), static_cast<QWidget*>(editor.data()));
         // Once the window waits for the user again, nothing more is said.
-        QTRY_VERIFY(!orv::PythonStopped());
+        ORV_TRY_VERIFY(!orv::PythonStopped());
         QTest::qWait(200);
         const QStringList log = messagesSince(before);
         QVERIFY2(!log.join('|').contains("edit_info"), qPrintable(log.join('\n')));
