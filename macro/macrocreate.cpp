@@ -688,6 +688,7 @@ bool FollowScriptValues(int file, const std::vector<std::string>& names, const s
     // code's line numbers name the math line each came from.
     std::map<int, std::string> lineOf;
     const auto count = [](const std::string& t) { return static_cast<int>(std::count(t.begin(), t.end(), '\n')); };
+    int codeLines = count(code);
     for (const std::string& line : GetBlockData(file, "math")) {
         const std::string name = formulaNameOf(line);
         if (!name.empty() && (set.count(name) || keep.count(name)))
@@ -695,8 +696,8 @@ bool FollowScriptValues(int file, const std::vector<std::string>& names, const s
         const std::string lines = FormulaModuleLines(line, &store);
         std::string shown = lines.substr(0, lines.find('\n'));
         shown.erase(shown.find_last_not_of(" \t") + 1);
-        for (int n = count(code) + 1, end = count(code) + count(lines); n <= end; ++n)
-            lineOf[n] = shown;
+        for (const int end = codeLines + count(lines); codeLines < end;)
+            lineOf[++codeLines] = shown;
         code += lines;
     }
     if (code.empty() || !pythonAvailable || !pyStarted())

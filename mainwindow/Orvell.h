@@ -242,14 +242,16 @@ private:
     // Runs the file of tab through processor name, once or as its batch;
     // then a close that stopped the run goes on.
     void startRun(const std::string& name, int tab, bool batch);
-    // Set while the macro editor's Process or Process+ starts a single run:
-    // puts the values the editor shows into the tab's store after its parse
-    // (false stops the run). Empty for every other run.
-    std::function<bool()> runValues_;
-    // The window a run's boxes belong to, so that they stay above it: the
-    // macro editor whose Process started it while it shows, else this one.
-    QPointer<QWidget> runOwner_;
-    QWidget* boxOwner() { return runOwner_ && runOwner_->isVisible() ? runOwner_.data() : this; }
+    // Set while the macro editor's Process or Process+ starts a single run;
+    // empty for every other run. values puts the values the editor shows
+    // into the tab's store after its parse (false stops the run); the run's
+    // boxes belong to owner while it shows, so that they stay above it.
+    struct RunAsker {
+        std::function<bool()> values;
+        QPointer<QWidget> owner;
+    };
+    RunAsker runAsker_;
+    QWidget* boxOwner() { return runAsker_.owner && runAsker_.owner->isVisible() ? runAsker_.owner.data() : this; }
     // That run: with the editor's values; the tab's file, text and store are
     // as the parse left them afterwards.
     void processWithValues(const std::string& name, int tab);

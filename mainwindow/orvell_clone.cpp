@@ -123,11 +123,10 @@ void Orvell::makeCopy(bool clone)
             return;
         }
         tabs()->setCurrentIndex(i);
-        const auto others = std::exchange(runValues_, [shown] { return shown && shown->putValuesForRun(); });
-        const QPointer<QWidget> outer = std::exchange(runOwner_, shown.data());
+        const RunAsker outer =
+            std::exchange(runAsker_, RunAsker{[shown] { return shown && shown->putValuesForRun(); }, shown.data()});
         onCalculate(isDef);
-        runValues_ = others;
-        runOwner_ = outer;
+        runAsker_ = outer;
     };
     connect(editor, &MacroWindow::ProcessDefault, this, calculate);
     connect(editor, &MacroWindow::ProcessList, this, calculate);
@@ -153,7 +152,7 @@ void Orvell::processWithValues(const std::string& name, int tab)
     // A tab before the run's may close meanwhile: the run's tab is found by
     // its id afterwards.
     const int id = tabId(tab);
-    if (runValues_())
+    if (runAsker_.values())
         Process(name, tab);
     restoreFileValues(id);
 }

@@ -170,7 +170,7 @@ void Orvell::startRun(const std::string& name, int tab, bool batch)
 {
     if (batch)
         PacketProcess(name, tab);
-    else if (runValues_)
+    else if (runAsker_.values)
         processWithValues(name, tab);
     else
         Process(name, tab);
@@ -284,12 +284,10 @@ void Orvell::onCalculate(bool isDef)
     QPointer<QPlainTextEdit> owner(editor);
     // A macro editor's values go with the choice it asked for.
     connect(dialog, &QInputDialog::textValueSelected, this,
-            [this, owner, values = runValues_, asker = runOwner_](const QString& name) {
-                const auto others = std::exchange(runValues_, values);
-                const QPointer<QWidget> outer = std::exchange(runOwner_, asker);
+            [this, owner, asker = runAsker_](const QString& name) {
+                const RunAsker outer = std::exchange(runAsker_, asker);
                 runOnTab(owner.data(), name, false);
-                runValues_ = others;
-                runOwner_ = outer;
+                runAsker_ = outer;
             });
     boxes->showDialog(dialog);
 }

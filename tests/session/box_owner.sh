@@ -11,8 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 session_script "$1" "$2" wm
 prog=$SESSION_PROG
-work="$SESSION_TMP/work"
-mkdir -p "$work"
+work=$SESSION_WORK
 printf '@@orvell type=mono ext=txt\n@@edit\nx 2\n@@proc default=1\n1 example E\n@@end\nvalue {x}\n' >"$work/box.orv"
 
 

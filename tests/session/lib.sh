@@ -118,11 +118,14 @@ session_script() {
   session_begin "$(cd "$1" && pwd)" "${3:-}"
 }
 
-# A temporary folder removed at exit, a private display (with a window
+# A temporary folder removed at exit, with an empty folder for the
+# script's own decks in $SESSION_WORK, a private display (with a window
 # manager when $2 is "wm") and a copy of the run-time tree $1 in
 # $SESSION_PROG.
 session_begin() {
   SESSION_TMP=$(mktemp -d)
+  SESSION_WORK="$SESSION_TMP/work"
+  mkdir "$SESSION_WORK"
   trap session_end EXIT
   export MPLBACKEND=Agg MPLCONFIGDIR="$SESSION_TMP/mpl"
   if [ "${2:-}" = wm ]; then

@@ -16,8 +16,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 session_script "$1" "$2" wm
 prog=$SESSION_PROG
-work="$SESSION_TMP/work"
-mkdir -p "$work"
+work=$SESSION_WORK
 printf '@@orvell type=mono ext=txt\n@@mtype\na int\n@@edit\na 1\n@@math\nb = sum(1 for _ in iter(int, 1))\n@@end\nvalue {b}\n' \
   >"$work/spin_math.orv"
 printf '@@orvell type=mono ext=txt\n@@func\ndef spin():\n    while True:\n        pass\n@@proc default=1\n1 example E\n@@end\nvalue {spin()}\n' \

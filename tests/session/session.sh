@@ -14,8 +14,7 @@ started=$SECONDS
 session_script "$1" "$2"
 echo "display $DISPLAY"
 prog=$SESSION_PROG
-work="$SESSION_TMP/work"
-mkdir -p "$work"
+work=$SESSION_WORK
 
 # Pictures $1 and $2 differ within the crop $3.
 crops_differ() {
