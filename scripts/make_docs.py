@@ -237,7 +237,10 @@ GUIDE = [
           "goes to processor-001.txt in the launch's log folder (processor-002-01.txt for run 1 of batch "
           "002); a failed run's box names its last line on standard error. It writes _property.txt into "
           "the session folder (under another name first, then renamed) and exits 0; files it leaves in "
-          "_REPORT there are listed by Results > Reports."),
+          "_REPORT there are listed by Results > Reports, pictures it leaves in _IMG there (.../sessions/001/"
+          "_IMG/mesh.png; PNG, JPEG or another format Qt reads, each named with a dot) by Results > Image, "
+          "at their natural size. In a batch each run keeps its own _IMG (.../sessions/002/01/_IMG), chosen "
+          "in the viewer's Result box. Orvell never makes _IMG: the processor creates it."),
     ("p", "The result file _property.txt is one braced document (json.dump of a Python dictionary writes "
           "one). Each top-level section is a group. A group's Properties hold one section per property, "
           "named as the property (Bar.stretch in a @@chart line), each with vartype (real, int, str or "

@@ -251,6 +251,18 @@ STATED = [
 for where, held, words in STATED:
     if words not in held:
         fail(f"{where} does not say {words!r}")
+# The folder whose pictures the image viewer lists is named where the
+# processor's files are: a processor that draws knows where to leave them.
+viewer = (root / "windows/imageviewer.cpp").read_text(encoding="utf-8")
+folders = re.findall(r'joinPath\([^;]*"(_[A-Z]+)"\)', viewer)
+processor_part = " ".join(" ".join(x for x in item[1:] if isinstance(x, str)) for item in after[1:next(
+    (i for i, item in enumerate(after) if i and item[0] == "h"), len(after))])
+if not folders:
+    fail("windows/imageviewer.cpp joins no picture folder")
+for folder in sorted(set(folders)):
+    for where, held in (("README.md's Writing a processor", section), ("the guide's Writing a processor", processor_part)):
+        if folder not in held or "Results > Image" not in held:
+            fail(f"{where} does not say that Results > Image lists the pictures a run leaves in {folder}")
 if "leaves the file as it is" in full:
     fail("the README says a duplicate leaves the file as it is, though Duplicate saves it first")
 
