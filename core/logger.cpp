@@ -201,7 +201,7 @@ void buildMessageTable()
         {"HE101", "Synatax file block %s is incorrect"},
         {"IE001", "@if expression error : macro parameter missing"},
         {"IE002", "@if expression error : value parameter missing"},
-        {"IE003", "@if expression error : missing operator parameter"},
+        {"IE003", "@if expression error : missing or unreadable operator parameter operator=% s : the operators are < > «=» «!=» «>=» «<=», those holding = written between « and »% s"},
         {"IE004", "@if expression error : Macro variable% s is missing"},
         {"IE005", "@if expression error : Closing @endif block missing"},
         {"IE006", "@include expression error : File or lib parameters are missing"},

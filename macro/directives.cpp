@@ -123,6 +123,81 @@ std::string includeFilePath(const std::string& name, int file)
 
 namespace {
 
+const char* const kOperators[] = {"=", "<", ">", "!=", ">=", "<="};
+
+bool isOperator(const std::string& op)
+{
+    for (const char* o : kOperators)
+        if (op == o)
+            return true;
+    return false;
+}
+
+// The text written as the value of a parameter: from its start to the next
+// blank or tab, a part between guillemets kept whole.
+std::string writtenParam(const std::string& line, const char* name, bool utf8)
+{
+    const std::size_t start = ParamValueStart(line, name);
+    if (start == std::string::npos)
+        return std::string();
+    std::size_t from = start;
+    const GuillemetHit open = findGuillemet(line, true, utf8, start);
+    if (open.pos == start) {
+        const GuillemetHit close = findGuillemet(line, false, utf8, start + open.len);
+        from = close.pos == std::string::npos ? line.size() : close.pos + close.len;
+    }
+    const std::size_t end = line.find_first_of(" \t", from);
+    return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// written without its enclosing guillemets or double quotes; written itself
+// when it has none.
+std::string unquoted(const std::string& written, bool utf8)
+{
+    if (written.size() >= 2 && written.front() == '"' && written.back() == '"')
+        return written.substr(1, written.size() - 2);
+    const GuillemetHit open = findGuillemet(written, true, utf8, 0);
+    if (open.pos != 0)
+        return written;
+    const GuillemetHit close = findGuillemet(written, false, utf8, open.len);
+    if (close.pos == std::string::npos || close.pos + close.len != written.size())
+        return written;
+    return written.substr(open.len, close.pos - open.len);
+}
+
+// The operator of an @if line is used only when it was read as written: one
+// holding "=" written plainly is read cut before that "=" (">=" as ">"), so
+// the line would test another condition. Else IE003 names what was written
+// and, when that is an operator holding "=", how to write it.
+bool operatorAsWritten(const std::string& line, const std::string& op)
+{
+    const bool utf8 = isUtf8Text(line);
+    const std::string written = writtenParam(line, "operator", utf8);
+    const std::string bare = unquoted(written, utf8);
+    if (isOperator(op) && bare == op)
+        return true;
+    std::string how;
+    if (isOperator(bare) && bare.find('=') != std::string::npos)
+        how = " : operator=\xC2\xAB" + bare + "\xC2\xBB";
+    LogMessage("IE003", written, how);
+    return false;
+}
+
+// value= followed by blanks and another parameter's name=: ParseParamLine
+// would take that name for the value.
+bool valueIsNextName(const std::string& line)
+{
+    std::size_t eq = std::string::npos;
+    const std::size_t start = ParamValueStart(line, "value", &eq);
+    if (start == std::string::npos || start == eq + 1)
+        return false;
+    const std::size_t wordEnd = line.find_first_of(" \t=", start);
+    if (wordEnd == std::string::npos)
+        return false;
+    const std::size_t next = line.find_first_not_of(" \t", wordEnd);
+    return next != std::string::npos && line[next] == '=';
+}
+
 // Whether op holds for two sides in order (<0, 0, >0).
 bool orderHolds(int order, const std::string& op)
 {
@@ -235,15 +310,17 @@ bool conditionPass(const std::string& text, std::string& out, Macros* store, orv
             } else if (!store || !store->StandsFor(macro, value)) {
                 code = "IE004";
                 first = macro;
-            } else if (!ParseParamLine(line, "value", literal)) {
+            } else if (!ParseParamLine(line, "value", literal) || valueIsNextName(line)) {
                 code = "IE002";
                 first = "value";
-            } else if (!ParseParamLine(line, "operator", op)) {
-                code = "IE003";
-                first = "macro";
             }
             if (code) {
                 LogMessage(code, first, "");
+                failed = true;
+                return false;
+            }
+            ParseParamLine(line, "operator", op);
+            if (!operatorAsWritten(line, op)) {
                 failed = true;
                 return false;
             }

@@ -63,17 +63,29 @@ void setFormatBlock(int file, const std::string& key, const std::vector<std::str
 
 } // namespace
 
+std::size_t ParamValueStart(const std::string& line, const std::string& name, std::size_t* equals)
+{
+    if (equals)
+        *equals = std::string::npos;
+    const std::size_t at = line.find(name);
+    if (at == std::string::npos)
+        return std::string::npos;
+    const std::size_t eq = line.find_first_not_of(" \t", at + name.size());
+    if (eq == std::string::npos || line[eq] != '=')
+        return std::string::npos;
+    if (equals)
+        *equals = eq;
+    return line.find_first_not_of(" \t", eq + 1);
+}
+
 bool ParseParamLine(std::string line, std::string name, std::string& value)
 {
     orv::TraceWriter trace(orv::joinPath(logPath, "ParseParamLine.txt"), true);
     trace << "LINE: " << line << "\n" << "PARAM NAME: " << name << "\n";
-    std::size_t at = line.find(name);
-    if (at == std::string::npos)
+    std::size_t eq = std::string::npos;
+    const std::size_t start = ParamValueStart(line, name, &eq);
+    if (eq == std::string::npos)
         return false;
-    std::size_t eq = line.find_first_not_of(" \t", at + name.size());
-    if (eq == std::string::npos || line[eq] != '=')
-        return false;
-    std::size_t start = line.find_first_not_of(" \t", eq + 1);
     if (start == std::string::npos) {
         // "name=" with nothing after it reads as an empty value.
         value.clear();

@@ -30,6 +30,11 @@ public:
 // Finds name=value in line. True when a non-empty value was found; value is
 // written unless name is absent or no "=" follows it.
 bool ParseParamLine(std::string line, std::string name, std::string& value);
+// Where ParseParamLine starts reading the value of name: the first character
+// after the "=" that is neither blank nor tab; npos when there is none.
+// equals (when given) gets the place of that "=", npos when name is absent or
+// no "=" follows it.
+std::size_t ParamValueStart(const std::string& line, const std::string& name, std::size_t* equals = nullptr);
 
 // A whole number at the start of text: leading blanks and a sign allowed,
 // what follows the digits ignored. ok (when given) tells whether digits were

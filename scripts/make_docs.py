@@ -163,7 +163,8 @@ GUIDE = [
     ("h", "Directives and expressions"),
     ("item", "@if macro=count value=2 operator=>",
      "keeps the lines up to @endif when the condition holds; operators = < > != >= <=, those with = "
-     "written in « » (operator=«>=»). Conditions do not nest."),
+     "written in « » (operator=«>=»). An operator written otherwise (>= plainly, <>) or an empty value= "
+     "stops the run with a message that names it. Conditions do not nest."),
     example("templates/orvFull.txt", "@if", 2),
     ("item", "@label num=3", "puts in the lines that scripts add with append_line(3, ...)."),
     ("item", "@include file=sub/part.inp",

@@ -47,14 +47,15 @@ TEST_F(DirectiveTest, Conditions)
     } cases[] = {
         {"a\n@if macro=N value=3 operator=\xC2\xAB>=\xC2\xBB\nin\n@endif\nb\n", "a\nin\nb\n"},
         {"a\n@if macro=N value=7 operator=\xC2\xAB>=\xC2\xBB\nin\n@endif\nb\n", "a\nb\n"},
-        {"@if macro=N value=5 operator=>=\nin\n@endif\n", ""},
         {"@if macro=N value=5 operator=\xC2\xAB=\xC2\xBB\nin\n@endif\n", "in\n"},
         {"@if macro=N value=5 operator=\xC2\xAB!=\xC2\xBB\nin\n@endif\n", ""},
         {"@if macro=N value=6 operator=<\nin\n@endif\n", "in\n"},
         {"@if macro=N value=5.0 operator=\xC2\xAB<=\xC2\xBB\nin\n@endif\n", "in\n"},
         {"@if macro=N value=4 operator=>\nin\n@endif\n", "in\n"},
         {"@if macro=N value=abc operator=<\nin\n@endif\n", ""},
-        {"@if macro=N value=5 operator=~\nin\n@endif\n", ""},
+        // Quoted, or with blanks before the value, as read before.
+        {"@if macro=N value=6 operator=\"<\"\nin\n@endif\n", "in\n"},
+        {"@if macro=N value=  6 operator=<\nin\n@endif\n", "in\n"},
         {"@if macro=S value=9 operator=<\nin\n@endif\n", "in\n"},
         {"@if macro=N value=9 operator=>\nin\n@endif\n", ""},
         {"@if macro=P value=\"C:\\x\" operator=\xC2\xAB=\xC2\xBB\nin\n@endif\n", "in\n"},
@@ -90,13 +91,36 @@ TEST_F(DirectiveTest, ConditionErrorsEmptyTheWholeText)
         {"ok\n@if value=1 operator=<\n", msg("IE001", "macro")},
         {"ok\n@if macro=Q value=1 operator=<\n", msg("IE004", "Q")},
         {"ok\n@if macro=N operator=<\n", msg("IE002", "value")},
-        {"ok\n@if macro=N value=1\n", msg("IE003", "macro")},
+        {"ok\n@if macro=N value=1\n", msg("IE003")},
         {"ok\n@if macro=N value=9 operator=>\nin\n", msg("IE005")},
+        // An operator is used only as written: one holding "=" written plainly
+        // would be read cut before it (>= as >, != as !), any other word
+        // would make the condition false.
+        {"@if macro=N value=3 operator=>=\nin\n@endif\n", msg("IE003", ">=", " : operator=\xC2\xAB>=\xC2\xBB")},
+        {"@if macro=N value=7 operator=<=\nin\n@endif\n", msg("IE003", "<=", " : operator=\xC2\xAB<=\xC2\xBB")},
+        {"@if macro=N value=7 operator=!=\nin\n@endif\n", msg("IE003", "!=", " : operator=\xC2\xAB!=\xC2\xBB")},
+        {"@if macro=N value=5 operator==\nin\n@endif\n", msg("IE003", "=", " : operator=\xC2\xAB=\xC2\xBB")},
+        {"@if macro=N value=5 operator=\">=\"\nin\n@endif\n", msg("IE003", "\">=\"", " : operator=\xC2\xAB>=\xC2\xBB")},
+        {"@if macro=N value=5 operator=bogus\nin\n@endif\n", msg("IE003", "bogus")},
+        {"@if macro=N value=5 operator=<>\nin\n@endif\n", msg("IE003", "<>")},
+        {"@if macro=N value=5 operator=~\nin\n@endif\n", msg("IE003", "~")},
+        {"@if macro=N value=5 operator=\xC2\xAB=>\xC2\xBB\nin\n@endif\n", msg("IE003", "\xC2\xAB=>\xC2\xBB")},
+        {"@if macro=S value=a operator=\xC2\xAB\xC2\xBB\nin\n@endif\n", msg("IE003", "\xC2\xAB\xC2\xBB")},
+        // An empty value: the next parameter's name is no value.
+        {"@if macro=N value= operator=>\nin\n@endif\n", msg("IE002", "value")},
+        {"@if macro=N value=\toperator=>\nin\n@endif\n", msg("IE002", "value")},
+        {"@if macro=N value=\n", msg("IE002", "value")},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(UnFlagText(c.text, 0), "") << c.text;
         EXPECT_EQ(newMessages(), std::vector<std::string>{c.message}) << c.text;
     }
+    // What the user reads for the operator written plainly.
+    UnFlagText("@if macro=N value=3 operator=>=\n", 0);
+    EXPECT_EQ(newMessages(), std::vector<std::string>{
+        "@if expression error : missing or unreadable operator parameter operator=>= : the operators are < > "
+        "\xC2\xAB=\xC2\xBB \xC2\xAB!=\xC2\xBB \xC2\xAB>=\xC2\xBB \xC2\xAB<=\xC2\xBB, those holding = "
+        "written between \xC2\xAB and \xC2\xBB : operator=\xC2\xAB>=\xC2\xBB"});
 }
 
 TEST_F(DirectiveTest, Labels)
