@@ -14,7 +14,6 @@
 #include "macro/macroreg.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
-#include "platform/textfile.h"
 #include "platform/trace.h"
 
 namespace {
@@ -70,14 +69,6 @@ void passedOn(std::string& text)
 }
 
 std::size_t messageCount() { return messageList ? messageList->size() : 0; }
-
-// A regular file that can be read whole, its lines without "\r".
-bool readIncludeLines(const std::string& path, std::vector<std::string>& lines)
-{
-    if (!orv::isRegularFile(path))
-        return false;
-    return orv::readLines(path, lines);
-}
 
 // A lib name must stay inside the libs folder.
 bool safeLibName(const std::string& name)
@@ -284,7 +275,7 @@ std::string shownLine(const std::string& line)
 bool IsPlainIncludeFile(std::string path)
 {
     std::vector<std::string> lines;
-    return readIncludeLines(path, lines) && plainIncludeLines(lines);
+    return readDeckLines(path, lines) && plainIncludeLines(lines);
 }
 
 namespace {
@@ -419,7 +410,9 @@ bool includePass(const std::string& text, std::string& out, int file, orv::Trace
         }
         const std::string shown = hasFile ? fileName : path;
         std::vector<std::string> lines;
-        if (!safe || !readIncludeLines(path, lines)) {
+        // Read as a deck is: a mesh saved as "UTF-8 with BOM" must not put
+        // the mark into the data file.
+        if (!safe || !readDeckLines(path, lines)) {
             LogMessage("IE007", shown, "");
             failed = true;
             return false;

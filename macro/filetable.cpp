@@ -21,6 +21,24 @@ bool readWholeFile(const std::string& path, std::string& out)
     return orv::readFile(path, out);
 }
 
+// Calls f for each line of a deck's bytes: a leading byte-order mark is no
+// part of the text, and the "\r" of a Windows line end belongs to the end.
+template <typename F>
+void forEachDeckLine(const std::string& raw, F f)
+{
+    std::size_t start = byteOrderMarkSize(raw);
+    while (start < raw.size()) {
+        std::size_t nl = raw.find('\n', start);
+        std::size_t end = nl == std::string::npos ? raw.size() : nl;
+        if (end > start && raw[end - 1] == '\r')
+            --end;
+        f(std::string_view(raw.data() + start, end - start));
+        if (nl == std::string::npos)
+            break;
+        start = nl + 1;
+    }
+}
+
 } // namespace
 
 std::size_t byteOrderMarkSize(std::string_view text)
@@ -73,24 +91,23 @@ void macroText(FileEntry& entry, std::string path, std::string specChar)
     trace << specChar << "orvell" << "\n";
     std::string& text = entry.text;
     text.reserve(raw.size() + 1);
-    std::size_t start = byteOrderMarkSize(raw);
-    while (start < raw.size()) {
-        std::size_t nl = raw.find('\n', start);
-        std::size_t end = nl == std::string::npos ? raw.size() : nl;
-        std::size_t lineEnd = end;
-        // Files from Windows: the "\r" belongs to the line end.
-        if (lineEnd > start && raw[lineEnd - 1] == '\r')
-            --lineEnd;
-        std::string_view line(raw.data() + start, lineEnd - start);
+    forEachDeckLine(raw, [&](std::string_view line) {
         trace.line(line);
         text.append(line);
         text += '\n';
-        if (nl == std::string::npos)
-            break;
-        start = nl + 1;
-    }
+    });
     entry.specChar = specChar;
     entry.loadedText = entry.text;
+}
+
+bool readDeckLines(const std::string& path, std::vector<std::string>& lines)
+{
+    std::string raw;
+    if (!readWholeFile(path, raw))
+        return false;
+    lines.clear();
+    forEachDeckLine(raw, [&](std::string_view line) { lines.emplace_back(line); });
+    return true;
 }
 
 bool writeTextFile(const FileEntry& entry, std::string path)

@@ -33,6 +33,10 @@ void addUntitledFile();
 // Loads path into entry: every line followed by "\n", a "\r" before the line
 // end stripped. An unreadable file gives an empty text.
 void macroText(FileEntry& entry, std::string path, std::string specChar);
+// The lines of path read as macroText reads a deck (a leading byte-order
+// mark dropped, no "\r" before a line end). False when it is no regular file
+// or cannot be read.
+bool readDeckLines(const std::string& path, std::vector<std::string>& lines);
 // Writes entry.text to path as it stands (atomically: a temporary file beside
 // it, then a rename). False when the file could not be written; the old file
 // is then left whole.

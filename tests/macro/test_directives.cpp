@@ -162,6 +162,11 @@ TEST_F(DirectiveTest, Includes)
     const std::string longLine = "@label " + std::string(300, 'x');
     writeFile("long.txt", longLine + "\n");
     writeFile("libs/m2.txt", "x\n@@end\n");
+    // Files saved as "UTF-8 with BOM" (Windows editors) are read as decks are:
+    // the mark is no part of the text.
+    writeFile("bom.inp", "\xEF\xBB\xBF*NODE\r\n1, 0., 0., 0.\r\n");
+    writeFile("libs/bom.inp", "\xEF\xBB\xBF*NODE\n");
+    writeFile("bomblock.txt", "\xEF\xBB\xBF@@end\n");
     std::filesystem::create_directories(dir + "/sub");
     std::filesystem::current_path(dir);
 
@@ -191,6 +196,9 @@ TEST_F(DirectiveTest, Includes)
         {"@include lib=nope.txt\n", "", msg("IE007", dir + "/libs/nope.txt")},
         {"@include lib=../a.txt\n", "", msg("IE007", dir + "/libs/../a.txt")},
         {"@include file=\xC2\xAB" "a.txt\xC2\xBB trailing=1\n", "x = 1 \ny = 2\n", ""},
+        {"s\n@include file=bom.inp\n", "s\n*NODE\n1, 0., 0., 0.\n", ""},
+        {"@include lib=bom.inp\n", "*NODE\n", ""},
+        {"@include file=bomblock.txt\n", "", msg("IE013", "1 of bomblock.txt", "@@end")},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(UnFlagText(c.text, 0), c.out) << c.text;
