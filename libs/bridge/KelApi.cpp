@@ -13,6 +13,7 @@
 #include "platform/trace.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -221,7 +222,10 @@ PyObject* CKelApi::getMacro(PyObject*, PyObject* args)
             std::size_t used = 0;
             bool outOfRange = false;
             double d = orv::parseDoublePrefix(value, &used, &outOfRange);
-            if (used == 0 || outOfRange)
+            // strtod flags a subnormal (1e-310) or one that rounds to 0 as
+            // out of range, yet it is the number the edit block took; only
+            // an overflow is none.
+            if (used == 0 || (outOfRange && std::isinf(d)))
                 return PyErr_Format(PyExc_ValueError, "getMacro(): value '%s' of '%s' is not a number",
                                     value.c_str(), name.c_str());
             return PyFloat_FromDouble(d);

@@ -400,4 +400,19 @@ TEST_F(OrvApi, SetMacroKeepsNumbersThatSixDecimalsLose)
     }
 }
 
+// Every finite double a script sends reads back as the same float, the
+// subnormal ones (which strtod flags as out of range) and -0.0 included.
+TEST_F(OrvApi, EveryFiniteFloatReadsBackAsItself)
+{
+    const char* values[] = {
+        "1e-310", "4.9e-324", "-4.9e-324", "2.225073858507201e-308", "2.2250738585072014e-308",
+        "1e308", "-1.7976931348623157e308", "-0.0",
+    };
+    for (const char* v : values) {
+        SCOPED_TRACE(v);
+        ASSERT_EQ(runPython(std::string("macroAPI.setMacro('h', ") + v + ")"), "");
+        EXPECT_EQ(evalPython("repr(macroAPI.getMacro('h'))"), evalPython(std::string("repr(") + v + ")"));
+    }
+}
+
 } // namespace

@@ -849,6 +849,23 @@ TEST_F(PyMacro, LargeNumbersKeepTheirValue)
     }
 }
 
+// The file's functions read every real its edit block takes: the
+// subnormal ones, one that underflows to 0 and the largest.
+TEST_F(PyMacro, FunctionsReadEveryRealTheEditBlockTakes)
+{
+    const std::string text =
+        "@@orvell\n@@edit\nsub 1e-310\ntiny 4.9e-324\nunder 1e-400\nbig 1.7976931348623157e308\nnz -0.0\n"
+        "@@func3\ndef got():\n    return repr((sub, tiny, under, big, nz))\n@@end\n";
+    std::string status;
+    const std::size_t before = messageList->size();
+    const int file = openText("tiny.orv", text, &status);
+    ASSERT_EQ(status, "PE000") << joined(newMessages(before));
+    PyObject* mod = PythonLoad(macroModuleName(file));
+    EXPECT_EQ(PythonMeth(mod, "got", nullptr), "(1e-310, 5e-324, 0.0, 1.7976931348623157e+308, -0.0)");
+    PythonRelease(mod);
+    EXPECT_TRUE(newMessages(before).empty()) << joined(newMessages(before));
+}
+
 TEST_F(PyMacro, BlankOnlyLinesOfMacroBlocksAreSkipped)
 {
     struct Case { const char* block; const char* text; };
