@@ -258,7 +258,10 @@ bool runRecompute(int iteration, int file, const BatchVars& batchVars, orv::Trac
     std::vector<std::string> made;
     {
         const SetMacroRecord record;
-        PythonExecIn(module, values + "proc_make()\n");
+        std::string report;
+        // The message names the function that failed.
+        if (!PythonExecIn(module, values + "proc_make()\n", &report))
+            LogMessage("PE035", "proc_make()", report);
         made = record.names;
     }
     // What it set reaches the file's module and the math lines that are no
