@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "macro/sourcelines.h"
+
 class Macros;
 namespace orv { class TraceWriter; }
 
@@ -69,6 +71,13 @@ bool FollowScriptValues(int file, const std::vector<std::string>& names, const s
 // The definition of inline_eval that every module of a file holds: text
 // expansion calls it.
 std::string InlineEvalDefinition();
+
+// Where the lines of a file's script texts, as its last creation made them,
+// came from: scriptLines (macroScriptFuncs), infores and profres.
+struct ScriptSources {
+    FileLines script, info, proof;
+};
+ScriptSources FileScriptSources(int file);
 
 // Name and path of the generated module of a file: "macroScript" and the
 // file's serial (its index while no tab before it has closed).
