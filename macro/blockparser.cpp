@@ -359,9 +359,11 @@ void blockParseText(int file, std::string specChar, const std::string& text)
         FileLines numbers;
         std::size_t ownLines = 0;
         if (name.find("datafile") != std::string::npos) {
-            numbers = GetBlockLines(target, "datafile");
             PrepareDatafileBlock(L, name, target, lines, &trace);
             ownLines = lines.empty() ? 0 : lines.size() - 1;
+            // Carried on as the block's lines are: taken over, not copied,
+            // so that many data blocks still parse in linear time.
+            numbers = name == "datafile" ? TakeBlockLines(target, name) : GetBlockLines(target, "datafile");
             numbers.resize(ownLines, 0);
             numbers.push_back(static_cast<int>(reader.number()));
         }

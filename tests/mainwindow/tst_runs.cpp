@@ -1324,6 +1324,8 @@ private slots:
         QVERIFY2(box->text.contains("A math line of the file m.txt failed : r = 1/f if f or not spin"),
                  qPrintable(box->text));
         QVERIFY2(box->text.contains(error), qPrintable(box->text));
+        // The editor's own module leads back to the file's line too.
+        QVERIFY2(box->text.contains("at line 7 of m.txt: r = 1/f if f or not spin"), qPrintable(box->text));
         QCOMPARE(box->parent.data(), static_cast<QWidget*>(editor.data()));
         // Once the window waits for the user again, nothing more is said.
         ORV_TRY_VERIFY(!orv::PythonStopped());
