@@ -739,16 +739,21 @@ bool FollowScriptValues(int file, const std::vector<std::string>& names, const s
             lineOf[++codeLines] = shown;
         code.add(lines, lineOfElement(from, i));
     }
+    return RunAgainInFileModule(file, code, lineOf);
+}
+
+bool RunAgainInFileModule(int file, const LinedText& code, const std::map<int, std::string>& formulas)
+{
     if (code.text().empty() || !pythonAvailable || !pyStarted())
         return true;
-    // Run under a name of its own, whose lines lead back to the math lines.
+    // Run under a name of its own, whose lines lead back to the file's.
     const std::string source = macroModuleName(file) + "_again.py";
     SetModuleSource(source, file, code.lines());
     std::string report;
     if (PythonExecIn(macroModuleName(file), code.text(), &report, orv::joinPath(generatedScriptsFolder(), source)))
         return true;
     // Say which math line failed, not a function the file never had.
-    const std::string line = ReportedLine(report, "/" + source + "\", line ", "", lineOf);
+    const std::string line = ReportedLine(report, "/" + source + "\", line ", "", formulas);
     if (line.empty())
         LogMessage("PE008", report, "");
     else

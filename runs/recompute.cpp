@@ -253,18 +253,26 @@ bool runRecompute(int iteration, int file, const BatchVars& batchVars, orv::Trac
     // module's own import computes them (the store already holds their
     // values: nothing is stored twice).
     Macros& store = (*macrores)[static_cast<std::size_t>(file)];
-    std::string values;
+    LinedText values;
     for (const std::string& line : assignments(store, batchVars, forms))
-        values += line + "\n";
-    for (const std::string& raw : GetBlockData(file, "math")) {
-        const std::string line = mathLine(raw);
+        values.add(line + "\n");
+    // Each line of a math line's code names that math line when it fails.
+    std::map<int, std::string> formulas;
+    const std::vector<std::string> math = GetBlockData(file, "math");
+    const FileLines mathFrom = GetBlockLines(file, "math");
+    int counted = CountLines(values.text());
+    for (std::size_t i = 0; i < math.size(); ++i) {
+        const std::string line = mathLine(math[i]);
         if (line.find_first_not_of(" \t\r") == std::string::npos || batchVars.count(mathName(line)))
             continue;
-        values += line + "\n" + IntRereadLine(store, mathName(line), "");
+        const std::string code = line + "\n" + IntRereadLine(store, mathName(line), "");
+        for (const int end = counted + CountLines(code); counted < end;)
+            formulas[++counted] = line;
+        values.add(code, i < mathFrom.size() ? mathFrom[i] : 0);
     }
     // Inline expressions of the data files run in the file's own module.
     if (EnsureFileModule(file))
-        PythonExecIn(macroModuleName(file), values);
+        RunAgainInFileModule(file, values, formulas);
     // A file without proc_make has nothing to run again; the marker is the
     // one macro creation looks for.
     bool procMake = false;
@@ -281,7 +289,7 @@ bool runRecompute(int iteration, int file, const BatchVars& batchVars, orv::Trac
         const SetMacroRecord record;
         std::string report;
         // The message names the function that failed.
-        if (!PythonExecIn(module, values + "proc_make()\n", &report))
+        if (!PythonExecIn(module, values.text() + "proc_make()\n", &report))
             LogMessage("PE035", "proc_make()", report);
         made = record.names;
     }
