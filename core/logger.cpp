@@ -156,6 +156,7 @@ void buildMessageTable()
         {"PE031", "The calculation % s failed while its data files were written"},
         {"PE032", "The calculation % s failed before its data files were written"},
         {"PE034", "A math line of the file % s failed : % s"},
+        {"PE035", "Error during operation of the % s function\nError text : % s"},
         {"PE033", "The batch % s stopped before any run : the data files of run % s"},
         {"PE017", "Handler parameter % s has no macro value"},
         {"PE018", "Error while running the handler command"},

@@ -13,6 +13,7 @@
 #include "macro/header.h"
 #include "macro/macroglobals.h"
 #include "macro/macroreg.h"
+#include "macro/sourcelines.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "platform/trace.h"
@@ -283,6 +284,8 @@ void blockParseText(int file, std::string specChar, const std::string& text)
     startParse(file, true, trace, label0);
     // Room for every line up front: a large deck then never regrows label0.
     label0->reserve(label0->size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    // The file's line of every block line, so that an error names its line.
+    FileLines label0Lines(label0->size(), 0);
     const std::string& c = specChar;
     const std::string endLower = c + c + "end";
     const std::string endUpper = c + c + "END";
@@ -326,6 +329,7 @@ void blockParseText(int file, std::string specChar, const std::string& text)
             if (!region) {
                 trace << "INS: " << file << " label0 " << L << "\n";
                 label0->push_back(L);
+                label0Lines.push_back(static_cast<int>(reader.number()));
             }
             continue;
         }
@@ -352,10 +356,16 @@ void blockParseText(int file, std::string specChar, const std::string& text)
         std::string name = toLower(ns == std::string::npos ? std::string() : firstWord.substr(ns));
         trace << "BLOCKNAME: " << name << "\n";
         std::vector<std::string> lines;
+        FileLines numbers;
         std::size_t ownLines = 0;
         if (name.find("datafile") != std::string::npos) {
             PrepareDatafileBlock(L, name, target, lines, &trace);
             ownLines = lines.empty() ? 0 : lines.size() - 1;
+            // Carried on as the block's lines are: taken over, not copied,
+            // so that many data blocks still parse in linear time.
+            numbers = name == "datafile" ? TakeBlockLines(target, name) : GetBlockLines(target, "datafile");
+            numbers.resize(ownLines, 0);
+            numbers.push_back(static_cast<int>(reader.number()));
         }
         const bool funcOrMath = name.find("func") != std::string::npos || name.find("math") != std::string::npos;
         const bool hashCut = name.find("func") != std::string::npos || name == "math";
@@ -390,6 +400,7 @@ void blockParseText(int file, std::string specChar, const std::string& text)
                 }
             }
             lines.push_back(B);
+            numbers.push_back(static_cast<int>(reader.number()));
             if (isProc)
                 ProcessorLine(B, &trace);
         }
@@ -401,10 +412,16 @@ void blockParseText(int file, std::string specChar, const std::string& text)
             CompleteChartBlock(lines, &trace);
         traceBlock(trace, target, name, lines, ownLines);
         (*FD)[target][name] = std::move(lines);
+        // Lines of this file stored for another name no line of that file.
+        if (target == file)
+            SetBlockLines(target, name, std::move(numbers));
+        else
+            ClearBlockLines(target, name);
         trace.line("Inserted");
         blockOrder[file].push_back(name);
     }
 
+    SetBlockLines(file, "label0", std::move(label0Lines));
     copyParsedBlocks(file);
     trace.liftLimit();
     trace.write("PARSING DONE");

@@ -12,6 +12,7 @@
 #include "macro/header.h"
 #include "macro/macroglobals.h"
 #include "macro/macroreg.h"
+#include "macro/sourcelines.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
@@ -69,6 +70,26 @@ void passedOn(std::string& text)
 }
 
 std::size_t messageCount() { return messageList ? messageList->size() : 0; }
+
+// The file's line of each line a pass reads and of each line it gives; does
+// nothing when the text came without them.
+class PassLines {
+public:
+    explicit PassLines(const FileLines* in) : in_(in) {}
+    // The line of the text's next line, read now.
+    int take() { return in_ && at_ < in_->size() ? (*in_)[at_++] : (++at_, 0); }
+    void give(int line)
+    {
+        if (in_)
+            out_.push_back(line);
+    }
+    FileLines&& result() { return std::move(out_); }
+
+private:
+    const FileLines* in_;
+    std::size_t at_ = 0;
+    FileLines out_;
+};
 
 // A lib name must stay inside the libs folder.
 bool safeLibName(const std::string& name)
@@ -281,12 +302,14 @@ bool IsPlainIncludeFile(std::string path)
 namespace {
 
 // Pass 1: @if ... @endif. False after a reported error.
-bool conditionPass(const std::string& text, std::string& out, Macros* store, orv::TraceWriter& trace)
+bool conditionPass(const std::string& text, std::string& out, Macros* store, orv::TraceWriter& trace,
+                   PassLines& numbers)
 {
     out.reserve(text.size());
     bool skip = false;
     bool failed = false;
     forEachLine(text, [&](std::string_view sv) {
+        const int from = numbers.take();
         if (sv.size() >= 3 && contains(sv, "@if")) {
             std::string line(sv);
             trace << "IF LINE: " << line << "\n";
@@ -331,6 +354,7 @@ bool conditionPass(const std::string& text, std::string& out, Macros* store, orv
             if (!endif) {
                 out.append(sv);
                 out += '\n';
+                numbers.give(from);
             }
         } else if (endif) {
             skip = false;
@@ -347,13 +371,15 @@ bool conditionPass(const std::string& text, std::string& out, Macros* store, orv
 }
 
 // Pass 2: @label lines replaced by their label blocks.
-void labelPass(const std::string& text, std::string& out, int file, orv::TraceWriter& trace)
+void labelPass(const std::string& text, std::string& out, int file, orv::TraceWriter& trace, PassLines& numbers)
 {
     out.reserve(text.size());
     forEachLine(text, [&](std::string_view sv) {
+        const int from = numbers.take();
         if (!contains(sv, "@label")) {
             out.append(sv);
             out += '\n';
+            numbers.give(from);
             return true;
         }
         std::string line(sv);
@@ -367,9 +393,11 @@ void labelPass(const std::string& text, std::string& out, int file, orv::TraceWr
             return true;
         }
         const std::vector<std::string>& lines = (*FD)[file][key];
+        const FileLines own = GetBlockLines(file, key);
         for (std::size_t i = 1; i < lines.size(); ++i) {
             out += lines[i];
             out += '\n';
+            numbers.give(i < own.size() ? own[i] : 0);
         }
         return true;
     });
@@ -377,14 +405,16 @@ void labelPass(const std::string& text, std::string& out, int file, orv::TraceWr
 
 // Pass 3: @include lines replaced by the files they name. False after a
 // reported error.
-bool includePass(const std::string& text, std::string& out, int file, orv::TraceWriter& trace)
+bool includePass(const std::string& text, std::string& out, int file, orv::TraceWriter& trace, PassLines& numbers)
 {
     out.reserve(text.size());
     bool failed = false;
     forEachLine(text, [&](std::string_view sv) {
+        const int from = numbers.take();
         if (!contains(sv, "@include")) {
             out.append(sv);
             out += '\n';
+            numbers.give(from);
             return true;
         }
         std::string line(sv);
@@ -429,6 +459,8 @@ bool includePass(const std::string& text, std::string& out, int file, orv::Trace
                 cutLineComment(lines[i], false, i + 1, fileName);
             out += lines[i];
             out += '\n';
+            // A line of another file: no line of this one.
+            numbers.give(0);
         }
         return true;
     });
@@ -437,7 +469,8 @@ bool includePass(const std::string& text, std::string& out, int file, orv::Trace
 
 } // namespace
 
-const std::string* unflaggedText(const std::string& text, int file, std::string& storage)
+const std::string* unflaggedText(const std::string& text, int file, std::string& storage, const FileLines* lines,
+                                 FileLines* linesOut)
 {
     orv::TraceWriter trace(orv::joinPath(logPath, "UnFlagText.txt"), true);
     trace.setLimit(orv::kTraceLimit);
@@ -451,10 +484,20 @@ const std::string* unflaggedText(const std::string& text, int file, std::string&
     // text, the caller's own until a pass changes it.
     std::string newest;
     const std::string* cur = &text;
+    // The file's lines of the newest text, when the caller gave the text's.
+    const bool numbered = lines && linesOut;
+    FileLines numbers = numbered ? *lines : FileLines();
+    const auto pass = [&]() { return PassLines(numbered ? &numbers : nullptr); };
+    const auto passed = [&](PassLines& p) {
+        if (numbered)
+            numbers = p.result();
+    };
     unsigned found = directiveWords(text);
     if (found & (kIf | kEndif)) {
-        if (!conditionPass(text, newest, store, trace))
+        PassLines p = pass();
+        if (!conditionPass(text, newest, store, trace, p))
             return nullptr;
+        passed(p);
         cur = &newest;
         found = directiveWords(newest);
     } else if (!text.empty() && text.back() != '\n') {
@@ -466,7 +509,9 @@ const std::string* unflaggedText(const std::string& text, int file, std::string&
 
     if (found & kLabel) {
         std::string next;
-        labelPass(*cur, next, file, trace);
+        PassLines p = pass();
+        labelPass(*cur, next, file, trace, p);
+        passed(p);
         newest = std::move(next);
         cur = &newest;
         found = directiveWords(newest);
@@ -475,11 +520,15 @@ const std::string* unflaggedText(const std::string& text, int file, std::string&
 
     if (found & kInclude) {
         std::string next;
-        if (!includePass(*cur, next, file, trace))
+        PassLines p = pass();
+        if (!includePass(*cur, next, file, trace, p))
             return nullptr;
+        passed(p);
         newest = std::move(next);
         cur = &newest;
     }
+    if (numbered)
+        *linesOut = std::move(numbers);
     if (cur == &text)
         return &text;
     storage = std::move(newest);

@@ -287,29 +287,33 @@ std::string GetLastMessage()
     return messageList->back();
 }
 
-std::string parserTextNormalize(const std::string& text, int file, bool withoutMarks, Macros* store, BareWords bare)
+std::string parserTextNormalize(const std::string& text, int file, bool withoutMarks, Macros* store, BareWords bare,
+                                const FileLines* fileLines)
 {
     std::string result;
-    parserTextNormalize(text, file, withoutMarks, store, result, bare);
+    parserTextNormalize(text, file, withoutMarks, store, result, bare, fileLines);
     return result;
 }
 
 void parserTextNormalize(const std::string& input, int file, bool withoutMarks, Macros* store, std::string& result,
-                         BareWords bare)
+                         BareWords bare, const FileLines* fileLines)
 {
     if (&input == &result) {
         const std::string text = input;
-        parserTextNormalize(text, file, withoutMarks, store, result, bare);
+        parserTextNormalize(text, file, withoutMarks, store, result, bare, fileLines);
         return;
     }
     const bool refLine = bare == BareWords::RefLine;
     result.clear();
     const std::size_t before = messageList->size();
     std::string unflagged;
-    const std::string* unflaggedPtr = unflaggedText(input, file, unflagged);
+    FileLines unflaggedLines;
+    const std::string* unflaggedPtr = unflaggedText(input, file, unflagged, fileLines, &unflaggedLines);
     if (!unflaggedPtr || messageList->size() != before)
         return;
     const std::string& text = *unflaggedPtr;
+    // The file's line of each line expanded, where the caller knows them.
+    const FileLines* numbers = !fileLines ? nullptr : unflaggedPtr == &input ? fileLines : &unflaggedLines;
 
     orv::TraceWriter trace(orv::joinPath(logPath, "parserTextNormalize.txt"), true);
     trace.line("\n\nSTART " + std::string(withoutMarks ? "1" : "0") + " " + std::to_string(file));
@@ -430,7 +434,8 @@ void parserTextNormalize(const std::string& input, int file, bool withoutMarks, 
                         }
                         out.append(w, from, s - from);
                         expr.assign(w, s + inlineSt.size(), e - s - inlineSt.size());
-                        std::string value = evaluator.eval(expr, line);
+                        const int fileLine = numbers && lines <= numbers->size() ? (*numbers)[lines - 1] : 0;
+                        std::string value = evaluator.eval(expr, fileLine);
                         names.refresh(); // the expression may have set a new macro
                         ++expressions;
                         if (value == "NULL")

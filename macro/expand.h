@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "macro/sourcelines.h"
+
 class Macros;
 namespace orv { class TraceWriter; }
 
@@ -15,14 +17,15 @@ enum class BareWords { Rounded, RefLine };
 // The expanded text of text for file; empty when the directives failed.
 // store: where macro words are resolved (the file's own store when null).
 // text is read in place while expressions run: pass a copy of a label block's
-// line, which an expression's append_line may move.
+// line, which an expression's append_line may move. fileLines: the file's
+// line of each line of text, so that an expression's error names its line.
 std::string parserTextNormalize(const std::string& text, int file, bool withoutMarks, Macros* store = nullptr,
-                                BareWords bare = BareWords::Rounded);
+                                BareWords bare = BareWords::Rounded, const FileLines* fileLines = nullptr);
 // The same into result, whose memory is reused: a caller that expands again
 // and again (a batch, a large deck) keeps one buffer instead of taking fresh
 // memory each time. result may be text itself.
 void parserTextNormalize(const std::string& text, int file, bool withoutMarks, Macros* store, std::string& result,
-                         BareWords bare = BareWords::Rounded);
+                         BareWords bare = BareWords::Rounded, const FileLines* fileLines = nullptr);
 
 // Replaces one macro word: returns the value and empties word, or leaves
 // word unchanged (the result then means nothing).

@@ -1,5 +1,6 @@
 // Open, reload and update: a file's tables are cleared, parsed and filled.
 #include "macro/fileops.h"
+#include "macro/sourcelines.h"
 
 #include "core/globals.h"
 #include "core/logger.h"
@@ -191,6 +192,7 @@ void ClearPreMacro(int file)
     auto entry = FD->find(file);
     if (entry != FD->end())
         entry->second.clear();
+    ClearBlockLines(file);
     trace.line("DATA");
     if (profres.size() < fi + 1)
         profres.resize(fi + 1);

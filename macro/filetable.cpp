@@ -3,6 +3,7 @@
 
 #include "core/globals.h"
 #include "macro/macroglobals.h"
+#include "macro/sourcelines.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "platform/trace.h"
@@ -183,10 +184,14 @@ void LabelClear(int file)
         for (const auto& l : lines)
             trace.line(l);
         lines.clear();
+        // What a script appends now came from no line of the file.
+        ClearBlockLines(file, key);
     }
 }
 
-std::string TextUnBlock(int file)
+std::string TextUnBlock(int file) { return TextUnBlock(file, nullptr); }
+
+std::string TextUnBlock(int file, FileLines* numbers)
 {
     orv::TraceWriter trace(orv::joinPath(logPath, "TextUnBlock.txt"), false);
     trace << file << " " << static_cast<unsigned long long>(blockOrder.size()) << "\n";
@@ -215,6 +220,11 @@ std::string TextUnBlock(int file)
             const auto& lines = it->second;
             if (pass == 1)
                 trace << "LINES COUNT: " << static_cast<unsigned long long>(lines.size()) << "\n";
+            if (pass == 1 && numbers) {
+                const FileLines own = GetBlockLines(file, key);
+                for (std::size_t i = 1; i < lines.size(); ++i)
+                    numbers->push_back(i < own.size() ? own[i] : 0);
+            }
             for (std::size_t i = 1; i < lines.size(); ++i) {
                 if (pass == 0)
                     total += lines[i].size() + 1;

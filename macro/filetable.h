@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "macro/sourcelines.h"
+
 // One open file.
 struct FileEntry {
     std::string path;
@@ -54,3 +56,5 @@ std::vector<std::string> GetBlockData(int file, const std::string& name);
 void LabelClear(int file);
 // The output text rebuilt from the label blocks in block order.
 std::string TextUnBlock(int file);
+// The same, with the file's line of each of its lines appended to numbers.
+std::string TextUnBlock(int file, FileLines* numbers);

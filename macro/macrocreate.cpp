@@ -11,6 +11,7 @@
 #include "macro/macroglobals.h"
 #include "macro/macroreg.h"
 #include "macro/pyengine.h"
+#include "macro/sourcelines.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
@@ -74,7 +75,27 @@ struct Creation {
     std::string enumPart;
     bool procFlag = false;
     bool initFlag = false;
+    // The file's line of each line of macroLines, mathLines, the procedure
+    // and the enum part of the file.
+    FileLines macroFrom, mathFrom, procedureFrom, enumFrom;
 };
+
+// Per file (by its serial), where the lines of its script texts came from.
+std::map<int, ScriptSources>& scriptSources()
+{
+    static std::map<int, ScriptSources> sources;
+    return sources;
+}
+
+// Appends add to text, and for each of its lines from to numbers.
+void addLines(std::string& text, FileLines& numbers, const std::string& add, int from)
+{
+    text += add;
+    numbers.insert(numbers.end(), static_cast<std::size_t>(CountLines(add)), from);
+}
+
+// The number of a block's element i (0 when the parse gave none).
+int lineOfElement(const FileLines& numbers, std::size_t i) { return i < numbers.size() ? numbers[i] : 0; }
 
 // Per file (by its serial, which a tab's close leaves alone), the value each
 // edit-block number macro is bound to in the file's module: the store's text
@@ -153,7 +174,7 @@ std::size_t matchingBrace(const std::string& s)
 }
 
 // Edit-block value line; false ends the operation with PE005.
-bool valueLine(Creation& c, const std::string& L, Macros& store)
+bool valueLine(Creation& c, const std::string& L, Macros& store, int from)
 {
     c.trace.line(L);
     std::string name, value, comment;
@@ -254,7 +275,7 @@ bool valueLine(Creation& c, const std::string& L, Macros& store)
     }
     c.editGetters += name + "=macroAPI.getMacro('" + name + "')\n";
     c.trace.line("MACRO LINE " + assignment);
-    macroLines[static_cast<std::size_t>(c.file)] += assignment + "\n";
+    addLines(macroLines[static_cast<std::size_t>(c.file)], c.macroFrom, assignment + "\n", from);
     return true;
 }
 
@@ -373,7 +394,7 @@ bool storedBinding(const Macros& store, const std::string& name, std::string& ou
     return true;
 }
 
-void mathLine(Creation& c, std::string line, Macros& store)
+void mathLine(Creation& c, std::string line, Macros& store, int from)
 {
     if (blankLine(line))
         return; // an empty line sets nothing
@@ -385,12 +406,14 @@ void mathLine(Creation& c, std::string line, Macros& store)
     grow(mathLines, c.file);
     std::string& math = mathLines[static_cast<std::size_t>(c.file)];
     const std::string name = formulaName(line);
-    math += line + "\n";
+    addLines(math, c.mathFrom, line + "\n", from);
     if (name.empty())
         return; // nothing assigned, nothing to store
     store.AddCommLog(name, comment);
-    math += "macroAPI.setMacro('" + name + "'," + name + ")\n";
-    math += intRereadLine(store, name, "");
+    // The lines that store its value are the formula's too: a value that is
+    // no number fails there.
+    addLines(math, c.mathFrom, "macroAPI.setMacro('" + name + "'," + name + ")\n" + intRereadLine(store, name, ""),
+             from);
     c.mathGetters += name + "=macroAPI.getMacro('" + name + "')\n";
     macroNameList.push_back(name);
 }
@@ -402,12 +425,14 @@ std::string leadingSpace(const std::string& s)
 }
 
 // getterMode: 0 none (func), 1 edit getters (func2), 2 edit and math (func3).
-void scriptBlock(Creation& c, const std::vector<std::string>& S, int getterMode)
+// numbers: the file's line of each element of S.
+void scriptBlock(Creation& c, const std::vector<std::string>& S, const FileLines& numbers, int getterMode)
 {
     const std::string getters = getterMode == 0 ? std::string()
                                : getterMode == 1 ? c.editGetters
                                                  : c.editGetters + c.mathGetters;
-    auto gettersAfter = [&](std::size_t i, std::string& into) {
+    // The getters a definition starts with are the definition's lines.
+    auto gettersAfter = [&](std::size_t i, std::string& into, FileLines& from) {
         if (getterMode == 0 || getters.empty())
             return;
         // The body's indentation; a definition on the block's last line gets
@@ -416,7 +441,7 @@ void scriptBlock(Creation& c, const std::vector<std::string>& S, int getterMode)
         std::size_t start = 0;
         while (start < getters.size()) {
             std::size_t nl = getters.find('\n', start);
-            into += indent + getters.substr(start, nl - start + 1);
+            addLines(into, from, indent + getters.substr(start, nl - start + 1), lineOfElement(numbers, i));
             start = nl + 1;
         }
     };
@@ -427,6 +452,8 @@ void scriptBlock(Creation& c, const std::vector<std::string>& S, int getterMode)
         return j;
     };
     std::string blockProc;
+    FileLines blockProcFrom;
+    ScriptSources& sources = scriptSources()[fileSerial(c.file)];
     const std::size_t fi = static_cast<std::size_t>(c.file);
     std::size_t i = 0;
     while (i < S.size()) {
@@ -435,25 +462,30 @@ void scriptBlock(Creation& c, const std::vector<std::string>& S, int getterMode)
         if (!init && (line.find("proc_make()") != npos || line.find("edit_proof()") != npos ||
                       line.find("edit_info()") != npos)) {
             std::string* target;
+            FileLines* from;
             if (line.find("proc_make()") != npos) {
                 c.trace.line("PROC");
                 target = &blockProc;
+                from = &blockProcFrom;
             } else if (line.find("edit_proof()") != npos) {
                 c.trace.line("EDIT");
                 grow(profres, c.file);
                 target = &profres[fi];
+                from = &sources.proof;
             } else {
                 c.trace.line("EDIT");
                 grow(infores, c.file);
                 target = &infores[fi];
+                from = &sources.info;
             }
             std::size_t end = sectionEnd(i);
-            *target += line + "\n";
-            gettersAfter(i, *target);
+            addLines(*target, *from, line + "\n", lineOfElement(numbers, i));
+            gettersAfter(i, *target, *from);
             for (std::size_t j = i + 1; j < end; ++j)
-                *target += S[j] + "\n";
+                addLines(*target, *from, S[j] + "\n", lineOfElement(numbers, j));
             if (target == &blockProc) {
                 c.procedure = blockProc;
+                c.procedureFrom = blockProcFrom;
                 c.procFlag = true;
                 c.trace.line("PROC SCRIPT " + std::to_string(c.file) + " " + blockProc);
             }
@@ -463,9 +495,9 @@ void scriptBlock(Creation& c, const std::vector<std::string>& S, int getterMode)
         if (init)
             c.initFlag = true;
         grow(scriptLines, c.file);
-        scriptLines[fi] += line + "\n";
+        addLines(scriptLines[fi], sources.script, line + "\n", lineOfElement(numbers, i));
         if (line.find("def") != npos)
-            gettersAfter(i, scriptLines[fi]);
+            gettersAfter(i, scriptLines[fi], sources.script);
         ++i;
     }
 }
@@ -511,6 +543,7 @@ bool writeAndRunMinimal(int file, orv::TraceWriter* trace)
     const std::string path = macroModulePath(file);
     orv::makeFolders(generatedScriptsFolder());
     orv::writeFileAtomic(path, kModuleHead + InlineEvalDefinition() + "\n");
+    ForgetModuleSource(macroModuleName(file) + ".py");
     if (!pythonAvailable || !pyStarted())
         return true;
     PyObject* mod = nullptr;
@@ -539,21 +572,26 @@ std::string scriptStep(Creation& c, bool packet)
     const std::string& mathPart = mathLines[fi];
     const bool withProc = c.procFlag && present(c.procedure);
 
-    std::string text = kModuleHead;
-    if (withProc)
-        text += c.procedure + "\n";
+    LinedText module;
+    module.add(kModuleHead);
+    if (withProc) {
+        module.add(c.procedure, c.procedureFrom);
+        module.add("\n");
+    }
     if (present(macroPart))
-        text += macroPart;
+        module.add(macroPart, c.macroFrom);
     if (present(c.enumPart))
-        text += c.enumPart;
+        module.add(c.enumPart, c.enumFrom);
     if (present(scriptPart))
-        text += scriptPart;
-    text += InlineEvalDefinition();
+        module.add(scriptPart, scriptSources()[fileSerial(c.file)].script);
+    module.add(InlineEvalDefinition());
     if (present(mathPart))
-        text += mathPart;
+        module.add(mathPart, c.mathFrom);
     // The initialiser runs once everything above is bound and defined.
     if (c.initFlag && present(macroPart))
-        text += "proc_init()\n";
+        module.add("proc_init()\n");
+    const std::string& text = module.text();
+    SetModuleSource(macroModuleName(c.file) + ".py", c.file, module.lines());
     c.trace.write("\n\n\n");
     c.trace.line(text);
 
@@ -671,12 +709,12 @@ bool FollowScriptValues(int file, const std::vector<std::string>& names, const s
     const CurrentFileScope scripts(file);
     Macros& store = (*macrores)[static_cast<std::size_t>(file)];
     const std::set<std::string> set(names.begin(), names.end());
-    std::string code;
+    LinedText code;
     for (const std::string& name : set) {
         std::string bound;
         if (!pythonName(name) || !storedBinding(store, name, bound))
             continue;
-        code += name + "=" + bound + "\n";
+        code.add(name + "=" + bound + "\n");
         if (creation) {
             auto& edit = editValues()[fileSerial(file)];
             const auto e = edit.find(name);
@@ -687,26 +725,35 @@ bool FollowScriptValues(int file, const std::vector<std::string>& names, const s
     // The math lines again, in their order, from the values just bound; the
     // code's line numbers name the math line each came from.
     std::map<int, std::string> lineOf;
-    const auto count = [](const std::string& t) { return static_cast<int>(std::count(t.begin(), t.end(), '\n')); };
-    int codeLines = count(code);
-    for (const std::string& line : GetBlockData(file, "math")) {
-        const std::string name = formulaNameOf(line);
+    int codeLines = CountLines(code.text());
+    const std::vector<std::string> formulas = GetBlockData(file, "math");
+    const FileLines from = GetBlockLines(file, "math");
+    for (std::size_t i = 0; i < formulas.size(); ++i) {
+        const std::string name = formulaNameOf(formulas[i]);
         if (!name.empty() && (set.count(name) || keep.count(name)))
             continue;
-        const std::string lines = FormulaModuleLines(line, &store);
+        const std::string lines = FormulaModuleLines(formulas[i], &store);
         std::string shown = lines.substr(0, lines.find('\n'));
         shown.erase(shown.find_last_not_of(" \t") + 1);
-        for (const int end = codeLines + count(lines); codeLines < end;)
+        for (const int end = codeLines + CountLines(lines); codeLines < end;)
             lineOf[++codeLines] = shown;
-        code += lines;
+        code.add(lines, lineOfElement(from, i));
     }
-    if (code.empty() || !pythonAvailable || !pyStarted())
+    return RunAgainInFileModule(file, code, lineOf);
+}
+
+bool RunAgainInFileModule(int file, const LinedText& code, const std::map<int, std::string>& formulas)
+{
+    if (code.text().empty() || !pythonAvailable || !pyStarted())
         return true;
+    // Run under a name of its own, whose lines lead back to the file's.
+    const std::string source = macroModuleName(file) + "_again.py";
+    SetModuleSource(source, file, code.lines());
     std::string report;
-    if (PythonExecIn(macroModuleName(file), code, &report))
+    if (PythonExecIn(macroModuleName(file), code.text(), &report, orv::joinPath(generatedScriptsFolder(), source)))
         return true;
     // Say which math line failed, not a function the file never had.
-    const std::string line = ReportedLine(report, "File \"<string>\", line ", "", lineOf);
+    const std::string line = ReportedLine(report, "/" + source + "\", line ", "", formulas);
     if (line.empty())
         LogMessage("PE008", report, "");
     else
@@ -759,6 +806,12 @@ std::string MacroEditValue(int file, const std::string& name)
 
 std::string InlineEvalDefinition() { return "def inline_eval(line):\n\treturn str(eval(line))\n"; }
 
+ScriptSources FileScriptSources(int file)
+{
+    const auto s = scriptSources().find(fileSerial(file));
+    return s == scriptSources().end() ? ScriptSources() : s->second;
+}
+
 std::string macroModuleName(int file) { return "macroScript" + std::to_string(fileSerial(file)); }
 
 std::string macroModulePath(int file) { return orv::joinPath(generatedScriptsFolder(), macroModuleName(file) + ".py"); }
@@ -776,6 +829,10 @@ void ForgetFileModule(int file)
 {
     const std::string name = macroModuleName(file);
     editValues().erase(fileSerial(file));
+    scriptSources().erase(fileSerial(file));
+    ForgetModuleSource(name + ".py");
+    ForgetModuleSource(name + "_again.py");
+    ClearBlockLines(file);
     freshModules().erase(name);
     if (pyStarted())
         ForgetModule(name);
@@ -797,6 +854,7 @@ std::string MacroCreate(std::string text, int file, std::string mode, bool packe
     mathLines.clear();
     scriptLines.clear();
     editValues().erase(fileSerial(file));
+    scriptSources().erase(fileSerial(file));
 
     // Scripts run against the file being created.
     const CurrentFileScope scripts(file);
@@ -818,15 +876,21 @@ std::string MacroCreate(std::string text, int file, std::string mode, bool packe
     }
 
     c.trace.line("MACROIN " + fileText);
-    for (const std::string& line : block("edit"))
-        if (!blankLine(line) && !valueLine(c, line, (*macrores)[static_cast<std::size_t>(file)]))
+    const std::vector<std::string> edits = block("edit");
+    const FileLines editFrom = GetBlockLines(file, "edit");
+    for (std::size_t i = 0; i < edits.size(); ++i)
+        if (!blankLine(edits[i]) &&
+            !valueLine(c, edits[i], (*macrores)[static_cast<std::size_t>(file)], lineOfElement(editFrom, i)))
             return "PE005";
 
     c.trace.line("MATH " + fileText);
-    for (const std::string& line : block("math"))
-        mathLine(c, line, (*macrores)[static_cast<std::size_t>(file)]);
+    const std::vector<std::string> formulas = block("math");
+    const FileLines mathFrom = GetBlockLines(file, "math");
+    for (std::size_t i = 0; i < formulas.size(); ++i)
+        mathLine(c, formulas[i], (*macrores)[static_cast<std::size_t>(file)], lineOfElement(mathFrom, i));
 
     std::vector<std::string> enums = block("enum");
+    const FileLines enumFrom = GetBlockLines(file, "enum");
     c.trace.line("ENUM IN " + std::to_string(enums.size()));
     for (std::size_t i = 0; i < enums.size(); ++i) {
         if (blankLine(enums[i]))
@@ -844,18 +908,18 @@ std::string MacroCreate(std::string text, int file, std::string mode, bool packe
         // same name keeps its own binding.
         const Macros& store = (*macrores)[static_cast<std::size_t>(file)];
         if (!store.values.count(name))
-            c.enumPart += EnumBindingLine(store, name, "");
+            addLines(c.enumPart, c.enumFrom, EnumBindingLine(store, name, ""), lineOfElement(enumFrom, i));
     }
 
     c.trace.line("SCIPTIN " + fileText);
-    scriptBlock(c, block("func"), 0);
+    scriptBlock(c, block("func"), GetBlockLines(file, "func"), 0);
 
     c.trace.line("MACRO Type In " + fileText);
     if (!typeBlock(c, block("ptype"), (*macrores)[static_cast<std::size_t>(file)], true))
         return "PE005";
 
-    scriptBlock(c, block("func2"), 1);
-    scriptBlock(c, block("func3"), 2);
+    scriptBlock(c, block("func2"), GetBlockLines(file, "func2"), 1);
+    scriptBlock(c, block("func3"), GetBlockLines(file, "func3"), 2);
 
     if (scriptStep(c, packet) == "PE005")
         return "PE005";
@@ -871,11 +935,15 @@ bool ReadReferences(int file, orv::TraceWriter* trace)
 {
     orv::TraceWriter none;
     orv::TraceWriter& t = trace ? *trace : none;
-    for (const std::string& ref : GetBlockData(file, "ref")) {
+    const std::vector<std::string> refs = GetBlockData(file, "ref");
+    const FileLines from = GetBlockLines(file, "ref");
+    for (std::size_t i = 0; i < refs.size(); ++i) {
+        const std::string& ref = refs[i];
         if (blankLine(ref))
             continue;
         t.line("REF LINE " + ref);
-        std::string r = parserTextNormalize(ref, file, true, nullptr, BareWords::RefLine);
+        const FileLines own{lineOfElement(from, i)};
+        std::string r = parserTextNormalize(ref, file, true, nullptr, BareWords::RefLine, &own);
         t.line("Normalized Line " + r);
         std::string clean;
         for (char ch : r)

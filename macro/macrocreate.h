@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "macro/sourcelines.h"
+
 class Macros;
 namespace orv { class TraceWriter; }
 
@@ -66,9 +68,21 @@ std::string ReportedLine(const std::string& report, const std::string& frame, co
 bool FollowScriptValues(int file, const std::vector<std::string>& names, const std::set<std::string>& keep,
                         bool creation);
 
+// Runs code in the file's own module under a name whose lines lead back to
+// the file's (code's line numbers). A failure is PE034 naming the math line
+// formulas gives for the code's line that failed, else PE008; false then.
+bool RunAgainInFileModule(int file, const LinedText& code, const std::map<int, std::string>& formulas);
+
 // The definition of inline_eval that every module of a file holds: text
 // expansion calls it.
 std::string InlineEvalDefinition();
+
+// Where the lines of a file's script texts, as its last creation made them,
+// came from: scriptLines (macroScriptFuncs), infores and profres.
+struct ScriptSources {
+    FileLines script, info, proof;
+};
+ScriptSources FileScriptSources(int file);
 
 // Name and path of the generated module of a file: "macroScript" and the
 // file's serial (its index while no tab before it has closed).

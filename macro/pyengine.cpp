@@ -10,6 +10,7 @@
 #include "libs/bridge/KelApi.h"
 #include "macro/filetable.h"
 #include "macro/macroglobals.h"
+#include "macro/sourcelines.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "platform/threadkick.h"
@@ -50,10 +51,10 @@ orv::PythonWatch theWatch;
 bool watchCalled = false;   // running() was called during this outer call
 bool inWatch = false;
 double stoppedAfter = 0;
-// The inline expression being evaluated and the text line it stands in, for
-// a stop inside it.
+// The inline expression being evaluated and the file's line it stands in
+// (0 when unknown), for a stop or an error inside it.
 const std::string* currentExpression = nullptr;
-std::string_view currentExpressionLine;
+int currentExpressionLine = 0;
 
 constexpr auto kTick = std::chrono::milliseconds(100);
 // A call shorter than this never reaches the host.
@@ -73,51 +74,6 @@ std::string trimmed(const std::string& text)
     return text.substr(from, text.find_last_not_of(" \t\r") - from + 1);
 }
 
-std::vector<std::string> splitLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t from = 0;
-    while (from < text.size()) {
-        std::size_t nl = text.find('\n', from);
-        if (nl == std::string::npos)
-            nl = text.size();
-        lines.push_back(text.substr(from, nl - from));
-        from = nl + 1;
-    }
-    return lines;
-}
-
-// The file's line (from 1) that line (from 1) of a generated module came
-// from: the same text, or the same text with a comment after it, chosen by
-// how many lines before it agree too; 0 when none is the same.
-std::size_t deckLineOf(const std::vector<std::string>& deck, const std::vector<std::string>& module, std::size_t line)
-{
-    if (line == 0 || line > module.size())
-        return 0;
-    const std::string target = trimmed(module[line - 1]);
-    if (target.empty())
-        return 0;
-    std::size_t best = 0;
-    int bestScore = -1;
-    for (std::size_t i = 0; i < deck.size(); ++i) {
-        const std::string d = trimmed(deck[i]);
-        const bool same = d == target ||
-            (d.compare(0, target.size(), target) == 0 && d.size() > target.size() &&
-             (d[target.size()] == ' ' || d[target.size()] == '\t' || d[target.size()] == '"'));
-        if (!same)
-            continue;
-        int score = 0;
-        for (std::size_t k = 1; k <= 5 && k <= i && k < line; ++k, ++score)
-            if (trimmed(deck[i - k]) != trimmed(module[line - 1 - k]))
-                break;
-        if (score > bestScore) {
-            bestScore = score;
-            best = i + 1;
-        }
-    }
-    return best;
-}
-
 std::string cutText(std::string text)
 {
     if (text.size() > 100)
@@ -133,38 +89,54 @@ std::string fileOfIndex(int file)
     return name.empty() ? orv::fileName(fileTable[static_cast<std::size_t>(file)].path) : name;
 }
 
-// Where a frame of a generated module was, told by the file's own line
-// when it can be found there; "" for a frame of another file.
+// "at line N of deck: text" for line fileLine of an open file; "" when the
+// file has no such line.
+std::string fileLinePlace(int file, int fileLine)
+{
+    const std::string deckName = fileOfIndex(file);
+    if (deckName.empty() || fileLine < 1)
+        return std::string();
+    const std::string& text = fileTable[static_cast<std::size_t>(file)].text;
+    std::size_t from = byteOrderMarkSize(text);
+    for (int n = 1; n < fileLine; ++n) {
+        from = text.find('\n', from);
+        if (from == std::string::npos)
+            return std::string();
+        ++from;
+    }
+    if (from >= text.size())
+        return std::string();
+    const std::size_t end = text.find('\n', from);
+    const std::string line = text.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    return "at line " + std::to_string(fileLine) + " of " + deckName + ": " + cutText(trimmed(line));
+}
+
+// The file's line that line of the generated module at path came from, as
+// the module was written (never looked up by its text); "" for a line no
+// line of an open file gave.
+std::string mappedPlace(const std::string& path, int line)
+{
+    int file = -1, fileLine = 0;
+    return ModuleSourceLine(orv::fileName(path), line, file, fileLine) ? fileLinePlace(file, fileLine) : std::string();
+}
+
+// Where a frame of a generated module was: the file's line it came from
+// when it came from one (kept as the module was written, never looked up by
+// its text); "" for a frame of another file.
 std::string whereInModule(const std::string& path, int line, const std::string& function)
 {
     const std::string folder = generatedScriptsFolder();
     if (folder.empty() || path.compare(0, folder.size() + 1, folder + "/") != 0)
         return std::string();
+    std::string place = mappedPlace(path, line);
+    if (!place.empty())
+        return place;
     const std::string module = orv::fileName(path);
     std::vector<std::string> moduleLines;
     {
         orv::LineReader reader(path);
         for (std::string l; reader.isOpen() && reader.next(l);)
             moduleLines.push_back(l);
-    }
-    // A file's own module is named after its serial; the editor's modules
-    // are the current file's.
-    int file = CKelApi::CurrentFile();
-    const std::string own = "macroScript";
-    if (module.compare(0, own.size(), own) == 0 && module.size() > own.size() + 3) {
-        const std::string digits = module.substr(own.size(), module.size() - own.size() - 3);
-        if (digits.find_first_not_of("0123456789") == std::string::npos && digits.size() < 6) {
-            const int serial = std::stoi(digits);
-            const int open = fileOfSerial(serial);
-            file = open >= 0 ? open : serial;
-        }
-    }
-    const std::string deckName = fileOfIndex(file);
-    if (!deckName.empty()) {
-        const std::vector<std::string> deck = splitLines(fileTable[static_cast<std::size_t>(file)].text);
-        const std::size_t at = deckLineOf(deck, moduleLines, static_cast<std::size_t>(line));
-        if (at > 0)
-            return "at line " + std::to_string(at) + " of " + deckName + ": " + cutText(trimmed(deck[at - 1]));
     }
     std::string where = "in " + function + "() at line " + std::to_string(line) + " of the generated " + module;
     if (line > 0 && static_cast<std::size_t>(line) <= moduleLines.size())
@@ -180,9 +152,23 @@ std::string unicodeText(PyObject* o)
     return utf8 ? utf8 : "";
 }
 
+// Where the inline expression being evaluated stands: "at line N of deck:
+// text", or "in the expression {...} of deck" when its line is unknown; ""
+// without a file.
+std::string expressionErrorPlace()
+{
+    const int file = CKelApi::CurrentFile();
+    const std::string deck = fileOfIndex(file);
+    if (!currentExpression || deck.empty())
+        return std::string();
+    const std::string place = fileLinePlace(file, currentExpressionLine);
+    return place.empty() ? "in the expression {" + cutText(trimmed(*currentExpression)) + "} of " + deck : place;
+}
+
 // "at line N of deck: text" for the pending error, from its innermost frame
-// in a generated module (or a syntax error's own place there) that the
-// file's text holds; "" otherwise. The error stays pending.
+// in a generated module (or a syntax error's own place there) that came
+// from a line of the file, else the inline expression being evaluated; ""
+// otherwise. The error stays pending.
 std::string errorPlace()
 {
     if (!PyErr_Occurred())
@@ -211,35 +197,26 @@ std::string errorPlace()
         Py_XDECREF(line);
     }
     PyErr_Clear();
-    // The innermost one the file's text holds: each look reads the module.
+    // The innermost one a line of the file gave.
     std::string place;
-    for (auto f = frames.rbegin(); f != frames.rend() && place.empty(); ++f) {
-        std::string where = whereInModule(f->first, static_cast<int>(f->second), "");
-        if (where.compare(0, 8, "at line ") == 0)
-            place = std::move(where);
-    }
+    for (auto f = frames.rbegin(); f != frames.rend() && place.empty(); ++f)
+        place = mappedPlace(f->first, static_cast<int>(f->second));
+    if (place.empty())
+        place = expressionErrorPlace();
     PyErr_Restore(type, value, tb);
     return place;
 }
 
-// " at line N of deck" for the inline expression being evaluated: the first
-// line of the file that is its text line (the expression's own text when no
-// line is); " of deck" when none holds it, "" without a file.
+// " at line N of deck" for the inline expression being evaluated, the line
+// it stands in; " of deck" when that is unknown, "" without a file.
 std::string expressionPlace()
 {
     const int file = CKelApi::CurrentFile();
     const std::string deck = fileOfIndex(file);
     if (deck.empty())
         return std::string();
-    const std::vector<std::string> lines = splitLines(fileTable[static_cast<std::size_t>(file)].text);
-    const std::string own = trimmed(std::string(currentExpressionLine));
-    for (const bool whole : {true, false})
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            const bool holds = whole ? !own.empty() && trimmed(lines[i]) == own
-                                     : lines[i].find(*currentExpression) != std::string::npos;
-            if (holds)
-                return " at line " + std::to_string(i + 1) + " of " + deck;
-        }
+    if (currentExpressionLine > 0)
+        return " at line " + std::to_string(currentExpressionLine) + " of " + deck;
     return " of " + deck;
 }
 
@@ -909,14 +886,14 @@ InlineEvaluator::InlineEvaluator(PyObject* module) : module_(module)
 
 InlineEvaluator::~InlineEvaluator() = default;
 
-std::string InlineEvaluator::eval(const std::string& expression, std::string_view line)
+std::string InlineEvaluator::eval(const std::string& expression, int fileLine)
 {
     const CallScope call;
     const std::string* outer = std::exchange(currentExpression, &expression);
-    const std::string_view outerLine = std::exchange(currentExpressionLine, line);
+    const int outerLine = std::exchange(currentExpressionLine, fileLine);
     struct Restore {
         const std::string* previous;
-        std::string_view previousLine;
+        int previousLine;
         ~Restore()
         {
             currentExpression = previous;
@@ -1152,7 +1129,7 @@ std::string reportLaunchError(const std::string& errFile, const std::string& app
 
 } // namespace
 
-bool PythonExecIn(const std::string& module, const std::string& code, std::string* error)
+bool PythonExecIn(const std::string& module, const std::string& code, std::string* error, const std::string& source)
 {
     if (!Py_IsInitialized()) {
         if (error)
@@ -1168,7 +1145,9 @@ bool PythonExecIn(const std::string& module, const std::string& code, std::strin
     PyObject* result = nullptr;
     if (mod) {
         PyObject* dict = PyModule_GetDict(mod); // borrowed
-        result = PyRun_String(code.c_str(), Py_file_input, dict, dict);
+        PyObject* compiled = Py_CompileString(code.c_str(), source.empty() ? "<string>" : source.c_str(), Py_file_input);
+        result = compiled ? PyEval_EvalCode(compiled, dict, dict) : nullptr;
+        Py_XDECREF(compiled);
         Py_DECREF(mod);
     }
     if (!result) {

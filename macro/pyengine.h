@@ -75,9 +75,10 @@ public:
     ~InlineEvaluator();
     InlineEvaluator(const InlineEvaluator&) = delete;
     InlineEvaluator& operator=(const InlineEvaluator&) = delete;
-    // str(eval(expression)), or "NULL" after PE023. line: the text line the
-    // expression stands in, so a stop inside it can name the file's line.
-    std::string eval(const std::string& expression, std::string_view line = {});
+    // str(eval(expression)), or "NULL" after PE023. fileLine: the file's
+    // line the expression stands in (0: unknown), which a stop or an error
+    // inside it names.
+    std::string eval(const std::string& expression, int fileLine = 0);
 
 private:
     PyObject* module_;
@@ -94,8 +95,10 @@ std::string PythonLaunch(std::string module, std::string function,
 
 // Runs code in the namespace of module (imported, not reloaded); false after
 // PE008 with the error text, or, with error given, the interpreter's report
-// put there and nothing logged.
-bool PythonExecIn(const std::string& module, const std::string& code, std::string* error = nullptr);
+// put there and nothing logged. source: the file name the code's lines are
+// reported under ("<string>" when empty).
+bool PythonExecIn(const std::string& module, const std::string& code, std::string* error = nullptr,
+                  const std::string& source = std::string());
 
 namespace orv {
 

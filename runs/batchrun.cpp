@@ -87,11 +87,14 @@ void RunState::PacketIteration(std::string pName, std::string definition, int j,
     const std::string property = orv::joinPath(sessionPath, "_property.txt");
     if (orv::pathExists(property))
         std::remove(property.c_str());
+    FileLines deckLines;
+    const std::string deck = TextUnBlock(fileIndex, &deckLines);
     writeRunFile(orv::joinPath(sessionPath, tabFileName(fileIndex)),
-                 parserTextNormalize(TextUnBlock(fileIndex), fileIndex, true));
+                 parserTextNormalize(deck, fileIndex, true, nullptr, BareWords::Rounded, &deckLines));
     std::string param = blockText(fileIndex, "prop");
     const std::string mprop = blockText(fileIndex, "mprop");
-    param += parserTextNormalize(mprop, fileIndex, false) + "\n";
+    const FileLines mpropLines = GetBlockLines(fileIndex, "mprop");
+    param += parserTextNormalize(mprop, fileIndex, false, nullptr, BareWords::Rounded, &mpropLines) + "\n";
     writeRunFile(orv::joinPath(sessionPath, "paramFile.txt"), param);
     const std::time_t now = std::time(nullptr);
     char stamp[64] = {0};

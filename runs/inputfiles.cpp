@@ -133,7 +133,9 @@ bool RunState::WriteDataFiles(int fileIndex, const std::string& folder, std::vec
     };
     if (monoOutput(fileIndex)) {
         const std::size_t before = messageList->size();
-        const std::string text = parserTextNormalize(TextUnBlock(fileIndex), fileIndex, true);
+        FileLines lines;
+        const std::string deck = TextUnBlock(fileIndex, &lines);
+        const std::string text = parserTextNormalize(deck, fileIndex, true, nullptr, BareWords::Rounded, &lines);
         // A text whose expansion failed is no data file, as in a multy file.
         if (messageList->size() > before) {
             report(before);
@@ -145,16 +147,20 @@ bool RunState::WriteDataFiles(int fileIndex, const std::string& folder, std::vec
         dataFiles.push_back(path);
     } else if (outputMode == "multy" || outputMode == "auto") {
         const std::vector<std::string> block = GetBlockData(fileIndex, "datafile");
+        const FileLines blockLines = GetBlockLines(fileIndex, "datafile");
         for (std::size_t i = 0; i < block.size(); ++i) {
             if (block[i].rfind("##", 0) != 0)
                 continue;
             std::string number, ext;
             splitHeader(block[i], number, ext);
             std::string text;
-            for (std::size_t j = i + 1; j < block.size() && block[j].rfind("##", 0) != 0; ++j)
+            FileLines lines;
+            for (std::size_t j = i + 1; j < block.size() && block[j].rfind("##", 0) != 0; ++j) {
                 text += block[j] + "\n";
+                lines.push_back(j < blockLines.size() ? blockLines[j] : 0);
+            }
             const std::size_t before = messageList->size();
-            text = parserTextNormalize(text, fileIndex, false);
+            text = parserTextNormalize(text, fileIndex, false, nullptr, BareWords::Rounded, &lines);
             if (messageList->size() > before) {
                 report(before);
                 return false;
@@ -173,8 +179,10 @@ bool RunState::WriteDataFiles(int fileIndex, const std::string& folder, std::vec
     }
 
     std::string param = blockText(fileIndex, "prop");
-    if (CheckBlock(fileIndex, "mprop"))
-        param += parserTextNormalize(blockText(fileIndex, "mprop"), fileIndex, false);
+    if (CheckBlock(fileIndex, "mprop")) {
+        const FileLines lines = GetBlockLines(fileIndex, "mprop");
+        param += parserTextNormalize(blockText(fileIndex, "mprop"), fileIndex, false, nullptr, BareWords::Rounded, &lines);
+    }
     const std::string paramPath = orv::joinPath(folder, "paramFile.txt");
     if (!writeRunFile(paramPath, param))
         return refuse("FE002", paramPath);

@@ -112,46 +112,63 @@ std::string recomputeModulePath(int iteration)
 
 std::string recomputeModuleText(Macros& store, const std::vector<std::string>& funcLines,
                                 const std::vector<std::string>& mathLines, const BatchVars& batchVars,
-                                const IterationForms& forms, std::map<int, std::string>* lineOf)
+                                const IterationForms& forms, std::map<int, std::string>* lineOf,
+                                RecomputeLines* from)
 {
-    std::string text = "import orvAPI as macroAPI\nimport math\nimport sys\n";
-    std::string redo = "def mathRedo():\n";
+    RecomputeLines none;
+    RecomputeLines& numbers = from ? *from : none;
+    const auto numberOf = [](const FileLines& lines, std::size_t i) { return i < lines.size() ? lines[i] : 0; };
+    LinedText text, redo;
+    text.add("import orvAPI as macroAPI\nimport math\nimport sys\n");
+    redo.add("def mathRedo():\n");
     for (const std::string& line : assignments(store, batchVars, forms)) {
-        text += line + "\n";
-        redo += "\t" + line + "\n";
+        text.add(line + "\n");
+        redo.add("\t" + line + "\n");
     }
-    for (const std::string& line : funcLines)
-        text += line + "\n";
-    text += "def inline_eval(line):\n\treturn eval(line)\n";
+    for (std::size_t i = 0; i < funcLines.size(); ++i)
+        text.add(funcLines[i] + "\n", numberOf(numbers.func, i));
+    text.add("def inline_eval(line):\n\treturn eval(line)\n");
     const auto lines = [](const std::string& t) { return static_cast<int>(std::count(t.begin(), t.end(), '\n')); };
     // The module is text, a blank line, then mathRedo: the number of the
     // module's line that the next piece of mathRedo starts.
-    int next = lines(text) + 2 + lines(redo);
-    for (const std::string& raw : mathLines) {
-        const std::string line = mathLine(raw);
+    int next = lines(text.text()) + 2 + lines(redo.text());
+    for (std::size_t i = 0; i < mathLines.size(); ++i) {
+        const std::string line = mathLine(mathLines[i]);
         const std::string name = mathName(line);
         if (batchVars.count(name))
             continue;
         const std::string piece = "\t" + line + "\n\tmacroAPI.setMacro('" + name + "', " + name + ")\n" +
                                   IntRereadLine(store, name, "\t");
-        redo += piece;
+        redo.add(piece, numberOf(numbers.math, i));
         for (const int end = next + lines(piece); next < end; ++next)
             if (lineOf)
                 (*lineOf)[next] = line;
     }
-    redo += "\treturn 'test'\n";
-    return text + "\n" + redo + "\n";
+    redo.add("\treturn 'test'\n");
+    text.add("\n");
+    text.add(redo);
+    text.add("\n");
+    numbers.module = text.lines();
+    return text.text();
 }
 
 namespace {
 
-std::vector<std::string> funcBlockLines(int file)
+// The lines of the func blocks, with the file's line of each in from.
+std::vector<std::string> funcBlockLines(int file, FileLines* from = nullptr)
 {
     std::vector<std::string> lines;
     for (const char* block : {"func", "func2", "func3"})
-        if (CheckBlock(file, block))
-            for (std::string& l : GetBlockData(file, block))
+        if (CheckBlock(file, block)) {
+            std::vector<std::string> own = GetBlockData(file, block);
+            if (from) {
+                FileLines numbers = GetBlockLines(file, block);
+                numbers.resize(own.size(), 0);
+                from->insert(from->end(), numbers.begin(), numbers.end());
+            }
+            for (std::string& l : own)
                 lines.push_back(std::move(l));
+        }
     return lines;
 }
 
@@ -168,8 +185,12 @@ bool writeRecomputeModule(int iteration, int file, const std::vector<std::string
     // Generated files, rewritten every iteration: plain writes, no syncing.
     orv::makeFolders(generatedScriptsFolder());
     writeRunFile(orv::joinPath(generatedScriptsFolder(), "edit_script0.py"), "import orvAPI as macroAPI\nimport math\n\n");
+    RecomputeLines from;
+    funcBlockLines(file, &from.func);
+    from.math = GetBlockLines(file, "math");
     const std::string text = recomputeModuleText((*macrores)[static_cast<std::size_t>(file)], funcLines,
-                                                 GetBlockData(file, "math"), batchVars, forms, &lineOf);
+                                                 GetBlockData(file, "math"), batchVars, forms, &lineOf, &from);
+    SetModuleSource(recomputeModuleName(iteration) + ".py", file, from.module);
     return writeRunFile(recomputeModulePath(iteration), text);
 }
 
@@ -232,18 +253,26 @@ bool runRecompute(int iteration, int file, const BatchVars& batchVars, orv::Trac
     // module's own import computes them (the store already holds their
     // values: nothing is stored twice).
     Macros& store = (*macrores)[static_cast<std::size_t>(file)];
-    std::string values;
+    LinedText values;
     for (const std::string& line : assignments(store, batchVars, forms))
-        values += line + "\n";
-    for (const std::string& raw : GetBlockData(file, "math")) {
-        const std::string line = mathLine(raw);
+        values.add(line + "\n");
+    // Each line of a math line's code names that math line when it fails.
+    std::map<int, std::string> formulas;
+    const std::vector<std::string> math = GetBlockData(file, "math");
+    const FileLines mathFrom = GetBlockLines(file, "math");
+    int counted = CountLines(values.text());
+    for (std::size_t i = 0; i < math.size(); ++i) {
+        const std::string line = mathLine(math[i]);
         if (line.find_first_not_of(" \t\r") == std::string::npos || batchVars.count(mathName(line)))
             continue;
-        values += line + "\n" + IntRereadLine(store, mathName(line), "");
+        const std::string code = line + "\n" + IntRereadLine(store, mathName(line), "");
+        for (const int end = counted + CountLines(code); counted < end;)
+            formulas[++counted] = line;
+        values.add(code, i < mathFrom.size() ? mathFrom[i] : 0);
     }
     // Inline expressions of the data files run in the file's own module.
     if (EnsureFileModule(file))
-        PythonExecIn(macroModuleName(file), values);
+        RunAgainInFileModule(file, values, formulas);
     // A file without proc_make has nothing to run again; the marker is the
     // one macro creation looks for.
     bool procMake = false;
@@ -258,7 +287,10 @@ bool runRecompute(int iteration, int file, const BatchVars& batchVars, orv::Trac
     std::vector<std::string> made;
     {
         const SetMacroRecord record;
-        PythonExecIn(module, values + "proc_make()\n");
+        std::string report;
+        // The message names the function that failed.
+        if (!PythonExecIn(module, values.text() + "proc_make()\n", &report))
+            LogMessage("PE035", "proc_make()", report);
         made = record.names;
     }
     // What it set reaches the file's module and the math lines that are no

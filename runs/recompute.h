@@ -2,6 +2,7 @@
 // again from the iteration's values, and its proc_make run again.
 #pragma once
 
+#include "macro/sourcelines.h"
 #include "runs/batchplan.h"
 
 #include <map>
@@ -35,12 +36,19 @@ struct IterationForms {
     std::map<std::string, std::string> edit;
 };
 
+// The file's line of each func and math line given; module gets that of
+// each line of the module.
+struct RecomputeLines {
+    FileLines func, math, module;
+};
+
 // lineOf, when given, gets for each line of mathRedo that a math line wrote
 // (its assignment and the storing after it) that math line, by its line
 // number in the module (from 1).
 std::string recomputeModuleText(Macros& store, const std::vector<std::string>& funcLines,
                                 const std::vector<std::string>& mathLines, const BatchVars& batchVars,
-                                const IterationForms& forms = {}, std::map<int, std::string>* lineOf = nullptr);
+                                const IterationForms& forms = {}, std::map<int, std::string>* lineOf = nullptr,
+                                RecomputeLines* from = nullptr);
 
 // The macros that the math lines of an open file set.
 std::set<std::string> mathMacroNames(int file);

@@ -69,20 +69,25 @@ void MacroWindow::onCellChange(int row, int column)
     // The module: every value of the store, the typed value as change_val(),
     // the file's own checks. override: the edited name's module-level value.
     auto writeModule = [&](const std::string* override) {
-        std::string text = "import orvAPI as macroAPI\nimport math\nimport sys\n\n";
+        LinedText text;
+        text.add("import orvAPI as macroAPI\nimport math\nimport sys\n\n");
         for (const auto& kv : s.values) {
             const std::string& v = override && kv.first == name ? *override : kv.second;
             if (s.typeCheck(kv.first).find("str") != std::string::npos)
-                text += kv.first + "=str(" + orv::PyLiteral(v) + ")\n";
+                text.add(kv.first + "=str(" + orv::PyLiteral(v) + ")\n");
             else  // the value's own text, never the edit text of an equal double
-                text += kv.first + "=" + v + "\n";
+                text.add(kv.first + "=" + v + "\n");
         }
-        text += "def change_val():\n";
-        text += "    " + name + (isStr ? "=str(" + orv::PyLiteral(typed) + ")" : "=" + code) + "\n";
-        text += "    return str(" + name + ")\n";
-        text += element(profres, fileIndex) + "\n";
-        text += element(infores, fileIndex) + "\n";
-        return orv::writeFileAtomic(scriptsPath("macroCheck.py"), text);
+        text.add("def change_val():\n");
+        text.add("    " + name + (isStr ? "=str(" + orv::PyLiteral(typed) + ")" : "=" + code) + "\n");
+        text.add("    return str(" + name + ")\n");
+        const ScriptSources sources = FileScriptSources(fileIndex);
+        text.add(element(profres, fileIndex), sources.proof);
+        text.add("\n");
+        text.add(element(infores, fileIndex), sources.info);
+        text.add("\n");
+        SetModuleSource("macroCheck.py", fileIndex, text.lines());
+        return orv::writeFileAtomic(scriptsPath("macroCheck.py"), text.text());
     };
     auto refuse = [&](const std::string& why) {
         trace.line("refused " + why);
@@ -161,7 +166,8 @@ void MacroWindow::onCellChange(int row, int column)
     // The math rows follow at once with what a run or a copy would take;
     // a value the math refuses is said here, and the copy refuses it, also
     // for a math macro that has no row.
-    std::string shared, why;
+    LinedText shared;
+    std::string why;
     bool refused = false;
     if (workOutMath(shared, why, refused) && !refused) {
         showMathValues();
@@ -172,13 +178,14 @@ void MacroWindow::onCellChange(int row, int column)
     showMathRefusal(why);
 }
 
-bool MacroWindow::workOutMath(std::string& shared, std::string& error, bool& refused, orv::TraceWriter* trace)
+bool MacroWindow::workOutMath(LinedText& shared, std::string& error, bool& refused, orv::TraceWriter* trace)
 {
     refused = false;
     error.clear();
-    shared.clear();
+    shared = LinedText();
     Macros& s = store();
-    std::string module = "import orvAPI as macroAPI\nimport math\nimport sys\n";
+    LinedText module;
+    module.add("import orvAPI as macroAPI\nimport math\nimport sys\n");
     for (std::size_t i = 0; i < names_.size(); ++i) {
         const std::string& name = names_[i];
         const std::string value = currentValues[name];
@@ -188,31 +195,36 @@ bool MacroWindow::workOutMath(std::string& shared, std::string& error, bool& ref
         const std::string line = assignment(name, value) + "\n";
         if (trace)
             trace->line(std::to_string(i) + " " + name + " " + value);
-        module += line;
-        shared += line;
+        module.add(line);
+        shared.add(line);
     }
     for (std::size_t k = 0; k < enumNames_.size(); ++k) {
         // The choice shown, bound as a run binds it: a number choice as its
         // edit text would be, a word as a text.
         const std::string bound = EnumChoiceExpression(s, enumNames_[k], shownChoice(k));
         const std::string line = enumNames_[k] + (bound.rfind("str(", 0) == 0 ? "= " : "=") + bound + "\n";
-        module += line;
-        shared += line;
+        module.add(line);
+        shared.add(line);
     }
     const std::string funcs = element(macroScriptFuncs, fileIndex);
     if (funcs.size() > 2)
-        module += funcs;
+        module.add(funcs, FileScriptSources(fileIndex).script);
     // The copy's expansion evaluates its inline expressions in this module.
-    module += InlineEvalDefinition();
-    if (CheckBlock(fileIndex, "math"))
-        for (const std::string& line : GetBlockData(fileIndex, "math")) {
-            const std::string lines = FormulaModuleLines(line, &s);
+    module.add(InlineEvalDefinition());
+    if (CheckBlock(fileIndex, "math")) {
+        const std::vector<std::string> formulas = GetBlockData(fileIndex, "math");
+        const FileLines from = GetBlockLines(fileIndex, "math");
+        for (std::size_t i = 0; i < formulas.size(); ++i) {
+            const std::string lines = FormulaModuleLines(formulas[i], &s);
             if (trace)
                 trace->line("formula " + lines);
-            module += lines;
-            shared += lines;
+            const int line = i < from.size() ? from[i] : 0;
+            module.add(lines, line);
+            shared.add(lines, line);
         }
-    if (!orv::writeFileAtomic(macroModulePath(fileIndex), module))
+    }
+    SetModuleSource(macroModuleName(fileIndex) + ".py", fileIndex, module.lines());
+    if (!orv::writeFileAtomic(macroModulePath(fileIndex), module.text()))
         return false;
     // A value the math gives that its macro refuses (an int's 33.3) is
     // logged by the store, and the module goes on: the run that follows
@@ -264,13 +276,21 @@ bool MacroWindow::onCheckButton()
     const std::string info = element(infores, fileIndex);
     const std::string proof = element(profres, fileIndex);
 
-    std::string edit = std::string(mode == "Dunvale" ? "import modelAPI as macroAPI\n" : "import orvAPI as macroAPI\n") +
-                       "import math\n\n";
+    LinedText edit;
+    edit.add(std::string(mode == "Dunvale" ? "import modelAPI as macroAPI\n" : "import orvAPI as macroAPI\n") +
+             "import math\n\n");
     for (const char* block : {"func", "func2", "func3"})
-        if (CheckBlock(fileIndex, block))
-            for (const std::string& line : GetBlockData(fileIndex, block))
-                edit += line + "\n";
-    edit += info + "\n" + proof + "\n";
+        if (CheckBlock(fileIndex, block)) {
+            const FileLines from = GetBlockLines(fileIndex, block);
+            const std::vector<std::string> lines = GetBlockData(fileIndex, block);
+            for (std::size_t i = 0; i < lines.size(); ++i)
+                edit.add(lines[i] + "\n", i < from.size() ? from[i] : 0);
+        }
+    const ScriptSources sources = FileScriptSources(fileIndex);
+    edit.add(info, sources.info);
+    edit.add("\n");
+    edit.add(proof, sources.proof);
+    edit.add("\n");
 
     auto fail = [&](const char* code, const char* title, const std::string& text) {
         ui->plainTextEdit->setPlainText(QString::fromStdString(text));
@@ -279,7 +299,8 @@ bool MacroWindow::onCheckButton()
         box(0, title, QString::fromStdString(GetLastMessage()));
         return false;
     };
-    std::string shared, error;
+    LinedText shared;
+    std::string error;
     bool refused = false;
     const std::size_t before = messageList->size();
     if (!workOutMath(shared, error, refused, &trace)) {
@@ -294,8 +315,9 @@ bool MacroWindow::onCheckButton()
         return false;
     }
     showMathValues();
-    edit += shared;
-    if (!orv::writeFileAtomic(scriptsPath("edit_script.py"), edit))
+    edit.add(shared);
+    SetModuleSource("edit_script.py", fileIndex, edit.lines());
+    if (!orv::writeFileAtomic(scriptsPath("edit_script.py"), edit.text()))
         return fail("PE005", "Text Error", kNoScripts);
     if (!RunScriptModuleReport("edit_script", error)) {
         pyErrorText += error;

@@ -62,7 +62,10 @@ std::string extensionOf(const std::string& path)
 std::vector<DataFile> dataFiles(int file)
 {
     std::vector<DataFile> out;
-    for (const std::string& line : GetBlockData(file, "datafile")) {
+    const std::vector<std::string> block = GetBlockData(file, "datafile");
+    const FileLines from = GetBlockLines(file, "datafile");
+    for (std::size_t i = 0; i < block.size(); ++i) {
+        const std::string& line = block[i];
         if (line.compare(0, 2, "##") == 0) {
             DataFile d;
             std::string rest = line.substr(2);
@@ -77,6 +80,7 @@ std::vector<DataFile> dataFiles(int file)
             out.push_back(d);
         } else if (!out.empty()) {
             out.back().text += line + "\n";
+            out.back().lines.push_back(i < from.size() ? from[i] : 0);
         }
     }
     return out;
@@ -172,9 +176,9 @@ bool MacroWindow::onStartTextButton()
 
     // Every output is expanded before the first is written.
     std::vector<Output> outputs;
-    auto expand = [&](const std::string& text, std::string& out) {
+    auto expand = [&](const std::string& text, const FileLines* lines, std::string& out) {
         const std::size_t before = messageList->size();
-        out = parserTextNormalize(text, fileIndex, false);
+        out = parserTextNormalize(text, fileIndex, false, nullptr, BareWords::Rounded, lines);
         if (messageList->size() == before)
             return true;
         for (std::size_t i = before; i < messageList->size(); ++i)
@@ -187,7 +191,11 @@ bool MacroWindow::onStartTextButton()
     const std::vector<std::string> paths = macroed::copyPaths(sourcePath_, name, clone, outputMode == "multy", data);
     if (outputMode == "mono") {
         std::string expanded;
-        if (!expand(fileText, expanded))
+        // The text the window opened with is the file's label text: its lines
+        // are the file's while the two agree.
+        FileLines lines;
+        const bool same = TextUnBlock(fileIndex, &lines) == fileText;
+        if (!expand(fileText, same ? &lines : nullptr, expanded))
             return false;
         Output o{paths.front(), std::string()};
         o.text = (header ? infoBlock(marker0) : std::string()) + expanded + "\n" + (footer ? infoBlock(marker0) : std::string());
@@ -201,7 +209,7 @@ bool MacroWindow::onStartTextButton()
                 return false;
             }
             std::string expanded;
-            if (!expand(d.text, expanded))
+            if (!expand(d.text, &d.lines, expanded))
                 return false;
             std::string mk = marker0;
             const long n = std::strtol(d.number.c_str(), nullptr, 10);

@@ -5,12 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "macro/sourcelines.h"
+
 namespace macroed {
 
 struct DataFile {
     std::string number;
     std::string ext;
     std::string text;
+    // The file's line of each line of text.
+    FileLines lines;
 };
 
 // The data blocks of file's "datafile" block, in block order.

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "macro/sourcelines.h"
+
 class QComboBox;
 class QTableWidget;
 class QByteArray;
@@ -101,10 +103,11 @@ private:
     // The file's module written with the values the editor holds and the
     // file's math lines after them, and run, as the check and a run work the
     // math macros out: the store takes the values they give. shared gets the
-    // lines the edit script holds too (the assignments and the math lines).
-    // False when the module could not be written or run (error: Python's
-    // text); refused: a value the module gave was refused (its message logged).
-    bool workOutMath(std::string& shared, std::string& error, bool& refused, orv::TraceWriter* trace = nullptr);
+    // lines the edit script holds too (the assignments and the math lines),
+    // with the file's line of each. False when the module could not be
+    // written or run (error: Python's text); refused: a value the module gave
+    // was refused (its message logged).
+    bool workOutMath(LinedText& shared, std::string& error, bool& refused, orv::TraceWriter* trace = nullptr);
     // The rows a math line sets show the store's values; none while the math
     // refused a value (why: the message, in their tool tips).
     void showMathValues(const std::string& why = std::string());

@@ -163,9 +163,12 @@ PyObject* CKelApi::setMacro(PyObject*, PyObject* args)
         if (!textArg(valueObj, "setMacro() value", value))
             return nullptr;
     } else {
-        if (!isNumber(valueObj))
-            return PyErr_Format(PyExc_TypeError, "setMacro(): the value of the %s macro '%s' must be a number, not %.100s",
-                                type.c_str(), name.c_str(), Py_TYPE(valueObj)->tp_name);
+        if (!isNumber(valueObj)) {
+            // A macro no type line declares has no type to name.
+            const std::string macro = store->hasMacroType(name) ? "the " + type + " macro '" + name + "'" : "'" + name + "'";
+            return PyErr_Format(PyExc_TypeError, "setMacro(): the value of %s must be a number, not %.100s",
+                                macro.c_str(), Py_TYPE(valueObj)->tp_name);
+        }
         if (PyLong_Check(valueObj)) {
             // Every digit of a Python int, a bool as 0 or 1; a real macro
             // too, which {k} writes with every digit (2**53 + 1).

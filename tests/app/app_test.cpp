@@ -168,6 +168,10 @@ TEST_F(App, ConsoleModeRefusesAFileThatFails)
         {"bad_line", head + "@@math\nb = nosuch + 1 \" sum\n@@end\nline {a} {b}\n", 3,
          "The error stands at line 5 of bad_line.orv: b = nosuch + 1"},
         {"bad_value", head + "b\n@@end\nline {a}\n", 3, "value line without a value: b"},
+        // A math line whose value is no number: the user's line, not the
+        // generated call that stores it.
+        {"no_number", head + "@@math\nb = str(a)\n@@end\nline {a} {b}\n", 3,
+         "The error stands at line 5 of no_number.orv: b = str(a)"},
         {"good_math", head + "@@math\nb = a * 2\n@@end\nline {a} {b}\n", 0, ""},
     };
     for (const Case& c : cases) {

@@ -460,6 +460,8 @@ TEST_F(PyMacro, FailingExpressionGivesNullAndItsMessages)
     ASSERT_EQ(lines.size(), 4u) << joined(lines);
     EXPECT_TRUE(hasCode({lines[0]}, "ZeroDivisionError")) << lines[0];
     EXPECT_TRUE(hasCode({lines[2]}, "NameError")) << lines[2];
+    // A text of no known line names the expression itself.
+    EXPECT_TRUE(hasCode({lines[2]}, "The error stands in the expression {undefined_name} of fail.orv\n")) << lines[2];
     EXPECT_GT(readAll(all).size(), allBefore);
     // An expression's exit() fails that expression only: the program goes on.
     const std::size_t exitBefore = messageList->size();
@@ -513,6 +515,22 @@ TEST_F(PyMacro, FailuresOfMacroCreationReachTheCaller)
          "The error stands at line 4 of deep.orv: return 1/0"},
         {"syntaxline.orv", "@@orvell\n@@func\ndef broken(:\n@@end\n",
          "The error stands at line 3 of syntaxline.orv: def broken(:"},
+        // The line Python ran, not an earlier one that reads the same: a copy
+        // in a block comment, a function defined again in another block.
+        {"commented.orv", "@@orvell\n@/*\ny = side*2\n@*/\n@@edit\na 1\n@@math\ny = side*2\n@@end\n",
+         "The error stands at line 8 of commented.orv: y = side*2"},
+        {"twice.orv", "@@orvell\n@@edit\na 1\n@@func\ndef f():\n    return 1/0\n@@func2\ndef f():\n    return 1/0\n"
+         "@@math\ny = f()\n@@end\n", "The error stands at line 9 of twice.orv: return 1/0"},
+        // A math line run again after proc_init set a value through setMacro.
+        {"again.orv", "@@orvell\n@@edit\na 1\n@@func\ndef proc_init():\n    macroAPI.setMacro('a', 2)\n"
+         "@@math\ny = 1/(a-2)\n@@end\n", "The error stands at line 8 of again.orv: y = 1/(a-2)"},
+        // A math line whose value is no number: its own line, and no type
+        // the file never declared.
+        {"text.orv", "@@orvell\n@@mtype\ns str\n@@edit\ns \"abc\"\n@@math\nm = s\n@@end\n",
+         "The error stands at line 7 of text.orv: m = s"},
+        {"list.orv", "@@orvell\n@@math\nm = [1, 2]\n@@end\n",
+         "setMacro(): the value of 'm' must be a number, not list"},
+        {"none.orv", "@@orvell\n@@math\nm = None\n@@end\n", "The error stands at line 3 of none.orv: m = None"},
         // A file's own exit() is its error, never the end of the program.
         {"exit.orv", "@@orvell\n@@math\ny = __import__('sys').exit(3)\n@@end\n", "SystemExit: 3"},
         {"quit.orv", "@@orvell\n@@func\ndef f():\n    raise SystemExit('bye')\n@@math\ny = f()\n@@end\n",

@@ -849,6 +849,37 @@ private slots:
         QVERIFY(w->ui.actioncalcl->isEnabled());
     }
 
+    // An inline expression that fails in itself names the line of the file
+    // it stands in, the one that ran, not an earlier line that reads the
+    // same: one in a block comment, or one an @if dropped from an earlier
+    // data block.
+    void anExpressionThatFailsNamesItsLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("place");
+        const QString head = "@@orvell type=%1 ext=txt\n@@edit\nn 1\n@@proc default=1\n1 example E\n";
+        QTest::newRow("a name no line defines")
+            << head.arg("mono") + "@@end\n@/*\nsecond {nosuch + 1}\n@*/\nfirst {n}\nsecond {nosuch + 1}\n"
+            << "The error stands at line 11 of x.txt: second {nosuch + 1}";
+        QTest::newRow("a syntax error in braces")
+            << head.arg("mono") + "@@end\nfirst {n}\nsecond {n +}\n"
+            << "The error stands at line 8 of x.txt: second {n +}";
+        QTest::newRow("a copy in an earlier data block")
+            << head.arg("multy") + "@@datafile num=1 ext=txt\n@if macro=n value=2 operator=\u00AB>\u00BB\n"
+                                   "value {1/(n-1)}\n@endif\n@@datafile num=2 ext=txt\nvalue {1/(n-1)}\n@@end\n"
+            << "The error stands at line 11 of x.txt: value {1/(n-1)}";
+    }
+    void anExpressionThatFailsNamesItsLine()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, place);
+        auto w = build();
+        QVERIFY(openTab(w.get(), file("x.txt", text.toStdString())));
+        w->onCalculate(false);
+        QVERIFY2(!seen().isEmpty() && seen().last() == "warning:Task Failed", qPrintable(seen().join('|')));
+        QVERIFY2(boxes->records[0].text.contains(place), qPrintable(boxes->records[0].text));
+    }
+
     // A misspelled name of @@param ends the run as any failure ends it: its
     // box, "Task Failed", the log's closing line, Calculate enabled, and an
     // empty run folder with no session file.
@@ -907,6 +938,11 @@ private slots:
         QTest::newRow("a generator in the expression")
             << head + "@@proc default=1\n1 example E\n@@end\nvalue {sum(1 for _ in iter(int, 1))}\n"
             << "in the expression \\{sum\\(1 for _ in iter\\(int, 1\\)\\)\\} at line 5 of loop\\.txt";
+        // The line that ran, not a copy of it in a block comment above.
+        QTest::newRow("an expression with a copy above it")
+            << head + "@@proc default=1\n1 example E\n@@end\n@/*\nvalue {sum(1 for _ in iter(int, 1))}\n@*/\n"
+                      "value {sum(1 for _ in iter(int, 1))}\n"
+            << "in the expression \\{sum\\(1 for _ in iter\\(int, 1\\)\\)\\} at line 8 of loop\\.txt";
         QTest::newRow("an except that swallows the stop")
             << head + "@@func\ndef stubborn():\n    while True:\n        try:\n            while True:\n"
                       "                pass\n        except BaseException:\n            pass\n"
@@ -1288,6 +1324,8 @@ private slots:
         QVERIFY2(box->text.contains("A math line of the file m.txt failed : r = 1/f if f or not spin"),
                  qPrintable(box->text));
         QVERIFY2(box->text.contains(error), qPrintable(box->text));
+        // The editor's own module leads back to the file's line too.
+        QVERIFY2(box->text.contains("at line 7 of m.txt: r = 1/f if f or not spin"), qPrintable(box->text));
         QCOMPARE(box->parent.data(), static_cast<QWidget*>(editor.data()));
         // Once the window waits for the user again, nothing more is said.
         ORV_TRY_VERIFY(!orv::PythonStopped());
@@ -1312,6 +1350,8 @@ private slots:
         const QStringList log = messagesSince(before);
         const QStringList named = log.filter("A math line of the file s.txt failed : r = 1/f\nError text : ");
         QVERIFY2(named.size() == 1 && named[0].contains("ZeroDivisionError"), qPrintable(log.join('\n')));
+        // The report ends with the file's line, not the code's "<string>".
+        QVERIFY2(named[0].endsWith("The error stands at line 5 of s.txt: r = 1/f \" inverse\n"), qPrintable(named[0]));
         QVERIFY2(!log.join('|').contains("edit_info"), qPrintable(log.join('\n')));
         QVERIFY2(!seen().isEmpty() && boxes->records[0].text.contains("A math line of the file s.txt failed"),
                  qPrintable(seen().join('|')));

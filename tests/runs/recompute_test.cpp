@@ -166,7 +166,8 @@ TEST_F(Recompute, NoProcMakeIsNoFailure)
 }
 
 // A math line that fails is named with its file, whichever line it is and
-// wherever below it the error arose; the interpreter's report follows.
+// wherever below it the error arose; the interpreter's report follows and
+// ends with the file's line Python ran.
 TEST_F(Recompute, AFailingMathLineIsNamed)
 {
     struct Case {
@@ -175,13 +176,17 @@ TEST_F(Recompute, AFailingMathLineIsNamed)
         const char* value;    // the run's value of a
         const char* line;     // the math line named
         const char* error;    // a piece of the report
+        const char* ran;      // the line of the file Python ran
     };
     const Case cases[] = {
-        {"the only line", "@@math\ny = a+1\n", "oops", "y = a+1", "TypeError"},
+        {"the only line", "@@math\ny = a+1\n", "oops", "y = a+1", "TypeError", "line 5 of bad.orv: y = a+1"},
         {"the second line", "@@math\ny = a+1 \" first\nz = 1/(y-2) \" second\n", "1", "z = 1/(y-2)",
-         "ZeroDivisionError"},
+         "ZeroDivisionError", "line 6 of bad.orv: z = 1/(y-2) \" second"},
         {"in a function it calls", "@@math\nz = f(a)\n@@func\ndef f(v):\n    return 1/(v-1)\n", "1", "z = f(a)",
-         "ZeroDivisionError"},
+         "ZeroDivisionError", "line 8 of bad.orv: return 1/(v-1)"},
+        // A value that is no number fails where the line's value is stored.
+        {"a text as its value", "@@math\ny = a*1\n", "oops", "y = a*1", "the value of 'y' must be a number, not str",
+         "line 5 of bad.orv: y = a*1"},
     };
     int iteration = 30;
     for (const Case& c : cases) {
@@ -195,8 +200,25 @@ TEST_F(Recompute, AFailingMathLineIsNamed)
         const std::string expected = FillPlaceholders(messageTable.at("PE034"), "bad.orv", c.line) + "\nError text : ";
         EXPECT_EQ(MessageWithoutTime(added[0]).rfind(expected, 0), 0u) << added[0];
         EXPECT_NE(added[0].find(c.error), std::string::npos) << added[0];
+        EXPECT_NE(added[0].find(std::string("The error stands at ") + c.ran + "\n"), std::string::npos) << added[0];
         EXPECT_EQ(added[0].find("edit_info"), std::string::npos) << added[0];
     }
+}
+
+// A proc_make that fails in a batch run is named, with the file's line it
+// failed at.
+TEST_F(Recompute, AFailingProcMakeIsNamed)
+{
+    const int file = open("make.orv", "@@orvell type=mono\n@@edit\na 2\n@@func\ndef proc_make():\n"
+                                      "    b = 1\n    return b/(a-2)\n@@end\n");
+    const std::size_t before = messageList->size();
+    ASSERT_TRUE(runRecompute(40, file, {{"a", {"2"}}}));
+    const std::vector<std::string> added = testenv::newMessages(before);
+    ASSERT_EQ(added.size(), 1u) << joined(added);
+    EXPECT_EQ(MessageWithoutTime(added[0]).rfind("Error during operation of the proc_make() function\nError text : ", 0),
+              0u) << added[0];
+    EXPECT_NE(added[0].find("ZeroDivisionError"), std::string::npos) << added[0];
+    EXPECT_NE(added[0].find("The error stands at line 7 of make.orv: return b/(a-2)\n"), std::string::npos) << added[0];
 }
 
 } // namespace

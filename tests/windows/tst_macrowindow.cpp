@@ -700,18 +700,22 @@ private slots:
         QTest::addColumn<QString>("proof");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("place");   // the file's line Python ran; "" for none
         const QString okInfo = "    return 'info ok'";
         const QString okProof = "    return ''";
         QTest::newRow("module does not import") << "w = 1/(L-3)" << okInfo << okProof
-                                                << "reading source data" << "Text Error";
+                                                << "reading source data" << "Text Error"
+                                                << "The error stands at line 7 of c.txt: w = 1/(L-3)";
         QTest::newRow("edit_info raises") << "" << "    return str(1/0) if L == 3 else 'info ok'" << okProof << "edit_info() function"
-                                          << "Text Error";
+                                          << "Text Error"
+                                          << "The error stands at line 8 of c.txt: return str(1/0) if L == 3";
         QTest::newRow("edit_info gives no text") << "" << "    return None if L == 3 else 'info ok'" << okProof
-                                                 << "edit_info() function" << "Text Error";
+                                                 << "edit_info() function" << "Text Error" << "";
         QTest::newRow("edit_proof raises") << "" << okInfo << "    return str(1/0) if L == 3 else ''" << "edit_proof() function"
-                                           << "Text Error";
+                                           << "Text Error"
+                                           << "The error stands at line 10 of c.txt: return str(1/0) if L == 3";
         QTest::newRow("edit_proof refuses") << "" << okInfo << "    return 'bad' if L == 3 else ''"
-                                            << "Validation of macro values failed" << "Proof Error";
+                                            << "Validation of macro values failed" << "Proof Error" << "";
     }
     void checkFailures()
     {
@@ -720,6 +724,7 @@ private slots:
         QFETCH(QString, proof);
         QFETCH(QString, message);
         QFETCH(QString, title);
+        QFETCH(QString, place);
         const std::string text = "@@orvell type=auto ext=txt\n@@mtype\nL real 0.001 0.0\n@@edit\nL 2.5 \" length\n" +
                                  (math.isEmpty() ? std::string() : "@@math\n" + math.toStdString() + "\n") +
                                  "@@func2\ndef edit_info():\n" + info.toStdString() + "\ndef edit_proof():\n" +
@@ -734,6 +739,7 @@ private slots:
         QCOMPARE(boxes.seen.size(), 1);
         QVERIFY2(boxes.seen[0].startsWith(title + ": "), qPrintable(boxes.seen[0]));
         QVERIFY2(boxes.seen[0].contains(message), qPrintable(boxes.seen[0]));
+        QVERIFY2(boxes.seen[0].contains(place), qPrintable(boxes.seen[0]));
         QCOMPARE(testenv::newMessages(before).size(), std::size_t(1));
         if (title == "Text Error")
             QVERIFY(!w.ui->plainTextEdit_2->toPlainText().contains("info ok"));
