@@ -7,14 +7,9 @@
 
 namespace orvtest {
 
-inline void resetMacroTables()
+// The header settings as a fresh program starts with them.
+inline void startHeaderSettings()
 {
-    FD->clear();
-    FDcopy->clear();
-    macrores->clear();
-    fileTable.clear();
-    openFilePaths.clear();
-    blockOrder.clear();
     macroNameList.clear();
     macroCount = 0;
     outputMode = "auto";
@@ -40,6 +35,17 @@ inline void resetMacroTables()
     chartNum = "0";
     chartName = "Test";
     chartMap.clear();
+}
+
+inline void resetMacroTables()
+{
+    FD->clear();
+    FDcopy->clear();
+    macrores->clear();
+    fileTable.clear();
+    openFilePaths.clear();
+    blockOrder.clear();
+    startHeaderSettings();
 }
 
 } // namespace orvtest
