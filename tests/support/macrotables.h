@@ -7,34 +7,15 @@
 
 namespace orvtest {
 
-// The header settings as a fresh program starts with them.
+// The header settings as a fresh program starts with them: the tolerances
+// empty until a parse sets them.
 inline void startHeaderSettings()
 {
-    macroNameList.clear();
-    macroCount = 0;
-    outputMode = "auto";
-    fileExt.clear();
-    defaultProc = "NULL";
-    procNames.clear();
-    jobId.clear();
-    jobName.clear();
-    jobTag1.clear();
-    jobTag2.clear();
-    jobTag3.clear();
+    ResetHeaderSettings();
     itol.clear();
     rtol.clear();
-    inlineSt = "{";
-    inlineEnd = "}";
-    commLine = "//";
-    commStart = "@/*";
-    commEnd = "@*/";
-    blockTag = "TEST";
-    rowComments.clear();
-    docBlocks.clear();
-    docNumber = 0;
-    chartNum = "0";
-    chartName = "Test";
-    chartMap.clear();
+    macroNameList.clear();
+    macroCount = 0;
 }
 
 inline void resetMacroTables()
