@@ -721,6 +721,8 @@ std::map<std::string, std::vector<std::string>> RawParse(orv::LineReader& in)
     return blocks;
 }
 
+std::string DefaultNamesPattern(const std::string& literal) { return literal == "_mathVars_" ? "@math" : "@edit"; }
+
 void DefaultBlocktypes(SyntaxDef& def, const std::string& inlineSt, const std::string& inlineEnd)
 {
     orv::TraceWriter trace = openTrace("DefaultBlocktypes.txt");
@@ -730,9 +732,9 @@ void DefaultBlocktypes(SyntaxDef& def, const std::string& inlineSt, const std::s
         // Each expression ends at the first end mark, as the expander reads it.
         {"_inlineSt_", st + ".*?" + en},
         {"_inlineEnd_", en},
-        {"_mathVars_", "@math"},
+        {"_mathVars_", DefaultNamesPattern("_mathVars_")},
         {"_mathEnd_", "(@)([^\\/])"},
-        {"_editVars_", "@edit"},
+        {"_editVars_", DefaultNamesPattern("_editVars_")},
         {"_editEnd_", "(@)([^\\/])"},
         {"_commLine_", "\\/\\/.*"},
         {"_commStart_", "\\/\\*"},

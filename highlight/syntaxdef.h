@@ -176,6 +176,9 @@ QChar requiredChar(const QString& pattern);
 
 // Reads a style file into blocks: block name -> its lines, in file order.
 std::map<std::string, std::vector<std::string>> RawParse(orv::LineReader& in);
+// The built-in pattern of the literal of a file's edit or math macro names
+// ("_editVars_", "_mathVars_"): what a highlighter holds while its text has none.
+std::string DefaultNamesPattern(const std::string& literal);
 // Adds the built-in literals and block types and sets baseStyle.
 void DefaultBlocktypes(SyntaxDef& def, const std::string& inlineSt, const std::string& inlineEnd);
 // Builds a SyntaxDef from the style file at path; problems go to messageList.

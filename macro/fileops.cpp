@@ -203,32 +203,22 @@ void ClearPreMacro(int file)
     infores[fi].clear();
     trace.line("info");
     trace.line(std::to_string(macrores->size()) + " " + std::to_string(file));
-    if (fi < macrores->size()) {
-        (*macrores)[fi].values.clear();
-        (*macrores)[fi].comments.clear();
-        // The enums too: the parse builds them from the text as it is now,
-        // as a freshly opened file of that text has them.
-        (*macrores)[fi].enums.clear();
-    }
+    // Everything the store holds comes from the text (types, property types,
+    // enums, references, values, comments, default descriptors): the parse
+    // builds it anew, as a fresh tab of that text has it.
+    if (fi < macrores->size())
+        (*macrores)[fi] = Macros();
+    for (std::vector<std::string>* lines : {&macroLines, &mathLines, &scriptLines})
+        if (fi < lines->size())
+            (*lines)[fi].clear();
+    // So is the file's module: a text that creates none (no program line)
+    // never runs in the names of the text before it.
+    ForgetFileModule(file);
     macroNameList.clear();
     trace.line("DONE");
-    chartMap.clear();
     macroCount = 0;
-    procNames.clear();
-    rowComments.clear();
-    docBlocks.clear();
-    jobName.clear();
-    jobTag1.clear();
-    jobId.clear();
-    jobTag2.clear();
-    jobTag3.clear();
-    defaultProc = "NULL";
-    fileExt.clear();
-    // Tolerances belong to the file that declares them: a file without an
-    // mtype line gets the defaults, not the last parsed file's.
-    itol = "1.0,0,4,2";
-    rtol = "0.0,0,4,2";
-    // So is the output mode: a deck without a program header parsed after a
-    // multy file would otherwise be written as no data file at all.
-    outputMode = "auto";
+    // The header settings describe this text alone, not the file parsed
+    // before it: its tolerances, output mode, comment and inline marks,
+    // chart name and number.
+    ResetHeaderSettings();
 }

@@ -60,6 +60,10 @@ extern std::string chartNum;
 extern std::string chartName;
 extern std::map<int, ChartInfo> chartMap;
 
+// Puts every header setting back to what a fresh program holds, the
+// tolerances to their defaults: a parse then sets only what its text says.
+void ResetHeaderSettings();
+
 // logPath joined with a trace file name.
 std::string macroTracePath(const std::string& name);
 // programDir + "/logs/" + name.

@@ -543,8 +543,11 @@ QPlainTextEdit* Orvell::currentEditor() const
 void Orvell::TextCursorPos()
 {
     QPlainTextEdit* editor = currentEditor();
-    if (!editor)
+    if (!editor) {
+        // No tab: no cursor to show, never a closed tab's.
+        ui.plainTextEdit->clear();
         return;
+    }
     const QTextCursor cursor = editor->textCursor();
     const QTextBlock block = cursor.block();
     int lineInBlock = 0;

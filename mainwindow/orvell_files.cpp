@@ -693,6 +693,8 @@ void Orvell::onTabChange(int index)
     CKelApi::SetCurrentFile(index);
     if (QPlainTextEdit* editor = editorAt(index))
         connectEditActions(editor);
+    // The position shown is this tab's cursor from now on.
+    TextCursorPos();
 }
 
 void Orvell::eraseTabState(int index) { rekeyAfterClose(tabSessions, index); }
@@ -731,6 +733,9 @@ void Orvell::dropTab(int index)
     // The editor owns its document, which owns the highlighter.
     delete editor;
     CKelApi::SetCurrentFile(ui.tabWidget->currentIndex());
+    // The tab now current, or none: a removal that leaves the current tab in
+    // place changes nothing else that would say so.
+    TextCursorPos();
     if (ui.tabWidget->count() == 0) {
         ui.actionDuplicate_File->setEnabled(false);
         if (duplF)

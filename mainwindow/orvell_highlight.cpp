@@ -226,10 +226,14 @@ void Orvell::reloadSymbolsAt(int index)
     std::vector<QRegularExpression> editVars, mathVars;
     for (std::size_t k = 0; k < names.size(); ++k)
         (k < edit ? editVars : mathVars).push_back(pattern(names[k]));
-    if (!editVars.empty())
-        h->SetLiteral("_editVars_", editVars, nameGroup);
-    if (!mathVars.empty())
-        h->SetLiteral("_mathVars_", mathVars, nameGroup);
+    // A text without such names colours none of an earlier text's: the
+    // literal goes back to what a fresh tab holds.
+    for (auto [literal, vars] : {std::pair{"_editVars_", &editVars}, std::pair{"_mathVars_", &mathVars}}) {
+        if (vars->empty())
+            h->SetLiteral(literal, {QRegularExpression(qs(DefaultNamesPattern(literal)))});
+        else
+            h->SetLiteral(literal, *vars, nameGroup);
+    }
     if (staticHighlightOn) {
         h->rehighlight();
         if (dynamicHighlightOn && index == ui.tabWidget->currentIndex())

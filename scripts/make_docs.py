@@ -95,7 +95,8 @@ GUIDE = [
     ("block", "@@func2, @@func3",
      "Python definitions like @@func, each function of which first reads every edit macro (func3: "
      "also every math macro) back with getMacro. edit_info() and edit_proof() defined here are the "
-     "checks the macro editor runs on the values it is given."),
+     "checks the macro editor runs on the values it is given: on each typed value as Check Values "
+     "runs them, with the enums and the math values worked out from it."),
     example("Sample/example.orv", "@@func2", 2),
     ("block", "@@ptype",
      "The result properties the processor reports: name, type and tolerance."),
@@ -154,7 +155,7 @@ GUIDE = [
     ("block", "@@format comm=\"//_@/* @*/\" inline=\"{ }\"",
      "The marks: comm gives the comment mark and, after _, the marks of comment blocks; inline the two "
      "marks of inline expressions (inline=\"<< >>\" keeps a deck's own braces); delim the characters "
-     "that separate words. The marks stay set for the files parsed after it."),
+     "that separate words. The marks are the file's own: a file without a format line has the defaults."),
     ("block", "@@job id=name",
      "The job: its id is added to the names of the session folders."),
     ("block", "@@end", "Closes the last block: the lines after it are plain text again."),

@@ -7,7 +7,6 @@
 #include "macro/expand.h"
 #include "core/globals.h"
 #include "core/logger.h"
-#include "core/valuecheck.h"
 #include "libs/bridge/KelApi.h"
 #include "macro/filetable.h"
 #include "macro/macrocreate.h"
@@ -66,26 +65,23 @@ void MacroWindow::onCellChange(int row, int column)
     // 0x1p3 as 8), never as code Python cannot read.
     std::string code = typed;
 
-    // The module: every value of the store, the typed value as change_val(),
-    // the file's own checks. override: the edited name's module-level value.
-    auto writeModule = [&](const std::string* override) {
+    // change_val() works the typed text out over every value of the store
+    // and the enums' choices, as a math line or Check Values reads them.
+    auto writeChangeVal = [&]() {
         LinedText text;
         text.add("import orvAPI as macroAPI\nimport math\nimport sys\n\n");
         for (const auto& kv : s.values) {
-            const std::string& v = override && kv.first == name ? *override : kv.second;
             if (s.typeCheck(kv.first).find("str") != std::string::npos)
-                text.add(kv.first + "=str(" + orv::PyLiteral(v) + ")\n");
+                text.add(kv.first + "=str(" + orv::PyLiteral(kv.second) + ")\n");
             else  // the value's own text, never the edit text of an equal double
-                text.add(kv.first + "=" + v + "\n");
+                text.add(kv.first + "=" + kv.second + "\n");
         }
+        for (std::size_t k = 0; k < enumNames_.size(); ++k)
+            text.add(enumAssignment(k));
         text.add("def change_val():\n");
         text.add("    " + name + (isStr ? "=str(" + orv::PyLiteral(typed) + ")" : "=" + code) + "\n");
         text.add("    return str(" + name + ")\n");
-        const ScriptSources sources = FileScriptSources(fileIndex);
-        text.add(element(profres, fileIndex), sources.proof);
-        text.add("\n");
-        text.add(element(infores, fileIndex), sources.info);
-        text.add("\n");
+        // No line of the file: an error here is the typed text's own.
         SetModuleSource("macroCheck.py", fileIndex, text.lines());
         return orv::writeFileAtomic(scriptsPath("macroCheck.py"), text.text());
     };
@@ -98,51 +94,71 @@ void MacroWindow::onCellChange(int row, int column)
     // inf and nan are refused by name, as the edit block refuses them.
     const std::string type = s.typeCheck(name);
     double typedNumber = 0.0;
-    if (!isStr && macroNumber(typed, typedNumber) && !MacroValueText("real", typed, code)) {
+    const bool typedIsNumber = !isStr && macroNumber(typed, typedNumber);
+    if (typedIsNumber && !MacroValueText("real", typed, code)) {
         LogValueRefusal(type, name, typed);
         refuse(GetLastMessage());
         return;
     }
     std::string error, result;
-    if (!writeModule(nullptr) || !RunScriptModuleReport("macroCheck", error) ||
+    if (!writeChangeVal() || !RunScriptModuleReport("macroCheck", error) ||
         !CallModuleText("macroCheck", "change_val", result, error) || result == "NULL") {
         refuse(error.empty() ? std::string("NULL") : error);
         return;
     }
     trace.line("result " + result);
-    // An int takes whole numbers only (2.5 typed, or 5/2): ME005, or ME002
-    // for no number at all, as a real refuses a word. A whole number within
-    // rounding noise (4.0, 0.3/0.1) is that number, and the checks below
-    // see it as a Python int.
+    // A number typed as it stands keeps its text by the rules of an edit
+    // value (2.50 stays 2.50, a real's 2.0 stays 2.0), not Python's print of
+    // it; an expression takes its result's. An int takes whole numbers only
+    // (2.5 typed, or 5/2): ME005, or ME002 for no number at all, as a real
+    // refuses a word. A whole number within rounding noise (4.0, 0.3/0.1) is
+    // that number, and the checks below see it as a Python int.
     // A real's result (1e308*10 gives inf) is a finite number too.
     if (type == "int" || type == "real") {
+        const std::string from = typedIsNumber ? typed.substr(typed.find_first_not_of(" \t")) : result;
         std::string text;
-        if (!MacroValueText(type, result, text)) {
-            LogValueRefusal(type, name, result);
+        if (!MacroValueText(type, from, text)) {
+            LogValueRefusal(type, name, from);
             refuse(GetLastMessage());
             return;
         }
         result = text;
     }
 
-    // The checks judge the typed value: in the module by name, in the store
-    // through macroAPI.getMacro.
-    const bool hadValue = s.hasMacroValue(name);
-    const std::string before = s.GetMacro(name, false);
-    if (hadValue)
-        s.changeMacros(name, result);
+    // The checks judge the typed value as Check Values would: the values the
+    // editor holds with the typed one, the enums' choices, the math worked
+    // out again from them, the file's functions. A refused value leaves
+    // everything as it was.
+    const std::map<std::string, std::string> heldBefore = currentValues;
+    const std::map<std::string, std::string> storedBefore = s.values;
+    currentValues[name] = result;
+    LinedText shared;
+    std::string why;
+    bool mathRefused = false;
+    if (!workOutMath(shared, why, mathRefused) || mathRefused) {
+        // The value stays: the math rows say why a run or a copy refuses it.
+        why = mathRefused ? GetLastMessage() : mathError(why);
+        trace.line("math refused " + why);
+        setCell(row, displayValue(name, result));
+        showMathRefusal(why);
+        return;
+    }
+    const std::string infoDef = element(infores, fileIndex);
+    const std::string proofDef = element(profres, fileIndex);
     std::string proof = kNoProof, info = kNoInfo;
-    bool ok = writeModule(&result) && RunScriptModuleReport("macroCheck", error);
-    if (ok && element(profres, fileIndex).size() >= 4)
-        ok = CallModuleText("macroCheck", "edit_proof", proof, error) && proof != "NULL";
+    bool ok = writeEditScript(shared) && RunScriptModuleReport("edit_script", error);
+    if (ok && proofDef.size() >= 4)
+        ok = CallModuleText("edit_script", "edit_proof", proof, error) && proof != "NULL";
     // A proof of three characters or more is the reason the value is
     // refused, as Check Values refuses it.
-    const bool proofRefuses = ok && element(profres, fileIndex).size() >= 4 && proof.size() >= 3;
-    if (ok && !proofRefuses && element(infores, fileIndex).size() >= 4)
-        ok = CallModuleText("macroCheck", "edit_info", info, error) && info != "NULL";
+    const bool proofRefuses = ok && proofDef.size() >= 4 && proof.size() >= 3;
+    if (ok && !proofRefuses && infoDef.size() >= 4)
+        ok = CallModuleText("edit_script", "edit_info", info, error) && info != "NULL";
     if (!ok || proofRefuses) {
-        if (hadValue)
-            s.changeMacros(name, before);
+        currentValues = heldBefore;
+        s.values = storedBefore;
+        if (hasMath_)
+            showMathValues();
         refuse(proofRefuses ? proof : error.empty() ? "NULL" : error);
         if (proofRefuses) {
             LogMessage("PE010", proof, "");
@@ -151,31 +167,45 @@ void MacroWindow::onCellChange(int row, int column)
         return;
     }
 
-    editInfoText = element(infores, fileIndex).size() >= 4 ? info : std::string();
+    editInfoText = infoDef.size() >= 4 ? info : std::string();
     const std::string stored = s.GetMacro(name, false);
-    if ((type == "real" || type == "int") && !doubleCheck(stored))
-        LogMessage("ME002", name, stored);
-    else
-        currentValues[name] = stored;
     setCell(row, displayValue(name, stored));
     ui->plainTextEdit->setPlainText(QString::fromStdString(proof));
     ui->plainTextEdit_2->setPlainText(QString::fromStdString(info));
     trace.line("accepted " + stored);
-    if (!hasMath_)
-        return;
-    // The math rows follow at once with what a run or a copy would take;
-    // a value the math refuses is said here, and the copy refuses it, also
-    // for a math macro that has no row.
-    LinedText shared;
-    std::string why;
-    bool refused = false;
-    if (workOutMath(shared, why, refused) && !refused) {
+    // The math rows follow at once with what a run or a copy would take.
+    if (hasMath_)
         showMathValues();
-        return;
-    }
-    why = refused ? GetLastMessage() : mathError(why);
-    trace.line("math refused " + why);
-    showMathRefusal(why);
+}
+
+std::string MacroWindow::enumAssignment(std::size_t k)
+{
+    // The choice shown, bound as a run binds it: a number choice as its
+    // edit text would be, a word as a text.
+    const std::string bound = EnumChoiceExpression(store(), enumNames_[k], shownChoice(k));
+    return enumNames_[k] + (bound.rfind("str(", 0) == 0 ? "= " : "=") + bound + "\n";
+}
+
+bool MacroWindow::writeEditScript(const LinedText& shared) const
+{
+    LinedText edit;
+    edit.add(std::string(mode == "Dunvale" ? "import modelAPI as macroAPI\n" : "import orvAPI as macroAPI\n") +
+             "import math\n\n");
+    for (const char* block : {"func", "func2", "func3"})
+        if (CheckBlock(fileIndex, block)) {
+            const FileLines from = GetBlockLines(fileIndex, block);
+            const std::vector<std::string> lines = GetBlockData(fileIndex, block);
+            for (std::size_t i = 0; i < lines.size(); ++i)
+                edit.add(lines[i] + "\n", i < from.size() ? from[i] : 0);
+        }
+    const ScriptSources sources = FileScriptSources(fileIndex);
+    edit.add(element(infores, fileIndex), sources.info);
+    edit.add("\n");
+    edit.add(element(profres, fileIndex), sources.proof);
+    edit.add("\n");
+    edit.add(shared);
+    SetModuleSource("edit_script.py", fileIndex, edit.lines());
+    return orv::writeFileAtomic(scriptsPath("edit_script.py"), edit.text());
 }
 
 bool MacroWindow::workOutMath(LinedText& shared, std::string& error, bool& refused, orv::TraceWriter* trace)
@@ -199,10 +229,7 @@ bool MacroWindow::workOutMath(LinedText& shared, std::string& error, bool& refus
         shared.add(line);
     }
     for (std::size_t k = 0; k < enumNames_.size(); ++k) {
-        // The choice shown, bound as a run binds it: a number choice as its
-        // edit text would be, a word as a text.
-        const std::string bound = EnumChoiceExpression(s, enumNames_[k], shownChoice(k));
-        const std::string line = enumNames_[k] + (bound.rfind("str(", 0) == 0 ? "= " : "=") + bound + "\n";
+        const std::string line = enumAssignment(k);
         module.add(line);
         shared.add(line);
     }
@@ -276,22 +303,6 @@ bool MacroWindow::onCheckButton()
     const std::string info = element(infores, fileIndex);
     const std::string proof = element(profres, fileIndex);
 
-    LinedText edit;
-    edit.add(std::string(mode == "Dunvale" ? "import modelAPI as macroAPI\n" : "import orvAPI as macroAPI\n") +
-             "import math\n\n");
-    for (const char* block : {"func", "func2", "func3"})
-        if (CheckBlock(fileIndex, block)) {
-            const FileLines from = GetBlockLines(fileIndex, block);
-            const std::vector<std::string> lines = GetBlockData(fileIndex, block);
-            for (std::size_t i = 0; i < lines.size(); ++i)
-                edit.add(lines[i] + "\n", i < from.size() ? from[i] : 0);
-        }
-    const ScriptSources sources = FileScriptSources(fileIndex);
-    edit.add(info, sources.info);
-    edit.add("\n");
-    edit.add(proof, sources.proof);
-    edit.add("\n");
-
     auto fail = [&](const char* code, const char* title, const std::string& text) {
         ui->plainTextEdit->setPlainText(QString::fromStdString(text));
         ui->plainTextEdit_2->clear();
@@ -315,9 +326,7 @@ bool MacroWindow::onCheckButton()
         return false;
     }
     showMathValues();
-    edit.add(shared);
-    SetModuleSource("edit_script.py", fileIndex, edit.lines());
-    if (!orv::writeFileAtomic(scriptsPath("edit_script.py"), edit.text()))
+    if (!writeEditScript(shared))
         return fail("PE005", "Text Error", kNoScripts);
     if (!RunScriptModuleReport("edit_script", error)) {
         pyErrorText += error;

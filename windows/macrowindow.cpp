@@ -69,6 +69,19 @@ QString commentText(const std::string& comment)
     return first == std::string::npos ? QString() : QString::fromStdString(comment.substr(first));
 }
 
+// A number text without the zeros that end its fraction, nor a point left
+// bare: 2.50 as 2.5, 2.0 as 2; a text with no point or with an exponent as it is.
+std::string withoutEndingZeros(const std::string& text)
+{
+    if (text.find('.') == std::string::npos || text.find_first_of("eE") != std::string::npos)
+        return text;
+    std::string out = text;
+    out.erase(out.find_last_not_of('0') + 1);
+    if (!out.empty() && out.back() == '.')
+        out.pop_back();
+    return out;
+}
+
 } // namespace
 
 void MacroWindow::setBoxes(BoxFn fn) { boxHook() = std::move(fn); }
@@ -131,8 +144,13 @@ std::string MacroWindow::assignment(const std::string& name, const std::string& 
 
 std::string MacroWindow::displayValue(const std::string& name, const std::string& value)
 {
-    // As the data files get it.
-    return FormatMacroValue(store(), name, value);
+    // As the data files get it; but a real whose form there only drops the
+    // zeros that end its fraction shows its own text, which is what runs
+    // (2.0 a float, 2.50 in -param and _session.txt).
+    const std::string shown = FormatMacroValue(store(), name, value);
+    if (store().typeCheck(name) == "real" && withoutEndingZeros(value) == shown)
+        return value;
+    return shown;
 }
 
 void MacroWindow::setCell(int row, const std::string& text)

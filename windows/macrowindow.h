@@ -108,6 +108,12 @@ private:
     // written or run (error: Python's text); refused: a value the module gave
     // was refused (its message logged).
     bool workOutMath(LinedText& shared, std::string& error, bool& refused, orv::TraceWriter* trace = nullptr);
+    // An enum row's assignment line in the check scripts: its name bound to
+    // the choice it shows, as a run binds it.
+    std::string enumAssignment(std::size_t k);
+    // Writes the edit script Check Values runs: the file's function blocks,
+    // its edit_info() and edit_proof(), then shared (workOutMath's lines).
+    bool writeEditScript(const LinedText& shared) const;
     // The rows a math line sets show the store's values; none while the math
     // refused a value (why: the message, in their tool tips).
     void showMathValues(const std::string& why = std::string());

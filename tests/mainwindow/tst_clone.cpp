@@ -544,6 +544,29 @@ private slots:
         QCOMPARE(record.runRefs, (std::map<std::string, std::string>{{"paramSum", "70546.73721"}}));
     }
 
+    // A clone's expanded deck takes the tab: a run of it records no reference
+    // of the Orvell text it replaced, in ref.txt or the session's record.
+    void cloneRunsWithoutItsSourcesReferences()
+    {
+        fs::copy(runtimeDir() + "/processors", dir + "/processors", fs::copy_options::recursive);
+        sessionPath = dir + "/sessions";
+        auto w = build();
+        w->onOpenFileStr(file("load.txt", kLoad));
+        w->onCalculate(false);
+        QCOMPARE(w->tabSessions[0].back().runRefs.count("tip"), std::size_t(1));
+        action(*w, "actionClone")->trigger();
+        QCOMPARE(openFilePaths[0], work + "/load-clon.txt");
+        boxes->records.clear();
+        w->onCalculate(true);
+        auto* input = qobject_cast<QInputDialog*>(boxes->openDialog.data());
+        QVERIFY(input);
+        input->setTextValue("example");
+        input->accept();
+        QCOMPARE(seen().last(), QStringLiteral("information:Task Complete"));
+        QCOMPARE(readFile(sessionPath + "/002/ref.txt"), std::string("{\n\tReferences : {\n\t},\n}\n"));
+        QVERIFY(w->tabSessions[0].back().runRefs.empty());
+    }
+
     // Without a sending object the editor is shown; a cancelled Save As of
     // an untitled tab stops the action before an editor exists.
     void directCallsAndUnsavedTabs()

@@ -833,6 +833,32 @@ private slots:
         QCOMPARE(it->second.group, 2);
     }
 
+    // A tab edited to a text without macro names colours none of the earlier
+    // text's: its name patterns are those of a fresh tab of that text.
+    void macroNamePatternsFollowTheText()
+    {
+        auto w = build();
+        std::string deck = kDeck;
+        deck.insert(deck.find("@@datafile"), "@@math\ntwice = length*2\n");
+        w->onOpenFileStr(file("d.txt", deck));
+        const std::string plain = "@@orvell type=auto ext=txt\n@@end\nlength twice\n";
+        editorOf(*w, 0)->setPlainText(QString::fromStdString(plain));
+        w->reloadSymbols();
+        w->onOpenFileStr(file("e.txt", plain));
+        QCOMPARE(w->tabs()->count(), 2);
+        auto literal = [&](int tab, const char* name) {
+            const SyntaxDef& def = w->highlighters[static_cast<std::size_t>(tab)]->syntaxDefs().front();
+            const auto it = def.literals.find(name);
+            QStringList out{QString::number(it == def.literals.end() ? -1 : it->second.group)};
+            if (it != def.literals.end())
+                for (const QRegularExpression& re : it->second.patterns)
+                    out << re.pattern();
+            return out;
+        };
+        for (const char* name : {"_editVars_", "_mathVars_"})
+            QCOMPARE(literal(0, name), literal(1, name));
+    }
+
     // The shipped colours at chosen places of the example: the character at
     // offset in the first occurrence of `at` on the line starting with `line`;
     // "none" where nothing colours it; bold 1 or 0, -1 where the style

@@ -1094,6 +1094,49 @@ private slots:
         QCOMPARE(expected, layout->lineCount() + 1);
     }
 
+    // The position shown is the current tab's cursor once a tab is chosen or
+    // one is closed, before any key; nothing once no tab is left.
+    void cursorPositionFollowsTheTab_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("choose the first") << QStringList{"choose 0"} << "Line: 3 Pos: 1";
+        QTest::newRow("choose it back") << QStringList{"choose 0", "choose 1"} << "Line: 2 Pos: 2";
+        QTest::newRow("close the current") << QStringList{"close 1"} << "Line: 3 Pos: 1";
+        QTest::newRow("close one behind the current") << QStringList{"choose 0", "close 1"} << "Line: 3 Pos: 1";
+        QTest::newRow("close both") << QStringList{"close 1", "close 0"} << "";
+    }
+    void cursorPositionFollowsTheTab()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, shown);
+        QTemporaryDir files;
+        const std::string a = files.path().toStdString() + "/a.orv";
+        const std::string b = files.path().toStdString() + "/b.orv";
+        writeFile(a, "abc\ndef\nghi\n");
+        writeFile(b, "one\ntwo\n");
+        auto w = build(a);
+        w->onOpenFileStr(b);
+        QCOMPARE(w->tabs()->currentIndex(), 1);
+        auto place = [&](int tab, int position) {
+            auto* e = qobject_cast<QPlainTextEdit*>(w->tabs()->widget(tab));
+            QTextCursor c = e->textCursor();
+            c.setPosition(position);
+            e->setTextCursor(c);
+        };
+        place(0, 9);
+        place(1, 6);
+        QCOMPARE(w->ui.plainTextEdit->toPlainText(), QStringLiteral("Line: 2 Pos: 2"));
+        for (const QString& step : steps) {
+            const int tab = step.section(' ', 1).toInt();
+            if (step.startsWith("choose"))
+                w->tabs()->setCurrentIndex(tab);
+            else
+                w->onTabClosure(tab);
+        }
+        QCOMPARE(w->ui.plainTextEdit->toPlainText(), shown);
+    }
+
     void help_data()
     {
         QTest::addColumn<QString>("slot");

@@ -7,6 +7,17 @@
 
 namespace orvtest {
 
+// The header settings as a fresh program starts with them: the tolerances
+// empty until a parse sets them.
+inline void startHeaderSettings()
+{
+    ResetHeaderSettings();
+    itol.clear();
+    rtol.clear();
+    macroNameList.clear();
+    macroCount = 0;
+}
+
 inline void resetMacroTables()
 {
     FD->clear();
@@ -15,31 +26,7 @@ inline void resetMacroTables()
     fileTable.clear();
     openFilePaths.clear();
     blockOrder.clear();
-    macroNameList.clear();
-    macroCount = 0;
-    outputMode = "auto";
-    fileExt.clear();
-    defaultProc = "NULL";
-    procNames.clear();
-    jobId.clear();
-    jobName.clear();
-    jobTag1.clear();
-    jobTag2.clear();
-    jobTag3.clear();
-    itol.clear();
-    rtol.clear();
-    inlineSt = "{";
-    inlineEnd = "}";
-    commLine = "//";
-    commStart = "@/*";
-    commEnd = "@*/";
-    blockTag = "TEST";
-    rowComments.clear();
-    docBlocks.clear();
-    docNumber = 0;
-    chartNum = "0";
-    chartName = "Test";
-    chartMap.clear();
+    startHeaderSettings();
 }
 
 } // namespace orvtest

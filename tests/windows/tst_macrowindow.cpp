@@ -443,6 +443,111 @@ private slots:
         QCOMPARE(QString::fromStdString(w.editInfoText), QString("L is 7.0"));
     }
 
+    // A typed value is judged as Check Values judges it: with the file's enums
+    // by name, its helper functions, and its math lines worked out again from
+    // the typed value; the info pane then says what Check Values says.
+    void typedValueCheckedAsCheckValues_data()
+    {
+        QTest::addColumn<QString>("blocks");
+        QTest::addColumn<QString>("info");  // empty: refused, p keeps 100
+        const QString info = "@@func2\ndef edit_info():\n    return ";
+        QTest::newRow("an enum by its name")
+            << "@@enum\nthick 1=\xC2\xABthin\xC2\xBB 2=\xC2\xABthick\xC2\xBB\n" + info +
+                   "'p ' + str(p) + ' thick ' + str(thick)\n"
+            << "p 123.0 thick 1";
+        QTest::newRow("a math macro of the typed value") << "@@math\nu = p/1000\n" + info + "'u ' + str(u)\n"
+                                                          << "u 0.123";
+        QTest::newRow("the math macro's stored value")
+            << "@@math\nu = p/1000\n" + info + "'u ' + str(macroAPI.getMacro('u'))\n" << "u 0.123";
+        QTest::newRow("a helper function") << "@@func\ndef twice(x):\n    return 2*x\n" + info +
+                                                  "'twice ' + str(twice(p))\n"
+                                           << "twice 246.0";
+        QTest::newRow("a proof over a math macro")
+            << "@@math\nu = p/1000\n@@func2\ndef edit_proof():\n    return 'too big' if u > 0.12 else ''\n" << "";
+    }
+    void typedValueCheckedAsCheckValues()
+    {
+        QFETCH(QString, blocks);
+        QFETCH(QString, info);
+        const int file = open("t.txt", "@@orvell type=mono ext=txt\n@@edit\np 100\n" + blocks.toStdString() +
+                                           "@@end\np\n");
+        MacroWindow w(file, "Orvell", TextUnBlock(file), false);
+        QVERIFY2(boxes.seen.isEmpty(), qPrintable(boxes.seen.join("|")));
+        w.table->item(0, 1)->setText("123");
+        const QString p = QString::fromStdString((*macrores)[file].GetMacro("p", false));
+        if (info.isEmpty()) {
+            QCOMPARE(p, QStringLiteral("100"));
+            QCOMPARE(w.table->item(0, 1)->text(), QStringLiteral("100"));
+            QCOMPARE(w.ui->plainTextEdit->toPlainText(), QStringLiteral("too big"));
+            QCOMPARE(boxes.seen.size(), 1);
+            QVERIFY2(boxes.seen[0].startsWith("Proof Error: "), qPrintable(boxes.seen[0]));
+            return;
+        }
+        QVERIFY2(boxes.seen.isEmpty(), qPrintable(boxes.seen.join("|")));
+        QCOMPARE(p, QStringLiteral("123"));
+        QCOMPARE(w.ui->plainTextEdit_2->toPlainText(), info);
+        // Check Values says the same of the values the editor now holds.
+        QVERIFY(w.onCheckButton());
+        QCOMPARE(w.ui->plainTextEdit_2->toPlainText(), info);
+    }
+
+    // A number typed into the editor runs as the same text written in the
+    // edit block runs: in the data file, the store (whence -param and
+    // _session.txt) and -param itself; the cell shows the text that runs.
+    void typedValueRunsAsItsEditLine_data()
+    {
+        QTest::addColumn<QString>("type");  // w's mtype line
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("cell");
+        QTest::newRow("a real's ending zero") << "w real" << "2.50" << "2.50";
+        QTest::newRow("a real's point zero") << "w real" << "2.0" << "2.0";
+        QTest::newRow("undeclared point zero") << "" << "2.0" << "2.0";
+        QTest::newRow("a real rounded by its tolerance") << "w real 0.01" << "2.504" << "2.5";
+        QTest::newRow("a real's leading zeros") << "w real" << "007" << "7";
+        QTest::newRow("an int's point zero") << "w int" << "4.0" << "4";
+    }
+    void typedValueRunsAsItsEditLine()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, typed);
+        QFETCH(QString, cell);
+        auto text = [&](const QString& value) {
+            return "@@orvell type=mono ext=txt\n@@mtype\n" + type.toStdString() + "\n@@edit\nw " + value.toStdString() +
+                   "\n@@math\nm = w/4\n@@param\nw\nm\n@@end\n{w} {type(w).__name__} w {m}\n";
+        };
+        // Everything a run takes of w.
+        auto ran = [&](int file) {
+            RunState runs;
+            std::vector<std::string> params;
+            runs.ProcessorParams(file, params);
+            const std::string folder = dir->file("session" + std::to_string(file));
+            orv::makeFolders(folder);
+            runs.onSessionStart(folder, -1, {}, file);
+            const std::string session = testenv::readAll(folder + "/_session.txt");
+            const std::size_t at = session.find("w : {");
+            Macros& store = (*macrores)[file];
+            QStringList out{QString::fromStdString(parserTextNormalize(TextUnBlock(file), file, true)),
+                            QString::fromStdString(store.GetMacro("w", false) + " " + store.GetMacro("m", false)),
+                            QString::fromStdString(session.substr(at, session.find('}', at) - at))};
+            for (const std::string& p : params)
+                out << QString::fromStdString(p);
+            return out;
+        };
+        const int written = open("written.txt", text(typed));
+        const QStringList expected = ran(written);
+        const int file = open("typed.txt", text("2"));
+        MacroWindow w(file, "Orvell", TextUnBlock(file), false);
+        w.table->item(0, 1)->setText(typed);
+        const QString shownTyped = w.table->item(0, 1)->text();
+        QVERIFY(w.putValuesForRun());
+        QVERIFY2(boxes.seen.isEmpty(), qPrintable(boxes.seen.join("|")));
+        QCOMPARE(ran(file), expected);
+        QCOMPARE(shownTyped, cell);
+        // An editor of the written text shows its value so too.
+        MacroWindow shown(written, "Orvell", TextUnBlock(written), false);
+        QCOMPARE(shown.table->item(0, 1)->text(), cell);
+    }
+
     // A typed value that edit_proof() gives a reason against (three characters
     // or more) is refused as Check Values refuses it: the cell goes back, the
     // store keeps its value, PE010 is logged and boxed.
