@@ -798,7 +798,7 @@ TEST_F(PyMacro, ARefLineKeepsItsPropertysNameAndItsMacrosValue)
         {"a theory of 35273.3686", "p theory 0.00001", "p", "35273.36861"},
         {"a theory, coarser", "p theory 0.01", "p", "35273.37"},
         {"a macro named like the property", "paramSum paramSum 0.001", "paramSum", "2469.136"},
-        {"a property named like a macro", "theory 5 0.1", "theory", "5"},
+        {"a property named like a macro", "theory 5 0.1", "theory", "5.0"},
         {"an int above 2^53", "p r 0.001", "p", "9007199254740993.000"},
         {"its inline expression above 2^53", "p {r} 0.001", "p", "9007199254740993.000"},
         {"a math int above 2^53", "p k2 1", "p", "9007199254740993"},
