@@ -501,11 +501,18 @@ ExactNumber exactSum(const ExactNumber& a, const ExactNumber& b)
 bool errorLeadingPower(std::string_view absErr, std::string_view x, std::string_view relErr, long long& power)
 {
     ExactNumber a, v, r;
-    if (!exactNumberOf(absErr, a) || !exactNumberOf(x, v) || !exactNumberOf(relErr, r))
+    if (!exactNumberOf(absErr, a) || !exactNumberOf(relErr, r))
         return false;
-    ExactNumber grown = exactProduct(v, r);
-    grown.negative = false;
-    const ExactNumber e = exactSum(a, grown);
+    ExactNumber e;
+    if (std::all_of(r.digits.begin(), r.digits.end(), [](int d) { return d == 0; })) {
+        e = std::move(a); // no error that grows with x: x plays no part
+    } else {
+        if (!exactNumberOf(x, v))
+            return false;
+        ExactNumber grown = exactProduct(v, r);
+        grown.negative = false;
+        e = exactSum(a, grown);
+    }
     for (std::size_t i = e.digits.size(); i-- > 0;)
         if (e.digits[i] != 0) {
             power = static_cast<long long>(i) + e.exponent;
