@@ -55,16 +55,6 @@ private:
     orv::TraceWriter* use_ = &own_;
 };
 
-// Index after the last non-"0" character behind the first ".", or 0 when that
-// character is the first one behind the "." or there is none.
-std::size_t cutAfterDecimals(const std::string& s, std::size_t dot)
-{
-    const std::size_t last = s.find_last_not_of('0');
-    if (last == std::string::npos || last <= dot + 1)
-        return 0;
-    return last + 1;
-}
-
 } // namespace
 
 bool doubleCheck(std::string text)
@@ -119,36 +109,36 @@ std::string roundedDigits(const std::string& value, const Rounding& r)
     return roundedText(r);
 }
 
-Rounding roundByError(double x, double absErr, double relErr)
+// A value's text for the exact work on its digits: the text itself where it
+// is a plain decimal, else the shortest text of its double.
+std::string decimalTextOf(const std::string& value, double x)
+{
+    const std::size_t from = value.find_first_not_of(" \t\n\v\f\r");
+    if (from != std::string::npos && orv::plainDecimalText(std::string_view(value).substr(from), true))
+        return value.substr(from);
+    return orv::formatShortest(x);
+}
+
+// Where an error e = absErr + |x * relErr| rounds x: at the place of e's
+// first significant digit, as e's decimal digits give it, never a double's
+// (0.0023 and 0.0025 round to 3 decimals, 0.25 to 1, 7e-7 to 7, 1e-11 to
+// 11, 1 to units, 12.5 to tens). xText: x's decimal text (decimalTextOf).
+Rounding roundByError(double x, double absErr, double relErr, const std::string& xText)
 {
     const double e = absErr + std::fabs(x * relErr);
-    const std::string eText = orv::formatF(e);
-    const std::size_t dot = eText.find('.');
-    const std::string intPart = eText.substr(0, dot);
-    const std::string fracPart = dot == std::string::npos ? std::string() : eText.substr(dot + 1);
-
+    long long power = 0;
     Rounding r;
     r.value = x;
     if (e == 0.0) {
         // No error: nothing to round the value to.
         r.kept = true;
         r.noError = true;
-    } else if (intPart == "0") {
-        const std::size_t k = fracPart.find_first_not_of('0');
-        // An error too small for "%f" rounds at its own first significant
-        // digit, not at the first decimal.
-        if (k != std::string::npos) {
-            r.places = static_cast<int>(k) + 1;
-        } else {
-            int p = static_cast<int>(-std::floor(std::log10(e)));
-            if (e * std::pow(10.0, p) >= 10.0) // log10 a hair off at a power of ten
-                --p;
-            else if (e * std::pow(10.0, p) < 1.0)
-                ++p;
-            r.places = p;
-        }
+    } else if (!std::isfinite(e) ||
+               !orv::errorLeadingPower(orv::formatShortest(absErr), xText,
+                                       relErr == 0.0 ? "0" : orv::formatShortest(relErr), power)) {
+        r.kept = true; // an error beyond any number, or one that cancels out
     } else {
-        r.places = 1 - static_cast<int>(intPart.size());
+        r.places = static_cast<int>(-power);
     }
     if (!r.kept) {
         const double scale = std::pow(10.0, static_cast<double>(std::abs(r.places)));
@@ -166,7 +156,10 @@ Rounding roundByError(double x, double absErr, double relErr)
     if (r.value == 0.0)
         r.value = 0.0; // never "-0"
     AppendedTrace trace(&RoundingStreams::customRound, "CustomRound.txt");
-    *trace << "VALUE: " << x << "\n" << e << "\n" << intPart << " " << fracPart << "\n"
+    const std::string eText = orv::formatF(e);
+    const std::size_t dot = eText.find('.');
+    *trace << "VALUE: " << x << "\n" << e << "\n" << eText.substr(0, dot) << " "
+           << (dot == std::string::npos ? std::string() : eText.substr(dot + 1)) << "\n"
            << "RESULT " << r.value << "\n";
     return r;
 }
@@ -223,7 +216,7 @@ void dropSignOfZero(std::string& s)
 
 double CustomRound(double x, double absErr, double relErr)
 {
-    return roundByError(x, absErr, relErr).value;
+    return roundByError(x, absErr, relErr, orv::formatShortest(x)).value;
 }
 
 std::string StrRound(std::string value, double absErr, double relErr, int digits, std::string type)
@@ -250,7 +243,7 @@ std::string StrRound(std::string value, double absErr, double relErr, int digits
     if (std::fabs(x * relErr + absErr) == 0) {
         s = charRound(value, digits, type);
     } else {
-        const Rounding r = roundByError(x, absErr, relErr);
+        const Rounding r = roundByError(x, absErr, relErr, decimalTextOf(value, x));
         if (type != "int")
             s = roundedDigits(value, r);
         else if (!roundWholeText(value, r.places, s))
@@ -278,37 +271,27 @@ std::string StrRound(std::string value, double absErr, double relErr, int digits
 
 namespace {
 
-// The decimals of a rounded text s as the error absErr shows them.
+// The decimals of a rounded text s as the error absErr shows them: as many
+// as absErr is written with (0.01 and 0.25 two, 0.1 and 12.5 one, 7e-7
+// seven, 1 none; 20 with 0.1 is 20.0), more where s's own decimals go
+// further (1.94 with 0.5 is 1.9). A whole number of a type other than
+// "real" stays whole.
 std::string errorDecimals(std::string s, double absErr, const std::string& type, orv::TraceWriter& trace)
 {
     trace << s << "\n";
-
-    const std::string absText = orv::formatF(absErr);
-    const std::size_t absDot = absText.find('.');
-    const std::size_t absCut = absDot == std::string::npos ? 0 : cutAfterDecimals(absText, absDot);
-    const std::size_t a = absCut == 0 ? 0 : absCut - 1;
-    trace << "ABS POINT: " << a << "\n";
+    const int shown = std::max(0, orv::decimalPlaces(orv::formatShortest(std::fabs(absErr))));
+    trace << "ABS POINT: " << shown << "\n";
 
     const std::size_t q = s.find('.');
     if (q != std::string::npos) {
-        const std::size_t c = cutAfterDecimals(s, q);
-        trace << "CUTPOINT " << c << "\n";
-        std::size_t keep;
-        if (c == 0) {
-            keep = type == "real" ? q + a : q;
-        } else {
-            trace << q << " " << (c - q < a ? "1" : "0") << "\n";
-            // Fewer significant decimals than the error shows: pad to the
-            // error's decimals, as the whole-number case does.
-            keep = c - q < a ? q + a : c;
-        }
-        // Whatever the error's text shows, no non-zero digit of the rounded
-        // value is cut (1.94 with the error 0.1 is 1.9, not 1).
         const std::size_t lastDigit = s.find_last_not_of('0');
-        if (lastDigit != std::string::npos && lastDigit > q && keep < lastDigit + 1)
-            keep = lastDigit + 1;
-        if (keep < s.size())
-            s.resize(keep);
+        const std::size_t own = lastDigit != std::string::npos && lastDigit > q ? lastDigit - q : 0;
+        std::size_t decimals = own == 0 && type != "real" ? 0 : std::max(own, static_cast<std::size_t>(shown));
+        trace << "CUTPOINT " << decimals << "\n";
+        if (decimals == 0)
+            s.resize(q);
+        else
+            s.resize(q + 1 + decimals, '0');
     }
     dropSignOfZero(s);
     trace << s << "\n";
@@ -322,11 +305,11 @@ std::string StrRound(double value, double absErr, double relErr, std::string typ
     AppendedTrace session(&RoundingStreams::strRound, "StrRound.txt");
     orv::TraceWriter& trace = *session;
     trace << "VALUE PRE: " << value << " " << absErr << " " << relErr << "\n";
-    const Rounding r = roundByError(value, absErr, relErr);
-    trace << "VALUE: " << value << "\n";
     // Rounded on the digits of its shortest text, as a value text is.
-    return errorDecimals(std::isfinite(value) ? roundedDigits(orv::formatShortest(value), r) : roundedText(r),
-                         absErr, type, trace);
+    const std::string shortest = orv::formatShortest(value);
+    const Rounding r = roundByError(value, absErr, relErr, shortest);
+    trace << "VALUE: " << value << "\n";
+    return errorDecimals(std::isfinite(value) ? roundedDigits(shortest, r) : roundedText(r), absErr, type, trace);
 }
 
 std::string StrRoundText(const std::string& value, double absErr, double relErr, std::string type)
@@ -336,7 +319,7 @@ std::string StrRoundText(const std::string& value, double absErr, double relErr,
     AppendedTrace session(&RoundingStreams::strRound, "StrRound.txt");
     orv::TraceWriter& trace = *session;
     trace << "VALUE PRE: " << value << " " << absErr << " " << relErr << "\n";
-    const Rounding r = roundByError(x, absErr, relErr);
+    const Rounding r = roundByError(x, absErr, relErr, decimalTextOf(value, x));
     trace << "VALUE: " << value << "\n";
     return errorDecimals(roundedDigits(value, r), absErr, type, trace);
 }

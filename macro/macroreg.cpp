@@ -216,14 +216,18 @@ std::string macroRealText(double v)
 
 std::string macroRealText(const std::string& text, double v)
 {
-    // The text's own digits where the double's fixed form stands: those
-    // hold every digit written (123456789012345678901, 0.1000000000000000001).
+    // The text's own digits in the form the double's text takes: those hold
+    // every digit written (123456789012345678901, 0.1000000000000000001,
+    // 0.0000267499999999999999 as 2.67499999999999999e-05).
     std::string text6 = macroRealText(v), digits;
     const std::size_t from = text.find_first_not_of(" \t\n\v\f\r");
-    if (text6.find_first_of("eE") == std::string::npos && from != std::string::npos &&
-        orv::fixedDecimalText(std::string_view(text).substr(from), false, 0, 6, digits))
-        return digits;
-    return text6;
+    if (from == std::string::npos)
+        return text6;
+    const std::string_view written = std::string_view(text).substr(from);
+    const bool ok = text6.find_first_of("eE") == std::string::npos
+                        ? orv::fixedDecimalText(written, false, 0, 6, digits)
+                        : orv::scientificDecimalText(written, digits);
+    return ok ? digits : text6;
 }
 
 bool isUtf8Text(std::string_view s)

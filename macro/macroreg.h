@@ -35,7 +35,8 @@ void LogValueRefusal(const std::string& type, const std::string& name, const std
 // "%f" form of its shortest text's digits (3e30 as 3000...000.000000).
 std::string macroRealText(double v);
 // macroRealText of v, the number text reads as, but with text's own digits
-// (in "%f" form) where that form is fixed: the double may not hold them all.
+// in that form ("%f", or the exponent form of a small number): the double
+// may not hold them all.
 std::string macroRealText(const std::string& text, double v);
 
 // Words of a text split at runs of white space (blanks, tabs, line ends).

@@ -284,15 +284,21 @@ std::string formatExactDecimal(const ExactDecimal& value, bool fixed)
     return sign + (scientific.size() < plain.size() ? scientific : plain);
 }
 
-bool fixedDecimalText(std::string_view t, bool round, int places, int minDecimals, std::string& out)
+namespace {
+
+// A plain decimal text as its sign, its digits as written and the number of
+// them before the point (the exponent moves it). False for another text and
+// for an exponent beyond any double's range: a double ends near 1e308 and
+// 1e-324, and a number far beyond is no number anyone means to write out.
+bool readDecimal(std::string_view t, bool& negative, std::string& digits, long long& point)
 {
     std::size_t i = 0;
     const std::size_t n = t.size();
-    const bool negative = i < n && t[i] == '-';
+    negative = i < n && t[i] == '-';
     if (i < n && (t[i] == '+' || t[i] == '-'))
         ++i;
-    std::string digits;
-    long long point = -1; // digits before the point
+    digits.clear();
+    point = -1; // digits before the point
     for (; i < n; ++i) {
         if (t[i] == '.' && point < 0) {
             point = static_cast<long long>(digits.size());
@@ -322,14 +328,24 @@ bool fixedDecimalText(std::string_view t, bool round, int places, int minDecimal
     }
     if (i != n)
         return false;
-    // A double ends near 1e308 and 1e-324: an exponent far beyond is no
-    // number anyone means to write out.
     const std::size_t first = digits.find_first_not_of('0');
     if (first != std::string::npos) {
         const long long magnitude = point - static_cast<long long>(first);
         if (magnitude > 400 || magnitude < -400)
             return false;
     }
+    return true;
+}
+
+} // namespace
+
+bool fixedDecimalText(std::string_view t, bool round, int places, int minDecimals, std::string& out)
+{
+    bool negative = false;
+    std::string digits;
+    long long point = 0;
+    if (!readDecimal(t, negative, digits, point))
+        return false;
     // Integer digits and fraction digits.
     std::string whole, fraction;
     if (point <= 0) {
@@ -378,6 +394,144 @@ bool fixedDecimalText(std::string_view t, bool round, int places, int minDecimal
     const bool zero = whole == "0" && fraction.find_first_not_of('0') == std::string::npos;
     out = (negative && !zero ? "-" : "") + whole + (fraction.empty() ? "" : "." + fraction);
     return true;
+}
+
+bool scientificDecimalText(std::string_view t, std::string& out)
+{
+    bool negative = false;
+    std::string digits;
+    long long point = 0;
+    if (!readDecimal(t, negative, digits, point))
+        return false;
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos)
+        return false;
+    const long long exponent = point - static_cast<long long>(first) - 1;
+    std::string mantissa = digits.substr(first, digits.find_last_not_of('0') + 1 - first);
+    if (mantissa.size() > 1)
+        mantissa.insert(1, ".");
+    const std::string expDigits = formatInt(exponent < 0 ? -exponent : exponent);
+    out = (negative ? "-" : "") + mantissa + (exponent < 0 ? "e-" : "e+") + (expDigits.size() < 2 ? "0" : "") +
+          expDigits;
+    return true;
+}
+
+namespace {
+
+// A decimal number held exactly: its digits, least significant first,
+// times 10^exponent.
+struct ExactNumber {
+    std::vector<int> digits;
+    long long exponent = 0;
+    bool negative = false;
+};
+
+bool exactNumberOf(std::string_view t, ExactNumber& n)
+{
+    std::string digits;
+    long long point = 0;
+    if (!readDecimal(t, n.negative, digits, point))
+        return false;
+    n.exponent = point - static_cast<long long>(digits.size());
+    n.digits.assign(digits.rbegin(), digits.rend());
+    for (int& d : n.digits)
+        d -= '0';
+    return true;
+}
+
+ExactNumber exactProduct(const ExactNumber& a, const ExactNumber& b)
+{
+    ExactNumber p;
+    p.exponent = a.exponent + b.exponent;
+    p.negative = a.negative != b.negative;
+    p.digits.assign(a.digits.size() + b.digits.size(), 0);
+    for (std::size_t i = 0; i < a.digits.size(); ++i) {
+        int carry = 0;
+        for (std::size_t j = 0; j < b.digits.size() || carry; ++j) {
+            const int t = p.digits[i + j] + carry + (j < b.digits.size() ? a.digits[i] * b.digits[j] : 0);
+            p.digits[i + j] = t % 10;
+            carry = t / 10;
+        }
+    }
+    return p;
+}
+
+// Digits of a at b's exponent (b's no larger), zeros added below.
+std::vector<int> digitsAt(const ExactNumber& a, long long exponent)
+{
+    std::vector<int> d(static_cast<std::size_t>(a.exponent - exponent), 0);
+    d.insert(d.end(), a.digits.begin(), a.digits.end());
+    return d;
+}
+
+// |a| against |b| at one exponent: <0, 0, >0.
+int compareDigits(const std::vector<int>& a, const std::vector<int>& b)
+{
+    for (std::size_t i = std::max(a.size(), b.size()); i-- > 0;) {
+        const int x = i < a.size() ? a[i] : 0, y = i < b.size() ? b[i] : 0;
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+ExactNumber exactSum(const ExactNumber& a, const ExactNumber& b)
+{
+    ExactNumber s;
+    s.exponent = std::min(a.exponent, b.exponent);
+    std::vector<int> x = digitsAt(a, s.exponent), y = digitsAt(b, s.exponent);
+    s.negative = a.negative;
+    if (a.negative != b.negative && compareDigits(x, y) < 0) {
+        std::swap(x, y);
+        s.negative = b.negative;
+    }
+    const int sign = a.negative == b.negative ? 1 : -1;
+    s.digits.assign(std::max(x.size(), y.size()) + 1, 0);
+    int carry = 0;
+    for (std::size_t i = 0; i < s.digits.size(); ++i) {
+        int t = (i < x.size() ? x[i] : 0) + sign * (i < y.size() ? y[i] : 0) + carry;
+        carry = t < 0 ? -1 : t / 10;
+        s.digits[i] = t < 0 ? t + 10 : t % 10;
+    }
+    return s;
+}
+
+} // namespace
+
+bool errorLeadingPower(std::string_view absErr, std::string_view x, std::string_view relErr, long long& power)
+{
+    ExactNumber a, v, r;
+    if (!exactNumberOf(absErr, a) || !exactNumberOf(relErr, r))
+        return false;
+    ExactNumber e;
+    if (std::all_of(r.digits.begin(), r.digits.end(), [](int d) { return d == 0; })) {
+        e = std::move(a); // no error that grows with x: x plays no part
+    } else {
+        if (!exactNumberOf(x, v))
+            return false;
+        ExactNumber grown = exactProduct(v, r);
+        grown.negative = false;
+        e = exactSum(a, grown);
+    }
+    for (std::size_t i = e.digits.size(); i-- > 0;)
+        if (e.digits[i] != 0) {
+            power = static_cast<long long>(i) + e.exponent;
+            return true;
+        }
+    return false;
+}
+
+int decimalPlaces(std::string_view text)
+{
+    bool negative = false;
+    std::string digits;
+    long long point = 0;
+    if (!readDecimal(text, negative, digits, point))
+        return -1;
+    const std::size_t last = digits.find_last_not_of('0');
+    if (last == std::string::npos)
+        return 0;
+    return static_cast<int>(std::max(0LL, static_cast<long long>(last) + 1 - point));
 }
 
 bool compareDecimalTexts(std::string_view a, std::string_view b, int& order)

@@ -57,6 +57,21 @@ std::string formatExactDecimal(const ExactDecimal& value, bool fixed = false);
 // No sign on a zero. False for another text and for an exponent beyond
 // any double's range.
 bool fixedDecimalText(std::string_view text, bool round, int places, int minDecimals, std::string& out);
+// A plain decimal text in the exponent form a double's shortest text takes,
+// with every digit written and no trailing zero ("0.0000267499999999999999"
+// as 2.67499999999999999e-05, "-1230e2" as -1.23e+05). False for another
+// text and for a zero, which has no first digit.
+bool scientificDecimalText(std::string_view text, std::string& out);
+// The power of ten of the first significant digit of an error that grows
+// with a value, |absErr + |x * relErr||, worked out in decimal from the three
+// plain decimal texts: 0.0023 gives -3, 7e-7 gives -7, 1 gives 0, 12.5
+// gives 1, and 0.07 + 7 * 0.0043 (0.1001) gives -1, whatever a double's
+// product or sum would make of it. False for another text and for a zero.
+bool errorLeadingPower(std::string_view absErr, std::string_view x, std::string_view relErr, long long& power);
+// The decimals a plain decimal text's number is written with, trailing
+// zeros aside: 0.25 and 0.250 give 2, 0.1 gives 1, 7e-7 gives 7, 1, 1200
+// and 1.5e3 give 0. -1 for another text.
+int decimalPlaces(std::string_view text);
 // The order of two plain decimal texts by their exact values (<0, 0, >0),
 // leading white space skipped: 9007199254740993 is above 9007199254740992,
 // which a double cannot tell. False when either is no such text.

@@ -104,7 +104,8 @@ GUIDE = [
     ("block", "@@ref",
      "A reference per result property: the property, its reference (a number, a macro or an inline "
      "expression) and a tolerance (0.001 when none is given). The tolerance is an absolute accuracy "
-     "that rounds the reference shown: 2.38095 with 0.01 shows as 2.38. It gives no verdict; the "
+     "that rounds the reference shown at its first significant digit, with as many decimals as the "
+     "tolerance is written with: 2.38095 with 0.01 shows as 2.38, 20 with 0.1 as 20.0. It gives no verdict; the "
      "deviation of each value is in the property viewer's tool tip of that value and its Property "
      "Info box: the reference as shown minus the value, and that difference in per cent of the "
      "reference as shown (left out from 100 % on and for a reference of 0), each rounded to three "

@@ -60,6 +60,11 @@ void MacroWindow::onCellChange(int row, int column)
     const CurrentFileScope scripts(fileIndex);
     Macros& s = store();
     const bool isStr = s.typeCheck(name).find("str") != std::string::npos;
+    // An int that a typed expression gives as a whole float takes the
+    // float's own whole number, as a math line's does (2.0**60); a typed
+    // number keeps its digits (1e23), as the edit block keeps them.
+    double unused = 0.0;
+    const bool wholeOfFloat = s.typeCheck(name) == "int" && !macroNumber(typed, unused);
     const std::string inForce = currentValues.count(name) ? currentValues[name] : s.GetMacro(name, false);
     // A typed number goes to Python in the form the store keeps (007 as 7,
     // 0x1p3 as 8), never as code Python cannot read.
@@ -80,7 +85,9 @@ void MacroWindow::onCellChange(int row, int column)
             text.add(enumAssignment(k));
         text.add("def change_val():\n");
         text.add("    " + name + (isStr ? "=str(" + orv::PyLiteral(typed) + ")" : "=" + code) + "\n");
-        text.add("    return str(" + name + ")\n");
+        text.add(wholeOfFloat ? "    return str(int(" + name + ")) if isinstance(" + name + ", float) and " + name +
+                                    ".is_integer() else str(" + name + ")\n"
+                              : "    return str(" + name + ")\n");
         // No line of the file: an error here is the typed text's own.
         SetModuleSource("macroCheck.py", fileIndex, text.lines());
         return orv::writeFileAtomic(scriptsPath("macroCheck.py"), text.text());

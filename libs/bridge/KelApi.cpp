@@ -180,8 +180,14 @@ PyObject* CKelApi::setMacro(PyObject*, PyObject* args)
                 return nullptr;
             // The shortest text that reads back as the float, as Python
             // shows it: an int's whole number or its refusal, a real's every
-            // digit (0.625, not 0.625000; a*5e-10 never 0.000000).
-            value = orv::formatShortest(d);
+            // digit (0.625, not 0.625000; a*5e-10 never 0.000000). A whole
+            // float gives an int its own value, every digit, as int() does:
+            // above 2^53 its shortest text stands for another number
+            // (2.0**60 is 1152921504606846976, not 1.152921504606847e+18).
+            if (type == "int" && std::isfinite(d) && d == std::trunc(d))
+                value = orv::formatFixed(d, 0);
+            else
+                value = orv::formatShortest(d);
         }
     }
     methodTrace("setMacro.txt", name + " " + type + " " + value);

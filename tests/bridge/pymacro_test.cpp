@@ -11,6 +11,7 @@
 #include "macro/macroglobals.h"
 #include "macro/macroreg.h"
 #include "macro/pyengine.h"
+#include "platform/numbers.h"
 #include "platform/paths.h"
 #include "pyenv.h"
 
@@ -18,7 +19,10 @@
 #include <chrono>
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <functional>
+#include <random>
+#include <sstream>
 #include <fstream>
 #include <thread>
 #include <unistd.h>
@@ -812,7 +816,7 @@ TEST_F(PyMacro, ARefLineKeepsItsPropertysNameAndItsMacrosValue)
         {"a theory of 35273.3686", "p theory 0.00001", "p", "35273.36861"},
         {"a theory, coarser", "p theory 0.01", "p", "35273.37"},
         {"a macro named like the property", "paramSum paramSum 0.001", "paramSum", "2469.136"},
-        {"a property named like a macro", "theory 5 0.1", "theory", "5"},
+        {"a property named like a macro", "theory 5 0.1", "theory", "5.0"},
         {"an int above 2^53", "p r 0.001", "p", "9007199254740993.000"},
         {"its inline expression above 2^53", "p {r} 0.001", "p", "9007199254740993.000"},
         {"a math int above 2^53", "p k2 1", "p", "9007199254740993"},
@@ -840,9 +844,9 @@ TEST_F(PyMacro, ARefLineKeepsItsPropertysNameAndItsMacrosValue)
 TEST_F(PyMacro, LargeNumbersKeepTheirValue)
 {
     const std::string text =
-        "@@orvell\n@@mtype\nn int\ntol real 0.001 0\nk int\n"
+        "@@orvell\n@@mtype\nn int\ntol real 0.001 0\nk int\nk60 int\n"
         "@@edit\nx 3e30\ny 1e23\nb 123456789.99\nn 91162137079657887e2\ntol 3e30\nm 100000\n"
-        "@@math\nk2 = 2**53 + 1\nhundred = m*1\nk = 2**53 + 1\n@@end\n";
+        "@@math\nk2 = 2**53 + 1\nhundred = m*1\nk = 2**53 + 1\nk60 = 2.0**60\n@@end\n";
     std::string status;
     const std::size_t before = messageList->size();
     const int file = openText("large.orv", text, &status);
@@ -857,6 +861,8 @@ TEST_F(PyMacro, LargeNumbersKeepTheirValue)
         {"k2", "9007199254740993", "900719e+10", "9007199254740993"},
         {"hundred", "100000", "100000", "100000"},
         {"k", "9007199254740993", "9007199254740993", "9007199254740993"},
+        // An int computed as a float: the float's own whole number.
+        {"k60", "1152921504606846976", "1152921504606846976", "1152921504606846976"},
     };
     Macros& m = (*macrores)[static_cast<std::size_t>(file)];
     for (const Case& c : cases) {
@@ -865,6 +871,58 @@ TEST_F(PyMacro, LargeNumbersKeepTheirValue)
         EXPECT_EQ(parserTextNormalize(std::string(c.name) + "\n", file, true), std::string(c.bare) + "\n");
         EXPECT_EQ(parserTextNormalize("{" + std::string(c.name) + "}\n", file, true), std::string(c.inline_) + "\n");
     }
+    EXPECT_EQ(parserTextNormalize("{k60 == 2**60}\n", file, true), "True\n");
+}
+
+// An int macro that a math line computes as a whole float, at or above 2^53
+// or below it, takes the float's exact whole number, as Python's int() gives
+// it: in the store (and so -param), as a bare word, in {k} and in Python's
+// comparisons.
+TEST_F(PyMacro, AnIntComputedAsAFloatTakesTheFloatsWholeNumber)
+{
+    std::mt19937_64 rng(64001);
+    std::vector<std::string> literals{"2.0**60", "-2.0**53", "float(2**53 - 1)", "3.0*7", "1e300", "-0.0"};
+    while (literals.size() < 300) {
+        const std::uint64_t bits = rng();
+        const int exponent = 53 + static_cast<int>(bits % 971);
+        const double x = std::ldexp(static_cast<double>((bits >> 11) | (1ULL << 52)), exponent - 52);
+        literals.push_back(orv::formatShortest((bits & 1024) ? -x : x));
+    }
+    std::string mtype, math, words, braces, equal;
+    std::string exact = "' '.join(str(int(x)) for x in [";
+    for (std::size_t i = 0; i < literals.size(); ++i) {
+        const std::string name = "f" + std::to_string(i);
+        mtype += name + " int\n";
+        math += name + " = " + literals[i] + "\n";
+        words += name + "\n";
+        braces += "{" + name + "}\n";
+        equal += "{" + name + " == int(" + literals[i] + ")}\n";
+        exact += literals[i] + ",";
+    }
+    const std::size_t before = messageList->size();
+    std::string status;
+    const int file = openText("floats.orv", "@@orvell\n@@mtype\n" + mtype + "@@math\n" + math + "@@end\n", &status);
+    ASSERT_EQ(status, "PE000") << joined(newMessages(before));
+    std::string wholes = testenv::evalPython(exact + "])");
+    ASSERT_GE(wholes.size(), 2u);
+    wholes = wholes.substr(1, wholes.size() - 2);
+    std::string lines;
+    std::istringstream in(wholes);
+    const Macros& m = (*macrores)[static_cast<std::size_t>(file)];
+    std::size_t i = 0;
+    for (std::string whole; in >> whole; ++i) {
+        ASSERT_LT(i, literals.size());
+        EXPECT_EQ(m.values.at("f" + std::to_string(i)), whole) << literals[i];
+        lines += whole + "\n";
+    }
+    EXPECT_EQ(i, literals.size());
+    EXPECT_EQ(parserTextNormalize(words, file, true), lines);
+    EXPECT_EQ(parserTextNormalize(braces, file, true), lines);
+    std::string trues;
+    for (std::size_t k = 0; k < literals.size(); ++k)
+        trues += "True\n";
+    EXPECT_EQ(parserTextNormalize(equal, file, true), trues);
+    EXPECT_TRUE(newMessages(before).empty()) << joined(newMessages(before));
 }
 
 // The file's functions read every real its edit block takes: the

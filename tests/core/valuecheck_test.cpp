@@ -99,6 +99,13 @@ TEST_F(ValueCheck, StrRoundOfTexts)
         {"5", 15.0, 0, 3, "int", "10"},
         {"-4", 15.0, 0, 3, "int", "0"},
         {"55", 150.0, 0, 3, "int", "100"},
+        // The error's place from its decimal digits: 7e-7 rounds at the
+        // seventh decimal, 9.6e-6 at the sixth, 1e-11 at the eleventh, and
+        // 0.026902 + 7.3098 * 0.01 is 0.1, though the doubles' sum is below.
+        {"0.12345675", 7e-7, 0, 6, "real", "0.1234568"},
+        {"1.23456789", 9.6e-6, 0, 6, "real", "1.234568"},
+        {"1.234567890125", 1e-11, 0, 6, "real", "1.23456789013"},
+        {"7.3098", 0.026902, 0.01, 6, "real", "7.3"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(StrRound(c.value, c.absErr, c.relErr, c.digits, c.type), c.result) << c.value << " " << c.type;
@@ -131,16 +138,29 @@ TEST_F(ValueCheck, StrRoundOfDoubles)
 {
     struct Case { double value, absErr; const char* type; const char* result; };
     const Case cases[] = {
-        {3.0, 0.5, "real", "3"},          // a = 0: integer part
+        {3.0, 0.5, "real", "3.0"},        // as many decimals as the error, one too
+        {20.0, 0.1, "real", "20.0"},
+        {20.0, 0.01, "real", "20.00"},
+        {1234.0, 12.5, "real", "1230.0"},
+        {3.0, 1.0, "real", "3"},
         {3.1, 0.01, "real", "3.10"},      // as many decimals as the error
         {3.14159, 0.01, "real", "3.14"},
         {3.14159, 0.01, "int", "3.14"},
         {2.0, 0.01, "int", "2"},
         {1234.0, 15.0, "real", "1230"},
         {3.12, 0.001, "real", "3.120"},   // fewer decimals than the error: padded to it
+        {3.1, 0.001, "int", "3.100"},     // an int's decimals likewise
+        {3.0, 0.001, "int", "3"},         // a whole int stays whole
+        {1234.0, 10.25, "real", "1230.00"},
+        {0.12345675, 7e-7, "real", "0.1234568"},     // the tolerance's place, decimal by decimal
+        {0.123456749, 1e-6, "real", "0.123457"},
+        {1.23456789, 9.6e-6, "real", "1.2345680"},
+        {1.23456789, 1e-5, "real", "1.23457"},
+        {3.1, 1e-11, "real", "3.10000000000"},
+        {1.234567890125, 1e-11, "real", "1.23456789013"},
         {3.25, 0.5, "real", "3.3"},       // a = 0, but the rounded 3.3 keeps its digit
         {-3.1, 0.01, "real", "-3.10"},
-        {-0.04, 0.1, "real", "0"},        // never "-0"
+        {-0.04, 0.1, "real", "0.0"},      // never "-0.0"
     };
     for (const auto& c : cases)
         EXPECT_EQ(StrRound(c.value, c.absErr, 0.0, c.type), c.result) << c.value << " " << c.absErr;
@@ -216,7 +236,7 @@ TEST_F(ValueCheck, RoundingKeepsTheNumber)
         {1.5e-8, 0.0, "real", "0.000000015"},
         {1.26e-6, 1e-8, "real", "0.00000126"},
         {3.1, 0.01, "real", "3.10"},
-        {3.0, 0.5, "real", "3"},
+        {3.0, 0.5, "real", "3.0"},
         {1234.0, 15.0, "real", "1230"},
     };
     for (const auto& c : numbers)
@@ -237,7 +257,7 @@ TEST_F(ValueCheck, StrRoundTextKeepsTheDigitsADoubleLoses)
         {"1234", 15.0, "1230"},
         {"9007199254740993", 0.001, "9007199254740993.000"},
         {"9007199254740993", 10.0, "9007199254740990"},
-        {"-9007199254740993", 0.5, "-9007199254740993"},
+        {"-9007199254740993", 0.5, "-9007199254740993.0"},
         {"3e30", 1.0, "3000000000000000000000000000000"},
         {"3e30", 0.0, "3000000000000000000000000000000"},
         {"1e23", 0.001, "100000000000000000000000.000"},

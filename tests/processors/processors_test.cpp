@@ -167,6 +167,13 @@ TEST(ExampleProcessor, ArgumentsArriveOneByOneAndNothingRuns)
         {"a value with a blank", {}, {"a b"}, 0, 0, 0, 0, "0"},
         {"a value that would be a command", {"NULL"}, {"x\"; touch pwn"}, 0, 1, 0, 0, "0"},
         {"values of every kind", {"D3", "D1"}, {"4", "-1.5e1", "$(touch pwn)", "{}\\\n'"}, 2, 0, 5, 12, "-11"},
+        // The sum reads back as the double it is: no digit is lost on the
+        // way, and none goes beyond the largest double.
+        {"a sum of twelve digits", {}, {"0.12345678901", "1"}, 0, 0, 0, 0, "1.12345678901"},
+        {"a sum near the largest double", {}, {"1.7976931348623157e308"}, 0, 0, 0, 0, "1.7976931348623157e308"},
+        {"a sum near the lowest double", {}, {"-1.7976931348623157e308", "1e292"}, 0, 0, 0, 0,
+         "-1.7976931348623155e+308"},
+        {"a sum of two tenths", {}, {"0.1", "0.2"}, 0, 0, 0, 0, "0.30000000000000004"},
     };
     for (const ArgvCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,7 +207,7 @@ TEST(ExampleProcessor, ArgumentsArriveOneByOneAndNothingRuns)
         EXPECT_EQ(results.integer("iMissingFiles"), c.missing);
         EXPECT_EQ(results.integer("iLines"), c.lines);
         EXPECT_EQ(results.integer("iParams"), static_cast<int>(c.params.size()));
-        EXPECT_DOUBLE_EQ(results.real("rParamSum"), std::atof(c.paramSum));
+        EXPECT_EQ(results.real("rParamSum"), std::strtod(c.paramSum, nullptr));
         std::string all;
         for (const std::string& p : c.params)
             all += (all.empty() ? "" : " | ") + p;

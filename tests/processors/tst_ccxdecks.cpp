@@ -197,6 +197,39 @@ private slots:
         QVERIFY(fs::exists(sessionPath + "/001/_REPORT/calculix.txt"));
     }
 
+    // ccx cuts its job name at a blank, reads a leading "-" as an option and
+    // keeps 132 bytes of it: a file of any such name runs all the same, and
+    // its outputs and report carry the data file's name.
+    void anyFileNameRuns_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a blank") << "bar two";
+        QTest::newRow("blanks and a bracket") << "the bar (copy 2)";
+        QTest::newRow("a leading dash") << "-bar";
+        QTest::newRow("a long name") << QString(130, QChar('b'));
+        QTest::newRow("Cyrillic") << QString::fromUtf8("\xD1\x81\xD1\x82\xD0\xB5\xD1\x80\xD0\xB6\xD0\xB5\xD0\xBD\xD1\x8C");
+    }
+
+    void anyFileNameRuns()
+    {
+        QFETCH(QString, name);
+        auto w = calculate(name, orvellFile(deckText("bar_nodeprint")));
+        QVERIFY(w);
+        const std::string log = readFile(dir + "/logs/launch/processor-001.txt");
+        QVERIFY2(boxTitles(*boxes) == QStringList{"information:Task Complete"},
+                 qPrintable(boxTitles(*boxes).join(", ") + "\n" + QString::fromStdString(log)));
+        const auto values = calculixValues(w->tabSessions[0].back());
+        QVERIFY(values.count("nodes") && values.at("nodes") == "20");
+        QVERIFY(values.count("U_END_vx") && std::fabs(std::atof(values.at("U_END_vx").c_str()) - 0.05) < 1e-6);
+        const std::string job = sessionPath + "/001/" + name.toStdString() + "-01";
+        for (const char* ext : {".inp", ".dat", ".frd", ".sta"})
+            QVERIFY2(fs::exists(job + ext), qPrintable(QString::fromStdString(job + ext)));
+        for (const auto& entry : fs::directory_iterator(sessionPath + "/001"))
+            QVERIFY2(entry.path().filename().string().rfind("ccx_job", 0) != 0, qPrintable(QString::fromStdString(entry.path())));
+        const std::string report = readFile(sessionPath + "/001/_REPORT/calculix.txt");
+        QVERIFY2(report.find("CalculiX run of " + name.toStdString() + "-01.inp") != std::string::npos, report.c_str());
+    }
+
     // ccx's own first error line, with the lines ccx continues it on, is the
     // processor's last line on standard error, and the failure box shows it.
     void failedDeck_data()

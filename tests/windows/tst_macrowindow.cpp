@@ -407,6 +407,9 @@ private slots:
         QTest::newRow("a point and a zero") << "7.0" << "7";
         QTest::newRow("exponent") << "1e3" << "1000";
         QTest::newRow("rounding noise") << "0.3/0.1" << "3";
+        // A whole float is its own number, every digit; a typed number keeps its digits.
+        QTest::newRow("a float above 2^53") << "2.0**60" << "1152921504606846976";
+        QTest::newRow("a number above 2^53") << "1e23" << "100000000000000000000000";
         QTest::newRow("fraction") << "2.5" << "";
         QTest::newRow("quotient") << "5/2" << "";
     }

@@ -98,20 +98,35 @@ esac
 command -v ccx >/dev/null 2>&1 || fail "ccx is not installed"
 
 job=$(basename -- "$deck" .inp)
-case $job in
-    -*|'') fail "unusable job name: $job" ;;
-esac
 deckDir=$(cd -- "$(dirname -- "$deck")" && pwd -P) || fail "cannot reach the folder of $deck"
 cd -- "$folder" || fail "cannot enter the folder: $folder"
 # A deck written elsewhere runs from a copy, so every output lands here.
 if [ "$deckDir" != "$(pwd -P)" ]; then
     cp -f -- "$deckDir/$job.inp" "./$job.inp" || fail "cannot copy $deck"
 fi
+# ccx cuts its job name at a blank, reads a leading "-" as an option and
+# keeps 132 bytes of it: a deck named otherwise than plainly runs under the
+# name ccx_job, a link to it, and its outputs take the deck's name after.
+ccxJob=$job
+case $job in
+    -*|''|*[!A-Za-z0-9._+-]*) ccxJob=ccx_job ;;
+esac
+[ ${#job} -gt 100 ] && ccxJob=ccx_job
 # An earlier run's output must never pass for this one's.
-rm -f "$job.dat" "$job.frd" "$job.sta" "$job.cvg"
+rm -f "$job.dat" "$job.frd" "$job.sta" "$job.cvg" "$job.12d"
+if [ "$ccxJob" != "$job" ]; then
+    rm -f ccx_job.*
+    ln -s -- "$job.inp" ccx_job.inp 2>/dev/null || cp -f -- "$job.inp" ccx_job.inp || fail "cannot copy $deck"
+fi
 
-ccx -i "$job" > ccx_output.txt 2>&1
+ccx -i "$ccxJob" > ccx_output.txt 2>&1
 status=$?
+if [ "$ccxJob" != "$job" ]; then
+    rm -f ccx_job.inp
+    for out in ccx_job.*; do
+        [ -e "$out" ] && mv -f -- "$out" "$job.${out#ccx_job.}"
+    done
+fi
 if [ "$status" -ne 0 ] || grep -q '\*ERROR' ccx_output.txt; then
     printf 'calculix.sh: ccx failed (exit status %s); its output is in %s\n' "$status" "$folder/ccx_output.txt" >&2
     # ccx's own reason last, on one line: its first error line with the

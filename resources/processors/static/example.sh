@@ -78,7 +78,17 @@ for arg in "$@"; do
     fi
     count=$((count + 1))
     if isNumber "$arg"; then
-        sum=$(a="$sum" b="$arg" awk 'BEGIN { printf "%.10g", ENVIRON["a"] + ENVIRON["b"] }')
+        # The fewest digits, from ten on, that read back as the sum itself:
+        # ten alone could write a number beyond the largest double.
+        sum=$(a="$sum" b="$arg" awk 'BEGIN {
+            s = ENVIRON["a"] + ENVIRON["b"]
+            for (p = 10; p < 17; p++) {
+                t = sprintf("%." p "g", s)
+                if (t + 0 == s)
+                    break
+            }
+            printf "%." p "g", s
+        }')
     fi
     if [ -z "$text" ]; then text=$arg; else text="$text | $arg"; fi
 done
