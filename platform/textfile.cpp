@@ -115,6 +115,15 @@ FileRead readRegularFile(const std::string& path, std::size_t maxBytes, std::str
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return errno == ENOENT || errno == ENOTDIR ? FileRead::Missing : FileRead::Failed;
+    const FileRead state = readRegularDescriptor(fd, maxBytes, content);
+    ::close(fd);
+    return state;
+}
+
+FileRead readRegularDescriptor(int fd, std::size_t maxBytes, std::string* content)
+{
+    if (content)
+        content->clear();
     struct stat st {};
     FileRead state = FileRead::Ok;
     if (::fstat(fd, &st) != 0)
@@ -146,7 +155,6 @@ FileRead readRegularFile(const std::string& path, std::size_t maxBytes, std::str
         if (state != FileRead::Ok)
             content->clear();
     }
-    ::close(fd);
     return state;
 }
 

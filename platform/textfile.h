@@ -49,6 +49,9 @@ enum class FileRead { Ok, Missing, NotRegular, TooLarge, Failed };
 // with content null only checks it. Never waits on what is not a regular
 // file (a FIFO, a device). content is empty unless the result is Ok.
 FileRead readRegularFile(const std::string& path, std::size_t maxBytes, std::string* content);
+// The same for a file already open as fd (left open): what fstat says of it
+// decides, so nothing can be swapped in between the check and the reading.
+FileRead readRegularDescriptor(int fd, std::size_t maxBytes, std::string* content);
 // Why a file was refused, for a message: "it is not a regular file".
 const char* fileReadText(FileRead state);
 // The wide encoding whose byte-order mark text starts with: "UTF-16" (FF FE or

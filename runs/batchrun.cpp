@@ -11,6 +11,7 @@
 #include "macro/macrocreate.h"
 #include "macro/macroglobals.h"
 #include "macro/pyengine.h"
+#include "platform/ownfiles.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
 #include "runs/batchplan.h"
@@ -42,6 +43,8 @@ struct Prepared {
     // What its record keeps: those values and the choice of each enum the
     // plan sets.
     std::map<std::string, std::string> macros;
+    // Its "_session.txt" before the run's times went in.
+    std::string unfinished;
 };
 
 } // namespace
@@ -87,19 +90,29 @@ void RunState::PacketIteration(std::string pName, std::string definition, int j,
     const std::string property = orv::joinPath(sessionPath, "_property.txt");
     if (orv::pathExists(property))
         std::remove(property.c_str());
+    // A file that cannot be written: its message in its box, and no run.
+    const auto written = [this](const std::string& path, const std::string& text) {
+        if (writeRunFileLogged(path, text))
+            return true;
+        showRunBox(RunBoxKind::Warning, "Processing Error", GetLastMessage());
+        return false;
+    };
     FileLines deckLines;
     const std::string deck = TextUnBlock(fileIndex, &deckLines);
-    writeRunFile(orv::joinPath(sessionPath, tabFileName(fileIndex)),
-                 parserTextNormalize(deck, fileIndex, true, nullptr, BareWords::Rounded, &deckLines));
+    if (!written(orv::joinPath(sessionPath, tabFileName(fileIndex)),
+                 parserTextNormalize(deck, fileIndex, true, nullptr, BareWords::Rounded, &deckLines)))
+        return;
     std::string param = blockText(fileIndex, "prop");
     const std::string mprop = blockText(fileIndex, "mprop");
     const FileLines mpropLines = GetBlockLines(fileIndex, "mprop");
     param += parserTextNormalize(mprop, fileIndex, false, nullptr, BareWords::Rounded, &mpropLines) + "\n";
-    writeRunFile(orv::joinPath(sessionPath, "paramFile.txt"), param);
+    if (!written(orv::joinPath(sessionPath, "paramFile.txt"), param))
+        return;
     const std::time_t now = std::time(nullptr);
     char stamp[64] = {0};
     ctime_r(&now, stamp);
-    writeRunFile(orv::joinPath(sessionPath, "_start.txt"), std::string(stamp) + "\n");
+    if (!written(orv::joinPath(sessionPath, "_start.txt"), std::string(stamp) + "\n"))
+        return;
     // Process counts the run as a session of its own; this iteration is not one.
     const int counter = sessionCounter;
     Process(pName, fileIndex, true, sessionPath, fNames);
@@ -213,14 +226,19 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
                 boxShown = true;
             }
         }
+        // Each file the run's processor is given is whole, or none runs.
+        if (ok)
+            ok = onSessionStart(it.folder, i, plan.batchVars, fileIndex);
         if (ok) {
-            onSessionStart(it.folder, i, plan.batchVars, fileIndex);
             for (const auto& [key, doc] : docBlocks) {
                 if (doc.size() < 3 || doc[2] != "1" || !CheckBlock(fileIndex, "doc_" + doc[0]))
                     continue;
                 const std::string path = orv::joinPath(it.folder, docFileName(doc[0], doc[1]));
-                if (!writeRunFile(path, blockText(fileIndex, "doc_" + doc[0])))
-                    trace.line("FILE NOT OPPENED " + path);
+                if (!writeRunFileLogged(path, blockText(fileIndex, "doc_" + doc[0]))) {
+                    trace.line("FILE NOT WRITTEN " + path);
+                    ok = false;
+                    break;
+                }
             }
         }
         if (!ok || own.any()) {
@@ -248,6 +266,13 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
         }
     }
 
+    // The store as run i used it: its values and the plan's enum choices.
+    const auto usePreparedValues = [&](const Prepared& it, int i) {
+        Macros& store = (*macrores)[static_cast<std::size_t>(fileIndex)];
+        store.values = it.values;
+        SelectPlanEnums(store, plan.batchVars, i);
+    };
+
     // The record as pass A left it, with the file's variables and
     // references: a launch without a result takes it from the list, and the
     // runs before the failure get it back.
@@ -257,11 +282,10 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
     // whatever the user did meanwhile.
     int ended = 0;   // the run that failed or was stopped
     for (int k = 1; k <= plan.iterations; ++k) {
-        const Prepared& it = prepared[static_cast<std::size_t>(k - 1)];
+        Prepared& it = prepared[static_cast<std::size_t>(k - 1)];
         LogMessage("PM018", std::to_string(k), "");
         // A dynamic processor's template is expanded with this run's values.
-        (*macrores)[static_cast<std::size_t>(fileIndex)].values = it.values;
-        SelectPlanEnums((*macrores)[static_cast<std::size_t>(fileIndex)], plan.batchVars, k - 1);
+        usePreparedValues(it, k - 1);
         const RunProgress progress{session, k, plan.iterations, false};
         const bool launched = LaunchProcessor(it.folder, procName, it.dataFiles, it.params, fileIndex, &progress);
         fileIndex = runFile(fileIndex);
@@ -270,7 +294,28 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
             ended = k;
             break;
         }
-        gatherReports(it.folder, it.name, reportFolder, &trace);
+        // Only the run's own regular files are gathered; anything else it
+        // left there, or a copy that cannot be written, fails the run.
+        std::vector<ReportProblem> problems;
+        gatherReports(it.folder, it.name, reportFolder, &trace, &problems);
+        if (!problems.empty()) {
+            const ReportProblem& p = problems.front();
+            const bool refused = p.code == "PF002";
+            LogMessage(p.code.c_str(), refused ? p.path : p.path + " : " + p.why, "");
+            showRunBox(RunBoxKind::Warning, refused ? "Processing" : "Processing error", GetLastMessage());
+            ended = k;
+            break;
+        }
+        // The run's times and size go into its description as it ends: a
+        // batch killed later leaves them whole.
+        CalculateTime(it.folder);
+        sessionSizes.push_back(FolderSize(it.folder));
+        orv::readOwnFile(orv::joinPath(it.folder, "_session.txt"), kMaxResultBytes, &it.unfinished);
+        if (!onSessionFinish(it.folder, k - 1)) {
+            showRunBox(RunBoxKind::Warning, "Processing error", GetLastMessage());
+            ended = k;
+            break;
+        }
         LogMessage("PM118", std::to_string(k), "");
     }
     // Afterwards the store holds the last prepared iteration's values.
@@ -309,16 +354,25 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
             if (before)
                 tabSessions[fileIndex].push_back(std::move(*before));
             LogMessage("PE030", session, runOf(k));
+            // This run and those after it are none of the session's: their
+            // descriptions go back to how they were before their times.
+            for (int j = k; j <= ran; ++j) {
+                const Prepared& out = prepared[static_cast<std::size_t>(j - 1)];
+                if (!out.unfinished.empty())
+                    writeRunFileLogged(orv::joinPath(out.folder, "_session.txt"), out.unfinished);
+            }
             ended = k;
             break;
         }
         if (SessionResult* r = lastRecord(fileIndex))
             r->SetRunMacros(k - 1, it.macros);
-        CalculateTime(it.folder);
-        sessionSizes.push_back(FolderSize(it.folder));
-        onSessionFinish(it.folder, k - 1);
         read = k;
     }
+    // The record measures the runs it holds.
+    if (calcTimes.size() > static_cast<std::size_t>(read))
+        calcTimes.resize(static_cast<std::size_t>(read));
+    if (sessionSizes.size() > static_cast<std::size_t>(read))
+        sessionSizes.resize(static_cast<std::size_t>(read));
 
     const auto keepMeasurements = [this, &fileIndex]() {
         if (SessionResult* r = lastRecord(fileIndex)) {
@@ -344,7 +398,12 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
         return taskFailed(where);
     }
 
-    GraphOut(runFolder);
+    if (!GraphOut(runFolder)) {
+        // The runs' results are whole: the record keeps them.
+        trace.line("CHARTS NOT WRITTEN");
+        keepMeasurements();
+        return taskFailed(GetLastMessage());
+    }
     // The packet program over the run folder ("default": no key, no program).
     const auto proc = processors.find(procName);
     if (proc != processors.end() && proc->second.packetFileName.size() > 2) {
@@ -354,10 +413,14 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
         LogMessage("PM019", "", "");
         const runs::OwnMessages own;
         const RunProgress progress{session, 0, plan.iterations, true};
+        // The packet program is given the first run's files and arguments;
+        // a dynamic one's template is expanded with that run's values too.
+        usePreparedValues(prepared.front(), 0);
         const orv::RunResult result = whileBusy(progress, runFolder, [&](orv::RunControl* control) {
             return commandPacket(packet, runFolder, prepared[0].dataFiles, prepared[0].params, fileIndex, control);
         });
         fileIndex = runFile(fileIndex);
+        usePreparedValues(prepared.back(), plan.iterations - 1);
         switch (processorEnded(own, result, "Processing Error", runFolder, procName)) {
         case ProcessorEnd::Stopped:
             trace.line("PACKET STOPPED");

@@ -8,6 +8,7 @@
 #include "macro/filetable.h"
 #include "macro/macroglobals.h"
 #include "platform/localtime.h"
+#include "platform/ownfiles.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "platform/trace.h"
@@ -18,7 +19,6 @@
 #include <QMetaObject>
 
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 namespace {
@@ -141,10 +141,10 @@ ProcessorCall buildProcessorCall(const ProcInfo& processor, const std::string& f
             return call;
         }
         program = orv::joinPath(folder, "DynProcessor.bat");
-        std::ofstream out(program, std::ios::binary | std::ios::trunc);
-        out << text << "\n";
-        if (!out.flush()) {
-            LogMessage("FE002", program, "");
+        std::string why;
+        if (!orv::writeOwnFile(program, text + "\n", &why)) {
+            LogMessage("FE002", program + " : " + why, "");
+            trace.line("NOT WRITTEN " + program);
             return call;
         }
     }

@@ -8,11 +8,10 @@
 #include "macro/filetable.h"
 #include "macro/header.h"
 #include "macro/macroglobals.h"
+#include "platform/ownfiles.h"
 #include "platform/paths.h"
 #include "runs/command.h"
 #include "runs/runstate.h"
-
-#include <fstream>
 
 namespace {
 
@@ -80,11 +79,18 @@ bool monoOutput(int fileIndex)
     return outputMode == "mono" || (outputMode == "auto" && !CheckBlock(fileIndex, "datafile"));
 }
 
-bool writeRunFile(const std::string& path, const std::string& text)
+bool writeRunFile(const std::string& path, const std::string& text, std::string* why)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    return static_cast<bool>(out.flush());
+    return orv::writeOwnFile(path, text, why);
+}
+
+bool writeRunFileLogged(const std::string& path, const std::string& text)
+{
+    std::string why;
+    if (writeRunFile(path, text, &why))
+        return true;
+    LogMessage("FE002", path + " : " + why, "");
+    return false;
 }
 
 bool RunState::CheckRunNames(int fileIndex)
@@ -127,6 +133,11 @@ bool RunState::WriteDataFiles(int fileIndex, const std::string& folder, std::vec
     dataFiles.clear();
     const std::string name = tabFileName(fileIndex);
     std::string base = name.substr(0, name.find('.'));
+    // A file that cannot be written: its message (FE002) in its box.
+    const auto refused = [this] {
+        showRunBox(RunBoxKind::Warning, "Processing Error", GetLastMessage());
+        return false;
+    };
     const auto report = [this](std::size_t before) {
         for (std::size_t i = before; i < messageList->size(); ++i)
             showRunBox(RunBoxKind::Warning, "Processing Error", GetMessageAt(static_cast<int>(i)));
@@ -142,8 +153,8 @@ bool RunState::WriteDataFiles(int fileIndex, const std::string& folder, std::vec
             return false;
         }
         const std::string path = orv::joinPath(folder, name);
-        if (!writeRunFile(path, text))
-            return refuse("FE002", path);
+        if (!writeRunFileLogged(path, text))
+            return refused();
         dataFiles.push_back(path);
     } else if (outputMode == "multy" || outputMode == "auto") {
         const std::vector<std::string> block = GetBlockData(fileIndex, "datafile");
@@ -170,12 +181,13 @@ bool RunState::WriteDataFiles(int fileIndex, const std::string& folder, std::vec
             if (dataFiles.size() < static_cast<std::size_t>(value))
                 dataFiles.resize(static_cast<std::size_t>(value), "NULL");
             dataFiles[static_cast<std::size_t>(value) - 1] = path;
-            if (!writeRunFile(path, text + "\n"))
-                return refuse("FE002", path);
+            if (!writeRunFileLogged(path, text + "\n"))
+                return refused();
         }
         // The empty file named like the file, once every block is written: a
         // folder whose data files failed holds no file that looks like them.
-        writeRunFile(orv::joinPath(folder, name), "");
+        if (!writeRunFileLogged(orv::joinPath(folder, name), ""))
+            return refused();
     }
 
     std::string param = blockText(fileIndex, "prop");
@@ -183,9 +195,8 @@ bool RunState::WriteDataFiles(int fileIndex, const std::string& folder, std::vec
         const FileLines lines = GetBlockLines(fileIndex, "mprop");
         param += parserTextNormalize(blockText(fileIndex, "mprop"), fileIndex, false, nullptr, BareWords::Rounded, &lines);
     }
-    const std::string paramPath = orv::joinPath(folder, "paramFile.txt");
-    if (!writeRunFile(paramPath, param))
-        return refuse("FE002", paramPath);
+    if (!writeRunFileLogged(orv::joinPath(folder, "paramFile.txt"), param))
+        return refused();
     return true;
 }
 
@@ -208,11 +219,14 @@ bool RunState::ProcessorParams(int fileIndex, std::vector<std::string>& params)
     return true;
 }
 
-void RunState::WriteDocFiles(int fileIndex, const std::string& folder)
+bool RunState::WriteDocFiles(int fileIndex, const std::string& folder)
 {
     for (const auto& [key, doc] : docBlocks) {
         if (doc.size() < 3 || doc[2] != "1" || !CheckBlock(fileIndex, "doc_" + doc[0]))
             continue;
-        writeRunFile(orv::joinPath(folder, docFileName(doc)), blockText(fileIndex, "doc_" + doc[0]));
+        // The processor reads it as it reads its data files: half of one is none.
+        if (!writeRunFileLogged(orv::joinPath(folder, docFileName(doc)), blockText(fileIndex, "doc_" + doc[0])))
+            return false;
     }
+    return true;
 }

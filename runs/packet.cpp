@@ -1,10 +1,10 @@
 // Names, doc files and report gathering of the batch run.
 #include "runs/packet.h"
 
+#include "platform/ownfiles.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
 
-#include <filesystem>
 
 std::string iterationFolderName(int iteration)
 {
@@ -34,23 +34,42 @@ std::string docFileName(const std::string& number, const std::string& tag)
 }
 
 int gatherReports(const std::string& iterationPath, const std::string& iterationFolder,
-                  const std::string& reportFolder, orv::TraceWriter* trace)
+                  const std::string& reportFolder, orv::TraceWriter* trace, std::vector<ReportProblem>* problems)
 {
+    const auto problem = [&](const char* code, const std::string& path, const std::string& why) {
+        if (trace)
+            *trace << "REPORT NOT COPIED " << code << " " << path << " " << why << "\n";
+        if (problems)
+            problems->push_back({code, path, why});
+    };
     const std::string source = orv::joinPath(iterationPath, "_REPORT");
-    if (!orv::folderExists(source))
+    std::vector<orv::OwnEntry> entries;
+    const orv::FileRead listed = orv::listOwnFolder(source, entries);
+    if (listed == orv::FileRead::Missing)
         return 0;
+    // A "_REPORT" that leads elsewhere holds no report of the run.
+    if (listed != orv::FileRead::Ok) {
+        problem("PF002", source, orv::fileReadText(listed));
+        return 0;
+    }
     int copied = 0;
-    for (const std::string& name : orv::listFiles(source)) {
-        const std::string target = orv::joinPath(reportFolder, reportCopyName(name, iterationFolder));
-        std::error_code ec;
-        std::filesystem::copy_file(orv::joinPath(source, name), target,
-                                   std::filesystem::copy_options::overwrite_existing, ec);
-        if (ec) {
-            if (trace)
-                *trace << "REPORT NOT COPIED " << name << " " << ec.message() << "\n";
+    for (const orv::OwnEntry& e : entries) {
+        if (e.kind == orv::EntryKind::Folder)
+            continue;
+        const std::string path = orv::joinPath(source, e.name);
+        const std::string copyName = reportCopyName(e.name, iterationFolder);
+        orv::FileRead state = orv::FileRead::Ok;
+        std::string why;
+        if (e.kind == orv::EntryKind::File &&
+            orv::copyOwnFile(source, e.name, reportFolder, copyName, state, &why)) {
+            ++copied;
             continue;
         }
-        ++copied;
+        // Only the run's own regular files are copied: a link is never followed.
+        if (e.kind != orv::EntryKind::File || state != orv::FileRead::Ok)
+            problem("PF002", path, orv::fileReadText(e.kind == orv::EntryKind::File ? state : orv::FileRead::NotRegular));
+        else
+            problem("FE002", orv::joinPath(reportFolder, copyName), why);
     }
     return copied;
 }

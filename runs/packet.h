@@ -19,8 +19,19 @@ std::string reportCopyName(const std::string& fileName, const std::string& itera
 // "_doc-" + number (zeros to three digits up to 99) + ("-" + tag) + ".txt".
 std::string docFileName(const std::string& number, const std::string& tag);
 
-// Copies the files (not the folders) of iterationPath/_REPORT into
-// reportFolder under their copy names, replacing older copies. A copy that
-// fails leaves a line in trace and the rest go on. The number of files copied.
+// Something of a run's "_REPORT" that was not copied: code PF002 for what is
+// no regular file of the run's own (a link, a FIFO; "_REPORT" itself when it
+// is a link), FE002 for a copy that could not be written; path names it.
+struct ReportProblem {
+    std::string code;
+    std::string path;
+    std::string why;
+};
+
+// Copies the regular files (not the folders) of iterationPath/_REPORT into
+// reportFolder under their copy names, replacing older copies; nothing
+// through a link. What is not copied leaves a line in trace and an entry in
+// problems, and the rest go on. The number of files copied.
 int gatherReports(const std::string& iterationPath, const std::string& iterationFolder,
-                  const std::string& reportFolder, orv::TraceWriter* trace);
+                  const std::string& reportFolder, orv::TraceWriter* trace,
+                  std::vector<ReportProblem>* problems = nullptr);

@@ -7,6 +7,7 @@
 #include "macro/macroglobals.h"
 #include "platform/localtime.h"
 #include "macro/pyengine.h"
+#include "platform/ownfiles.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "platform/trace.h"
@@ -17,18 +18,23 @@
 #include <QString>
 
 #include <algorithm>
-#include <fstream>
 
 namespace {
 
+// The time of day into a stamp file of the run; false with FE002 logged.
 bool stamp(const std::string& path)
 {
-    return writeRunFile(path, orv::formatLocalTime("%H:%M:%S") + "\n");
+    return writeRunFileLogged(path, orv::formatLocalTime("%H:%M:%S") + "\n");
 }
 
-void touch(const std::string& path)
+// The file made for the processor to add to, its content kept; false with FE002 logged.
+bool touch(const std::string& path)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::app);
+    std::string why;
+    if (orv::touchOwnFile(path, &why))
+        return true;
+    LogMessage("FE002", path + " : " + why, "");
+    return false;
 }
 
 // Marks the run busy for its length, whatever way it ends.
@@ -112,6 +118,11 @@ bool RunState::Process(std::string name, int fileIndex, bool pack, std::string s
             dropRecord(fileIndex, record);
         return false;
     };
+    // A file of the run it could not write ends it (FE002 logged).
+    const auto unwritten = [&] {
+        runFileFailed();
+        return failed();
+    };
     trace.line("FOLDER " + folder);
     const std::string property = orv::joinPath(folder, "_property.txt");
     if (orv::pathExists(property) && std::remove(property.c_str()) != 0) {
@@ -145,14 +156,16 @@ bool RunState::Process(std::string name, int fileIndex, bool pack, std::string s
             orv::removeFolder(folder);
         return failed();
     }
-    stamp(orv::joinPath(folder, "_start.txt"));
-    onSessionStart(folder, -1, {}, fileIndex);
-    GraphOut(folder);
+    // Every file the processor is given is whole, or it never starts.
+    if (!stamp(orv::joinPath(folder, "_start.txt")) || !onSessionStart(folder, -1, {}, fileIndex) ||
+        !GraphOut(folder))
+        return unwritten();
     trace.close();
 
     if (pack && !ProcessorParams(fileIndex, params))
         return failed();
-    WriteDocFiles(fileIndex, folder);
+    if (!WriteDocFiles(fileIndex, folder))
+        return unwritten();
 
     const runs::OwnMessages own;
     const orv::RunResult result = whileBusy({orv::fileName(folder)}, folder, [&](orv::RunControl* control) {
@@ -171,17 +184,23 @@ bool RunState::Process(std::string name, int fileIndex, bool pack, std::string s
     }
     trace.open(orv::joinPath(logPath, "ProcessMC.txt"), true);
     LogMessage("PM116", "", "");
-    stamp(orv::joinPath(folder, "_finish.txt"));
+    // A run whose own files are not whole is no run that completed.
+    if (!stamp(orv::joinPath(folder, "_finish.txt")))
+        return unwritten();
     CalculateTime(folder);
     sessionSizes.push_back(FolderSize(folder));
-    touch(orv::joinPath(folder, "cummulativeRes.txt"));
+    if (!touch(orv::joinPath(folder, "cummulativeRes.txt")))
+        return unwritten();
     const bool read = ReadResult(folder, fileIndex);
-    onSessionFinish(folder, -1);
+    const bool finished = onSessionFinish(folder, -1);
     sessionCounter += 1;
-    if (!read) {
-        // The reader removed this run's record: its measurements go nowhere.
+    if (!read || !finished) {
+        // The reader removed this run's record, or the run's description
+        // is not whole: its measurements go nowhere.
         calcTimes.clear();
         sessionSizes.clear();
+        if (!finished)
+            return unwritten();
         showRunBox(RunBoxKind::Warning, "Task Failed", runText(L"msg_ProcessFail", "Processing failed"));
         return false;
     }
@@ -200,6 +219,13 @@ bool RunState::failedBeforeFiles(const std::string& why, const std::string& sess
     LogMessage("PE032", session, "");
     showRunBox(RunBoxKind::Warning, "Task Failed",
                runText(L"msg_ProcessFail", "Processing failed") + (why.empty() ? "" : "\n" + why));
+    return false;
+}
+
+bool RunState::runFileFailed()
+{
+    showRunBox(RunBoxKind::Warning, "Task Failed",
+               runText(L"msg_ProcessFail", "Processing failed") + "\n" + GetLastMessage());
     return false;
 }
 
@@ -332,7 +358,7 @@ RunState::ProcessorEnd RunState::processorEnded(const runs::OwnMessages& own, co
         return ProcessorEnd::Done;
     // Without a result file the run fails on that, as it always did.
     const std::string property = orv::joinPath(folder, "_property.txt");
-    if (!killed && orv::readRegularFile(property, kMaxResultBytes, nullptr) == orv::FileRead::Missing)
+    if (!killed && orv::readOwnFile(property, kMaxResultBytes, nullptr) == orv::FileRead::Missing)
         return ProcessorEnd::Done;
     // A result its processor disowns is none.
     LogMessage("PE029", procName, processorEnd(result));
@@ -349,7 +375,13 @@ bool RunState::LaunchProcessor(std::string path, std::string procName, std::vect
     const std::string property = orv::joinPath(path, "_property.txt");
     if (orv::pathExists(property) && std::remove(property.c_str()) != 0)
         return refuse("FE002", property, "Processing error");
-    stamp(orv::joinPath(path, "_start.txt"));
+    // A file it cannot write ends the launch, in a box with its message.
+    const auto unwritten = [this] {
+        showRunBox(RunBoxKind::Warning, "Processing error", GetLastMessage());
+        return false;
+    };
+    if (!stamp(orv::joinPath(path, "_start.txt")))
+        return unwritten();
     const runs::OwnMessages own;
     const auto it = processors.find(procName);
     if (it == processors.end())
@@ -361,10 +393,10 @@ bool RunState::LaunchProcessor(std::string path, std::string procName, std::vect
     fileIndex = runFile(fileIndex);
     if (processorEnded(own, result, "Processing error", path, procName) != ProcessorEnd::Done)
         return false;
-    stamp(orv::joinPath(path, "_finish.txt"));
-    touch(orv::joinPath(path, "cummulativeRes.txt"));
+    if (!stamp(orv::joinPath(path, "_finish.txt")) || !touch(orv::joinPath(path, "cummulativeRes.txt")))
+        return unwritten();
     // Checked, not read: a FIFO left there holds nothing up.
-    const orv::FileRead state = orv::readRegularFile(property, kMaxResultBytes, nullptr);
+    const orv::FileRead state = orv::readOwnFile(property, kMaxResultBytes, nullptr);
     if (state == orv::FileRead::Ok)
         return true;
     trace.line(std::string("ERROR NO FILE: ") + orv::fileReadText(state));

@@ -8,6 +8,7 @@
 #include "libs/config/json5_section.h"
 #include "macro/filetable.h"
 #include "platform/numbers.h"
+#include "platform/ownfiles.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "runs/runstate.h"
@@ -31,8 +32,10 @@ void RunState::intShowProperties(std::string number)
     }
     const std::string path = tabIt->second[static_cast<std::size_t>(n - 1)].sessionFolder + "/_property.txt";
     trace("FILE " + path);
-    // The library reads whatever is there: a FIFO would hold the window.
-    const orv::FileRead state = orv::readRegularFile(path, kMaxResultBytes, nullptr);
+    // The run's own file only: a FIFO would hold the window, and a link leads
+    // out of the run.
+    std::string content;
+    const orv::FileRead state = orv::readOwnFile(path, kMaxResultBytes, &content);
     if (state != orv::FileRead::Ok) {
         if (state == orv::FileRead::Missing)
             LogMessage("PF001", "", "");
@@ -48,9 +51,17 @@ void RunState::intShowProperties(std::string number)
             for (std::string& line : GetBlockData(tab, block))
                 names.push_back(std::move(line));
 
+    // The library reads a file by its name: it gets what was read here, in
+    // the launch's own folder, where its error log goes too, and no name in
+    // the run's folder that could lead elsewhere by then.
+    const std::string checked = orv::joinPath(logPath, "properties_property.txt");
+    if (!writeRunFileLogged(checked, content)) {
+        showRunBox(RunBoxKind::Warning, "Properties", GetLastMessage());
+        return;
+    }
     std::string text;
     try {
-        CfgParser parser(AnsiToWString(path).c_str(), L"orvell", L"RU");
+        CfgParser parser(AnsiToWString(checked).c_str(), L"orvell", L"RU");
         bool found = false;
         std::unique_ptr<JSON5Section> section(parser.Section(L"Results", found, true, true, L""));
         const auto readInt = [&](const std::string& key) {

@@ -7,6 +7,7 @@
 #include "macro/macroglobals.h"
 #include "platform/msgbox.h"
 #include "platform/numbers.h"
+#include "platform/ownfiles.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "runs/resultdocument.h"
@@ -84,7 +85,8 @@ public:
     // window, and UTF-16 or bytes that are no text never pass for a result.
     bool load(std::string& text) const
     {
-        const orv::FileRead state = orv::readRegularFile(path, kMaxResultBytes, &text);
+        // The run's own file: a link, to whatever file, is no result of it.
+        const orv::FileRead state = orv::readOwnFile(path, kMaxResultBytes, &text);
         if (state == orv::FileRead::Ok) {
             if (const char* wide = wideText(text)) {
                 trace(std::string("NOT TEXT: ") + wide);

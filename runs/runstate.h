@@ -40,13 +40,14 @@ public:
     bool ReadResult(std::string sessionPath, int fileIndex);
     bool ReadPackResult(std::string sessionPath, int fileIndex);
 
-    // Session description files.
+    // Session description files. Each that writes is false after a file it
+    // could not write (FE002 logged).
     // batch: the plan's variables (empty for a single run), read, not copied.
-    void onSessionStart(std::string folder, int iteration,
+    bool onSessionStart(std::string folder, int iteration,
                         const std::map<std::string, std::vector<std::string>>& batch, int fileIndex);
-    void onSessionFinish(std::string folder, int iteration);
+    bool onSessionFinish(std::string folder, int iteration);
     void CalculateTime(std::string folder);
-    void GraphOut(std::string folder);
+    bool GraphOut(std::string folder);
 
     // A single run of file fileIndex through the processor name, or, with
     // pack true, a batch iteration in the folder sPath whose data files
@@ -67,7 +68,7 @@ public:
     bool CheckRunNames(int fileIndex);
     bool WriteDataFiles(int fileIndex, const std::string& folder, std::vector<std::string>& dataFiles);
     bool ProcessorParams(int fileIndex, std::vector<std::string>& params);
-    void WriteDocFiles(int fileIndex, const std::string& folder);
+    bool WriteDocFiles(int fileIndex, const std::string& folder);
 
     // Batch runs (batchrun.cpp). CreateDuplicate makes folder path and
     // writes the data files of file fileIndex into it, filling fileNames
@@ -174,6 +175,9 @@ private:
     // recorded as the tab's newest session; "" (after FE002, no box, the
     // folder it tried in tried) when it cannot be made.
     std::string newSessionFolder(int fileIndex, std::string* tried = nullptr);
+    // A file of the run could not be written (FE002 logged): the "Task
+    // Failed" box that names it; false.
+    bool runFileFailed();
     // The end of a run that failed before its data files were written: PE032
     // naming the session and the "Task Failed" box with why; false.
     bool failedBeforeFiles(const std::string& why, const std::string& session);
@@ -220,5 +224,9 @@ std::string blockText(int fileIndex, const std::string& block);
 // Whether the file expands into the one data file named after it.
 bool monoOutput(int fileIndex);
 
-// Writes text to path (truncating); false when it cannot be written.
-bool writeRunFile(const std::string& path, const std::string& text);
+// Writes text to path (truncating), never through a link out of its folder;
+// false, with the reason in why, when any of it cannot be written.
+bool writeRunFile(const std::string& path, const std::string& text, std::string* why = nullptr);
+// The same for a file of a run, which the run cannot do without: a failure
+// is logged as FE002 naming the file and why.
+bool writeRunFileLogged(const std::string& path, const std::string& text);

@@ -4,9 +4,11 @@
 #include <system_error>
 
 #include "core/globals.h"
+#include "core/logger.h"
 #include "libs/config/json5_value.h"
 #include "macro/macroglobals.h"
 #include "platform/numbers.h"
+#include "platform/ownfiles.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "platform/trace.h"
@@ -102,9 +104,22 @@ long secondsOfDay(std::string text)
     return parts[0] * 3600 + parts[1] * 60 + parts[2];
 }
 
+// The first line of the stamp file name of folder ("" for an empty file);
+// false when it is missing or no file of the folder's own.
+bool stampLine(const std::string& folder, const char* name, std::string& line)
+{
+    std::vector<std::string> lines;
+    line.clear();
+    if (orv::readOwnLines(orv::joinPath(folder, name), kMaxResultBytes, lines) != orv::FileRead::Ok)
+        return false;
+    if (!lines.empty())
+        line = lines.front();
+    return true;
+}
+
 } // namespace
 
-void RunState::onSessionStart(std::string folder, int iteration,
+bool RunState::onSessionStart(std::string folder, int iteration,
                               const std::map<std::string, std::vector<std::string>>& batch, int fileIndex)
 {
     runs::TraceScope scope;
@@ -119,7 +134,8 @@ void RunState::onSessionStart(std::string folder, int iteration,
     const std::string parent = slash == std::string::npos ? programDir : programDir.substr(0, slash);
     // Session files are the program's own, written once per run: plain
     // writes, without the syncing of a user's file.
-    writeRunFile(orv::joinPath(folder, "_path.txt"), parent);
+    if (!writeRunFileLogged(orv::joinPath(folder, "_path.txt"), parent))
+        return false;
 
     // Each value as the run used it, every digit, a plan enum's choice
     // included: the texts its record keeps.
@@ -212,32 +228,33 @@ void RunState::onSessionStart(std::string folder, int iteration,
     session += "\t\tProcessorName : " + jsonText(record ? record->spareText2 : std::string()) + ",\n";
     session += "\t},\n}\n";
 
-    writeRunFile(orv::joinPath(folder, "ref.txt"), ref);
-    writeRunFile(orv::joinPath(folder, "_session.txt"), session);
+    return writeRunFileLogged(orv::joinPath(folder, "ref.txt"), ref) &&
+           writeRunFileLogged(orv::joinPath(folder, "_session.txt"), session);
 }
 
-void RunState::onSessionFinish(std::string folder, int iteration)
+bool RunState::onSessionFinish(std::string folder, int iteration)
 {
     runs::TraceScope scope;
     runs::traceLine("onSessionFinish.txt", folder + " " + std::to_string(iteration));
     const std::string path = orv::joinPath(folder, "_session.txt");
     std::vector<std::string> lines;
-    if (!orv::fileExists(path) || !orv::readLines(path, lines)) {
+    // The run's own file only: what a link leads to is neither read nor written.
+    const orv::FileRead state = orv::readOwnLines(path, kMaxResultBytes, lines);
+    if (state == orv::FileRead::Missing) {
         // No description to complete: nothing is made up.
         runs::traceLine("onSessionFinish.txt", "NO FILE");
-        return;
+        return true;
+    }
+    if (state != orv::FileRead::Ok) {
+        LogMessage("FE002", path + " : " + orv::fileReadText(state), "");
+        return false;
     }
     if (lines.size() >= 2)
         lines.resize(lines.size() - 2);
 
     const auto stamp = [&](const char* name) {
-        const std::string file = orv::joinPath(folder, name);
-        orv::LineReader in;
-        std::string first;
-        if (!orv::fileExists(file) || !in.open(file))
-            return std::string("0");
-        in.next(first);
-        return first;
+        std::string line;
+        return stampLine(folder, name, line) ? line : std::string("0");
     };
     const std::size_t entry = iteration < 0 ? 0 : static_cast<std::size_t>(iteration);
     const double seconds = entry < calcTimes.size() ? calcTimes[entry] : 0.0;
@@ -251,13 +268,14 @@ void RunState::onSessionFinish(std::string folder, int iteration)
     out += "\t\tCalculationTime : " + orv::formatF(seconds) + ",\n";
     out += "\t\tSessionSize : " + orv::formatF(size) + ",\n";
     out += "\t},\n}\n";
-    writeRunFile(path, out);
+    return writeRunFileLogged(path, out);
 }
 
 void RunState::CalculateTime(std::string folder)
 {
-    const std::string start = orv::readFirstLine(orv::joinPath(folder, "_start.txt"));
-    const std::string finish = orv::readFirstLine(orv::joinPath(folder, "_finish.txt"));
+    std::string start, finish;
+    stampLine(folder, "_start.txt", start);
+    stampLine(folder, "_finish.txt", finish);
     orv::TraceWriter trace(orv::joinPath(logPath, "CalculateTime.txt"), true);
     trace << start << " " << finish << "\n";
     const long s = secondsOfDay(start);
@@ -284,8 +302,11 @@ double FolderSize(std::string path)
         result = -1.0 / 1024.0;
     } else {
         std::uintmax_t sum = 0;
+        // What a link leads to lies outside the run: a link has no size here.
         const auto fileSize = [](const fs::path& p) -> std::uintmax_t {
             std::error_code e;
+            if (!fs::is_regular_file(fs::symlink_status(p, e)))
+                return 0;
             const std::uintmax_t n = fs::file_size(p, e);
             return e ? 0 : n;
         };
@@ -313,7 +334,7 @@ double FolderSize(std::string path)
     return result;
 }
 
-void RunState::GraphOut(std::string folder)
+bool RunState::GraphOut(std::string folder)
 {
     orv::TraceWriter trace(orv::joinPath(logPath, "GraphOut.txt"), true);
     const auto at = [](const std::vector<std::string>& list, std::size_t i) {
@@ -349,5 +370,5 @@ void RunState::GraphOut(std::string folder)
         out += "\t},\n";
     }
     out += "}\n";
-    writeRunFile(orv::joinPath(folder, "charts.json"), out);
+    return writeRunFileLogged(orv::joinPath(folder, "charts.json"), out);
 }

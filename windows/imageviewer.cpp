@@ -3,6 +3,7 @@
 
 #include "core/globals.h"
 #include "core/style.h"
+#include "platform/ownfiles.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
 #include "windows/viewershared.h"
@@ -14,6 +15,13 @@
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QVBoxLayout>
+
+namespace {
+
+// Larger than any picture a processor draws; more is not read into memory.
+constexpr std::size_t kMaxPictureBytes = 256u << 20;
+
+} // namespace
 
 ImageViewer::ImageViewer(QWidget* parent, std::string folder, int file, std::vector<SessionResult> sessions)
     : QWidget(parent), sessionsFolder(std::move(folder))
@@ -138,8 +146,13 @@ void ImageViewer::listPictures()
 
 void ImageViewer::showPicture()
 {
+    // The run's own picture only, read as it was checked: never what a link leads to.
     const std::string path = picturePath();
-    label->setPixmap(path.empty() ? QPixmap() : QPixmap(QString::fromStdString(path)));
+    std::string bytes;
+    QPixmap picture;
+    if (!path.empty() && orv::readOwnFile(path, kMaxPictureBytes, &bytes) == orv::FileRead::Ok)
+        picture.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<uint>(bytes.size()));
+    label->setPixmap(picture);
     label->adjustSize();
 }
 

@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/style.h"
 #include "platform/opener.h"
+#include "platform/ownfiles.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
 #include "windows/tablefit.h"
@@ -19,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdint>
 
 ReportViewer::ReportViewer(std::vector<SessionResult> sessions, ViewerBoxes boxesIn, QWidget* parent)
     : QWidget(parent), boxes(std::move(boxesIn))
@@ -116,12 +118,9 @@ void ReportViewer::listReports(int session, const char* traceName)
     }
     const std::string folder = orv::joinPath(sessionDirs[static_cast<std::size_t>(session)], "_REPORT");
     trace.line(sessionDirs[static_cast<std::size_t>(session)]);
-    for (const orv::FolderEntry& e : orv::listFolder(folder)) {
-        trace.line("ENTITY NAME: " + orv::joinPath(folder, e.name));
-        if (!e.isFolder && e.name.find('.') != std::string::npos) {
-            trace.line(e.name);
-            reportFiles.push_back(e.name);
-        }
+    for (const std::string& name : viewers::dottedFiles(folder)) {
+        trace.line("ENTITY NAME: " + orv::joinPath(folder, name));
+        reportFiles.push_back(name);
     }
     reportTable->setColumnCount(2);
     reportTable->setRowCount(static_cast<int>(reportFiles.size()));
@@ -175,7 +174,10 @@ void ReportViewer::openReport(const std::string& file, const QString& infoName, 
         trace.line("FINAL COMMAND: " + viewers::quoted(path));
         trace.line(viewers::quoted(path));
     }
-    const bool opened = boxes.openDocument ? boxes.openDocument(path) : orv::openDocument(path);
+    // Only a regular file of the run's own, as listed: a link put there
+    // meanwhile leads out of the run.
+    const bool own = orv::readOwnFile(path, SIZE_MAX, nullptr) == orv::FileRead::Ok;
+    const bool opened = own && (boxes.openDocument ? boxes.openDocument(path) : orv::openDocument(path));
     if (!opened && boxes.warn)
         boxes.warn(this, viewers::text(L"repv_Tittle", "Report Viewer"),
                    QStringLiteral("The report could not be opened: ") + QString::fromStdString(path));

@@ -3,6 +3,7 @@
 
 #include "core/globals.h"
 #include "libs/localizer/Localizer.h"
+#include "platform/ownfiles.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/textfile.h"
@@ -32,8 +33,11 @@ SessionScan scanSession(const std::string& folder)
     SessionScan scan;
     if (folder.empty())
         return scan;
-    for (const orv::FolderEntry& e : orv::listFolder(folder)) {
-        if (!e.isFolder)
+    // The run's own folders only: a link leads out of the run.
+    std::vector<orv::OwnEntry> entries;
+    orv::listOwnFolder(folder, entries);
+    for (const orv::OwnEntry& e : entries) {
+        if (e.kind != orv::EntryKind::Folder)
             continue;
         if (e.name == "_IMG") {
             scan.hasImages = true;
@@ -50,8 +54,11 @@ std::vector<std::string> dottedFiles(const std::string& folder)
     std::vector<std::string> names;
     if (folder.empty())
         return names;
-    for (const orv::FolderEntry& e : orv::listFolder(folder))
-        if (!e.isFolder && e.name.find('.') != std::string::npos)
+    // The run's own regular files only: a link leads out of the run.
+    std::vector<orv::OwnEntry> entries;
+    orv::listOwnFolder(folder, entries);
+    for (const orv::OwnEntry& e : entries)
+        if (e.kind == orv::EntryKind::File && e.name.find('.') != std::string::npos)
             names.push_back(e.name);
     return names;
 }

@@ -27,7 +27,7 @@ QString text(const wchar_t* key, const char* english);
 std::string lastName(const std::string& path);
 
 // What one listing of a session folder tells. Entry names and kinds decide,
-// never the folder's own path.
+// never the folder's own path; a link is no sub-folder.
 struct SessionScan {
     bool isPacket = false;             // a sub-folder other than "_IMG" and "_REPORT"
     bool hasImages = false;            // an "_IMG" sub-folder
@@ -35,7 +35,8 @@ struct SessionScan {
 };
 SessionScan scanSession(const std::string& folder);
 
-// Names of the files of folder whose name holds a ".", in name order.
+// Names of the regular files of folder whose name holds a ".", in name
+// order; no link, and nothing of a folder that is a link.
 std::vector<std::string> dottedFiles(const std::string& folder);
 
 // Runs /bin/sh script args... in workDir, its output into logFile, and waits

@@ -1747,4 +1747,99 @@ TEST_F(BatchRun, TheReadmesProcessorAndPacketProgramRunAsItSays)
     EXPECT_EQ(whole.quantities.at("Bar").name, "Elongation");
 }
 
+// A dynamic packet program is the first run's, as its files and arguments
+// are: its template gets the first run's values, whatever kind of value,
+// with or without an mbat block; afterwards the store holds the last run's.
+TEST_F(BatchRun, ADynamicPacketTemplateGetsTheFirstRunsValues)
+{
+    // The calculation template writes a result; the packet template writes
+    // its word as expanded and its -param argument.
+    writeAll(program + "/processors/dynamic/calc.sh",
+             "#!/bin/sh\nprintf '\\173 \"G\": \\173 \"Properties\": \\173 \"p\": \\173 \"vartype\": \"str\", "
+             "\"value\": \"ok\" \\175 \\175 \\175 \\175\\n' > \"$1/_property.txt\"\n");
+    state.processors["dyn"] = ProcInfo(1, "dyn", "txt", "calc.sh", "packet.sh", "D", "D", 0, 1, {"txt"}, false, "");
+    struct Case {
+        const char* name;
+        std::string blocks;   // the macros, the plan and the param line
+        const char* word;     // the macro the packet template names
+        const char* first;    // the first run's value of it
+        const char* last;     // in the store afterwards
+    };
+    const std::string steel = "@@enum\nmat steel=\xC2\xABSteel\xC2\xBB alu=\xC2\xAB" "Alu\xC2\xBB\n";
+    const std::vector<Case> cases = {
+        {"an edit macro the plan sets", "@@edit\nthick 1\n@@list\nthick 3 4\n@@param\nthick\n", "thick", "3", "4"},
+        {"a math macro of it", "@@edit\nthick 1\n@@math\nhalf = thick/2\n@@list\nthick 3 4\n@@param\nhalf\n", "half",
+         "1.5", "2"},
+        // The user's choice comes back after the batch.
+        {"an enum the plan sets", steel + "@@list\nmat alu steel\n@@param\nmat\n", "mat", "alu", "steel"},
+        {"a macro an mbat block lists", "@@edit\nthick 1\n@@list\nthick 3 4\n@@param\nthick\n@@mbat\nthick\n", "thick",
+         "3", "4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeAll(program + "/processors/dynamic/packet.sh",
+                 std::string("#!/bin/sh\nfor a do :; done\nprintf '%s %s\\n' ") + c.word + " \"$a\" > \"$1/packet.txt\"\n");
+        fs::remove_all(sessionPath);
+        state.sessionCounter = 0;
+        boxes.boxes.clear();
+        const int file = open("thick.txt", "@@orvell type=mono ext=txt\n" + c.blocks + "@@batch\n@@end\nx\n");
+        ASSERT_TRUE(state.PacketProcess("dyn", file)) << (boxes.texts().empty() ? "" : boxes.texts().back());
+        EXPECT_EQ(readAll(sessionPath + "/001/packet.txt"), std::string(c.first) + " " + c.first + "\n");
+        Macros& store = (*macrores)[static_cast<std::size_t>(file)];
+        std::string last;
+        ASSERT_TRUE(store.StandsFor(c.word, last));
+        EXPECT_DOUBLE_EQ(std::atof(last.c_str()), std::atof(c.last));
+        if (!std::atof(c.last)) {
+            EXPECT_EQ(last, c.last);
+        }
+    }
+}
+
+// Each run's description gets its times and size when the run ends, not
+// when the batch does: a batch killed after it, or one whose later run
+// fails, leaves them whole, as the batch that completes does.
+TEST_F(BatchRun, EachRunsTimesAreWrittenWhenTheRunEnds)
+{
+    // Each run keeps what the runs before it left in their _session.txt,
+    // and fails when it is run number fail.
+    writeAll(program + "/processors/static/snapshot.sh",
+             "#!/bin/sh\nfor fail do :; done\n"
+             "for d in \"$1\"/../[0-9][0-9]; do [ -f \"$d/_session.txt\" ] && "
+             "cp \"$d/_session.txt\" \"$1/seen-$(basename \"$d\").txt\"; done\n"
+             "case $1 in */0$fail) exit 1 ;; esac\n"
+             "exec /bin/sh \"$(dirname \"$0\")/example.sh\" \"$@\"\n");
+    state.processors["snapshot"] =
+        ProcInfo(1, "snapshot", "txt", "snapshot.sh", "", "S", "S", 0, 1, {"txt"}, false, "");
+    struct Case {
+        const char* name;
+        int fail;        // the run that fails; 0: none
+        int finished;    // the runs whose description is whole afterwards
+    };
+    for (const Case& c : {Case{"the batch completes", 0, 3}, Case{"its third run fails", 3, 2}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(sessionPath);
+        state.sessionCounter = 0;
+        state.tabSessions.clear();
+        boxes.boxes.clear();
+        const int file = open("times.txt", "@@orvell type=mono ext=txt\n@@edit\nx 0\nfail " + std::to_string(c.fail) +
+                                               "\n@@param\nfail\n@@list\nx 1 2 3\n@@batch\n@@end\nx\n");
+        EXPECT_EQ(state.PacketProcess("snapshot", file), c.fail == 0);
+        const std::string run = sessionPath + "/001";
+        for (int k = 1; k <= c.finished; ++k) {
+            SCOPED_TRACE(k);
+            const std::string name = "0" + std::to_string(k);
+            const std::string session = readAll(run + "/" + name + "/_session.txt");
+            for (const char* entry : {"StartTime : \"", "FinishTime : \"", "CalculationTime : ", "SessionSize : "})
+                EXPECT_TRUE(contains(session, entry)) << session;
+            EXPECT_FALSE(contains(session, "Time : \"\"")) << session;
+            // What every later run saw is the final description.
+            for (int later = k + 1; later <= 3; ++later)
+                EXPECT_EQ(readAll(run + "/0" + std::to_string(later) + "/seen-" + name + ".txt"), session) << later;
+        }
+        ASSERT_EQ(state.tabSessions[file].size(), 1u);
+        EXPECT_EQ(state.tabSessions[file][0].GetCalcTimes().size(), static_cast<std::size_t>(c.finished));
+        EXPECT_EQ(state.tabSessions[file][0].GetSessionSizes().size(), static_cast<std::size_t>(c.finished));
+    }
+}
+
 } // namespace

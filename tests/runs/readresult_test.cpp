@@ -113,7 +113,7 @@ TEST_F(ReadResultTest, TheCallersTabIsReadNotAnother)
 }
 
 // What stands at "_property.txt".
-enum class Left { Text, Nothing, Fifo, LinkToDevZero, Folder, Huge, Shipped };
+enum class Left { Text, Nothing, Fifo, LinkToDevZero, LinkToAGoodResult, Folder, Huge, Shipped };
 
 struct ResultFile {
     std::string name;
@@ -194,6 +194,13 @@ TEST_P(ResultFiles, ReadWhenWholeElseRefused)
     case Left::Nothing: break;
     case Left::Fifo: ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); break;
     case Left::LinkToDevZero: ASSERT_EQ(::symlink("/dev/zero", file.c_str()), 0); break;
+    case Left::LinkToAGoodResult:
+        ASSERT_EQ(::symlink(writeFile("elsewhere/_property.txt",
+                                      "{ \"G\": { \"Properties\": { \"p\": { \"vartype\": \"str\", \"value\": \"x\" } } } }\n")
+                                .c_str(),
+                            file.c_str()),
+                  0);
+        break;
     case Left::Folder: this->folder("sessions/one/_property.txt"); break;
     case Left::Huge: ASSERT_EQ(::truncate(writeFile("sessions/one/_property.txt", "").c_str(), 500LL << 20), 0); break;
     case Left::Shipped: ASSERT_NO_FATAL_FAILURE(runShipped(c.content, folder)); break;
@@ -280,6 +287,8 @@ INSTANTIATE_TEST_SUITE_P(
         refused("MissingFile", Left::Nothing, "PF001"),
         refused("Fifo", Left::Fifo),
         refused("LinkToDevZero", Left::LinkToDevZero),
+        // What lies outside the session folder is no result of it.
+        refused("LinkToAGoodResultElsewhere", Left::LinkToAGoodResult),
         refused("Folder", Left::Folder),
         refused("OverTheSizeLimit", Left::Huge),
         // Whole, but what it holds cannot be read.
@@ -792,6 +801,12 @@ TEST_F(ReadResultTest, MissingOrUnreadableBatchFileWithoutBoxOrChange)
     const Case cases[] = {
         {"fifo", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
         {"link to /dev/zero", [&] { ASSERT_EQ(::symlink("/dev/zero", file.c_str()), 0); }},
+        {"link to a good result elsewhere", [&] {
+             const std::string good = writeFile("elsewhere/_property.txt",
+                                                "{ \"G\": { \"Properties\": { \"p\": { \"vartype\": \"str\", "
+                                                "\"value\": \"x\" } } } }\n");
+             ASSERT_EQ(::symlink(good.c_str(), file.c_str()), 0);
+         }},
         {"over the size limit", [&] { ASSERT_EQ(::truncate(writeFile("sessions/pack/_property.txt", "").c_str(),
                                                            static_cast<off_t>(kMaxResultBytes) + 1), 0); }},
     };

@@ -475,6 +475,66 @@ private slots:
         QCOMPARE(boxes->records[1].parent.data(), static_cast<QWidget*>(&w));
     }
 
+    // The result windows list and open only a session's own regular files
+    // and folders: a link to a picture, a report or a folder elsewhere is
+    // none, nor is a listed report replaced by a link before it opens.
+    void viewersShowNoLinks_data()
+    {
+        QTest::addColumn<QString>("left");            // the link the run left, to the same name elsewhere
+        QTest::addColumn<QStringList>("results");     // the batch's results
+        QTest::addColumn<QStringList>("pictures");    // of the session, or of its first result
+        QTest::addColumn<QStringList>("reports");
+        const QStringList own{"own.png"};
+        const QStringList report{"pdf|own"};
+        QTest::newRow("a picture") << "_IMG/link.png" << QStringList{} << own << report;
+        QTest::newRow("the picture folder") << "_IMG" << QStringList{} << QStringList{} << report;
+        QTest::newRow("a result folder") << "02" << QStringList{"01"} << own << report;
+        QTest::newRow("a report") << "_REPORT/link.pdf" << QStringList{} << own << report;
+        QTest::newRow("the report folder") << "_REPORT" << QStringList{} << own << QStringList{};
+    }
+    void viewersShowNoLinks()
+    {
+        QFETCH(QString, left);
+        QFETCH(QStringList, results);
+        QFETCH(QStringList, pictures);
+        QFETCH(QStringList, reports);
+        const std::string sessions = dir + "/linked/sessions";
+        const std::string run = sessions + "/001";
+        const std::string elsewhere = dir + "/linked/elsewhere";
+        fs::remove_all(dir + "/linked");
+        for (const char* p : {"/link.png", "/_IMG/link.png", "/02/_IMG/link.png"})
+            picture(elsewhere + p, 30, 30, Qt::yellow);
+        touch(elsewhere + "/link.pdf");
+        touch(elsewhere + "/_REPORT/link.pdf");
+        picture((results.isEmpty() ? run : run + "/01") + "/_IMG/own.png", 10, 10, Qt::red);
+        touch(run + "/_REPORT/own.pdf");
+        const fs::path at = run + "/" + left.toStdString();
+        fs::remove_all(at);
+        fs::create_symlink(elsewhere + "/" + at.filename().string(), at);
+
+        ImageViewer images(nullptr, sessions, 0, {session(run)});
+        QCOMPARE(items(images.resultBox), results);
+        QCOMPARE(items(images.imageBox), pictures);
+        QCOMPARE(images.label->pixmap(Qt::ReturnByValue).size(), pictures.isEmpty() ? QSize(0, 0) : QSize(10, 10));
+
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        ReportViewer w({session(run)}, ViewerBoxes{});
+        QStringList rows;
+        for (int r = 0; r < w.reportTable->rowCount(); ++r)
+            rows << w.reportTable->item(r, 0)->text() + "|" + w.reportTable->item(r, 1)->text();
+        QCOMPARE(rows, reports);
+        // Listed, then replaced by a link: no report of the run by then.
+        if (!reports.isEmpty()) {
+            fs::remove(run + "/_REPORT/own.pdf");
+            fs::create_symlink(elsewhere + "/link.pdf", run + "/_REPORT/own.pdf");
+            w.reportTable->setCurrentCell(0, 0);
+            w.viewSelectedReport();
+            QVERIFY(catcher.urls.isEmpty());
+        }
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    }
+
     // ------------------------------------------------------------ chart chooser
 
     void chartChooser()
