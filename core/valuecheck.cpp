@@ -229,10 +229,8 @@ std::string StrRound(std::string value, double absErr, double relErr, int digits
     trace << "VALUE PRE: " << value << " " << absErr << " " << relErr << "\n";
     trace << absErr << " " << relErr << " " << digits << " " << type << "\n";
 
-    std::size_t used = 0;
-    bool outOfRange = false;
-    const double x = orv::parseDoublePrefix(value, &used, &outOfRange);
-    if (used == 0 || (outOfRange && std::isinf(x))) {
+    double x = 0;
+    if (!orv::leadingDouble(value, x)) {
         // Not a number, or too large for a double: report it, keep the text.
         trace << "NOT A NUMBER\n";
         LogMessage("ME002", value, "");

@@ -72,11 +72,8 @@ bool macroNumber(const std::string& text, double& value)
     if (text.empty())
         return false;
     std::size_t used = 0;
-    bool outOfRange = false;
-    const double v = orv::parseDoublePrefix(text, &used, &outOfRange);
-    if (used == 0 || used != text.size())
-        return false;
-    if (outOfRange && std::isinf(v))
+    double v = 0;
+    if (!orv::leadingDouble(text, v, &used) || used != text.size())
         return false;
     value = v;
     return true;

@@ -57,6 +57,20 @@ double parseDoublePrefix(std::string_view text, std::size_t* consumed, bool* out
     return v;
 }
 
+bool leadingDouble(std::string_view text, double& value, std::size_t* consumed)
+{
+    std::size_t used = 0;
+    bool outOfRange = false;
+    const double v = parseDoublePrefix(text, &used, &outOfRange);
+    if (consumed)
+        *consumed = used;
+    // strtod flags an underflow as out of range too, yet gives its number.
+    if (used == 0 || (outOfRange && std::isinf(v)))
+        return false;
+    value = v;
+    return true;
+}
+
 bool parseDouble(std::string_view text, double& value)
 {
     if (text.empty() || text.front() == ' ' || text.front() == '\t' || text.front() == '\n'

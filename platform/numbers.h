@@ -11,6 +11,10 @@ namespace orv {
 // characters taken (0 when there is no number). Out of range gives +-HUGE_VAL
 // or 0 and sets *outOfRange.
 double parseDoublePrefix(std::string_view text, std::size_t* consumed, bool* outOfRange = nullptr);
+// The leading number of text as parseDoublePrefix reads it, when there is one
+// within a double's range: a subnormal (1e-310) and one that rounds to 0
+// (1e-400) are numbers, an overflow (1e999) is none. *consumed as there.
+bool leadingDouble(std::string_view text, double& value, std::size_t* consumed = nullptr);
 // The whole text is one number (no leading or trailing blanks).
 bool parseDouble(std::string_view text, double& value);
 bool parseInt(std::string_view text, long long& value);

@@ -35,11 +35,11 @@ double toDouble(const std::string& text)
     const std::size_t first = text.find_first_not_of(blanks);
     const std::size_t last = text.find_last_not_of(blanks);
     std::size_t used = 0;
-    bool outOfRange = false;
+    double v = 0;
     const std::string_view number =
         first == std::string::npos ? std::string_view() : std::string_view(text).substr(first, last + 1 - first);
-    const double v = orv::parseDoublePrefix(number, &used, &outOfRange);
-    if (number.empty() || used != number.size() || outOfRange)
+    // A subnormal is a number as the edit block takes it; an overflow is none.
+    if (!orv::leadingDouble(number, v, &used) || used != number.size())
         throw ReadFailure{"not a number: " + text};
     return v;
 }

@@ -2,9 +2,9 @@
 #include "windows/propertytablemodel.h"
 
 #include "core/valuecheck.h"
+#include "platform/numbers.h"
 #include "runs/sessionresult.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace {
@@ -14,18 +14,9 @@ const std::string kNoRef = "No ref";
 const char* const kDiffers = " \xE2\x80\xA6";
 
 // The leading decimal number of text, as the C conversion reads it in the
-// "C" locale; false when the text does not start with one.
-bool leadingNumber(const std::string& text, double& out)
-{
-    const char* p = text.data();
-    const char* end = p + text.size();
-    while (p != end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v'))
-        ++p;
-    if (p != end && *p == '+')
-        ++p;
-    auto result = std::from_chars(p, end, out);
-    return result.ec == std::errc();
-}
+// "C" locale, a subnormal included; false when the text does not start with
+// one or it overflows.
+bool leadingNumber(const std::string& text, double& out) { return orv::leadingDouble(text, out); }
 
 } // namespace
 

@@ -228,13 +228,10 @@ PyObject* CKelApi::getMacro(PyObject*, PyObject* args)
         errno = 0;
         if (type == "real") {
             // The C reading whatever locale the application set.
-            std::size_t used = 0;
-            bool outOfRange = false;
-            double d = orv::parseDoublePrefix(value, &used, &outOfRange);
-            // strtod flags a subnormal (1e-310) or one that rounds to 0 as
-            // out of range, yet it is the number the edit block took; only
-            // an overflow is none.
-            if (used == 0 || (outOfRange && std::isinf(d)))
+            // A subnormal (1e-310) or one that rounds to 0 is the number the
+            // edit block took; only an overflow is none.
+            double d = 0;
+            if (!orv::leadingDouble(value, d))
                 return PyErr_Format(PyExc_ValueError, "getMacro(): value '%s' of '%s' is not a number",
                                     value.c_str(), name.c_str());
             return PyFloat_FromDouble(d);

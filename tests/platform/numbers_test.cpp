@@ -29,6 +29,26 @@ TEST(Numbers, PrefixParseFollowsStrtod)
     EXPECT_FALSE(range);
 }
 
+// A number within a double's range, its smallest included; an overflow is none.
+TEST(Numbers, LeadingDoubleTakesEveryFiniteDouble)
+{
+    struct Case { const char* text; bool number; double value; std::size_t used; };
+    const Case cases[] = {
+        {"1e-310", true, 1e-310, 6},          {"4.9e-324 mm", true, 4.9e-324, 8},
+        {"-2.2250738585072014e-308", true, -2.2250738585072014e-308, 24},
+        {"1e-400", true, 0.0, 6},             {" 2.5x", true, 2.5, 4},
+        {"1e999", false, 0.0, 5},             {"-1e999", false, 0.0, 6},
+        {"abc", false, 0.0, 0},
+    };
+    for (const auto& c : cases) {
+        double v = -7;
+        std::size_t used = 99;
+        EXPECT_EQ(orv::leadingDouble(c.text, v, &used), c.number) << c.text;
+        EXPECT_EQ(used, c.used) << c.text;
+        EXPECT_EQ(v, c.number ? c.value : -7) << c.text;
+    }
+}
+
 TEST(Numbers, WholeTextParse)
 {
     double d = -1;

@@ -317,6 +317,14 @@ INSTANTIATE_TEST_SUITE_P(
         refused("NumberBeyondDouble",
                 "{\n\"g\": {\n\"Properties\": {\n\"p\": {\n\"vartype\": \"real\",\n\"value\": 1e999,\n"
                 "\"tolerance\": 1\n}\n}\n}\n}\n"),
+        refused("RampItemBeyondDouble",
+                "{\n\"g\": {\n\"Properties\": {\n\"p\": {\n\"vartype\": \"str\",\n\"value\": \"v\",\n"
+                "\"ramp\": {\n\"value1\": [1, -1e999],\n\"value2\": [1, 2]\n}\n}\n}\n}\n}\n"),
+        // Every finite double is a number, the smallest ones and one that rounds to 0 too.
+        whole("SubnormalValueToleranceAndRampItems",
+              "{\n\"g\": {\n\"Properties\": {\n\"p\": {\n\"vartype\": \"real\",\n\"value\": 4.9e-324,\n"
+              "\"tolerance\": 1e-310,\n\"ramp\": {\n\"value1\": [1e-310, 1e-400],\n\"value2\": [1, 2]\n}\n}\n}\n}\n}\n",
+              {"g"}, "p"),
         refused("RejectedLine", "{\n\"g\": {\n\"\": 1\n}\n}\n"),
         refused("NestedTooDeep", kDeep),
         refused("NoMacroStore", withValue("\"value\": \"v\""), false)),
@@ -615,8 +623,16 @@ INSTANTIATE_TEST_SUITE_P(
         // What the shipped processors write: comments and quantities as sections.
         PackFile{"ShippedExampleLayout", "shipped:static/example.sh",
                  "Example;Results;\n0 files=1\n0 lines=2\n0 paramSum=1.500000\n0 params=1.5 | x"},
+        PackFile{"SubnormalValueAndTolerance",
+                 packGroup("\"G\": {", "\t\t\t\"p\": {\n\t\t\t\t\"vartype\": \"real\",\n\t\t\t\t\"value\": 1e-310,\n"
+                                       "\t\t\t\t\"tolerance\": 0.1\n\t\t\t}\n"),
+                 "G;\n0 p=0.0"},
         // Nothing readable, or no number where the type asks for one.
         PackFile{"ZeroBytes", "", nullptr},
+        PackFile{"ValueBeyondDouble",
+                 packGroup("\"G\": {", "\t\t\t\"p\": {\n\t\t\t\t\"vartype\": \"real\",\n\t\t\t\t\"value\": 1e999,\n"
+                                       "\t\t\t\t\"tolerance\": 0.1\n\t\t\t}\n"),
+                 nullptr},
         PackFile{"NothingReadable", "garbage that is no result file\n", nullptr},
         PackFile{"CutOff", "{\"g\": {\"Properties\": {\"p\": {\"vartype\": \"str\", \"value\": \"v\"}", nullptr},
         PackFile{"RealValueNumberThenLetters",

@@ -187,6 +187,11 @@ private slots:
         QTest::newRow("zero over zero") << "0" << "0" << "0.000 ";
         QTest::newRow("value no number") << "2" << "abc" << "";
         QTest::newRow("reference no number") << "x2" << "1" << "";
+        // Every finite double is a number; an overflow is none.
+        QTest::newRow("subnormal reference") << "4.9e-324" << "0" << "0.000 ";
+        QTest::newRow("value rounds to zero") << "2" << "1e-400" << "2.000 ";
+        QTest::newRow("reference rounds to zero") << "1e-400" << "1" << "-1.000 ";
+        QTest::newRow("value beyond double") << "2" << "1e999" << "";
     }
     void toolTips()
     {
