@@ -181,11 +181,16 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
 
     // The enums the plan sets keep the user's choices once the batch is over.
     const PlanEnumChoices userChoices([this, &fileIndex]() { return runFile(fileIndex); }, plan.batchVars);
+    // Every run starts from the file's own values, as a single run of the
+    // plan's values does: what the run before set through setMacro while its
+    // data files were written is none of this run's.
+    const std::map<std::string, std::string> fileValues = (*macrores)[static_cast<std::size_t>(fileIndex)].values;
     // Pass A: every iteration's values, recomputed macros and files. Any
     // message stops the batch before a processor has run.
     std::vector<Prepared> prepared(static_cast<std::size_t>(plan.iterations));
     for (int i = 0; i < plan.iterations; ++i) {
         Macros& store = (*macrores)[static_cast<std::size_t>(fileIndex)];
+        store.values = fileValues;
         Prepared& it = prepared[static_cast<std::size_t>(i)];
         it.name = iterationFolderName(i);
         it.folder = orv::joinPath(runFolder, it.name);
@@ -201,8 +206,8 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
                 LogMessage("FE002", recomputeModulePath(i), "");
                 ok = false;
             }
-            // The processor gets this run's values, its math macros
-            // followed, as a single run's processor gets the file's.
+            // A name of @@param that stands for nothing stops the batch
+            // before any folder of the run is made.
             if (ok && !ProcessorParams(fileIndex, it.params)) {
                 ok = false;
                 boxShown = true;
@@ -212,8 +217,6 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
             if (ok && !ReadReferences(fileIndex, &trace))
                 ok = false;
             it.refs = store.refs;
-            it.values = store.values;
-            it.macros = PlanMacrosAsWritten(store, plan.batchVars);
             ok = ok && !own.any();
             // The run folder is new and this run's own; a folder already
             // there was put there by someone else and is never written into.
@@ -225,6 +228,15 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
                 ok = false;
                 boxShown = true;
             }
+            // The processor, its template and the record get the values the
+            // run's data files ended with, its math macros followed, as its
+            // _session.txt gives them and as a single run's get them.
+            if (ok && !ProcessorParams(fileIndex, it.params)) {
+                ok = false;
+                boxShown = true;
+            }
+            it.values = store.values;
+            it.macros = PlanMacrosAsWritten(store, plan.batchVars);
         }
         // Each file the run's processor is given is whole, or none runs.
         if (ok)

@@ -131,17 +131,18 @@ bool RunState::Process(std::string name, int fileIndex, bool pack, std::string s
     }
 
     std::vector<std::string> dataFiles = fNames;
-    // The processor's arguments first, as a batch takes them before its
-    // files: a name of @@param that stands for nothing fails the run before
+    // A name of @@param that stands for nothing fails the run before
     // anything of a session is written.
     std::vector<std::string> params;
-    if (!pack) {
+    const auto takeParams = [&] {
         const runs::OwnMessages parameters;
-        if (!ProcessorParams(fileIndex, params)) {
-            failedBeforeFiles(parameters.last(), orv::fileName(folder));
-            return failed();
-        }
-    }
+        if (pack || ProcessorParams(fileIndex, params))
+            return true;
+        failedBeforeFiles(parameters.last(), orv::fileName(folder));
+        return false;
+    };
+    if (!takeParams())
+        return failed();
     const runs::OwnMessages expansion;
     if (!pack && !WriteDataFiles(fileIndex, folder, dataFiles)) {
         // Its messages have their boxes; the run ends here, in the log and a
@@ -156,6 +157,11 @@ bool RunState::Process(std::string name, int fileIndex, bool pack, std::string s
             orv::removeFolder(folder);
         return failed();
     }
+    // The arguments are the values the data files ended with, as
+    // _session.txt and the record give them: an inline expression may have
+    // set one through setMacro.
+    if (!takeParams())
+        return failed();
     // Every file the processor is given is whole, or it never starts.
     if (!stamp(orv::joinPath(folder, "_start.txt")) || !onSessionStart(folder, -1, {}, fileIndex) ||
         !GraphOut(folder))

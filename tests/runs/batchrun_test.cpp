@@ -1575,6 +1575,31 @@ TEST_F(BatchRun, ProcessorArgumentsFollowTheRunsMathMacros)
     }
 }
 
+// A value an inline expression sets through setMacro while the data file is
+// written is the run's own: -param gets it as _session.txt and the record
+// do, in a single run and in each batch run, and the next batch run starts
+// from the file's value again, as a single run does.
+TEST_F(BatchRun, AValueSetWhileTheDataFileIsWrittenIsTheRunsOwn)
+{
+    const std::string blocks = "@@edit\nx 1\nk 0\n@@func\ndef setk():\n    macroAPI.setMacro('k', x*10)\n"
+                               "    return ''\n@@list\nx 1 2 3\n";
+    for (const bool batch : {false, true}) {
+        const std::string text = "@@orvell type=mono ext=txt\n" + blocks + (batch ? "@@batch\n" : "") +
+                                 "@@param\nk\n@@end\nk\n{setk()}\nk\n";
+        int file = -1;
+        ASSERT_TRUE(runOnce("sets.txt", text, batch, file));
+        for (int iteration = batch ? 1 : 0; iteration <= (batch ? 3 : 0); ++iteration) {
+            SCOPED_TRACE(iteration);
+            const std::string value = std::to_string(10 * std::max(iteration, 1));
+            const RunFiles run = runFiles("sets.txt", iteration);
+            EXPECT_EQ(orvtest::linesOf(run.data), (std::vector<std::string>{"0", "", value}));
+            EXPECT_TRUE(contains(run.report, "argument 3: -param\nargument 4: " + value + "\n")) << run.report;
+            EXPECT_TRUE(contains(run.session, "k : {\n\t\t\t\tvalue : " + value + ",")) << run.session;
+            EXPECT_EQ(state.tabSessions[file].back().RunMacro("k", batch ? iteration - 1 : 0), value);
+        }
+    }
+}
+
 // A steel density in t/mm^3 over a loop: every iteration's data file,
 // processor argument and session description keeps its small value.
 TEST_F(BatchRun, SmallLoopValuesKeepTheirValue)
