@@ -176,8 +176,7 @@ bool RunState::onSessionStart(std::string folder, int iteration,
 
     std::string ref = "{\n\tReferences : {\n";
     for (const auto& [name, value] : store.refs) {
-        // A reference is a property's: its type is the one it was read by.
-        const std::string type = jsonText(store.GetType(name));
+        const std::string type = jsonText(store.typeCheck(name));
         const std::string comment = jsonText(lookup(store.comments, name));
         for (int base : {3, 2}) {
             std::string& out = base == 3 ? session : ref;

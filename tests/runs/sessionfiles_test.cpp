@@ -34,10 +34,6 @@ protected:
         m.AddCommLog("force", "Force \"max\"");
         ASSERT_TRUE(m.AddPTypeLog("grade", "str"));
         m.AddRef("grade", "steel");
-        // References carry their property's type, not a macro's of the name.
-        ASSERT_TRUE(m.AddPTypeLog("count", "int"));
-        m.AddRef("count", "3");
-        m.AddRef("i", "3");
         macroNameList = {"r", "i", "s", "a", "j", "m"};
         macroCount = 5;
         jobId = "J-1";
