@@ -11,19 +11,14 @@
 //         default processor, and for batches holds its plan.
 // Memory should be flat after the first runs: the records are the only
 // thing that may grow, and the figures say what they hold.
-#include "core/globals.h"
-#include "core/logger.h"
+#include "benchprogram.h"
 #include "mainwindow/Orvell.h"
-#include "mainwindow/boxservice.h"
-#include "mainwindow/environs.h"
-#include "platform/paths.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <malloc.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -37,17 +32,6 @@
 namespace {
 
 constexpr int kBatchRuns = 41;
-
-double rssMB()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
-}
 
 // Bytes the C heap hands out (Python's large objects and everything of Qt).
 double heapMB()
@@ -168,29 +152,13 @@ int main(int argc, char** argv)
     namespace fs = std::filesystem;
     QTemporaryDir tmp;
     const std::string dir = tmp.path().toStdString();
-    std::error_code ec;
-    for (const char* sub : {"configs", "LANG", "syntax", "styles", "processors", "scripts"})
-        fs::copy(std::string(ORVELL_RUNTIME_TREE) + "/" + sub, dir + "/" + sub, fs::copy_options::recursive, ec);
-    fs::create_directories(dir + "/logs/launch/scripts");
-    programDir = dir;
-    rootPath = dir + "/";
-    logPath = dir + "/logs/launch";
-    launchScriptsDir = logPath + "/scripts";
-    sessionPath = dir + "/sessions";
-    buildMessageTable();
-    setProgramLogPath(logPath + "/program_log.txt");
     auto boxes = std::make_shared<Quiet>();
-    BoxService::install(boxes);
-    EnvironsProbes& p = EnvironsProbes::current();
-    p.gmsh = [](const std::string&) { return true; };
-    p.python = [] { return true; };
-    p.plotting = [](const std::string&) { return true; };
-    configAvailable = pythonAvailable = matplotlibAvailable = true;
+    benchprogram::lay(dir, {"configs", "LANG", "syntax", "styles", "processors", "scripts"}, true, boxes);
 
     const std::string deck = dir + "/plate.txt";
     if (ownDeck.empty()) {
         std::ofstream(deck) << deckText();
-    } else if (!fs::copy_file(ownDeck, deck, ec)) {
+    } else if (std::error_code ec; !fs::copy_file(ownDeck, deck, ec)) {
         std::fprintf(stderr, "cannot read %s\n", ownDeck.c_str());
         return 1;
     }
@@ -202,7 +170,7 @@ int main(int argc, char** argv)
     std::printf("%s runs of %s\n", batch ? "batch" : "single",
                 ownDeck.empty() ? "a 2,000-line deck with 500 inline expressions" : ownDeck.c_str());
     std::printf("%6s %10s %10s %9s %11s %8s\n", "run", "RSS MB", "heap MB", "records", "records MB", "s/run");
-    std::printf("%6d %10.1f %10.1f\n", 0, rssMB(), heapMB());
+    std::printf("%6d %10.1f %10.1f\n", 0, benchprogram::rssMB(), heapMB());
     double rss100 = 0;
     double records100 = 0;
     QElapsedTimer clock;
@@ -226,12 +194,12 @@ int main(int argc, char** argv)
         done += batch && !records.empty() ? std::max<int>(1, static_cast<int>(records.back().calcTimes.size())) : 1;
         if (batch || done - shown >= 25 || done >= runs || done == 1) {
             shown = done;
-            std::printf("%6d %10.1f %10.1f %9zu %11.2f %8.3f\n", done, rssMB(), heapMB(), records.size(),
+            std::printf("%6d %10.1f %10.1f %9zu %11.2f %8.3f\n", done, benchprogram::rssMB(), heapMB(), records.size(),
                         recordsMB(), clock.nsecsElapsed() / 1e9 / done);
             std::fflush(stdout);
         }
         if (rss100 == 0 && done >= 100) {
-            rss100 = rssMB();
+            rss100 = benchprogram::rssMB();
             records100 = recordsMB();
         }
     }
@@ -243,6 +211,6 @@ int main(int argc, char** argv)
                     recordsMB() * 1024 / done);
     if (rss100 > 0)
         std::printf("growth from run 100 to run %d: %.1f MB RSS (goal < 10), %.1f MB of it the records\n", done,
-                    rssMB() - rss100, recordsMB() - records100);
+                    benchprogram::rssMB() - rss100, recordsMB() - records100);
     return 0;
 }

@@ -3,13 +3,9 @@
 // property viewer, then of the chart chooser.
 //
 //   bench_viewermemory [opens=10]
-#include "core/globals.h"
-#include "core/logger.h"
+#include "benchprogram.h"
 #include "macro/macroglobals.h"
 #include "mainwindow/Orvell.h"
-#include "mainwindow/boxservice.h"
-#include "mainwindow/environs.h"
-#include "platform/paths.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,7 +13,6 @@
 #include <QTest>
 
 #include <malloc.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,17 +26,6 @@ namespace {
 
 constexpr int kGroups = 10;
 constexpr int kPerGroup = 10000;
-
-double rssMB()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
-}
 
 // A result file of 100,000 real properties in ten groups.
 void writeResult(const std::string& folder)
@@ -73,7 +57,7 @@ QWidget* opened(const char* className, const QWidgetList& before)
 bool openAndClose(const char* what, const char* className, int opens, const std::function<void()>& open)
 {
     std::printf("%s\n%6s %10s %8s\n", what, "open", "RSS MB", "windows");
-    const double start = rssMB();
+    const double start = benchprogram::rssMB();
     for (int i = 1; i <= opens; ++i) {
         const QWidgetList before = QApplication::topLevelWidgets();
         open();
@@ -90,10 +74,10 @@ bool openAndClose(const char* what, const char* className, int opens, const std:
         int alive = 0;
         for (QWidget* t : QApplication::topLevelWidgets())
             alive += t->inherits(className);
-        std::printf("%6d %10.1f %8d\n", i, rssMB(), alive);
+        std::printf("%6d %10.1f %8d\n", i, benchprogram::rssMB(), alive);
         std::fflush(stdout);
     }
-    std::printf("growth over %d opens and closes: %.1f MB\n\n", opens, rssMB() - start);
+    std::printf("growth over %d opens and closes: %.1f MB\n\n", opens, benchprogram::rssMB() - start);
     return true;
 }
 
@@ -104,26 +88,10 @@ int main(int argc, char** argv)
     const int opens = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    namespace fs = std::filesystem;
     QTemporaryDir tmp;
     const std::string dir = tmp.path().toStdString();
-    std::error_code ec;
-    for (const char* sub : {"configs", "LANG", "syntax", "styles"})
-        fs::copy(std::string(ORVELL_RUNTIME_TREE) + "/" + sub, dir + "/" + sub, fs::copy_options::recursive, ec);
-    fs::create_directories(dir + "/logs/launch");
-    programDir = dir;
-    rootPath = dir + "/";
-    logPath = dir + "/logs/launch";
-    sessionPath = dir + "/sessions";
-    buildMessageTable();
-    setProgramLogPath(logPath + "/program_log.txt");
-    BoxService::install(std::make_shared<ScriptedBoxService>());
-    EnvironsProbes& p = EnvironsProbes::current();
-    p.gmsh = [](const std::string&) { return true; };
-    p.python = [] { return false; };
-    p.plotting = [](const std::string&) { return false; };
-    configAvailable = true;
-    pythonAvailable = matplotlibAvailable = false;
+    // Reading and showing the result needs no Python.
+    benchprogram::lay(dir, {"configs", "LANG", "syntax", "styles"}, false);
 
     const std::string deck = dir + "/deck.txt";
     std::ofstream(deck) << "@@orvell type=mono ext=txt\n@@end\nplate\n";
@@ -139,7 +107,7 @@ int main(int argc, char** argv)
     }
     QApplication::processEvents();
     malloc_trim(0);
-    std::printf("a tab with one session of %d properties: RSS %.1f MB\n\n", kGroups * kPerGroup, rssMB());
+    std::printf("a tab with one session of %d properties: RSS %.1f MB\n\n", kGroups * kPerGroup, benchprogram::rssMB());
 
     Orvell* w = window.get();
     const bool ok = openAndClose("property viewer", "PropertyViewer", opens, [w] { w->onShowPropertiesLast(); }) &&
