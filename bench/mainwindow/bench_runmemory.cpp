@@ -209,6 +209,12 @@ int main(int argc, char** argv)
     if (records > 0)
         std::printf("a record holds %.1f KB, %.2f KB per run\n", recordsMB() * 1024 / records,
                     recordsMB() * 1024 / done);
+    // The log the program keeps from its start: a line per message.
+    std::size_t logged = 0;
+    for (const std::string& line : *messageList)
+        logged += line.capacity() + sizeof(std::string);
+    std::printf("messages kept: %zu lines, %.1f KB, %.2f KB per run\n", messageList->size(), logged / 1024.0,
+                logged / 1024.0 / done);
     if (rss100 > 0)
         std::printf("growth from run 100 to run %d: %.1f MB RSS (goal < 10), %.1f MB of it the records\n", done,
                     benchprogram::rssMB() - rss100, recordsMB() - records100);
