@@ -430,6 +430,21 @@ private:
 
 Watchdog watchdog;
 
+// A generated module taken out of the module cache: its functions and its
+// globals hold each other, so only a full collection frees them. Python's
+// own thresholds count the objects made, not the code and constants such a
+// module holds, and may leave the modules of hundreds of runs waiting.
+bool modulesDropped = false;
+
+// Frees what the dropped modules held, once the outer call has ended.
+void collectDroppedModules()
+{
+    if (!modulesDropped || !Py_IsInitialized())
+        return;
+    modulesDropped = false;
+    PyGC_Collect();
+}
+
 // One call of this engine into Python; the outer one is what the watch times.
 class CallScope {
 public:
@@ -471,6 +486,7 @@ public:
             stopTracing = false;
             PyEval_SetTrace(nullptr, nullptr);
         }
+        collectDroppedModules();
         if (!watchCalled)
             return;
         watchCalled = false;
@@ -549,8 +565,12 @@ enum class ModuleLoad { Import, Afresh };
 void dropFromModules(const std::string& name)
 {
     PyObject* modules = PyImport_GetModuleDict(); // borrowed
-    if (PyDict_GetItemString(modules, name.c_str()) && PyDict_DelItemString(modules, name.c_str()) != 0)
+    if (!PyDict_GetItemString(modules, name.c_str()))
+        return;
+    if (PyDict_DelItemString(modules, name.c_str()) != 0)
         PyErr_Clear();
+    else
+        modulesDropped = true;
 }
 
 // The one import helper. A new reference, or nullptr with the Python error
@@ -637,8 +657,12 @@ PythonInterpreter::~PythonInterpreter()
 
 void ForgetModule(const std::string& name)
 {
-    if (Py_IsInitialized())
-        dropFromModules(name);
+    if (!Py_IsInitialized())
+        return;
+    dropFromModules(name);
+    // Inside a call, its end frees it.
+    if (callDepth.load() == 0)
+        collectDroppedModules();
 }
 
 PyObject* RunScriptModule(const std::string& name)
@@ -824,6 +848,10 @@ struct CompiledExpression {
 };
 
 // Compiled expressions by text; code objects do not depend on the module.
+// An entry costs about 700 bytes; the bound holds the expressions of the
+// decks a user runs, while texts that change from run to run (lines a
+// script writes) never pile up past a few megabytes.
+constexpr std::size_t kCachedExpressions = 8192;
 std::unordered_map<std::string, CompiledExpression>& codeCache()
 {
     static auto* cache = new std::unordered_map<std::string, CompiledExpression>();
@@ -919,7 +947,7 @@ std::string InlineEvaluator::eval(const std::string& expression, int fileLine)
             Py_DECREF(code);
             return failedCall(true);
         }
-        if (cache.size() > 100000) {
+        if (cache.size() >= kCachedExpressions) {
             for (auto& entry : cache) {
                 Py_DECREF(entry.second.code);
                 Py_DECREF(entry.second.text);

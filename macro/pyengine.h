@@ -43,7 +43,8 @@ private:
 // invalidated before (PythonLaunch does the same).
 // A new reference, or nullptr with the Python error pending.
 PyObject* RunScriptModule(const std::string& name);
-// Takes the module out of the interpreter's module cache.
+// Takes the module out of the interpreter's module cache; what it held is
+// freed at once (inside a call: when the call ends).
 void ForgetModule(const std::string& name);
 // Calls module.function() without arguments; false with the Python error
 // pending when the function is missing or raises.

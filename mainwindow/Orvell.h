@@ -6,6 +6,7 @@
 #include "mainwindow/ui_orvell.h"
 #include "platform/trace.h"
 #include "runs/runstate.h"
+#include "windows/macrowindow.h"
 
 #include <QMainWindow>
 #include <QMetaObject>
@@ -24,7 +25,6 @@ class QInputDialog;
 class QPlainTextEdit;
 class QTableWidget;
 class Settingswindow;
-class MacroWindow;
 class PythonStopWatch;
 
 class Orvell : public QMainWindow, public RunState, public RunBoxService {
@@ -82,8 +82,9 @@ public:
     QString rootFolder;
     bool showEnvironsWarning = true;
     Settingswindow* settingsWindow = nullptr;
-    // The macro editor built last (tests and the screenshot script look at it).
-    MacroWindow* lastEditor = nullptr;
+    // The macro editor built last (tests and the screenshot script look at
+    // it); null once it was closed and freed.
+    QPointer<MacroWindow> lastEditor;
     std::vector<OrvHighlight*> highlighters;
     std::string defaultStyleFile = "orvell_syntax.txt";
 

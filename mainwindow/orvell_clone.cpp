@@ -1,6 +1,7 @@
 // Clone and duplicate of the current file through the macro editor, and the
 // opener of a tab's last copy.
 #include "mainwindow/Orvell.h"
+#include "mainwindow/closedwindows.h"
 #include "runs/runtexts.h"
 
 #include "core/globals.h"
@@ -98,6 +99,7 @@ void Orvell::makeCopy(bool clone)
         return svc->message(parent, k, title, text, buttons);
     });
     auto* editor = new MacroWindow(index, "Orvell", macroText, clone, this);
+    freeWhenClosed(editor);
     editor->setWindowFlag(Qt::Window);
     editor->setStyleSheet(QStringLiteral(" font-size: ") + QString::number(windowFontSize) + QStringLiteral("pt"));
     // A clone replaces the editor's own tab (by its id), whichever tab is
@@ -139,7 +141,9 @@ void Orvell::makeCopy(bool clone)
     lastEditor = editor;
     if (atOnce) {
         LogMessage(clone ? "PM014" : "PM011", orv::fileName(openFilePaths[static_cast<std::size_t>(index)]), "");
-        editor->onStartTextButton();
+        // A copy that could not be written leaves no hidden editor behind.
+        if (!editor->onStartTextButton() && !editor->isVisible())
+            editor->close();
     } else {
         LogMessage(clone ? "PM013" : "PM010", "", "");
         editor->show();

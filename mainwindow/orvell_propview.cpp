@@ -1,5 +1,6 @@
 // The main window's openers of the property viewer and of one session's properties.
 #include "mainwindow/Orvell.h"
+#include "mainwindow/closedwindows.h"
 #include "runs/runtexts.h"
 
 #include "core/globals.h"
@@ -19,6 +20,8 @@ void Orvell::onShowPropertiesLast()
     const int tab = ui.tabWidget->currentIndex();
     try {
         auto* viewer = new PropertyViewer(this, currentSessions(), tab);
+        // Its copy of the sessions goes when it is closed.
+        freeWhenClosed(viewer);
         viewer->setWindowFlag(Qt::Window);
         viewer->setStyleSheet(QStringLiteral(" font-size: ") + QString::number(windowFontSize) + "pt");
         std::shared_ptr<BoxService> service = boxes;

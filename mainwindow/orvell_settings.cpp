@@ -1,5 +1,6 @@
 // The main window's openers of the settings window and the rounding window.
 #include "mainwindow/Orvell.h"
+#include "mainwindow/closedwindows.h"
 
 #include "core/globals.h"
 #include "core/logger.h"
@@ -33,6 +34,7 @@ void Orvell::onSettingsOpen()
 void Orvell::onRoundWind()
 {
     auto* window = new RoundingWindow(this);
+    freeWhenClosed(window);
     window->setWindowFlag(Qt::Window, true);
     window->setStyleSheet(windowSheet());
     if (settingsWindow) {

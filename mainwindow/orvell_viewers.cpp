@@ -1,6 +1,7 @@
 // The main window's openers of the result viewers and the processor and
 // viewer information dialogs.
 #include "mainwindow/Orvell.h"
+#include "mainwindow/closedwindows.h"
 #include "runs/runtexts.h"
 
 #include "core/globals.h"
@@ -52,9 +53,11 @@ namespace {
 // Which of the settings window's changes a viewer follows.
 enum Follow { kFonts = 1, kLanguage = 2 };
 
-// Shows a new viewer as its own top-level window, wired to the changes it follows.
+// Shows a new viewer as its own top-level window, wired to the changes it
+// follows; closed, it goes with what it holds.
 void showViewer(QWidget* viewer, QObject* settings, int follow, bool styled)
 {
+    freeWhenClosed(viewer);
     if (settings && (follow & kFonts)) {
         QObject::connect(settings, SIGNAL(FontChanged(int)), viewer, SLOT(onFontChange(int)));
         QObject::connect(settings, SIGNAL(WFontChanged(int)), viewer, SLOT(onWFontChange(int)));

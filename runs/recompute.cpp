@@ -235,6 +235,12 @@ bool runRecompute(int iteration, int file, const BatchVars& batchVars, orv::Trac
         trace->line("PRE MACRO");
     LabelClear(file);
     const std::string module = recomputeModuleName(iteration);
+    // The iteration's module serves this iteration only: the interpreter
+    // keeps no module per run of a batch once it is done.
+    struct Forget {
+        const std::string& name;
+        ~Forget() { ForgetModule(name); }
+    } forget{module};
     std::string report;
     const bool recomputed = PythonLaunch(module, "mathRedo", nullptr, nullptr, &report) != "NULL";
     if (!recomputed) {

@@ -1,4 +1,5 @@
 // Cursor moves in a 100,000-line deck: the position display's cost per move.
+#include "benchprogram.h"
 #include "core/globals.h"
 #include "core/logger.h"
 #include "mainwindow/Orvell.h"
@@ -28,21 +29,8 @@ struct Deck {
 
     Deck()
     {
-        namespace fs = std::filesystem;
         const std::string dir = tmp.path().toStdString();
-        std::error_code ec;
-        for (const char* sub : {"configs", "LANG", "syntax", "styles"})
-            fs::copy(std::string(ORVELL_RUNTIME_TREE) + "/" + sub, dir + "/" + sub, fs::copy_options::recursive, ec);
-        fs::create_directories(dir + "/logs");
-        programDir = dir;
-        logPath = dir + "/logs";
-        buildMessageTable();
-        setProgramLogPath(logPath + "/program_log.txt");
-        BoxService::install(std::make_shared<ScriptedBoxService>());
-        EnvironsProbes& p = EnvironsProbes::current();
-        p.gmsh = [](const std::string&) { return true; };
-        p.python = [] { return false; };  // no interpreter needed here
-        p.plotting = [](const std::string&) { return false; };
+        benchprogram::lay(dir, {"configs", "LANG", "syntax", "styles"}, false);  // no interpreter needed here
         const std::string deck = dir + "/deck.orv";
         {
             std::ofstream out(deck);

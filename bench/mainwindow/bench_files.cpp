@@ -1,5 +1,6 @@
 // Opening, highlighting, saving and closing a 100,000-line deck with 300
 // macros through the real window: lines/s of the opening, time of the save.
+#include "benchprogram.h"
 #include "core/globals.h"
 #include "core/logger.h"
 #include "highlight/orvhighlight.h"
@@ -25,24 +26,9 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    namespace fs = std::filesystem;
     QTemporaryDir tmp;
     const std::string dir = tmp.path().toStdString();
-    std::error_code ec;
-    for (const char* sub : {"configs", "LANG", "syntax", "styles"})
-        fs::copy(std::string(ORVELL_RUNTIME_TREE) + "/" + sub, dir + "/" + sub, fs::copy_options::recursive, ec);
-    fs::create_directories(dir + "/logs/launch");
-    programDir = dir;
-    rootPath = dir + "/";
-    logPath = dir + "/logs/launch";
-    buildMessageTable();
-    setProgramLogPath(logPath + "/program_log.txt");
-    BoxService::install(std::make_shared<ScriptedBoxService>());
-    EnvironsProbes& p = EnvironsProbes::current();
-    p.gmsh = [](const std::string&) { return true; };
-    p.python = [] { return true; };
-    p.plotting = [](const std::string&) { return true; };
-    configAvailable = pythonAvailable = true;
+    benchprogram::lay(dir, {"configs", "LANG", "syntax", "styles"}, true);
 
     const int lines = 100000;
     const std::string deck = dir + "/../deck.orv";

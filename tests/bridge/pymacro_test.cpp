@@ -1347,6 +1347,71 @@ TEST_F(PyMacro, ModulesRunAfreshWithoutTheirFormerNames)
     }
 }
 
+// A module run afresh frees what its former run held as the call ends, also
+// when that lies in Python's oldest generation (a module kept through many
+// collections), which Python's own thresholds may leave for hundreds of runs.
+TEST_F(PyMacro, ARunAfreshFreesTheFormerModule)
+{
+    const std::string folder = generatedScriptsFolder();
+    orv::makeFolders(folder);
+    struct Runner { const char* name; std::function<bool(const std::string&)> run; };
+    const Runner runners[] = {
+        {"PythonLaunch", [](const std::string& m) { return PythonLaunch(m, "keep") != "NULL"; }},
+        {"RunScriptModule", [](const std::string& m) {
+             std::string error;
+             return RunScriptModuleReport(m, error);
+         }},
+        {"ForgetModule", [](const std::string& m) {
+             ForgetModule(m);
+             return true;
+         }},
+    };
+    for (const Runner& r : runners) {
+        SCOPED_TRACE(r.name);
+        const std::string module = std::string("freed_") + r.name;
+        // Its function and its globals hold each other.
+        writeAll(folder + "/" + module + ".py", "class Mark:\n    pass\nMARK = Mark()\ndef keep():\n    return 'kept'\n");
+        std::string error;
+        ASSERT_TRUE(RunScriptModuleReport(module, error)) << error;
+        ASSERT_EQ(testenv::runPython("import gc, sys, weakref\ngc.collect()\n"
+                                     "sys.orvMark = weakref.ref(sys.modules['" + module + "'].MARK)\n"),
+                  "");
+        ASSERT_TRUE(r.run(module));
+        EXPECT_EQ(testenv::evalPython("__import__('sys').orvMark() is None"), "True");
+    }
+}
+
+// Compiled inline expressions are kept for the next expansion, but texts
+// that never come again (a script's lines with a run's values) do not pile up.
+TEST_F(PyMacro, CompiledExpressionsStayBounded)
+{
+    const int file = openText("bounded.orv", "@@orvell type=mono\n@@edit\nw 2\n@@end\nx\n");
+    const auto expressions = [](int from, int to) {
+        std::string text;
+        for (int i = from; i < to; ++i)
+            text += "{w+" + std::to_string(i) + "}\n";
+        return text;
+    };
+    const auto blocks = [] {
+        testenv::runPython("import gc\ngc.collect()\n");
+        return std::stol(testenv::evalPython("__import__('sys').getallocatedblocks()"));
+    };
+    // What a thousand kept expressions cost: the code and the text of each.
+    long start = blocks();
+    testenv::runPython("import sys\n"
+                       "sys.orvKept = [(compile(t, '<string>', 'eval'), t) for t in ('w-%d' % i for i in range(1000))]\n");
+    const long perThousand = blocks() - start;
+    testenv::runPython("del sys.orvKept\n");
+    ASSERT_GT(perThousand, 1000);
+    // 30,000 texts in all: what stays is what the bound keeps, some 8,000.
+    start = blocks();
+    for (int from = 0; from < 30000; from += 7500) {
+        const std::string first = std::to_string(from + 2) + "\n";
+        EXPECT_EQ(parserTextNormalize(expressions(from, from + 7500), file, true).substr(0, first.size()), first);
+    }
+    EXPECT_LT(blocks() - start, 12 * perThousand);
+}
+
 // A macro deleted from the text is unknown to the next update, in the math
 // lines and in inline expressions, as in a first update of that text.
 TEST_F(PyMacro, ADeletedMacroIsGoneFromTheNextUpdate)

@@ -570,6 +570,46 @@ private slots:
         QCOMPARE(w->tabs()->count(), 2);
     }
 
+    // A macro editor closed while the run its Process started goes on stays
+    // until that run has ended (its slot waits for it), then it is freed.
+    void anEditorClosedDuringItsRunIsFreedAfterIt()
+    {
+        auto w = build();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(openTab(w.get(), file("e.txt", "@@orvell type=mono ext=wg\n@@edit\nx 2\n@@param\nx\n"
+                                              "@@proc default=1\n1 waitgo W\n@@end\nx\n")));
+        w->onDuplicateFile(false);
+        QPointer<MacroWindow> editor = w->lastEditor;
+        QVERIFY(editor && editor->isVisible());
+        bool acted = false;
+        bool keptDuringRun = false;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            if (acted || !w->runBusy())
+                return;
+            acted = true;
+            editor->close();
+            QTest::qWait(300);
+            keptDuringRun = !editor.isNull();
+            writeFile(sessionPath + "/001/go", "");
+        });
+        ticker.start(20);
+        // Pressed from the window's loop, as the user presses it.
+        QEventLoop main;
+        QTimer::singleShot(0, editor, [&] {
+            editor->ui->processButton->click();
+            main.quit();
+        });
+        main.exec();
+        ticker.stop();
+        QVERIFY(acted);
+        QVERIFY(keptDuringRun);
+        QCOMPARE(seen(), QStringList{"information:Task Complete"});
+        ORV_TRY_VERIFY(editor.isNull());
+        QVERIFY(!w->lastEditor);
+    }
+
     // Tabs closed while a processor runs: another tab (before the running
     // one, with an unsaved edit) closes as ever, after its question; the
     // running tab asks to stop the run. "No": the run goes on and its

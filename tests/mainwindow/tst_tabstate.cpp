@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <random>
@@ -212,6 +213,11 @@ private slots:
                     editors.push_back(w->lastEditor);
                 break;
             case 15:
+                // A closed editor is freed once the loop turns: the user
+                // can act only on one still open.
+                editors.erase(std::remove_if(editors.begin(), editors.end(),
+                                             [](const QPointer<MacroWindow>& e) { return e.isNull(); }),
+                              editors.end());
                 if (!editors.empty()) {
                     MacroWindow* editor = editors[static_cast<std::size_t>(pick(static_cast<int>(editors.size())))];
                     if (pick(2))

@@ -156,6 +156,24 @@ TEST_F(Recompute, ModuleRunsAndStoresTheMathMacros)
     EXPECT_EQ(again.find("made"), again.rfind("made")) << again;
 }
 
+// A batch of many runs leaves no module per run in the interpreter: each
+// run's module and what it made are gone once the run's values are worked out.
+TEST_F(Recompute, EachRunsModuleIsFreedAfterIt)
+{
+    const int file = open("runs.orv", "@@orvell type=mono\n@@edit\na 2\n@@math\ny = a+1\n@@func\n"
+                                      "class Mark:\n    pass\nMARK = Mark()\nimport weakref\n"
+                                      "sys.orvMarks = getattr(sys, 'orvMarks', []) + [weakref.ref(MARK)]\n"
+                                      "def proc_make():\n    return MARK\n@@end\nx\n");
+    testenv::runPython("import sys\nsys.orvMarks = []\n");
+    for (int run = 20; run < 23; ++run) {
+        (*macrores)[file].values["a"] = std::to_string(run);
+        ASSERT_TRUE(runRecompute(run, file, {{"a", {std::to_string(run)}}}));
+        EXPECT_EQ(std::atof((*macrores)[file].GetMacro("y", false).c_str()), run + 1);
+        EXPECT_EQ(testenv::evalPython("'" + recomputeModuleName(run) + "' in __import__('sys').modules"), "False");
+    }
+    EXPECT_EQ(testenv::evalPython("[m() is None for m in __import__('sys').orvMarks]"), "[True, True, True]");
+}
+
 TEST_F(Recompute, NoProcMakeIsNoFailure)
 {
     const int file = open("plain.orv", "@@orvell type=mono\n@@edit\na 2\n@@math\ny = a+1\n@@end\n");

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -39,6 +40,8 @@
 #include <QtTest>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 
 using namespace mwtest;
 namespace fs = std::filesystem;
@@ -835,6 +838,57 @@ private slots:
         QVERIFY(w.close());
         for (QWidget* t : QApplication::topLevelWidgets())
             QVERIFY2(!t->isVisible(), qPrintable(t->objectName()));
+    }
+
+    // Every window an opener of the main window makes gives back what it
+    // holds (a property viewer or chart chooser its copy of the tab's
+    // sessions) once the user closes it; the main window's and the settings
+    // window's signals no longer reach it, and opening it again works.
+    void closedWindowsAreFreed_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("property viewer") << "properties" << "PropertyViewer";
+        QTest::newRow("chart chooser") << "charts" << "graphchose";
+        QTest::newRow("image viewer") << "images" << "ImageViewer";
+        QTest::newRow("report viewer") << "reports" << "ReportViewer";
+        QTest::newRow("viewer chooser") << "viewers" << "viewerChoice";
+        QTest::newRow("rounding window") << "rounding" << "RoundingWindow";
+        QTest::newRow("macro editor") << "duplicate" << "MacroWindow";
+    }
+    void closedWindowsAreFreed()
+    {
+        QFETCH(QString, opener);
+        QFETCH(QString, window);
+        Orvell w("");
+        touch(dir + "/deck.txt", "@@orvell type=mono ext=txt\n@@edit\nx 2\n@@end\ndeck x\n");
+        w.onOpenFileStr(dir + "/deck.txt");
+        readProperties(w, 0, sessions + "/007");
+        const std::map<QString, std::function<void()>> openers = {
+            {"properties", [&w] { w.onShowPropertiesLast(); }}, {"charts", [&w] { w.onGraphChose(); }},
+            {"images", [&w] { w.onImageViewer(); }},           {"reports", [&w] { w.onReportViewer(); }},
+            {"viewers", [&w] { w.onChoseViewers(); }},         {"rounding", [&w] { w.onRoundWind(); }},
+            {"duplicate", [&w] { w.onDuplicateFile(); }},
+        };
+        w.onSettingsOpen();
+        Settingswindow* settings = w.settingsWindow;
+        settings->close();
+        for (int opening = 1; opening <= 2; ++opening) {
+            const QWidgetList earlier = QApplication::topLevelWidgets();
+            openers.at(opener)();
+            QPointer<QWidget> opened;
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (!earlier.contains(t) && t->inherits(window.toLatin1().constData()))
+                    opened = t;
+            QVERIFY2(opened && opened->isVisible(), qPrintable(QString::number(opening)));
+            opened->close();
+            ORV_TRY_VERIFY(opened.isNull());
+            emit settings->FontChanged(15);
+            emit settings->WFontChanged(15);
+            emit settings->LocaleChanged(QStringLiteral("en"));
+            emit w.GraphCreated();
+        }
+        textFontSize = windowFontSize = 0;
     }
 
     void openersOnAnotherTabsSessions()

@@ -1,0 +1,222 @@
+// Memory over many runs of a large deck through the real window: a
+// 2,000-line deck with 500 inline expressions, run again and again with the
+// shipped example processor, RSS and the C heap printed at intervals.
+//
+//   bench_runmemory [runs=500] [single|batch] [deck]
+//
+// single: each run is one calculation (one session record each);
+// batch:  each run is one iteration of the deck's batches (one record per
+//         batch; the built-in deck's batch has 41 runs).
+// deck:   a deck of one's own instead of the built-in one; it names its
+//         default processor, and for batches holds its plan.
+// Memory should be flat after the first runs: the records are the only
+// thing that may grow, and the figures say what they hold.
+#include "benchprogram.h"
+#include "mainwindow/Orvell.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kBatchRuns = 41;
+
+// Bytes the C heap hands out (Python's large objects and everything of Qt).
+double heapMB()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd) / 1048576.0;
+}
+
+// 2,000 lines: a header of macros, helper functions as users keep them in a
+// func block (every batch run's module holds them again), a batch plan of 41
+// values and a data part with some 500 inline expressions.
+std::string deckText()
+{
+    std::string t = "@@orvell type=mono ext=txt\n@@mtype\nthick real 0.001 0.0\nwidth real 0.001 0.0\n"
+                    "count int\nname str\n";
+    t += "@@edit\nthick 2.5 \" plate thickness\nwidth 40 \" plate width\ncount 12 \" elements\n"
+         "name \"plate\" \" job\n";
+    for (int m = 0; m < 40; ++m)
+        t += "p" + std::to_string(m) + " " + std::to_string(m) + ".25 \" parameter " + std::to_string(m) + "\n";
+    t += "@@math\narea = thick*width \" section\nstep = width/count \" element size\n@@func\n";
+    for (int f = 0; f < 60; ++f) {
+        const std::string n = std::to_string(f);
+        t += "def layer" + n + "(x, k=" + std::to_string(f + 1) + "):\n    \"\"\"Layer " + n +
+             " of the plate.\"\"\"\n    y = x*k + " + n + ".5\n    return round(y/(k+1), 6)\n\n";
+    }
+    t += "@@param\nthick\nwidth\n@@batch\n@@list\nthick";
+    for (int i = 0; i < kBatchRuns; ++i)
+        t += " " + std::to_string(1 + i) + ".5";
+    t += "\n@@proc default=1\n1 example Example\n@@end\n";
+    int lines = 0;
+    for (const char c : t)
+        lines += c == '\n';
+    for (int i = 0; lines < 2000; ++i, ++lines) {
+        const std::string n = std::to_string(i);
+        switch (i % 4) {
+        case 0:
+            t += "*NODE " + n + ", {layer" + std::to_string(i % 60) + "(step, " + n + ")}" +
+                 (i % 16 == 0 ? ", {thick*" + n + " + p" + std::to_string(i % 40) + "}" : std::string(", 0.0")) +
+                 "\n";
+            break;
+        case 1: t += n + ", thick, width, 0.0, " + n + ".5\n"; break;
+        case 2: t += "** element " + n + " of count, name\n"; break;
+        default: t += n + ", " + n + ", " + std::to_string(i + 1) + ", area\n"; break;
+        }
+    }
+    return t;
+}
+
+// Roughly what a record holds on the heap: its texts and the nodes of its
+// lists and maps.
+std::size_t textBytes(const std::string& s) { return s.capacity() > 15 ? s.capacity() + 1 : 0; }
+constexpr std::size_t kNode = 48;   // a map node's own bytes beside its value
+
+std::size_t textsBytes(const std::vector<std::string>& v)
+{
+    std::size_t n = v.capacity() * sizeof(std::string);
+    for (const std::string& s : v)
+        n += textBytes(s);
+    return n;
+}
+
+template <class Map, class Value>
+std::size_t mapBytes(const Map& m, Value value)
+{
+    std::size_t n = 0;
+    for (const auto& [key, v] : m)
+        n += kNode + sizeof(key) + sizeof(v) + textBytes(key) + value(v);
+    return n;
+}
+
+std::size_t recordBytes(const SessionResult& r)
+{
+    const auto texts = [](const std::vector<std::string>& v) { return textsBytes(v); };
+    const auto text = [](const std::string& s) { return textBytes(s); };
+    std::size_t n = sizeof(SessionResult) + textBytes(r.sessionFolder) + textsBytes(r.groupNames);
+    for (const auto& g : r.propValues)
+        n += mapBytes(g, texts);
+    for (const auto& g : r.propRefs)
+        n += mapBytes(g, texts);
+    for (const auto& g : r.propInfo)
+        n += mapBytes(g, texts);
+    for (const auto& g : r.groupValues)
+        n += mapBytes(g, text);
+    for (const auto& g : r.propComments)
+        n += mapBytes(g, [&](const auto& c) { return mapBytes(c, text); });
+    n += mapBytes(r.runMacros, texts) + mapBytes(r.runRefs, text);
+    for (const RunVariable& v : r.variables)
+        n += sizeof(v) + textBytes(v.name) + textBytes(v.type);
+    return n;
+}
+
+// Answers every box at once, keeping none; any box but the run's end is a failure.
+class Quiet : public BoxService {
+public:
+    int failures = 0;
+
+protected:
+    QString answer(const BoxRequest& request) override
+    {
+        if (request.title != QLatin1String("Task Complete")) {
+            ++failures;
+            std::fprintf(stderr, "box %s: %s\n", request.title.toUtf8().constData(),
+                         request.text.toUtf8().constData());
+        }
+        return request.buttons.isEmpty() ? QString() : request.buttons.front();
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
+    const bool batch = argc > 2 && std::strcmp(argv[2], "batch") == 0;
+    const std::string ownDeck = argc > 3 ? argv[3] : "";
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    namespace fs = std::filesystem;
+    QTemporaryDir tmp;
+    const std::string dir = tmp.path().toStdString();
+    auto boxes = std::make_shared<Quiet>();
+    benchprogram::lay(dir, {"configs", "LANG", "syntax", "styles", "processors", "scripts"}, true, boxes);
+
+    const std::string deck = dir + "/plate.txt";
+    if (ownDeck.empty()) {
+        std::ofstream(deck) << deckText();
+    } else if (std::error_code ec; !fs::copy_file(ownDeck, deck, ec)) {
+        std::fprintf(stderr, "cannot read %s\n", ownDeck.c_str());
+        return 1;
+    }
+    auto window = std::make_unique<Orvell>(std::string(), nullptr);
+    window->show();
+    window->onOpenFileStr(deck);
+    app.processEvents();
+
+    std::printf("%s runs of %s\n", batch ? "batch" : "single",
+                ownDeck.empty() ? "a 2,000-line deck with 500 inline expressions" : ownDeck.c_str());
+    std::printf("%6s %10s %10s %9s %11s %8s\n", "run", "RSS MB", "heap MB", "records", "records MB", "s/run");
+    std::printf("%6d %10.1f %10.1f\n", 0, benchprogram::rssMB(), heapMB());
+    double rss100 = 0;
+    double records100 = 0;
+    QElapsedTimer clock;
+    clock.start();
+    int done = 0;
+    int shown = 0;
+    const auto recordsMB = [&window] {
+        std::size_t kept = 0;
+        for (const SessionResult& r : window->tabSessions[0])
+            kept += recordBytes(r);
+        return kept / 1048576.0;
+    };
+    while (done < runs && boxes->failures == 0) {
+        if (batch)
+            window->onPacketCalculate(false);
+        else
+            window->onCalculate(false);
+        app.processEvents();
+        const std::vector<SessionResult>& records = window->tabSessions[0];
+        // A batch's record has a time per run.
+        done += batch && !records.empty() ? std::max<int>(1, static_cast<int>(records.back().calcTimes.size())) : 1;
+        if (batch || done - shown >= 25 || done >= runs || done == 1) {
+            shown = done;
+            std::printf("%6d %10.1f %10.1f %9zu %11.2f %8.3f\n", done, benchprogram::rssMB(), heapMB(), records.size(),
+                        recordsMB(), clock.nsecsElapsed() / 1e9 / done);
+            std::fflush(stdout);
+        }
+        if (rss100 == 0 && done >= 100) {
+            rss100 = benchprogram::rssMB();
+            records100 = recordsMB();
+        }
+    }
+    if (boxes->failures)
+        return 1;
+    const std::size_t records = window->tabSessions[0].size();
+    if (records > 0)
+        std::printf("a record holds %.1f KB, %.2f KB per run\n", recordsMB() * 1024 / records,
+                    recordsMB() * 1024 / done);
+    // The log the program keeps from its start: a line per message.
+    std::size_t logged = 0;
+    for (const std::string& line : *messageList)
+        logged += line.capacity() + sizeof(std::string);
+    std::printf("messages kept: %zu lines, %.1f KB, %.2f KB per run\n", messageList->size(), logged / 1024.0,
+                logged / 1024.0 / done);
+    if (rss100 > 0)
+        std::printf("growth from run 100 to run %d: %.1f MB RSS (goal < 10), %.1f MB of it the records\n", done,
+                    benchprogram::rssMB() - rss100, recordsMB() - records100);
+    return 0;
+}

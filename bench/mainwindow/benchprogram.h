@@ -1,0 +1,59 @@
+// What the window's benchmarks share: a program folder laid out from the
+// run-time tree with the launch's folders pointed at it, and the process's
+// resident memory.
+#pragma once
+
+#include "core/globals.h"
+#include "core/logger.h"
+#include "mainwindow/boxservice.h"
+#include "mainwindow/environs.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+namespace benchprogram {
+
+// Copies the shipped folders subs of the run-time tree into dir and points
+// the program's folders, message table and log there; boxes answer every
+// box. Python and the plotting package count as present when python is.
+inline void lay(const std::string& dir, std::initializer_list<const char*> subs, bool python,
+                std::shared_ptr<BoxService> boxes = std::make_shared<ScriptedBoxService>())
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (const char* sub : subs)
+        fs::copy(std::string(ORVELL_RUNTIME_TREE) + "/" + sub, dir + "/" + sub, fs::copy_options::recursive, ec);
+    fs::create_directories(dir + "/logs/launch/scripts");
+    programDir = dir;
+    rootPath = dir + "/";
+    logPath = dir + "/logs/launch";
+    launchScriptsDir = logPath + "/scripts";
+    sessionPath = dir + "/sessions";
+    buildMessageTable();
+    setProgramLogPath(logPath + "/program_log.txt");
+    BoxService::install(std::move(boxes));
+    EnvironsProbes& p = EnvironsProbes::current();
+    p.gmsh = [](const std::string&) { return true; };
+    p.python = [python] { return python; };
+    p.plotting = [python](const std::string&) { return python; };
+    configAvailable = true;
+    pythonAvailable = matplotlibAvailable = python;
+}
+
+inline double rssMB()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
+}
+
+} // namespace benchprogram
