@@ -435,7 +435,17 @@ void parserTextNormalize(const std::string& input, int file, bool withoutMarks, 
                         out.append(w, from, s - from);
                         expr.assign(w, s + inlineSt.size(), e - s - inlineSt.size());
                         const int fileLine = numbers && lines <= numbers->size() ? (*numbers)[lines - 1] : 0;
-                        std::string value = evaluator.eval(expr, fileLine);
+                        std::vector<std::string> set;
+                        std::string value;
+                        {
+                            const SetMacroRecord record;
+                            value = evaluator.eval(expr, fileLine);
+                            set = std::move(record.names);
+                        }
+                        // What it set reaches {name} and the math lines
+                        // after it, as it reaches the bare word.
+                        if (!set.empty())
+                            FollowScriptValues(file, set, {}, false);
                         names.refresh(); // the expression may have set a new macro
                         ++expressions;
                         if (value == "NULL")

@@ -335,7 +335,10 @@ API = [
      "logged and the value in force stays. A name that is no macro of the file, a mistyped one too, "
      "is not refused: the value is stored under it as a real macro's value, getMacro reads it back "
      "and a word of that name in a data file gets it. That is how a script keeps a value of its own; check "
-     "the names you set. Raises TypeError for a value of the wrong kind, IndexError when the script "
+     "the names you set. Set from an inline expression while a data file is written, the value is "
+     "that run's own: the bare word and {name} after the expression, the math lines (run again), "
+     "-param, _session.txt and the record get it, and the next batch run starts from the file's "
+     "value again. Raises TypeError for a value of the wrong kind, IndexError when the script "
      "runs for no open file."),
     ("method", "getMacro(name) -> float | int | str",
      "The macro's value, of its type's kind (below); an enum macro gives its selected value (a str "

@@ -1585,14 +1585,14 @@ TEST_F(BatchRun, AValueSetWhileTheDataFileIsWrittenIsTheRunsOwn)
                                "    return ''\n@@list\nx 1 2 3\n";
     for (const bool batch : {false, true}) {
         const std::string text = "@@orvell type=mono ext=txt\n" + blocks + (batch ? "@@batch\n" : "") +
-                                 "@@param\nk\n@@end\nk\n{setk()}\nk\n";
+                                 "@@param\nk\n@@end\nk\n{setk()}\nk\n{k}\n";
         int file = -1;
         ASSERT_TRUE(runOnce("sets.txt", text, batch, file));
         for (int iteration = batch ? 1 : 0; iteration <= (batch ? 3 : 0); ++iteration) {
             SCOPED_TRACE(iteration);
             const std::string value = std::to_string(10 * std::max(iteration, 1));
             const RunFiles run = runFiles("sets.txt", iteration);
-            EXPECT_EQ(orvtest::linesOf(run.data), (std::vector<std::string>{"0", "", value}));
+            EXPECT_EQ(orvtest::linesOf(run.data), (std::vector<std::string>{"0", "", value, value}));
             EXPECT_TRUE(contains(run.report, "argument 3: -param\nargument 4: " + value + "\n")) << run.report;
             EXPECT_TRUE(contains(run.session, "k : {\n\t\t\t\tvalue : " + value + ",")) << run.session;
             EXPECT_EQ(state.tabSessions[file].back().RunMacro("k", batch ? iteration - 1 : 0), value);
