@@ -1868,3 +1868,16 @@ TEST_F(BatchRun, EachRunsTimesAreWrittenWhenTheRunEnds)
 }
 
 } // namespace
+
+// The templates File > New offers run as they stand: none holds a comment
+// that reads as a directive.
+TEST_F(BatchRun, TheTemplatesRunAsTheyStand)
+{
+    for (const char* name : {"orvFull", "orvPreProcess", "orvPostProcess"}) {
+        SCOPED_TRACE(name);
+        const std::string text = readAll(std::string(ORV_SOURCE_ROOT) + "/resources/templates/" + name + ".txt");
+        ASSERT_FALSE(text.empty());
+        int file = -1;
+        EXPECT_TRUE(runOnce(std::string(name) + ".txt", text, false, file));
+    }
+}
