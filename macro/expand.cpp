@@ -362,6 +362,7 @@ void parserTextNormalize(const std::string& input, int file, bool withoutMarks, 
         std::string word, expr, outLine;
         std::size_t lines = 0, expressions = 0, substitutions = 0;
         std::size_t start = 0;
+        bool stopped = false;
         // Unchanged lines past the traced ones are copied in runs, each run
         // at once when a changed line or the end of the text comes.
         std::size_t runFrom = npos;
@@ -442,6 +443,12 @@ void parserTextNormalize(const std::string& input, int file, bool withoutMarks, 
                             value = evaluator.eval(expr, fileLine);
                             set = std::move(record.names);
                         }
+                        // A stop ends the expansion it was asked for: the
+                        // expressions after it are not failed one by one.
+                        if (value == "NULL" && orv::PythonStopped()) {
+                            stopped = true;
+                            break;
+                        }
                         // What it set reaches {name} and the math lines
                         // after it, as it reaches the bare word.
                         if (!set.empty())
@@ -457,6 +464,8 @@ void parserTextNormalize(const std::string& input, int file, bool withoutMarks, 
                         s = w.find(inlineSt, from);
                         e = s == npos ? npos : w.find(inlineEnd, s + inlineSt.size());
                     }
+                    if (stopped)
+                        break;
                     out.append(w, from);
                     replaced = true;
                 } else if (words && !(refLine && i == 0) && (traced || names.mayName(w))) {
@@ -485,6 +494,8 @@ void parserTextNormalize(const std::string& input, int file, bool withoutMarks, 
                 if (traced)
                     trace << std::string_view(out).substr(lineStart) << "\n";
             }
+            if (stopped)
+                break;
             out += '\n';
             if (traced)
                 trace << "Line FINAL: " << std::string_view(out).substr(lineStart);

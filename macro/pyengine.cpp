@@ -997,6 +997,8 @@ void ClearPythonStop() { stopStands = false; }
 
 bool PythonWatchRunning() { return inWatch; }
 
+bool PythonCallRunning() { return callDepth.load() > 0; }
+
 void FlushErrorStreams()
 {
     if (Py_IsInitialized()) {
@@ -1022,7 +1024,9 @@ std::string CapturePythonError(const std::string& path, const std::string& appen
     // the report is printed where only this launch writes, then copied.
     const std::string own = launchScriptsDir.empty() ? path : joinPath(launchScriptsDir, "stderr-capture.txt");
     // The traceback names the generated module; the user looks in the file.
-    const std::string place = errorPlace();
+    // A stop's own message names its place already.
+    const bool stop = stopStands.load() && PyErr_ExceptionMatches(PyExc_KeyboardInterrupt);
+    const std::string place = stop ? std::string() : errorPlace();
     {
         StderrRedirect redirect(own);
         if (PyErr_ExceptionMatches(PyExc_SystemExit)) {

@@ -134,6 +134,9 @@ void ClearPythonStop();
 // True while running() runs: Python the host starts meanwhile fails at its
 // first line with "Python is busy", never running inside the watched call.
 bool PythonWatchRunning();
+// True while a call of this engine into Python is under way (also inside a
+// box that Python opened, or inside running()).
+bool PythonCallRunning();
 
 // Flushes Python's sys.stderr and the C stream stderr.
 void FlushErrorStreams();

@@ -12,11 +12,13 @@
 #include <QInputDialog>
 #include <QListView>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -110,9 +112,30 @@ void fitTitle(QMessageBox& box)
 // run up, yet it takes the keyboard as a waiting box does: modal to its
 // window, made active, so Enter and Escape answer it and no key reaches an
 // editor behind it (without a window manager nothing else would activate it).
+// The boxes that do not wait and still stand, the newest last.
+std::vector<QPointer<QMessageBox>>& standingAsks()
+{
+    static std::vector<QPointer<QMessageBox>> boxes;
+    boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [](const QPointer<QMessageBox>& b) { return !b; }),
+                boxes.end());
+    return boxes;
+}
+
+// A box that came over a standing one has gone: the keyboard goes back to
+// the standing box, which blocks the window the focus would return to.
+void activateStandingAsk()
+{
+    auto& boxes = standingAsks();
+    if (boxes.empty() || !boxes.back()->isVisible())
+        return;
+    boxes.back()->raise();
+    boxes.back()->activateWindow();
+}
+
 void askBox(const BoxRequest& r)
 {
     auto* box = new QMessageBox(r.parent);
+    standingAsks().push_back(box);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(r.parent ? Qt::WindowModal : Qt::ApplicationModal);
     box->setWindowTitle(r.title);
@@ -153,6 +176,7 @@ QString messageBox(const BoxRequest& r)
     }
     fitTitle(box);
     const int pressed = box.exec();
+    activateStandingAsk();
     for (const QString& name : r.buttons)
         if (standardButton(name) == pressed)
             return name;
@@ -277,6 +301,16 @@ QString QtBoxService::answer(const BoxRequest& r)
     }
     return {};
 }
+
+void QtBoxService::withdrawAsks()
+{
+    // Closed without a button: each answer hears "".
+    for (const QPointer<QMessageBox>& box : std::vector<QPointer<QMessageBox>>(standingAsks()))
+        if (box)
+            box->done(QDialog::Rejected);
+}
+
+void ScriptedBoxService::withdrawAsks() { answerStanding(QString()); }
 
 bool ScriptedBoxService::answerStanding(const QString& button)
 {

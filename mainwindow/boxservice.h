@@ -60,6 +60,9 @@ public:
     // of the button pressed ("" when the box was closed without one).
     void ask(QWidget* parent, BoxKind kind, const QString& title, const QString& text, const QStringList& buttons,
              std::function<void(const QString&)> answered);
+    // Takes back every box that does not wait and still stands, as closed
+    // without a button: what it asked is no longer so.
+    virtual void withdrawAsks() {}
 
     // The service a new main window takes: Qt's dialogs unless one was installed.
     static std::shared_ptr<BoxService> installed();
@@ -74,6 +77,9 @@ protected:
 
 // Qt's own dialogs and the platform's document opener.
 class QtBoxService : public BoxService {
+public:
+    void withdrawAsks() override;
+
 protected:
     QString answer(const BoxRequest& request) override;
 };
@@ -106,6 +112,7 @@ public:
     std::deque<Answer> script;
     // Answers the box that does not wait and still stands; false when none does.
     bool answerStanding(const QString& button);
+    void withdrawAsks() override;
     bool standing() const { return static_cast<bool>(standing_); }
 
 protected:

@@ -27,6 +27,9 @@ void Orvell::runBox(RunBoxKind kind, const std::string& title, const std::string
 {
     // The box waits for the user, whose actions meanwhile are not the run's.
     const runs::OthersLogging others;
+    // The run has ended: a question about stopping it is no longer so.
+    if (title == "Task Complete" || title == "Task Failed")
+        boxes->withdrawAsks();
     boxes->message(boxOwner(), kind == RunBoxKind::Information ? BoxKind::Information : BoxKind::Warning,
                    QString::fromStdString(title), QString::fromStdString(text));
 }

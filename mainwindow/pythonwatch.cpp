@@ -8,6 +8,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -19,7 +22,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -66,60 +68,32 @@ bool userInput(QEvent::Type type)
 
 int loopLevel() { return QThread::currentThread()->loopLevel(); }
 
-// A copy of the user's input that can be delivered later as it came; null for
-// kinds that are not kept (touch, tablet, drags).
-QEvent* copied(const QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-        return new QKeyEvent(*static_cast<const QKeyEvent*>(event));
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-        return new QMouseEvent(*static_cast<const QMouseEvent*>(event));
-    case QEvent::Wheel:
-        return new QWheelEvent(*static_cast<const QWheelEvent*>(event));
-    default:
-        return nullptr;
-    }
-}
+// Waiting longer than this for the window system's focus is waiting in vain.
+constexpr int kSettleLimitMs = 1500;
+constexpr int kSettlePollMs = 20;
 
 } // namespace
 
-// The one way Qt leaves open to deliver an event as the window system does:
-// a click held back must still move the focus, as a click does.
+// The window system's own entry for input (what Qt's test library uses):
+// delivered as the keyboard and mouse deliver, to the focus window of that
+// moment, through shortcuts and past modal dialogs.
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
+                                    const QString& text, bool autorep, ushort count);
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
+                                      Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
+                                      Qt::KeyboardModifiers modifiers, int timestamp);
+
+// The one way Qt leaves open to deliver an event as the window system does.
 bool qt_sendSpontaneousEvent(QObject* receiver, QEvent* event)
 {
     return QCoreApplication::sendSpontaneousEvent(receiver, event);
 }
 
-// Qt's own shortcut step for a key press (what QtTest uses): true when a
-// shortcut took the key.
-Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
-                                               const QString& text, bool autorep, ushort count);
-
-namespace {
-
-// Delivers a held event as it would have come: a key press meets the
-// shortcuts first.
-void deliver(QObject* receiver, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<const QKeyEvent*>(event);
-        if (qt_sendShortcutOverrideEvent(receiver, key->timestamp(), key->key(), key->modifiers(), key->text(),
-                                         key->isAutoRepeat(), static_cast<ushort>(key->count())))
-            return;
-    }
-    qt_sendSpontaneousEvent(receiver, event);
-}
-
-} // namespace
-
 PythonStopWatch::PythonStopWatch(QWidget* window, std::shared_ptr<BoxService> boxes)
     : QObject(nullptr), window_(window), boxes_(std::move(boxes))
 {
+    replayTimer_.setSingleShot(true);
+    connect(&replayTimer_, &QTimer::timeout, this, [this] { replayStep(); });
     watches().push_back(this);
     install();
 }
@@ -146,10 +120,30 @@ void PythonStopWatch::install()
     orv::SetPythonWatch({[this](double seconds) { return running(seconds); }, [this] { ended(); }});
 }
 
+QWidget* PythonStopWatch::startingWindow() const
+{
+    // A box or dialog standing when Python starts is no place for the stop
+    // box to live: it belongs to the window behind it.
+    QWidget* w = QApplication::activeWindow();
+    while (w && qobject_cast<QDialog*>(w) && w->parentWidget())
+        w = w->parentWidget()->window();
+    if (!w || qobject_cast<QDialog*>(w))
+        w = window_;
+    return w;
+}
+
 bool PythonStopWatch::running(double seconds)
 {
-    // Python at start-up runs before the main loop: its loop is the main one.
-    callLevel_ = std::max(loopLevel(), 1);
+    if (!inCall_) {
+        inCall_ = true;
+        // Python at start-up runs before the main loop: its loop is the main one.
+        callLevel_ = std::max(loopLevel(), 1);
+        owner_ = startingWindow();
+        modalAtStart_ = QApplication::activeModalWidget();
+        // What is left of a replay comes after this operation, with what
+        // the user does meanwhile.
+        replaying_ = false;
+    }
     if (seconds >= kBoxAfter && !box_)
         showBox();
     // Paints, resizes and the stop box go on; whatever the user does to the
@@ -175,12 +169,14 @@ void PythonStopWatch::closeBox()
 
 void PythonStopWatch::ended()
 {
+    inCall_ = false;
     closeBox();
-    replayLater();
-    if (!stopAsked_)
-        return;
-    stopAsked_ = false;
-    clearStopWhenIdle();
+    owner_ = nullptr;
+    if (stopAsked_) {
+        stopAsked_ = false;
+        clearStopWhenIdle();
+    }
+    replaySoon();
 }
 
 void PythonStopWatch::clearStopWhenIdle()
@@ -190,71 +186,181 @@ void PythonStopWatch::clearStopWhenIdle()
     // processor, a viewer) is no part of it.
     clearPending_ = true;
     QTimer::singleShot(clearTries_++ == 0 ? 0 : 50, this, [this] {
-        if (loopLevel() > stopLevel_ || orv::PythonWatchRunning()) {
+        if (loopLevel() > stopLevel_ || orv::PythonCallRunning()) {
             clearStopWhenIdle();
             return;
         }
         clearPending_ = false;
         clearTries_ = 0;
         orv::ClearPythonStop();
-        replayLater();
+        replaySoon();
     });
 }
 
 void PythonStopWatch::hold(QObject* receiver, const QEvent* event)
 {
-    if (QEvent* copy = copied(event))
-        held_.push_back({receiver, std::unique_ptr<QEvent>(copy)});
-}
-
-void PythonStopWatch::replayLater()
-{
-    if ((held_.empty() && !closeAsked_) || replayPending_)
+    Held h;
+    h.type = event->type();
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        h.kind = Held::Kind::Key;
+        h.key = key->key();
+        h.modifiers = key->modifiers();
+        h.text = key->text();
+        h.autoRepeat = key->isAutoRepeat();
+        h.count = static_cast<ushort>(key->count());
+        break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove: {
+        const auto* mouse = static_cast<const QMouseEvent*>(event);
+        h.kind = Held::Kind::Mouse;
+        h.local = mouse->localPos();
+        if (auto* widget = qobject_cast<QWidget*>(receiver)) {
+            QWidget* top = widget->window();
+            h.local += QPointF(widget->mapTo(top, QPoint(0, 0)));
+            receiver = top->windowHandle();
+        }
+        if (!qobject_cast<QWindow*>(receiver))
+            return;
+        h.target = receiver;
+        h.global = mouse->screenPos();
+        h.buttons = mouse->buttons();
+        h.button = mouse->button();
+        h.modifiers = mouse->modifiers();
+        h.timestamp = mouse->timestamp();
+        break;
+    }
+    case QEvent::Wheel:
+        h.kind = Held::Kind::Wheel;
+        h.target = receiver;
+        h.wheel.reset(new QWheelEvent(*static_cast<const QWheelEvent*>(event)));
+        break;
+    default:
+        // A double click comes again from its replayed presses; touch,
+        // tablet and drags are not kept.
         return;
-    replayPending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        replayPending_ = false;
-        replay();
-    });
+    }
+    held_.push_back(std::move(h));
 }
 
-void PythonStopWatch::replay()
+void PythonStopWatch::replaySoon(int milliseconds)
 {
+    if (held_.empty())
+        return;
+    // Started anew inside its own handler it is a new timer, which fires
+    // in a dialog's loop too: the handler itself still runs.
+    if (!replayTimer_.isActive() || milliseconds == 0)
+        replayTimer_.start(milliseconds);
+}
+
+bool PythonStopWatch::settled()
+{
+    QWindow* focus = QGuiApplication::focusWindow();
+    QWidget* modal = QApplication::activeModalWidget();
+    const bool ready = QApplication::activeWindow() && (!modal || (focus && focus == modal->windowHandle()));
+    if (ready || (gaveUp_ && focus == gaveUpFocus_ && modal == gaveUpModal_)) {
+        settling_.invalidate();
+        return true;
+    }
+    if (!settling_.isValid())
+        settling_.start();
+    if (settling_.elapsed() < kSettleLimitMs)
+        return false;
+    settling_.invalidate();
+    gaveUp_ = true;
+    gaveUpFocus_ = focus;
+    gaveUpModal_ = modal;
+    return true;
+}
+
+void PythonStopWatch::replayStep()
+{
+    if (held_.empty()) {
+        replaying_ = false;
+        return;
+    }
     // Inside the next watched call its end comes back here; after a stop,
     // once the stop is over: what the user did meanwhile is no part of the
     // operation that was stopped.
-    if (orv::PythonWatchRunning() || clearPending_)
+    if (orv::PythonCallRunning() || clearPending_)
         return;
-    std::vector<Held> input = std::move(held_);
-    held_.clear();
-    QPointer<QObject> close;
-    if (closeAsked_ && loopLevel() <= closeLevel_)
-        close = std::exchange(closeAsked_, nullptr);
-    else if (closeAsked_)
-        QTimer::singleShot(50, this, [this] { replayLater(); });
-    // What a delivery starts may end this watch: nothing of it is touched
-    // below.
-    for (Held& h : input)
-        if (h.receiver)
-            deliver(h.receiver, h.event.get());
-    if (!close)
+    if (!replaying_) {
+        // The operation and its boxes first: a held key must not land in a
+        // box it was not typed for, nor be lost to the windows that box blocks.
+        if (loopLevel() > callLevel_ || QApplication::activeModalWidget() != modalAtStart_) {
+            replaySoon(kSettlePollMs);
+            return;
+        }
+        gaveUp_ = false;
+    }
+    if (!settled()) {
+        replaySoon(kSettlePollMs);
         return;
-    if (auto* widget = qobject_cast<QWidget*>(close.data())) {
-        widget->close();
-    } else {
-        QCloseEvent event;
-        qt_sendSpontaneousEvent(close, &event);
+    }
+    if (!replaying_) {
+        replaying_ = true;
+        ulong first = 0;
+        ulong last = 0;
+        for (const Held& h : held_) {
+            if (h.kind != Held::Kind::Mouse)
+                continue;
+            first = first ? std::min(first, h.timestamp) : h.timestamp;
+            last = std::max(last, h.timestamp);
+        }
+        timeShift_ = last - first + 2 * static_cast<ulong>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    }
+    Held h = std::move(held_.front());
+    held_.pop_front();
+    if (held_.empty())
+        replaying_ = false;
+    // Armed before: an event that opens a dialog returns only when it has
+    // closed, and the events after it are the dialog's.
+    replaySoon();
+    deliver(h);
+}
+
+void PythonStopWatch::deliver(Held& h)
+{
+    switch (h.kind) {
+    case Held::Kind::Key:
+        qt_handleKeyEvent(nullptr, h.type, h.key, h.modifiers, h.text, h.autoRepeat, h.count);
+        return;
+    case Held::Kind::Mouse:
+        if (auto* window = qobject_cast<QWindow*>(h.target.data()))
+            qt_handleMouseEvent(window, h.local, h.global, h.buttons, h.button, h.type, h.modifiers,
+                                static_cast<int>(h.timestamp + timeShift_));
+        return;
+    case Held::Kind::Wheel:
+        if (h.target)
+            qt_sendSpontaneousEvent(h.target, h.wheel.get());
+        return;
+    case Held::Kind::Close:
+        if (auto* widget = qobject_cast<QWidget*>(h.target.data())) {
+            widget->close();
+        } else if (h.target) {
+            QCloseEvent event;
+            qt_sendSpontaneousEvent(h.target, &event);
+        }
+        return;
     }
 }
 
 void PythonStopWatch::showBox()
 {
+    QWidget* owner = owner_ ? owner_.data() : startingWindow();
     auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Python"),
                                 dictTextOr(L"msg_PythonRunning",
                                            "The file's Python is still running. Stop it? What it was for then fails."),
-                                QMessageBox::NoButton, window_);
+                                QMessageBox::NoButton, owner);
     box->setObjectName(QStringLiteral("pythonStopBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
+    // The keys the user types go on to the window worked in; the box takes
+    // them only when clicked or moved to.
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
     box->setWindowModality(Qt::NonModal);
     QPushButton* stop = box->addButton(dictTextOr(L"btn_StopPython", "Stop"), QMessageBox::RejectRole);
     stop->setObjectName(QStringLiteral("stopPython"));
@@ -287,11 +393,13 @@ bool PythonStopWatch::eventFilter(QObject* watched, QEvent* event)
     if (insideBox(watched))
         return false;
     if (close) {
-        // Closing waits for Python, and goes on once it has ended: the box
-        // comes at once.
+        // Closing waits for Python, and goes on once it has ended, in its
+        // place among the input: the box comes at once.
         event->ignore();
-        closeAsked_ = watched;
-        closeLevel_ = callLevel_;
+        Held h;
+        h.kind = Held::Kind::Close;
+        h.target = watched;
+        held_.push_back(std::move(h));
         if (!box_)
             showBox();
         return true;

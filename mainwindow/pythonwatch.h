@@ -2,12 +2,18 @@
 // user stop it from a box that comes after a moment.
 #pragma once
 
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QMessageBox>
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWindow>
 
+#include <deque>
 #include <memory>
-#include <vector>
 
 class BoxService;
 class QWidget;
@@ -30,10 +36,24 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The user's input to a window other than the box, kept for when Python ends.
+    // The user's input to a window other than the box, kept for when the
+    // operation Python belongs to has ended.
     struct Held {
-        QPointer<QObject> receiver;
-        std::unique_ptr<QEvent> event;
+        enum class Kind { Key, Mouse, Wheel, Close } kind = Kind::Key;
+        // Mouse: the window it came to; wheel and close: their receiver.
+        QPointer<QObject> target;
+        QEvent::Type type = QEvent::None;
+        int key = 0;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        bool autoRepeat = false;
+        ushort count = 1;
+        QPointF local;
+        QPointF global;
+        Qt::MouseButtons buttons;
+        Qt::MouseButton button = Qt::NoButton;
+        ulong timestamp = 0;
+        std::unique_ptr<QEvent> wheel;
     };
 
     bool running(double seconds);
@@ -41,27 +61,44 @@ private:
     void showBox();
     void closeBox();
     bool insideBox(QObject* object) const;
+    // The window whose action started the Python: the stop box belongs to it.
+    QWidget* startingWindow() const;
     // The stop stands while the operation it failed goes on: until the event
     // loop that started that operation turns again.
     void clearStopWhenIdle();
     void install();
     void hold(QObject* receiver, const QEvent* event);
-    // What was held goes on to its windows once no watched call runs.
-    void replayLater();
-    void replay();
+    // What was held goes on, one event per turn of the event loop, once the
+    // operation and its boxes have ended.
+    void replaySoon(int milliseconds = 0);
+    void replayStep();
+    // The keyboard is where it will stay: the window system has given the
+    // focus back, and a dialog just opened has it.
+    bool settled();
+    void deliver(Held& held);
 
     QWidget* window_;
     std::shared_ptr<BoxService> boxes_;
     QPointer<QMessageBox> box_;
+    QPointer<QWidget> owner_;
+    // The dialog that was already open when the Python started, if any.
+    QPointer<QWidget> modalAtStart_;
+    bool inCall_ = false;
     bool stopAsked_ = false;
     bool clearPending_ = false;
     int clearTries_ = 0;
     // The event loop level the watched call was started from, and the one of a stop.
     int callLevel_ = 0;
     int stopLevel_ = 0;
-    std::vector<Held> held_;
-    // A close asked meanwhile, carried out once its loop level is back.
-    QPointer<QObject> closeAsked_;
-    int closeLevel_ = 0;
-    bool replayPending_ = false;
+    std::deque<Held> held_;
+    bool replaying_ = false;
+    QTimer replayTimer_;
+    // Mouse times are moved past those the window system has seen, so that
+    // a held click is not taken for the second half of a double click.
+    ulong timeShift_ = 0;
+    QElapsedTimer settling_;
+    // The state waited for in vain once: not waited for again.
+    bool gaveUp_ = false;
+    QPointer<QWindow> gaveUpFocus_;
+    QPointer<QWidget> gaveUpModal_;
 };

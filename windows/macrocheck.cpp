@@ -20,6 +20,7 @@
 
 #include <QComboBox>
 #include <QTableWidget>
+#include <QTimer>
 
 namespace {
 
@@ -51,6 +52,12 @@ void MacroWindow::onCellChange(int row, int column)
     // Its math line sets it: the editor shows that value, nothing types it.
     if (mathNames_.count(name))
         return;
+    // Committed while the file's Python runs (the focus went to its stop
+    // box): checked once that Python has ended, never refused as busy.
+    if (orv::PythonCallRunning()) {
+        QTimer::singleShot(50, this, [this, row, column] { onCellChange(row, column); });
+        return;
+    }
     const std::string typed = item->text().toStdString();
     orv::TraceWriter trace(macroTracePath("onCellChange.txt"), true);
     trace.line("name " + name + " typed " + typed);

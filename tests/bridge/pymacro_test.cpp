@@ -1253,7 +1253,11 @@ TEST(PythonWatch, StopsLoopsAndSaysWhereTheyWere)
         CKelApi::SetCurrentFile(file);
         status = orvUpdate(file, "", false);
         if (!c.expand.empty()) {
-            EXPECT_NE(parserTextNormalize(c.expand, file, false).find("NULL"), std::string::npos);
+            // The stop ends the expansion: nothing after it is expanded or failed.
+            const std::size_t atStop = messageList->size();
+            EXPECT_EQ(parserTextNormalize(c.expand + "after {1 + 1}\n", file, false).find("after"),
+                      std::string::npos);
+            EXPECT_EQ(newMessages(atStop).size(), 1u) << joined(newMessages(atStop));
         } else {
             EXPECT_EQ(status, "PE005");
         }
@@ -1269,7 +1273,7 @@ TEST(PythonWatch, StopsLoopsAndSaysWhereTheyWere)
     // The stop stands: the next call fails at once, without the host.
     calls = 0;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(parserTextNormalize("{sum(1 for _ in iter(int, 1))}\n", quick, false), "NULL\n");
+    EXPECT_EQ(parserTextNormalize("{sum(1 for _ in iter(int, 1))}\n", quick, false), "");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
     EXPECT_EQ(calls, 0);
     // Cleared, Python runs again.
@@ -1308,7 +1312,7 @@ TEST(PythonWatch, PythonStartedFromTheWatchIsRefused)
                              return seconds > 0.3;
                          },
                          {}});
-    EXPECT_EQ(parserTextNormalize("{sum(1 for _ in iter(int, 1))}\n", quick, false), "NULL\n");
+    EXPECT_EQ(parserTextNormalize("{sum(1 for _ in iter(int, 1))}\n", quick, false), "");
     ASSERT_EQ(nested.size(), 1u);
     EXPECT_EQ(nested[0].text, "NULL NULL\n");
     EXPECT_LT(nested[0].seconds, 1.0);

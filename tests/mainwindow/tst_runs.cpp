@@ -26,7 +26,9 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QAbstractButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -44,6 +46,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "testutil.h"
@@ -416,9 +419,10 @@ private slots:
         QVERIFY(!closed);
         QVERIFY(w->isVisible());
         // Asked whether to stop it, the question stands and the run goes on;
-        // the sleeper, never stopped, leaves no result.
+        // the sleeper, never stopped, leaves no result. The run's end takes
+        // the question back: no calculation runs any more.
         QCOMPARE(seen(), (QStringList{"question:Stop Calculation", "warning:Processing", "warning:Task Failed"}));
-        QVERIFY(boxes->standing());
+        QVERIFY(!boxes->standing());
         QCOMPARE(boxes->records[0].buttons, (QStringList{"No", "Yes"}));
         QCOMPARE(boxes->records[0].text, QStringLiteral("A calculation is running. Stop it and close the window?"));
         QVERIFY(boxes->records[1].text.endsWith("The result file _property.txt was not found"));
@@ -481,7 +485,8 @@ private slots:
     }
 
     // The stop question does not hold the run up: it ends while the question
-    // stands, and "Yes" then closes the window as asked.
+    // stands, and its end takes the question back, which is no longer so; a
+    // close then asks nothing about a calculation.
     void aStandingQuestionHoldsNothingUp()
     {
         auto w = build();
@@ -505,8 +510,9 @@ private slots:
         QCOMPARE(seen(), (QStringList{"question:Stop Calculation", "information:Task Complete"}));
         QCOMPARE(w->tabSessions[0].size(), std::size_t(1));
         QVERIFY(w->isVisible());
-        QVERIFY(boxes->answerStanding("Yes"));
-        ORV_TRY_VERIFY(!w->isVisible());
+        QVERIFY(!boxes->standing());
+        QVERIFY(w->close());
+        QCOMPARE(seen(), (QStringList{"question:Stop Calculation", "information:Task Complete"}));
     }
 
     // What the user does while a processor runs (saves the file, opens the
@@ -972,8 +978,10 @@ private slots:
         QTest::addColumn<QString>("deck");
         QTest::addColumn<QString>("where");   // a pattern the message holds
         const QString head = "@@orvell type=mono ext=txt\n";
+        // Expressions after the stopped one are no part of a failure.
         QTest::newRow("a func that loops") << head + "@@func\ndef spin():\n    while True:\n        pass\n"
                                                      "@@proc default=1\n1 example E\n@@end\nvalue {spin()}\n"
+                                                     "next {1 + 1} {2 + 2}\nlast {3 + 3}\n"
                                            << "at line [45] of loop\\.txt: (while True:|pass)";
         QTest::newRow("a generator in the expression")
             << head + "@@proc default=1\n1 example E\n@@end\nvalue {sum(1 for _ in iter(int, 1))}\n"
@@ -1017,14 +1025,14 @@ private slots:
         QVERIFY2(stopper.firstBoxAfter >= PythonStopWatch::kBoxAfter && stopper.firstBoxAfter < 10,
                  qPrintable(QString::number(stopper.firstBoxAfter)));
         QVERIFY2(painted, "the window did not paint while Python ran");
-        // The interpreter's report and the expression's own message, then the run's end.
-        QCOMPARE(seen(), (QStringList{"dialog:Python", "warning:Processing Error", "warning:Processing Error",
-                                      "warning:Task Failed"}));
+        // One message of the stop, naming its place once, then the run's end.
+        QCOMPARE(seen(), (QStringList{"dialog:Python", "warning:Processing Error", "warning:Task Failed"}));
         const QString message = boxes->records[1].text;
         QVERIFY2(message.contains("Python was stopped at your request after"), qPrintable(message));
         QVERIFY2(message.contains(QRegularExpression(where)), qPrintable(message));
-        QVERIFY2(boxes->records[3].text.startsWith("Processing failed\n"), qPrintable(boxes->records[3].text));
+        QVERIFY2(boxes->records[2].text.startsWith("Processing failed\n"), qPrintable(boxes->records[2].text));
         QVERIFY(messagesSince(before).join('|').contains("Python was stopped"));
+        QVERIFY2(!message.contains(QStringLiteral("The error stands")), qPrintable(message));
         // Nothing that looks like a session, nor a record of one.
         QVERIFY(!fs::exists(sessionPath) || fs::is_empty(sessionPath));
         QCOMPARE(w->tabSessions.count(1), std::size_t(0));
@@ -1072,6 +1080,41 @@ private slots:
         QCOMPARE(stopper.presses, 1);
     }
 
+    // A value committed in the macro editor while another tab's Python
+    // runs (the stop box took the focus from its cell) is checked once that
+    // Python has ended, never refused as busy.
+    void aValueCommittedWhilePythonRunsIsCheckedAfterIt()
+    {
+        auto w = slowDeckWindow(3);
+        QVERIFY(w);
+        QVERIFY(openTab(w.get(), file("h.txt", "@@orvell type=auto ext=txt\n@@edit\nh 0.5 \" height\n"
+                                               "@@func2\ndef edit_proof():\n    return ''\n@@end\nh\n")));
+        w->tabs()->setCurrentIndex(1);
+        w->onDuplicateFile(false);
+        QPointer<MacroWindow> editor = w->lastEditor;
+        QVERIFY(editor);
+        w->tabs()->setCurrentIndex(0);
+        bool typed = false;
+        QTimer typer;
+        QObject::connect(&typer, &QTimer::timeout, [&] {
+            if (typed || !w->pythonWatch->stopBox())
+                return;
+            typed = true;
+            editor->table->item(0, 1)->setText("2");
+        });
+        typer.start(50);
+        const std::size_t before = messageList->size();
+        w->onCalculate(false);
+        typer.stop();
+        QVERIFY(typed);
+        QCOMPARE(seen(), (QStringList{"dialog:Python", "information:Task Complete"}));
+        ORV_TRY_COMPARE(QString::fromStdString((*macrores)[1].GetMacro("h", false)), QStringLiteral("2"));
+        QCOMPARE(editor->table->item(0, 1)->text(), QStringLiteral("2"));
+        QVERIFY2(!messagesSince(before).join('|').contains("busy"), qPrintable(messagesSince(before).join('|')));
+        QVERIFY2(!editor->ui->plainTextEdit->toPlainText().contains("busy"),
+                 qPrintable(editor->ui->plainTextEdit->toPlainText()));
+    }
+
     // Help > Round with a formula that never ends: the box's Stop ends it,
     // though the Input line finishes its editing as the box takes the focus,
     // and the window calculates again afterwards.
@@ -1085,9 +1128,14 @@ private slots:
         QVERIFY(rounding);
         QLineEdit* input = rounding->ui->inputLine;
         input->setText(QStringLiteral("next(x for x in __import__('itertools').count() if x < 0)"));
+        rounding->activateWindow();
+        ORV_TRY_VERIFY(QApplication::activeWindow() == rounding);
         PythonStopper stopper(*w);
         std::string refused;
+        QPointer<QWidget> boxOwner;
         stopper.whileRunning = [&] {
+            // The box belongs to the window whose formula runs.
+            boxOwner = w->pythonWatch->stopBox()->parentWidget();
             // As when the box takes the focus from the Input line.
             emit input->editingFinished();
             // Any other Python meanwhile fails at once.
@@ -1096,6 +1144,7 @@ private slots:
         const std::size_t before = messageList->size();
         QTest::keyClick(input, Qt::Key_Return);
         QCOMPARE(stopper.presses, 1);
+        QCOMPARE(boxOwner.data(), static_cast<QWidget*>(rounding));
         QVERIFY(QString::fromStdString(refused).contains("Python is busy") ||
                 messagesSince(before).join('|').contains("Python is busy"));
         const QString said = rounding->ui->messageLabel->text();
@@ -1155,6 +1204,153 @@ private slots:
         QVERIFY(readFile(sessionPath + "/001/slow.txt").rfind("value 1\n", 0) == 0);
         type("GH");
         ORV_TRY_COMPARE(editor->toPlainText(), before.left(clicked) + "EFGH" + before.mid(clicked) + "CD");
+    }
+
+    // Input given while a file's Python runs acts as the same input given
+    // once the run and its boxes have ended. The boxes are Qt's own, each
+    // answered with Enter through the window system; the run ends well,
+    // fails with a box, or is stopped from the Python box.
+    void heldInputActsAsInputAfterTheRun_data()
+    {
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QString>("sequence");
+        for (const char* outcome : {"done", "failed", "stopped"})
+            for (const char* sequence : {"keys", "save", "next tab", "click tab", "close tab"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(outcome, sequence))) << outcome << sequence;
+    }
+    void heldInputActsAsInputAfterTheRun()
+    {
+        QFETCH(QString, outcome);
+        QFETCH(QString, sequence);
+        BoxService::install(std::make_shared<QtBoxService>());
+        const auto scripted = qScopeGuard([this] { BoxService::install(boxes); });
+        const std::string deck = "@@orvell type=mono ext=txt\n@@func\ndef slow():\n    import time\n"
+                                 "    t = time.time()\n    while time.time() - t < 2.6:\n        pass\n    return " +
+                                 std::string(outcome == "failed" ? "1/0" : "1") +
+                                 "\n@@proc default=1\n1 example E\n@@end\nvalue {slow()}\n";
+        const std::string other = "@@orvell type=mono ext=txt\nother\n";
+        // One window through the operation; the sequence given while its
+        // Python runs (held) or after it (control). The boxes it answered
+        // and what it left.
+        const auto trial = [&](bool held, QStringList& answered) {
+            const std::string otherPath = file("other.txt", other);
+            const std::string slowPath = file("slow.txt", deck);
+            auto w = build();
+            if (!openTab(w.get(), otherPath) || !openTab(w.get(), slowPath))
+                return QStringLiteral("no tabs");
+            w->show();
+            if (!QTest::qWaitForWindowExposed(w.get()))
+                return QStringLiteral("not shown");
+            editorOfTab(*w, 1)->setFocus();
+            editorOfTab(*w, 1)->moveCursor(QTextCursor::End);
+            QWindow* window = w->windowHandle();
+            // The user's steps, each given to the window that has the
+            // keyboard then (the main one while Python runs).
+            std::vector<std::function<void(QWindow*)>> steps;
+            const auto key = [&](int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+                steps.push_back([k, m](QWindow* to) { QTest::keyClick(to, static_cast<Qt::Key>(k), m); });
+            };
+            const auto type = [&](const char* keys) {
+                for (const char* k = keys; *k; ++k)
+                    steps.push_back([c = *k](QWindow* to) { QTest::keyClick(to, c); });
+            };
+            const auto click = [&](std::function<QPoint()> where) {
+                steps.push_back([&w, where](QWindow*) {
+                    QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, where());
+                });
+            };
+            QTabBar* bar = w->tabs()->tabBar();
+            if (sequence == "keys") {
+                type("Xy7");
+            } else if (sequence == "save") {
+                type("S");
+                key(Qt::Key_S, Qt::ControlModifier);
+            } else if (sequence == "next tab") {
+                key(Qt::Key_Tab, Qt::ControlModifier);
+                type("Q");
+            } else if (sequence == "click tab") {
+                click([&] { return bar->mapTo(w.get(), bar->tabRect(0).center()); });
+                type("Z");
+            } else {  // the close button of the tab, then Enter
+                click([&] {
+                    QWidget* button = bar->tabButton(1, QTabBar::RightSide);
+                    return button->mapTo(w.get(), button->rect().center());
+                });
+                key(Qt::Key_Return);
+            }
+            // One step per turn, each timer a new one: a step that opens a
+            // dialog returns when it closes, and the steps after it are the
+            // dialog's.
+            QObject stepper;
+            std::size_t next = 0;
+            std::function<void()> stepNext = [&] {
+                if (next >= steps.size())
+                    return;
+                QTimer::singleShot(30, &stepper, [&] { stepNext(); });
+                QWindow* focus = QGuiApplication::focusWindow();
+                steps[next++](focus ? focus : w->windowHandle());
+            };
+            const auto give = [&] {
+                for (const auto& step : steps)
+                    step(w->windowHandle());
+            };
+            bool given = false;
+            QTimer driver;
+            QObject::connect(&driver, &QTimer::timeout, [&] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    if (box->isVisible() && box->windowHandle()) {
+                        answered << box->windowTitle();
+                        QPointer<QWidget> owner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+                        QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+                        // As a window manager gives the focus back; offscreen nothing does.
+                        if (owner)
+                            owner->activateWindow();
+                    }
+                    return;
+                }
+                QMessageBox* stopBox = w->pythonWatch->stopBox();
+                if (!stopBox)
+                    return;
+                if (held && !given) {
+                    given = true;
+                    give();
+                }
+                if (outcome == "stopped")
+                    if (auto* stop = stopBox->findChild<QAbstractButton*>(QStringLiteral("stopPython")))
+                        stop->click();
+            });
+            driver.start(30);
+            w->onCalculate(false);
+            if (!held) {
+                driver.stop();
+                stepNext();
+            }
+            // Held input goes on one event per turn: what it left settles.
+            QString state, last;
+            for (int still = 0; still < 10;) {
+                QTest::qWait(50);
+                state = QString::number(w->tabs()->currentIndex());
+                for (int i = 0; i < w->tabs()->count(); ++i)
+                    state += "\n" + w->tabs()->tabText(i) + ":\n" + editorOfTab(*w, i)->toPlainText();
+                for (const auto& entry : fs::directory_iterator(dir + "/files"))
+                    state += "\n" + QString::fromStdString(entry.path().filename().string() + ":\n" +
+                                                           readFile(entry.path().string()));
+                still = state == last ? still + 1 : 0;
+                last = state;
+            }
+            driver.stop();
+            next = steps.size();
+            for (const auto& entry : fs::directory_iterator(dir + "/files"))
+                fs::remove(entry.path());
+            return state;
+        };
+        QStringList controlBoxes, heldBoxes;
+        const QString control = trial(false, controlBoxes);
+        const QString held = trial(true, heldBoxes);
+        QCOMPARE(held, control);
+        QCOMPARE(heldBoxes, controlBoxes);
+        QCOMPARE(controlBoxes.isEmpty() ? QString() : controlBoxes.back(),
+                 outcome == "done" ? QStringLiteral("Task Complete") : QStringLiteral("Task Failed"));
     }
 
     // A close the program makes itself while Python runs is no user's and
