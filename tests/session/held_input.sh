@@ -1,0 +1,304 @@
+#!/bin/bash
+# The real Orvell under a window manager (openbox) on a private Xvfb display:
+# what the user does while a file's Python runs takes effect as if done right
+# after the operation that Python belongs to has ended and its boxes were
+# answered. Each case gives a sequence of input during a run's Python (one
+# that ends well, one that fails with a box, one the user stops; Python
+# short, long, or long with the input given while the "Python" box stands)
+# and compares the outcome (the files in the work folder, each tab's text,
+# the current tab, the window's title, the boxes that came) with a control
+# run in a fresh start where the same sequence comes after the boxes.
+# Usage: held_input.sh <run-time tree> <screenshot folder>
+# HELD_CASES (an extended pattern) runs only the cases whose names match it.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=lib.sh
+. "$here/lib.sh"
+session_script "$1" "$2" wm
+prog=$SESSION_PROG
+work=$SESSION_WORK
+# How long the deck's Python runs and how it ends, read by the deck itself,
+# so that every case saves the same deck text.
+ctl=$SESSION_TMP/python
+states=$SESSION_TMP/states
+mkdir -p "$ctl" "$states"
+
+# slow() says it has started (the file "started"), then runs at least the
+# seconds of how.txt and until the script has given its input (the file
+# "given"), so that the whole sequence comes while it runs.
+deck="@@orvell type=mono ext=txt
+@@func
+def slow():
+    import os, time
+    open('$ctl/started', 'w').close()
+    secs, end = open('$ctl/how.txt').read().split()
+    t = time.time()
+    while time.time() - t < float(secs) or not os.path.exists('$ctl/given'):
+        pass
+    if end == 'fails':
+        return 1/0
+    return 1
+@@proc default=1
+1 example E
+@@end
+value {slow()}
+"
+
+# Where the tabs are: the window stands at 0,0 with a fixed size, and the
+# first tab is other.orv.
+other_tab="50 81"
+other_close="95 81"
+RUN_BOXES="(Task Complete|Task Failed|Processing Error|Processing error|Processing|Text Error)"
+
+click_at() {  # $1 $2: screen position
+  # Qt takes a press only after the pointer has entered the widget.
+  xdotool mousemove "$1" "$2"
+  sleep 0.3
+  xdotool mousemove_relative 1 0 click 1
+}
+window_gone() {
+  ! xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$1"
+}
+focus_window() {  # $1: title; waits for it
+  local id
+  id=$(session_wait_window "$1" 20) || return 1
+  xdotool windowfocus --sync "$id" 2>/dev/null || true
+}
+
+# Sequence $1, given as a user would: "live" waits for the dialogs it opens,
+# "held" cannot (nothing opens while Python runs).
+sequence() {
+  local n=$1 mode=$2
+  case $n in
+    1) xdotool type --delay 20 -- "Xy7" ;;
+    2) xdotool key ctrl+s ;;
+    3) xdotool key ctrl+Tab
+       xdotool type --delay 20 -- "Tb3" ;;
+    4) xdotool key ctrl+shift+s
+       if [ "$mode" = live ]; then
+         session_file_dialog "Save file" "saved.orv"
+       else
+         xdotool type --delay 20 -- "saved.orv"
+         xdotool key Return
+       fi ;;
+    5) # shellcheck disable=SC2086
+       click_at $other_tab
+       xdotool type --delay 20 -- "Cl5" ;;
+    6) # other.orv holds an unsaved edit: its close asks, and Enter saves.
+       # shellcheck disable=SC2086
+       click_at $other_close
+       [ "$mode" = live ] && { focus_window "Unsaved changes" || true; }
+       xdotool key Return ;;
+  esac
+}
+
+# Answers the run's boxes with Enter, in turn, until the last one; their
+# titles go to BOXES.
+answer_boxes() {
+  local id t n
+  BOXES=""
+  for ((n = 0; n < 6; n++)); do
+    id=$(session_wait_window "$RUN_BOXES") || { BOXES+=" (then no box)"; return 0; }
+    t=$(xdotool getwindowname "$id")
+    BOXES+="${BOXES:+, }$t"
+    xdotool windowfocus --sync "$id" 2>/dev/null || true
+    xdotool key Return
+    session_until 20 window_gone "$id" || { BOXES+=" (stayed)"; return 0; }
+    case $t in "Task Complete" | "Task Failed") return 0 ;; esac
+  done
+}
+
+# Stops the run's Python from its box: with the mouse on Stop, or with the
+# keyboard (the box focused, Escape).
+stop_python() {
+  local box
+  # shellcheck disable=SC2034  # set by the eval below
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  box=$(session_wait_window "Python") || { NOTES+=" no Python box;"; return 0; }
+  if [ "$1" = mouse ]; then
+    eval "$(xdotool getwindowgeometry --shell "$box")"
+    click_at $((X + WIDTH - 50)) $((Y + HEIGHT - 25))
+  else
+    xdotool windowfocus --sync "$box" 2>/dev/null || true
+    xdotool key Escape
+  fi
+  session_wait_gone "Python" 20 || NOTES+=" the Python box stayed;"
+}
+
+marks_saved() {
+  grep -qs "#1" "$work"/* && grep -qs "#2" "$work"/*
+}
+
+# The state a run leaves, into file $1: the windows, the boxes, then each
+# tab's text as saved (a mark typed into the current tab and into the next
+# one, each saved with Ctrl+S) and every file of the work folder.
+record_state() {
+  local out=$1 log f text
+  log=$(ls -td "$prog"/logs/*/ | head -1)
+  {
+    echo "title: $(xdotool getwindowname "$SESSION_MAIN" 2>/dev/null)"
+    echo "windows: $(for id in $(xdotool search --onlyvisible --pid "$SESSION_ORV_PID" --name . 2>/dev/null); do
+      xdotool getwindowname "$id"; done | sort | paste -sd, -)"
+    echo "boxes: $BOXES"
+    echo "session folders: $(ls "$prog/sessions" 2>/dev/null | wc -l)"
+    echo "stop messages: $(grep -c "stopped at your request" "$log/program_log.txt" 2>/dev/null || true)"
+  } >"$out"
+  session_focus_main
+  xdotool type -- "#1"
+  xdotool key ctrl+s ctrl+Tab
+  xdotool type -- "#2"
+  xdotool key ctrl+s
+  # A window left standing over the main one takes the marks.
+  local wait=4
+  grep -qx "windows: Orvell 1.00" "$out" || wait=1
+  session_until "$wait" marks_saved || echo "(the marks were not saved)" >>"$out"
+  for f in "$work"/*; do
+    echo "--- ${f##*/}"
+    # The deck's own text stands as one line: what differs is what came after.
+    text=$(cat "$f"; echo .)
+    text=${text%.}
+    if [[ $text == "$deck"* ]]; then
+      echo "(the deck)"
+      text=${text#"$deck"}
+    fi
+    printf '%s\n' "$text"
+  done >>"$out"
+}
+
+# One run: language as configured, outcome $1 (ends, fails, stopped), Python
+# $2 (short, long, pause; "after" for the control), sequence $3; its state
+# goes to file $4, its picture to $5.
+one_run() {
+  local outcome=$1 timing=$2 seq=$3 out=$4 shot=$5 secs end=ends mode=held
+  rm -rf "${work:?}"/* "$prog/sessions" "$prog/recentFiles.txt"
+  printf 'other text\n' >"$work/other.orv"
+  printf '%s' "$deck" >"$work/deck.orv"
+  # Nothing of the deck's Python may wait while the deck opens.
+  echo "0 ends" >"$ctl/how.txt"
+  touch "$ctl/given"
+  NOTES=""
+  BOXES=""
+  session_start_orvell "$work/other.orv"
+  # An unsaved edit in other.orv, then the deck in a second tab, the cursor
+  # at its end.
+  click_at 600 600
+  xdotool key ctrl+End
+  xdotool type -- "edit "
+  xdotool key ctrl+o
+  session_file_dialog "Open File" "$work/deck.orv"
+  click_at 600 600
+  xdotool key ctrl+End
+  case $timing in
+    after) secs=0.3; mode=live ;;
+    short) secs=1 ;;
+    *) secs=3 ;;
+  esac
+  [ "$outcome" = fails ] && end=fails
+  [ "$outcome" = stopped ] && secs=600
+  echo "$secs $end" >"$ctl/how.txt"
+  [ "$mode" = live ] || rm -f "$ctl/given"
+  rm -f "$ctl/started"
+  session_menu 2 1
+  if [ "$mode" = live ]; then
+    [ "$outcome" = stopped ] && stop_python keys
+    answer_boxes
+    sequence "$seq" live
+    click_at 20 10
+  else
+    session_until 20 test -e "$ctl/started" || NOTES+=" the run's Python did not start;"
+    if [ "$timing" = pause ]; then
+      session_wait_window "Python" >/dev/null || NOTES+=" no Python box before the input;"
+      sleep 0.3
+    fi
+    sequence "$seq" held
+    click_at 20 10
+    # The input must reach the program before Python may end.
+    sleep 0.3
+    session_window_id "$RUN_BOXES" >/dev/null && NOTES+=" the run ended before the input did;"
+    [ "$timing" = short ] && session_window_id "Python" >/dev/null && NOTES+=" a short Python showed its box;"
+    touch "$ctl/given"
+    if [ "$outcome" = stopped ]; then
+      if [ "$timing" = pause ]; then stop_python mouse; else stop_python keys; fi
+    fi
+    answer_boxes
+  fi
+  # The last of the input, a click on the menu bar, opens the File menu.
+  if session_until 5 session_popups_are 1; then
+    # The second Escape takes the keyboard back from the menu bar.
+    xdotool key Escape
+    session_wait_popups 0 || NOTES+=" the File menu stayed;"
+    xdotool key Escape
+  else
+    NOTES+=" the click on the menu bar opened no menu;"
+  fi
+  session_shot "$shot"
+  record_state "$out"
+  [ -z "$NOTES" ] || echo "notes:$NOTES" >>"$out"
+  session_kill_orvell
+}
+
+# Case $1 (its name) in language $2: outcome $3, Python $4, sequence $5,
+# against the control of the same outcome and sequence (run once, kept).
+DIFFERS=0
+KEEP=""
+run_case() {
+  local name=$1 lang=$2 outcome=$3 timing=$4 seq=$5 control
+  control="$states/$lang-$outcome-$seq.control"
+  if [ ! -f "$control" ]; then
+    one_run "$outcome" after "$seq" "$control" "$lang-$outcome-$seq-control"
+  fi
+  one_run "$outcome" "$timing" "$seq" "$states/$name.held" "$name-held"
+  if diff "$control" "$states/$name.held" >"$states/$name.diff"; then
+    echo "case $name: same"
+    rm -f "$SESSION_SHOTS/$name-held.png"
+  else
+    DIFFERS=$((DIFFERS + 1))
+    KEEP+=" $lang-$outcome-$seq-control.png"
+    echo "case $name: differs (< control, > held; pictures $SESSION_SHOTS/$name-held.png and $lang-$outcome-$seq-control.png)"
+    sed 's/^/    /' "$states/$name.diff"
+  fi
+}
+
+set_language() {
+  sed -i "s/sLanguage *:\"[a-z]*\"/sLanguage :\"$1\"/" "$prog/configs/UsrConfig.json"
+  grep -q "sLanguage :\"$1\"" "$prog/configs/UsrConfig.json" || session_fail "the configuration holds no $1"
+}
+
+# language, outcome, Python, sequences:
+#   1 keys; 2 Ctrl+S; 3 Ctrl+Tab, keys; 4 Save As, a name, Enter;
+#   5 a click on the other tab, keys; 6 the other tab's close button, Enter.
+table="
+en ends    long  1 2 3 4 5 6
+en fails   long  1 2 3 4 5 6
+en stopped long  1 2 3 4 5 6
+en ends    short 1 4
+en fails   short 1 6
+en ends    pause 4
+en fails   pause 6
+en stopped pause 1 5
+ru ends    long  1 4 5
+ru fails   long  1 4 5
+"
+lang_now=""
+# The table comes on its own descriptor: what the cases start reads nothing of it.
+while read -r -u 3 lang outcome timing seqs; do
+  [ -n "$lang" ] || continue
+  for seq in $seqs; do
+    name="$lang-$outcome-$timing-$seq"
+    [[ $name =~ ${HELD_CASES:-.} ]] || continue
+    if [ "$lang" != "$lang_now" ]; then
+      set_language "$lang"
+      lang_now=$lang
+    fi
+    session_step "$name"
+    run_case "$name" "$lang" "$outcome" "$timing" "$seq"
+  done
+done 3<<<"$table"
+# The controls' pictures stay only beside a case that differs.
+for f in "$SESSION_SHOTS"/*-control.png; do
+  if [ -e "$f" ] && [[ " $KEEP " != *" ${f##*/} "* ]]; then
+    rm -f "$f"
+  fi
+done
+[ "$DIFFERS" = 0 ] || session_fail "$DIFFERS case(s) differ from their control"
+echo "PASS"
