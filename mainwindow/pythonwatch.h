@@ -31,6 +31,8 @@ public:
     static constexpr double kBoxAfter = 2.0;
     // The stop box while one stands.
     QMessageBox* stopBox() const { return box_; }
+    // Input held for after Python is still to be delivered.
+    bool holdsInput() const { return !held_.empty(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

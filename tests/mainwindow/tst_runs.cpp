@@ -1293,6 +1293,7 @@ private slots:
             const auto give = [&] {
                 for (const auto& step : steps)
                     step(w->windowHandle());
+                next = steps.size();
             };
             bool given = false;
             QTimer driver;
@@ -1325,7 +1326,11 @@ private slots:
                 driver.stop();
                 stepNext();
             }
-            // Held input goes on one event per turn: what it left settles.
+            // Held input goes on one event per turn: once it is all given,
+            // what it left settles.
+            const QElapsedTimer since = [] { QElapsedTimer t; t.start(); return t; }();
+            while ((w->pythonWatch->holdsInput() || next < steps.size()) && since.elapsed() < orvtest::deadlineMs())
+                QTest::qWait(20);
             QString state, last;
             for (int still = 0; still < 10;) {
                 QTest::qWait(50);
