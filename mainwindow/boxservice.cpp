@@ -108,10 +108,6 @@ void fitTitle(QMessageBox& box)
                       grid->columnCount());
 }
 
-// A box that does not wait; it frees itself when it closes. It holds no
-// run up, yet it takes the keyboard as a waiting box does: modal to its
-// window, made active, so Enter and Escape answer it and no key reaches an
-// editor behind it (without a window manager nothing else would activate it).
 // The boxes that do not wait and still stand, the newest last.
 std::vector<QPointer<QMessageBox>>& standingAsks()
 {
@@ -132,6 +128,10 @@ void activateStandingAsk()
     boxes.back()->activateWindow();
 }
 
+// A box that does not wait; it frees itself when it closes. It holds no
+// run up, yet it takes the keyboard as a waiting box does: modal to its
+// window, made active, so Enter and Escape answer it and no key reaches an
+// editor behind it (without a window manager nothing else would activate it).
 void askBox(const BoxRequest& r)
 {
     auto* box = new QMessageBox(r.parent);
