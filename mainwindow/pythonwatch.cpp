@@ -22,6 +22,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -151,8 +152,10 @@ bool PythonStopWatch::running(double seconds)
     // so it is held here, in order, for when Python has ended. Not left in
     // the window system's queue: the keyboard's state would move on past the
     // keys waiting there, and a Shift typed with them would be lost.
+    pumping_ = true;
     qApp->installEventFilter(this);
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    pumping_ = false;
     qApp->removeEventFilter(this);
     if (stopAsked_)
         stopLevel_ = callLevel_;
@@ -176,6 +179,10 @@ void PythonStopWatch::ended()
         stopAsked_ = false;
         clearStopWhenIdle();
     }
+    // What the user does once the operation has ended comes after what was
+    // held: it is held too while the replay is due or under way.
+    if (!held_.empty())
+        qApp->installEventFilter(this);
     replaySoon();
 }
 
@@ -277,10 +284,26 @@ bool PythonStopWatch::settled()
     return true;
 }
 
+bool PythonStopWatch::replayDue() const
+{
+    if (held_.empty())
+        return false;
+    if (replaying_)
+        return true;
+    return !orv::PythonCallRunning() && !clearPending_ && loopLevel() <= callLevel_ &&
+           QApplication::activeModalWidget() == modalAtStart_;
+}
+
+void PythonStopWatch::replayDone()
+{
+    replaying_ = false;
+    qApp->removeEventFilter(this);
+}
+
 void PythonStopWatch::replayStep()
 {
     if (held_.empty()) {
-        replaying_ = false;
+        replayDone();
         return;
     }
     // Inside the next watched call its end comes back here; after a stop,
@@ -316,11 +339,15 @@ void PythonStopWatch::replayStep()
     Held h = std::move(held_.front());
     held_.pop_front();
     if (held_.empty())
-        replaying_ = false;
+        replayDone();
     // Armed before: an event that opens a dialog returns only when it has
     // closed, and the events after it are the dialog's.
     replaySoon();
+    // What this event sets off at this loop level is its own; what comes in
+    // a dialog it opens is the user's, and waits its turn.
+    const int outer = std::exchange(deliverLevel_, loopLevel());
     deliver(h);
+    deliverLevel_ = outer;
 }
 
 void PythonStopWatch::deliver(Held& h)
@@ -390,6 +417,8 @@ bool PythonStopWatch::eventFilter(QObject* watched, QEvent* event)
     const bool close = event->type() == QEvent::Close && event->spontaneous();
     if (!close && !userInput(event->type()))
         return false;
+    if (!pumping_ && (deliverLevel_ == loopLevel() || !replayDue()))
+        return false;
     if (insideBox(watched))
         return false;
     if (close) {
@@ -400,7 +429,7 @@ bool PythonStopWatch::eventFilter(QObject* watched, QEvent* event)
         h.kind = Held::Kind::Close;
         h.target = watched;
         held_.push_back(std::move(h));
-        if (!box_)
+        if (!box_ && pumping_)
             showBox();
         return true;
     }

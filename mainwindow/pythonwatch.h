@@ -74,6 +74,9 @@ private:
     // operation and its boxes have ended.
     void replaySoon(int milliseconds = 0);
     void replayStep();
+    // The operation is over and its held input goes on (or is going on).
+    bool replayDue() const;
+    void replayDone();
     // The keyboard is where it will stay: the window system has given the
     // focus back, and a dialog just opened has it.
     bool settled();
@@ -86,6 +89,10 @@ private:
     // The dialog that was already open when the Python started, if any.
     QPointer<QWidget> modalAtStart_;
     bool inCall_ = false;
+    // Events are being pumped between the call's bytecodes.
+    bool pumping_ = false;
+    // The loop level a held event is being delivered at, or -1.
+    int deliverLevel_ = -1;
     bool stopAsked_ = false;
     bool clearPending_ = false;
     int clearTries_ = 0;

@@ -1196,13 +1196,25 @@ private slots:
             }
         });
         typer.start(50);
+        // Typed once the Python has ended, while the held keys are still
+        // being given: after them.
+        bool typedAfter = false;
+        QTimer after;
+        QObject::connect(&after, &QTimer::timeout, [&] {
+            if (typedWith && !typedAfter && !orv::PythonWatchRunning() && editor->toPlainText() != before &&
+                w->pythonWatch->holdsInput()) {
+                typedAfter = true;
+                type("GH");
+            }
+        });
+        after.start(0);
         w->onCalculate(false);
         typer.stop();
         QVERIFY(typedBefore && typedWith);
+        ORV_TRY_VERIFY(typedAfter);
         QCOMPARE(whileRunning, before);
         QCOMPARE(seen(), (QStringList{"dialog:Python", "information:Task Complete"}));
         QVERIFY(readFile(sessionPath + "/001/slow.txt").rfind("value 1\n", 0) == 0);
-        type("GH");
         ORV_TRY_COMPARE(editor->toPlainText(), before.left(clicked) + "EFGH" + before.mid(clicked) + "CD");
     }
 
@@ -1243,7 +1255,6 @@ private slots:
                 return QStringLiteral("not shown");
             editorOfTab(*w, 1)->setFocus();
             editorOfTab(*w, 1)->moveCursor(QTextCursor::End);
-            QWindow* window = w->windowHandle();
             // The user's steps, each given to the window that has the
             // keyboard then (the main one while Python runs).
             std::vector<std::function<void(QWindow*)>> steps;
