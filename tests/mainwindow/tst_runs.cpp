@@ -1291,15 +1291,21 @@ private slots:
             }
             // One step per turn, each timer a new one: a step that opens a
             // dialog returns when it closes, and the steps after it are the
-            // dialog's.
+            // dialog's. As a user waits for the window or the dialog just
+            // opened to have the keyboard (offscreen, activation comes a
+            // turn or more later, and a loaded machine makes it more).
             QObject stepper;
             std::size_t next = 0;
             std::function<void()> stepNext = [&] {
                 if (next >= steps.size())
                     return;
-                QTimer::singleShot(30, &stepper, [&] { stepNext(); });
                 QWindow* focus = QGuiApplication::focusWindow();
-                steps[next++](focus ? focus : w->windowHandle());
+                QWidget* modal = QApplication::activeModalWidget();
+                const bool ready =
+                    QApplication::activeWindow() && (!modal || (focus && focus == modal->windowHandle()));
+                QTimer::singleShot(ready ? 30 : 10, &stepper, [&] { stepNext(); });
+                if (ready)
+                    steps[next++](focus ? focus : w->windowHandle());
             };
             const auto give = [&] {
                 for (const auto& step : steps)
@@ -1363,6 +1369,8 @@ private slots:
         QStringList controlBoxes, heldBoxes;
         const QString control = trial(false, controlBoxes);
         const QString held = trial(true, heldBoxes);
+        if (held != control)
+            qWarning().noquote() << "held:\n" << held << "\ncontrol:\n" << control;
         QCOMPARE(held, control);
         QCOMPARE(heldBoxes, controlBoxes);
         QCOMPARE(controlBoxes.isEmpty() ? QString() : controlBoxes.back(),
