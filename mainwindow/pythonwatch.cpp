@@ -284,14 +284,19 @@ bool PythonStopWatch::settled()
     return true;
 }
 
+bool PythonStopWatch::pythonIdle() const
+{
+    return !orv::PythonCallRunning() && !clearPending_;
+}
+
+bool PythonStopWatch::operationOver() const
+{
+    return loopLevel() <= callLevel_ && QApplication::activeModalWidget() == modalAtStart_;
+}
+
 bool PythonStopWatch::replayDue() const
 {
-    if (held_.empty())
-        return false;
-    if (replaying_)
-        return true;
-    return !orv::PythonCallRunning() && !clearPending_ && loopLevel() <= callLevel_ &&
-           QApplication::activeModalWidget() == modalAtStart_;
+    return !held_.empty() && (replaying_ || (pythonIdle() && operationOver()));
 }
 
 void PythonStopWatch::replayDone()
@@ -309,12 +314,12 @@ void PythonStopWatch::replayStep()
     // Inside the next watched call its end comes back here; after a stop,
     // once the stop is over: what the user did meanwhile is no part of the
     // operation that was stopped.
-    if (orv::PythonCallRunning() || clearPending_)
+    if (!pythonIdle())
         return;
     if (!replaying_) {
         // The operation and its boxes first: a held key must not land in a
         // box it was not typed for, nor be lost to the windows that box blocks.
-        if (loopLevel() > callLevel_ || QApplication::activeModalWidget() != modalAtStart_) {
+        if (!operationOver()) {
             replaySoon(kSettlePollMs);
             return;
         }

@@ -74,6 +74,11 @@ private:
     // operation and its boxes have ended.
     void replaySoon(int milliseconds = 0);
     void replayStep();
+    // No Python runs, and no stop waits to be cleared.
+    bool pythonIdle() const;
+    // The event loop is back where the call started, and the operation's
+    // boxes are answered.
+    bool operationOver() const;
     // The operation is over and its held input goes on (or is going on).
     bool replayDue() const;
     void replayDone();

@@ -1345,7 +1345,8 @@ private slots:
             }
             // Held input goes on one event per turn: once it is all given,
             // what it left settles.
-            const QElapsedTimer since = [] { QElapsedTimer t; t.start(); return t; }();
+            QElapsedTimer since;
+            since.start();
             while ((w->pythonWatch->holdsInput() || next < steps.size()) && since.elapsed() < orvtest::deadlineMs())
                 QTest::qWait(20);
             QString state, last;
