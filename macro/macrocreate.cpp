@@ -10,6 +10,7 @@
 #include "macro/filetable.h"
 #include "macro/macroglobals.h"
 #include "macro/macroreg.h"
+#include "macro/pydefs.h"
 #include "macro/pyengine.h"
 #include "macro/sourcelines.h"
 #include "platform/numbers.h"
@@ -418,10 +419,20 @@ void mathLine(Creation& c, std::string line, Macros& store, int from)
     macroNameList.push_back(name);
 }
 
-std::string leadingSpace(const std::string& s)
+// The getter lines of getters whose names the definition's own scope does
+// not declare global or nonlocal (a getter would stand before the
+// declaration, which Python refuses).
+std::string gettersFor(const std::string& getters, const PyDefinition& d, const std::string& indent)
 {
-    std::size_t n = s.find_first_not_of(" \t");
-    return n == npos ? s : s.substr(0, n);
+    std::string out;
+    for (std::size_t start = 0; start < getters.size();) {
+        const std::size_t nl = getters.find('\n', start);
+        const std::string line = getters.substr(start, nl - start + 1);
+        start = nl == npos ? getters.size() : nl + 1;
+        if (!d.declared.count(line.substr(0, line.find('='))))
+            out += indent + line;
+    }
+    return out;
 }
 
 // getterMode: 0 none (func), 1 edit getters (func2), 2 edit and math (func3).
@@ -431,43 +442,69 @@ void scriptBlock(Creation& c, const std::vector<std::string>& S, const FileLines
     const std::string getters = getterMode == 0 ? std::string()
                                : getterMode == 1 ? c.editGetters
                                                  : c.editGetters + c.mathGetters;
-    // The getters a definition starts with are the definition's lines.
-    auto gettersAfter = [&](std::size_t i, std::string& into, FileLines& from) {
-        if (getterMode == 0 || getters.empty())
-            return;
-        // The body's indentation; a definition on the block's last line gets
-        // its own indentation plus four blanks, so the getters form its body.
-        std::string indent = i + 1 < S.size() ? leadingSpace(S[i + 1]) : leadingSpace(S[i]) + "    ";
-        std::size_t start = 0;
-        while (start < getters.size()) {
-            std::size_t nl = getters.find('\n', start);
-            addLines(into, from, indent + getters.substr(start, nl - start + 1), lineOfElement(numbers, i));
-            start = nl + 1;
+    const std::vector<PyDefinition> defs = PyDefinitions(S);
+    // Per line, the definition whose header ends there, or whose one-line
+    // body starts there, when getters go into it.
+    std::map<std::size_t, const PyDefinition*> headerEnds, bodyStarts;
+    std::set<std::size_t> carried; // backslash lines between such a colon and its body
+    if (!getters.empty())
+        for (const PyDefinition& d : defs) {
+            headerEnds[d.colonLine] = &d;
+            if (!d.inlineBody)
+                continue;
+            bodyStarts[d.bodyLine] = &d;
+            for (std::size_t j = d.colonLine + 1; j < d.bodyLine; ++j)
+                carried.insert(j);
         }
+    // Line i into a text: every function starts by reading the macros back,
+    // its getters the first statements of its body. A one-line definition
+    // is split at the colon that ends its header, so they stand before the
+    // statements that followed it.
+    auto emit = [&](std::size_t i, std::string& into, FileLines& from) {
+        const int at = lineOfElement(numbers, i);
+        const auto h = headerEnds.find(i);
+        const auto b = bodyStarts.find(i);
+        const PyDefinition* split = h != headerEnds.end() && h->second->inlineBody ? h->second
+                                    : b != bodyStarts.end()                       ? b->second
+                                                                                  : nullptr;
+        if (split) {
+            if (i == split->colonLine)
+                addLines(into, from,
+                         S[i].substr(0, split->colon + 1) + "\n" + gettersFor(getters, *split, split->bodyIndent), at);
+            if (i == split->bodyLine)
+                addLines(into, from, split->bodyIndent + S[i].substr(split->bodyColumn) + "\n", at);
+            return;
+        }
+        if (carried.count(i))
+            return;
+        addLines(into, from, S[i] + "\n", at);
+        if (h != headerEnds.end())
+            addLines(into, from, gettersFor(getters, *h->second, h->second->bodyIndent), at);
     };
-    auto sectionEnd = [&](std::size_t i) {
-        std::size_t j = i + 1;
-        while (j < S.size() && S[j].find("def ") == npos)
-            ++j;
-        return j;
-    };
+    // The file's own checks and procedure are the top-level definitions of
+    // those names, decorators and all, to the end of their bodies.
+    std::map<std::size_t, const PyDefinition*> sections;
+    for (const PyDefinition& d : defs)
+        if (d.topLevel && (d.name == "proc_make" || d.name == "edit_proof" || d.name == "edit_info"))
+            sections[d.first] = &d;
+        else if (d.topLevel && d.name == "proc_init")
+            c.initFlag = true;
     std::string blockProc;
     FileLines blockProcFrom;
     ScriptSources& sources = scriptSources()[fileSerial(c.file)];
     const std::size_t fi = static_cast<std::size_t>(c.file);
     std::size_t i = 0;
     while (i < S.size()) {
-        const std::string& line = S[i];
-        const bool init = line.find("proc_init()") != npos;
-        if (!init && (line.find("proc_make()") != npos || line.find("edit_proof()") != npos ||
-                      line.find("edit_info()") != npos)) {
+        const auto section = sections.find(i);
+        if (section != sections.end()) {
+            const PyDefinition& d = *section->second;
             std::string* target;
             FileLines* from;
-            if (line.find("proc_make()") != npos) {
+            if (d.name == "proc_make") {
                 c.trace.line("PROC");
                 target = &blockProc;
                 from = &blockProcFrom;
-            } else if (line.find("edit_proof()") != npos) {
+            } else if (d.name == "edit_proof") {
                 c.trace.line("EDIT");
                 grow(profres, c.file);
                 target = &profres[fi];
@@ -478,26 +515,19 @@ void scriptBlock(Creation& c, const std::vector<std::string>& S, const FileLines
                 target = &infores[fi];
                 from = &sources.info;
             }
-            std::size_t end = sectionEnd(i);
-            addLines(*target, *from, line + "\n", lineOfElement(numbers, i));
-            gettersAfter(i, *target, *from);
-            for (std::size_t j = i + 1; j < end; ++j)
-                addLines(*target, *from, S[j] + "\n", lineOfElement(numbers, j));
+            for (std::size_t j = i; j < d.end; ++j)
+                emit(j, *target, *from);
             if (target == &blockProc) {
                 c.procedure = blockProc;
                 c.procedureFrom = blockProcFrom;
                 c.procFlag = true;
                 c.trace.line("PROC SCRIPT " + std::to_string(c.file) + " " + blockProc);
             }
-            i = end;
+            i = d.end;
             continue;
         }
-        if (init)
-            c.initFlag = true;
         grow(scriptLines, c.file);
-        addLines(scriptLines[fi], sources.script, line + "\n", lineOfElement(numbers, i));
-        if (line.find("def") != npos)
-            gettersAfter(i, scriptLines[fi], sources.script);
+        emit(i, scriptLines[fi], sources.script);
         ++i;
     }
 }

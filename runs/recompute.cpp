@@ -11,6 +11,7 @@
 #include "macro/macrocreate.h"
 #include "macro/macroglobals.h"
 #include "macro/macroreg.h"
+#include "macro/pydefs.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
@@ -279,12 +280,9 @@ bool runRecompute(int iteration, int file, const BatchVars& batchVars, orv::Trac
     // Inline expressions of the data files run in the file's own module.
     if (EnsureFileModule(file))
         RunAgainInFileModule(file, values, formulas);
-    // A file without proc_make has nothing to run again; the marker is the
-    // one macro creation looks for.
-    bool procMake = false;
-    for (const std::string& line : funcLines)
-        if (line.find("proc_make()") != std::string::npos)
-            procMake = true;
+    // A file without proc_make has nothing to run again; the definition is
+    // the one macro creation looks for.
+    const bool procMake = DefinesTopLevel(funcLines, "proc_make");
     // proc_make runs in the module as mathRedo left it, given the same
     // values: a reload would run its top level again, with the math macros
     // of the iteration before.

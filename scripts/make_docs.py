@@ -94,7 +94,9 @@ GUIDE = [
     example("templates/orvFull.txt", "@@func", 2),
     ("block", "@@func2, @@func3",
      "Python definitions like @@func, each function of which first reads every edit macro (func3: "
-     "also every math macro) back with getMacro. edit_info() and edit_proof() defined here are the "
+     "also every math macro) back with getMacro, except a name it declares global or nonlocal; a "
+     "definition on one line reads them before the statements after its colon. edit_info() and "
+     "edit_proof() defined here are the "
      "checks the macro editor runs on the values it is given: on each typed value as Check Values "
      "runs them, with the enums and the math values worked out from it."),
     example("Sample/example.orv", "@@func2", 2),

@@ -574,6 +574,47 @@ TEST_F(PyMacro, ProcMakeRunsUnlessABatchAsksForTheUpdate)
     EXPECT_EQ(readAll(scripts + "procScript.py"), "");
 }
 
+// Each function of a func2 block starts by reading the macros back, its
+// getters the first statements of its body however its definition is
+// written; the file's checks are the top-level definitions of their names,
+// decorators and all, to the end of their bodies.
+TEST_F(PyMacro, GettersStartEachFunctionsBody)
+{
+    struct Case {
+        const char* name;
+        std::string block, script, info, proof;
+    };
+    const std::string ga = "a=macroAPI.getMacro('a')\n", gb = "b=macroAPI.getMacro('b')\n";
+    const std::vector<Case> cases = {
+        {"a one-line check on the last line", "def edit_info(): return 'a=%s' % a\n", "",
+         "def edit_info():\n    " + ga + "    " + gb + "    return 'a=%s' % a\n", ""},
+        {"a header on two lines", "def twice(k=1,\n          j=(2)):\n    return 2*a\n",
+         "def twice(k=1,\n          j=(2)):\n    " + ga + "    " + gb + "    return 2*a\n", "", ""},
+        {"a decorated check whose defaults hold colons",
+         "@(lambda f: f)\ndef edit_proof(s=':', f=lambda q: q) -> 'r:': return f('')\ndef after(): pass\n",
+         "def after():\n    " + ga + "    " + gb + "    pass\n", "",
+         "@(lambda f: f)\ndef edit_proof(s=':', f=lambda q: q) -> 'r:':\n    " + ga + "    " + gb +
+             "    return f('')\n"},
+        {"a check whose body holds def and another check's name",
+         "def edit_info():\n    s = 'def edit_proof(): undefined'\n    return s\nx = 1\n", "x = 1\n",
+         "def edit_info():\n    " + ga + "    " + gb + "    s = 'def edit_proof(): undefined'\n    return s\n", ""},
+        {"a global declaration takes no getter", "def keep():\n    global a\n    return a + b\n",
+         "def keep():\n    " + gb + "    global a\n    return a + b\n", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = messageList->size();
+        std::string status;
+        const int file =
+            openText("getters.orv", "@@orvell\n@@edit\na 1\nb 2\n@@func2\n" + c.block + "@@end\n", &status);
+        EXPECT_EQ(status, "PE000") << joined(newMessages(before));
+        const std::size_t fi = static_cast<std::size_t>(file);
+        EXPECT_EQ(fi < scriptLines.size() ? scriptLines[fi] : "", c.script);
+        EXPECT_EQ(infores[fi], c.info);
+        EXPECT_EQ(profres[fi], c.proof);
+    }
+}
+
 TEST_F(PyMacro, OpenReloadUpdateAndClear)
 {
     const std::string dir = testenv::programFolder();

@@ -13,6 +13,7 @@
 #include "macro/macroglobals.h"
 #include "platform/paths.h"
 #include "coretest.h"
+#include "defforms.h"
 #include "openfile.h"
 #include "pyenv.h"
 #include "recordedboxes.h"
@@ -1553,6 +1554,27 @@ TEST_F(BatchRun, ProcMakeSeesTheIterationsValues)
     const char* made[] = {"made 0.1 0.2 1\n", "made 0.2 0.4 2\n", "made 0.3 0.6 3\n"};
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(readAll(sessionPath + "/001/0" + std::to_string(i + 1) + "/made.txt"), made[i]);
+}
+
+// The file's functions run where they run whatever form Python accepts their
+// definitions in, in each function block: a single run and a batch run
+// write what the plain form writes (the helper in an inline expression,
+// proc_init as the module loads, proc_make after it).
+TEST_F(BatchRun, EveryDefinitionFormRunsWhereItsFunctionRuns)
+{
+    const std::vector<orvtest::DefinitionForm> forms = orvtest::definitionForms();
+    for (const char* block : {"func", "func2", "func3"})
+        for (std::size_t f = 0; f < forms.size(); ++f) {
+            SCOPED_TRACE(std::string(block) + ": " + forms[f].row);
+            const int turn = static_cast<int>(f);
+            int file = 0;
+            EXPECT_TRUE(runOnce("forms.txt", orvtest::formDeck(forms[f], block, turn), false, file));
+            std::vector<std::string> written{readAll(sessionPath + "/001/forms.txt")};
+            EXPECT_TRUE(runOnce("forms.txt", orvtest::formDeck(forms[f], block, turn, "@@list\na 3\n@@batch\n"),
+                                true, file));
+            written.push_back(readAll(sessionPath + "/001/01/forms.txt"));
+            EXPECT_EQ(written, (std::vector<std::string>{"14 made 7 init 7\n", "6 made 3 init 7\n"}));
+        }
 }
 
 // A math macro handed to the processor follows its own run's values, as the

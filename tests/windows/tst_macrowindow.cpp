@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/logger.h"
 #include "coretest.h"
+#include "defforms.h"
 #include "libs/bridge/KelApi.h"
 #include "macro/expand.h"
 #include "macro/fileops.h"
@@ -1122,6 +1123,42 @@ private slots:
         openFilePaths[static_cast<std::size_t>(file)] = dir->file("other.txt");
         QVERIFY(!w.onStartTextButton());
         QVERIFY(!orv::fileExists(dir->file("beam-param01.txt")));
+    }
+
+    // The file's checks and procedure run in the editor whatever form Python
+    // accepts their definitions in, in each function block: the editor opens
+    // with edit_info()'s text, a typed value and Check Values are judged by
+    // the two checks, and Process runs proc_make() with the typed value.
+    void everyDefinitionForm_data()
+    {
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<int>("form");
+        const std::vector<orvtest::DefinitionForm> forms = orvtest::definitionForms();
+        for (const char* block : {"func", "func2", "func3"})
+            for (std::size_t f = 0; f < forms.size(); ++f)
+                QTest::newRow(qPrintable(QString(block) + ": " + QString::fromStdString(forms[f].row)))
+                    << block << static_cast<int>(f);
+    }
+    void everyDefinitionForm()
+    {
+        QFETCH(QString, block);
+        QFETCH(int, form);
+        const orvtest::DefinitionForm def = orvtest::definitionForms()[static_cast<std::size_t>(form)];
+        const int file = open("forms.txt", orvtest::formDeck(def, block.toStdString(), form));
+        MacroWindow w(file, "Orvell", TextUnBlock(file), false);
+        QVERIFY2(boxes.seen.isEmpty(), qPrintable(boxes.seen.join("|")));
+        QCOMPARE(w.ui->plainTextEdit_2->toPlainText(), QStringLiteral("a=7"));
+        QCOMPARE(w.table->item(0, 0)->text(), QStringLiteral("a"));
+        w.table->item(0, 1)->setText("5");
+        QVERIFY2(boxes.seen.isEmpty(), qPrintable(boxes.seen.join("|")));
+        QCOMPARE(w.ui->plainTextEdit_2->toPlainText(), QStringLiteral("a=5"));
+        QCOMPARE(w.ui->plainTextEdit->toPlainText(), QString());
+        QCOMPARE(QString::fromStdString((*macrores)[file].GetMacro("a", false)), QStringLiteral("5"));
+        QVERIFY(w.onCheckButton());
+        QCOMPARE(w.ui->plainTextEdit_2->toPlainText(), QStringLiteral("a=5"));
+        QVERIFY(w.putValuesForRun());
+        QCOMPARE(QString::fromStdString((*macrores)[file].GetMacro("note", false)), QStringLiteral("made 5"));
+        QVERIFY2(boxes.seen.isEmpty(), qPrintable(boxes.seen.join("|")));
     }
 };
 
