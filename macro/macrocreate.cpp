@@ -712,6 +712,16 @@ std::string FormulaModuleLines(std::string line, const Macros* store)
     return out;
 }
 
+std::string FormulaBoundName(const std::string& line)
+{
+    const std::string target = formulaNameOf(line);
+    // The name characters a target starts with (d of d['k'], p of p.x).
+    const std::size_t n = target.find_first_not_of(
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_");
+    const std::string name = target.substr(0, n);
+    return pythonName(name) ? name : std::string();
+}
+
 std::string ReportedLine(const std::string& report, const std::string& frame, const std::string& function,
                          const std::map<int, std::string>& lineOf)
 {

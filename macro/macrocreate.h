@@ -28,6 +28,11 @@ bool ReadReferences(int file, orv::TraceWriter* trace = nullptr);
 // name to the whole number stored. Empty for a blank line.
 std::string FormulaModuleLines(std::string line, const Macros* store = nullptr);
 
+// The Python name a line of the math block binds: the name it assigns, or
+// the name a target such as d['k'] or p.x starts with; empty for a blank
+// line, one that assigns nothing, or no Python name.
+std::string FormulaBoundName(const std::string& line);
+
 // For an int macro of store: indent, then the line that binds its Python
 // name to the whole number the store keeps ("n=macroAPI.getMacro('n')");
 // empty for other macros. Follows the call that stores a computed value.

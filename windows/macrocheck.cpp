@@ -22,6 +22,8 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 const char* kNoProof = "There is no edit_proof script in model";
@@ -252,6 +254,9 @@ bool MacroWindow::workOutMath(LinedText& shared, std::string& error, bool& refus
         module.add(funcs, FileScriptSources(fileIndex).script);
     // The copy's expansion evaluates its inline expressions in this module.
     module.add(InlineEvalDefinition());
+    // The math lines run here alone: the edit script takes the names they
+    // bind from this module, as they left them.
+    std::vector<std::string> bound;
     if (CheckBlock(fileIndex, "math")) {
         const std::vector<std::string> formulas = GetBlockData(fileIndex, "math");
         const FileLines from = GetBlockLines(fileIndex, "math");
@@ -259,11 +264,17 @@ bool MacroWindow::workOutMath(LinedText& shared, std::string& error, bool& refus
             const std::string lines = FormulaModuleLines(formulas[i], &s);
             if (trace)
                 trace->line("formula " + lines);
-            const int line = i < from.size() ? from[i] : 0;
-            module.add(lines, line);
-            shared.add(lines, line);
+            module.add(lines, i < from.size() ? from[i] : 0);
+            const std::string name = FormulaBoundName(formulas[i]);
+            if (!name.empty() && std::find(bound.begin(), bound.end(), name) == bound.end())
+                bound.push_back(name);
         }
     }
+    std::string names;
+    for (const std::string& name : bound)
+        names += (names.empty() ? "" : ", ") + name;
+    if (!names.empty())
+        shared.add("from " + macroModuleName(fileIndex) + " import " + names + "\n");
     SetModuleSource(macroModuleName(fileIndex) + ".py", fileIndex, module.lines());
     if (!orv::writeFileAtomic(macroModulePath(fileIndex), module.text()))
         return false;

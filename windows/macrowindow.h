@@ -103,7 +103,8 @@ private:
     // The file's module written with the values the editor holds and the
     // file's math lines after them, and run, as the check and a run work the
     // math macros out: the store takes the values they give. shared gets the
-    // lines the edit script holds too (the assignments and the math lines),
+    // lines the edit script holds too (the assignments, and the import of
+    // the names the math lines bound from this module, which runs them once),
     // with the file's line of each. False when the module could not be
     // written or run (error: Python's text); refused: a value the module gave
     // was refused (its message logged).

@@ -86,13 +86,15 @@ std::string dataDir()
     return std::string(d ? d : "tests/data") + "/macroed/";
 }
 
-// The temporary folder and the build stamp differ from run to run.
+// The temporary folder, the build stamp and the number of a file's module
+// differ from run to run.
 QString normalised(std::string text, const std::string& folder)
 {
     for (std::size_t p; (p = text.find(folder)) != std::string::npos;)
         text.replace(p, folder.size(), "@DIR@");
-    return QString::fromStdString(text).replace(
-        QRegularExpression("[A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}"), "@BUILD@");
+    return QString::fromStdString(text)
+        .replace(QRegularExpression("[A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}"), "@BUILD@")
+        .replace(QRegularExpression("\\bmacroScript[0-9]+\\b"), "macroScript@N@");
 }
 
 void compareGolden(const QString& actual, const std::string& golden)
@@ -1158,6 +1160,32 @@ private slots:
         QCOMPARE(w.ui->plainTextEdit_2->toPlainText(), QStringLiteral("a=5"));
         QVERIFY(w.putValuesForRun());
         QCOMPARE(QString::fromStdString((*macrores)[file].GetMacro("note", false)), QStringLiteral("made 5"));
+        QVERIFY2(boxes.seen.isEmpty(), qPrintable(boxes.seen.join("|")));
+    }
+
+    // The math lines run once for each judgement of the editor's values:
+    // opening it, a typed value and Check Values each run them as often as
+    // a Check Values, once, and edit_info() sees what that run gave.
+    void mathLinesRunOncePerCheck()
+    {
+        const std::string log = dir->file("math.log");
+        const int file = open("m.txt", "@@orvell type=mono ext=txt\n@@edit\np 1\n@@math\nk = open('" + log +
+                                           "', 'a').write('%s\\n' % p)\n@@func2\ndef edit_info(): return 'k=%s' % k\n"
+                                           "@@end\np\n");
+        auto runs = [&] { return orvtest::linesOf(testenv::readAll(log)); };
+        std::vector<std::string> expected = runs();
+        QCOMPARE(expected, std::vector<std::string>{"1"});
+        MacroWindow w(file, "Orvell", TextUnBlock(file), false);
+        expected.push_back("1");
+        QCOMPARE(runs(), expected);
+        w.table->item(0, 1)->setText("30");
+        expected.push_back("30");
+        QCOMPARE(runs(), expected);
+        QCOMPARE(w.ui->plainTextEdit_2->toPlainText(), QStringLiteral("k=3"));
+        QVERIFY(w.onCheckButton());
+        expected.push_back("30");
+        QCOMPARE(runs(), expected);
+        QCOMPARE(w.ui->plainTextEdit_2->toPlainText(), QStringLiteral("k=3"));
         QVERIFY2(boxes.seen.isEmpty(), qPrintable(boxes.seen.join("|")));
     }
 };

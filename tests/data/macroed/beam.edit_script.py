@@ -25,5 +25,4 @@ L=2.5
 n=4
 title= str('Beam')
 material= str('steel')
-step = L/n 
-macroAPI.setMacro('step',step)
+from macroScript@N@ import step
