@@ -68,6 +68,13 @@ TEST_F(DirectiveTest, Conditions)
         {"@if macro=runid value=9007199254740992 operator=>\nin\n@endif\n", "in\n"},
         {"@if macro=runid value=9007199254740992 operator=\xC2\xAB=\xC2\xBB\nin\n@endif\n", ""},
         {"@if macro=runid value=9007199254740993 operator=\xC2\xAB=\xC2\xBB\nin\n@endif\n", "in\n"},
+        // Any blank separates the parameters: tabs, several blanks.
+        {"@if macro=N value=2\toperator=>\nin\n@endif\n", "in\n"},
+        {"@if macro=N value=9\toperator=>\nin\n@endif\n", ""},
+        {"@if\tmacro=N\tvalue=9\t\toperator=<\t\nin\n@endif\n", "in\n"},
+        {"@if macro=N value=6 \t operator=\t<\nin\n@endif\n", "in\n"},
+        {"@if macro=S\tvalue=9\toperator=<\nin\n@endif\n", "in\n"},
+        {"@if macro=N\tvalue=5\toperator=\xC2\xAB=\xC2\xBB\tnote\nin\n@endif\n", "in\n"},
         // No nesting, no else: the first @endif after a false condition ends it.
         {"@if macro=N value=9 operator=>\n@if macro=N value=1 operator=>\nin\n@endif\nout\n@endif\n", "out\n"},
         {"@if macro=N value=1 operator=>\n@if macro=N value=9 operator=>\nin\n@endif\nout\n@endif\n", "out\n"},
@@ -134,6 +141,7 @@ TEST_F(DirectiveTest, Labels)
         {"@label num=\n", "bare\n"},
         {"@label num=9\nx\n", "x\n"},
         {"@label num=7\nx\n", "x\n"},
+        {"@label\tnum=3\t\n", "l1\nl2\n"},
     };
     (*FD)[0]["label0"] = {"", "zero"};
     const char* first = "@label\n";
@@ -196,6 +204,8 @@ TEST_F(DirectiveTest, Includes)
         {"@include lib=nope.txt\n", "", msg("IE007", dir + "/libs/nope.txt")},
         {"@include lib=../a.txt\n", "", msg("IE007", dir + "/libs/../a.txt")},
         {"@include file=\xC2\xAB" "a.txt\xC2\xBB trailing=1\n", "x = 1 \ny = 2\n", ""},
+        {"@include\tfile=a.txt\t\n", "x = 1 \ny = 2\n", ""},
+        {"@include lib=m.txt\tfile=a.txt\n", "", msg("IE006")},
         {"s\n@include file=bom.inp\n", "s\n*NODE\n1, 0., 0., 0.\n", ""},
         {"@include lib=bom.inp\n", "*NODE\n", ""},
         {"@include file=bomblock.txt\n", "", msg("IE013", "1 of bomblock.txt", "@@end")},
