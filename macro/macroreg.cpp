@@ -414,10 +414,14 @@ bool Macros::AddPTypeLog(std::string name, std::string descriptor)
     return true;
 }
 
-void Macros::AddRef(std::string name, std::string refText)
+bool Macros::AddRef(std::string name, std::string refText, const std::string& line)
 {
     orv::TraceWriter trace = launchTrace("AddRef.txt");
     trace << name << " " << refText << "\n";
+    const auto refuse = [&](const char* code, const std::string& first, const std::string& second) {
+        LogMessage(code, first, line.empty() ? second : second + " : " + line);
+        return false;
+    };
     std::string type = "real";
     auto it = propTypes.find(name);
     if (it != propTypes.end() && !it->second.empty())
@@ -430,24 +434,19 @@ void Macros::AddRef(std::string name, std::string refText)
     }
     if (type == "real") {
         double ref = 0.0, tol = 0.0;
-        if (!macroNumber(refText, ref)) {
-            LogMessage("PE013", type, refText);
-            return;
-        }
-        if (!macroNumber(tolerance, tol)) {
-            LogMessage("PE015", name, tolerance);
-            return;
-        }
+        if (!macroNumber(refText, ref))
+            return refuse("PE013", type, refText);
+        if (!macroNumber(tolerance, tol))
+            return refuse("PE015", name, tolerance);
         // Rounded from the text itself: a macro's value keeps every digit
         // the tolerance keeps (35273.36857 of 35273.368568...).
         refText = StrRoundText(refText, tol, 0.0, "real");
     } else if (type == "int") {
         double unused;
-        if (!macroNumber(refText, unused) || refText.find('.') != std::string::npos) {
-            LogMessage("PE013", type, refText);
-            return;
-        }
+        if (!macroNumber(refText, unused) || refText.find('.') != std::string::npos)
+            return refuse("PE013", type, refText);
     }
     trace << name << " " << refText << "\n";
     refs[name] = refText;
+    return true;
 }

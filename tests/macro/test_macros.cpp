@@ -347,7 +347,7 @@ TEST_F(MacroTest, AddRefByPropertyType)
         if (*c.ptype) {
             ASSERT_TRUE(m.AddPTypeLog("p", c.ptype));
         }
-        m.AddRef("p", c.ref);
+        EXPECT_EQ(m.AddRef("p", c.ref), c.stored != nullptr) << c.ref;
         std::vector<std::string> msgs = newMessages();
         if (c.stored) {
             EXPECT_EQ(m.refs["p"], c.stored) << c.ref;
@@ -358,6 +358,13 @@ TEST_F(MacroTest, AddRefByPropertyType)
             EXPECT_EQ(msgs[0], c.message);
         }
     }
+    // Where the ref line stands ends the message.
+    Macros m;
+    EXPECT_FALSE(m.AddRef("p", "12.3456 0,01", "line 7 of d.orv: p 12.3456 0,01"));
+    EXPECT_FALSE(m.AddRef("p", "x 0.01", "line 8 of d.orv: p x 0.01"));
+    EXPECT_EQ(newMessages(), (std::vector<std::string>{msg("PE015", "p", "0,01 : line 7 of d.orv: p 12.3456 0,01"),
+                                                       msg("PE013", "real", "x : line 8 of d.orv: p x 0.01")}));
+    EXPECT_TRUE(m.refs.empty());
 }
 
 // A later record of the same name replaces the first: an edited choice list

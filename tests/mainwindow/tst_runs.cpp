@@ -926,6 +926,44 @@ private slots:
         QVERIFY2(boxes->records[0].text.contains(place), qPrintable(boxes->records[0].text));
     }
 
+    // A ref line whose reference or tolerance is no number is refused with
+    // a message that names the line, in a single run and a batch: nothing
+    // runs and no session is left, rather than a run without the reference.
+    void aRefLineOfNoNumberRefusesTheRun_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("batch");
+        for (const bool batch : {false, true}) {
+            const char* how = batch ? ", batch" : ", single run";
+            QTest::newRow(qPrintable(QString("a decimal comma") + how)) << "p 12.3456 0,01" << batch;
+            QTest::newRow(qPrintable(QString("beyond a double") + how)) << "p 12.3456 1e400" << batch;
+            QTest::newRow(qPrintable(QString("a word") + how)) << "p 12.3456 abc" << batch;
+            QTest::newRow(qPrintable(QString("a word after it") + how)) << "p 12.3456 1e-3 extra" << batch;
+            QTest::newRow(qPrintable(QString("a value of no number") + how)) << "p 12,3456 0.01" << batch;
+        }
+    }
+    void aRefLineOfNoNumberRefusesTheRun()
+    {
+        QFETCH(QString, line);
+        QFETCH(bool, batch);
+        auto w = build();
+        QVERIFY(openTab(w.get(), file("r.txt", "@@orvell type=mono ext=txt\n@@edit\nx 1\n@@ref\n" +
+                                                   line.toStdString() + "\n@@list\nx 1 2\n@@batch\n"
+                                                   "@@proc default=1\n1 example E\n@@end\nx\n")));
+        const std::size_t before = messageList->size();
+        if (batch)
+            w->onPacketCalculate(false);
+        else
+            w->onCalculate(false);
+        QVERIFY2(!seen().isEmpty() && seen().last().startsWith("warning:"), qPrintable(seen().join('|')));
+        const QString where = " : line 5 of r.txt: " + line;
+        QVERIFY2(boxes->records.back().text.endsWith(where), qPrintable(boxes->records.back().text));
+        QVERIFY2(messagesSince(before).filter(where).size() == 1, qPrintable(messagesSince(before).join('|')));
+        QVERIFY(!fs::exists(sessionPath + "/001"));
+        QCOMPARE(w->tabSessions.count(0), std::size_t(0));
+        QVERIFY(w->ui.actioncalcl->isEnabled());
+    }
+
     // A misspelled name of @@param ends the run as any failure ends it: its
     // box, "Task Failed", the log's closing line, Calculate enabled, and an
     // empty run folder with no session file.
