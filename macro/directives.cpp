@@ -83,6 +83,7 @@ public:
         if (in_)
             out_.push_back(line);
     }
+    bool numbered() const { return in_ != nullptr; }
     FileLines&& result() { return std::move(out_); }
 
 private:
@@ -454,13 +455,15 @@ bool includePass(const std::string& text, std::string& out, int file, orv::Trace
             failed = true;
             return false;
         }
+        // Each line stands for its own line of the included file, which an
+        // error in it names.
+        const int first = numbers.numbered() ? IncludedLinesStart(path, shown, static_cast<int>(lines.size())) : 0;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             if (hasFile)
                 cutLineComment(lines[i], false, i + 1, fileName);
             out += lines[i];
             out += '\n';
-            // A line of another file: no line of this one.
-            numbers.give(0);
+            numbers.give(first ? first - static_cast<int>(i) : 0);
         }
         return true;
     });

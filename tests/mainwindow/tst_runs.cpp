@@ -914,11 +914,16 @@ private slots:
             << head.arg("multy") + "@@datafile num=1 ext=txt\n@if macro=n value=2 operator=\u00AB>\u00BB\n"
                                    "value {1/(n-1)}\n@endif\n@@datafile num=2 ext=txt\nvalue {1/(n-1)}\n@@end\n"
             << "The error stands at line 11 of x.txt: value {1/(n-1)}";
+        // A line an @include brought in is the included file's line.
+        QTest::newRow("a line of an included file")
+            << head.arg("multy") + "@@datafile num=1 ext=txt\nfirst {n}\n@include file=inc.txt\nlast\n@@end\n"
+            << "The error stands at line 4 of inc.txt: value {nosuch + 1}";
     }
     void anExpressionThatFailsNamesItsLine()
     {
         QFETCH(QString, text);
         QFETCH(QString, place);
+        file("inc.txt", "* included\nfine {n}\n\nvalue {nosuch + 1}\n");
         auto w = build();
         QVERIFY(openTab(w.get(), file("x.txt", text.toStdString())));
         w->onCalculate(false);
