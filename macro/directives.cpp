@@ -223,6 +223,24 @@ bool orderHolds(int order, const std::string& op)
     return false;
 }
 
+// A hexadecimal text of a whole number as its decimal digits
+// (0x20000000000001 as 9007199254740993), which compare exactly; any other
+// text as it stands.
+std::string comparableText(const std::string& text)
+{
+    std::size_t i = text.find_first_not_of(" \t\n\v\f\r");
+    if (i == std::string::npos)
+        return text;
+    bool negative = false;
+    if (text[i] == '+' || text[i] == '-')
+        negative = text[i++] == '-';
+    std::string whole;
+    orv::BinaryFraction fraction;
+    if (!orv::hexWholePart(std::string_view(text).substr(i), whole, fraction) || !fraction.zero)
+        return text;
+    return (negative && whole != "0" ? "-" : "") + whole;
+}
+
 } // namespace
 
 bool CompareMacroValue(std::string value, std::string literal, std::string op, std::string type)
@@ -233,10 +251,11 @@ bool CompareMacroValue(std::string value, std::string literal, std::string op, s
     // A side that is not a number makes the comparison false, without a message.
     if (!macroNumber(literal, b) || !macroNumber(value, a))
         return false;
-    // Decimal texts compare by their exact values: a double holds no int
-    // above 2^53 (9007199254740993 is no 9007199254740992).
+    // Decimal texts and hexadecimal whole numbers compare by their exact
+    // values: a double holds no int above 2^53 (9007199254740993 is no
+    // 9007199254740992, nor is 0x20000000000001).
     int order = 0;
-    if (orv::compareDecimalTexts(value, literal, order))
+    if (orv::compareDecimalTexts(comparableText(value), comparableText(literal), order))
         return orderHolds(order, op);
     if (std::isnan(a) || std::isnan(b))
         return op == "!=";

@@ -68,6 +68,9 @@ TEST_F(DirectiveTest, Conditions)
         {"@if macro=runid value=9007199254740992 operator=>\nin\n@endif\n", "in\n"},
         {"@if macro=runid value=9007199254740992 operator=\xC2\xAB=\xC2\xBB\nin\n@endif\n", ""},
         {"@if macro=runid value=9007199254740993 operator=\xC2\xAB=\xC2\xBB\nin\n@endif\n", "in\n"},
+        {"@if macro=runid value=0x20000000000000 operator=>\nin\n@endif\n", "in\n"},
+        {"@if macro=runid value=0X20000000000001 operator=\xC2\xAB=\xC2\xBB\nin\n@endif\n", "in\n"},
+        {"@if macro=runid value=0x20000000000002 operator=<\nin\n@endif\n", "in\n"},
         // Any blank separates the parameters: tabs, several blanks.
         {"@if macro=N value=2\toperator=>\nin\n@endif\n", "in\n"},
         {"@if macro=N value=9\toperator=>\nin\n@endif\n", ""},
@@ -293,6 +296,9 @@ TEST(CompareMacroValue, Operators)
         {"123456789012345678901", "123456789012345678900", ">=", "real", true},
         {"0.1000000000000000001", "0.1", ">", "real", true},
         {"2.50", "25e-1", "=", "real", true},
+        {"9007199254740993", "0x20000000000000", ">", "int", true},
+        {"9007199254740993", "-0X20000000000001", "=", "int", false},
+        {"-9007199254740993", "-0x20000000000001", "=", "int", true},
         {"inf", "1", ">", "real", true},
     };
     for (const auto& c : cases)
