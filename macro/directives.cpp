@@ -228,17 +228,11 @@ bool orderHolds(int order, const std::string& op)
 // text as it stands.
 std::string comparableText(const std::string& text)
 {
-    std::size_t i = text.find_first_not_of(" \t\n\v\f\r");
-    if (i == std::string::npos)
+    const std::size_t from = text.find_first_not_of(" \t\n\v\f\r");
+    std::string decimal;
+    if (from == std::string::npos || !orv::hexWholeDecimal(std::string_view(text).substr(from), decimal))
         return text;
-    bool negative = false;
-    if (text[i] == '+' || text[i] == '-')
-        negative = text[i++] == '-';
-    std::string whole;
-    orv::BinaryFraction fraction;
-    if (!orv::hexWholePart(std::string_view(text).substr(i), whole, fraction) || !fraction.zero)
-        return text;
-    return (negative && whole != "0" ? "-" : "") + whole;
+    return decimal;
 }
 
 } // namespace

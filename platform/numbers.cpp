@@ -732,6 +732,19 @@ bool hexWholePart(std::string_view t, std::string& whole, BinaryFraction& fracti
     return true;
 }
 
+bool hexWholeDecimal(std::string_view text, std::string& out)
+{
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+'))
+        text.remove_prefix(1);
+    std::string whole;
+    BinaryFraction fraction;
+    if (!hexWholePart(text, whole, fraction) || !fraction.zero)
+        return false;
+    out = (negative && whole != "0" ? "-" : "") + whole;
+    return true;
+}
+
 std::string formatC(const char* format, ...)
 {
     const locale_t old = ::uselocale(cLocale());

@@ -91,6 +91,10 @@ struct BinaryFraction {
     double value = 0.0;     // near enough for a comparison with a tolerance
 };
 bool hexWholePart(std::string_view text, std::string& whole, BinaryFraction& fraction);
+// A whole number in hexadecimal with an optional sign ("-0x20000000000001")
+// as its decimal text ("-9007199254740993"); false for another text and for
+// one with a fraction.
+bool hexWholeDecimal(std::string_view text, std::string& out);
 // snprintf under the "C" locale, for formats the helpers above do not cover.
 std::string formatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

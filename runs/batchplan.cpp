@@ -179,13 +179,9 @@ bool hexText(const std::string& t)
 // number in hexadecimal (0x20000000000001, which a double cannot hold).
 bool exactLoopNumber(const std::string& t, orv::ExactDecimal& value)
 {
-    if (orv::parseExactDecimal(t, value))
-        return true;
-    const std::size_t from = !t.empty() && (t[0] == '-' || t[0] == '+') ? 1 : 0;
-    std::string whole;
-    orv::BinaryFraction fraction;
-    return orv::hexWholePart(std::string_view(t).substr(from), whole, fraction) && fraction.zero &&
-           orv::parseExactDecimal((t[0] == '-' ? "-" : "") + whole, value);
+    std::string decimal;
+    return orv::parseExactDecimal(t, value) ||
+           (orv::hexWholeDecimal(t, decimal) && orv::parseExactDecimal(decimal, value));
 }
 
 // The checked form of a loop line: start, then (step, count) pairs.
