@@ -92,5 +92,8 @@ public:
     bool AddEnum(std::string name, MacroEnum record);
     bool AddTypeLog(std::string name, std::string descriptor);
     bool AddPTypeLog(std::string name, std::string descriptor);
-    void AddRef(std::string name, std::string refText);
+    // False, after PE013 or PE015, when the reference is no value of the
+    // property's type or its tolerance no number; line (where the ref line
+    // stands, when given) ends the message's second argument.
+    bool AddRef(std::string name, std::string refText, const std::string& line = std::string());
 };

@@ -83,6 +83,7 @@ public:
         if (in_)
             out_.push_back(line);
     }
+    bool numbered() const { return in_ != nullptr; }
     FileLines&& result() { return std::move(out_); }
 
 private:
@@ -222,6 +223,18 @@ bool orderHolds(int order, const std::string& op)
     return false;
 }
 
+// A hexadecimal text of a whole number as its decimal digits
+// (0x20000000000001 as 9007199254740993), which compare exactly; any other
+// text as it stands.
+std::string comparableText(const std::string& text)
+{
+    const std::size_t from = text.find_first_not_of(" \t\n\v\f\r");
+    std::string decimal;
+    if (from == std::string::npos || !orv::hexWholeDecimal(std::string_view(text).substr(from), decimal))
+        return text;
+    return decimal;
+}
+
 } // namespace
 
 bool CompareMacroValue(std::string value, std::string literal, std::string op, std::string type)
@@ -232,10 +245,11 @@ bool CompareMacroValue(std::string value, std::string literal, std::string op, s
     // A side that is not a number makes the comparison false, without a message.
     if (!macroNumber(literal, b) || !macroNumber(value, a))
         return false;
-    // Decimal texts compare by their exact values: a double holds no int
-    // above 2^53 (9007199254740993 is no 9007199254740992).
+    // Decimal texts and hexadecimal whole numbers compare by their exact
+    // values: a double holds no int above 2^53 (9007199254740993 is no
+    // 9007199254740992, nor is 0x20000000000001).
     int order = 0;
-    if (orv::compareDecimalTexts(value, literal, order))
+    if (orv::compareDecimalTexts(comparableText(value), comparableText(literal), order))
         return orderHolds(order, op);
     if (std::isnan(a) || std::isnan(b))
         return op == "!=";
@@ -454,13 +468,15 @@ bool includePass(const std::string& text, std::string& out, int file, orv::Trace
             failed = true;
             return false;
         }
+        // Each line stands for its own line of the included file, which an
+        // error in it names.
+        const int first = numbers.numbered() ? IncludedLinesStart(path, shown, static_cast<int>(lines.size())) : 0;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             if (hasFile)
                 cutLineComment(lines[i], false, i + 1, fileName);
             out += lines[i];
             out += '\n';
-            // A line of another file: no line of this one.
-            numbers.give(0);
+            numbers.give(first ? first - static_cast<int>(i) : 0);
         }
         return true;
     });

@@ -123,8 +123,9 @@ bool ParseParamLine(std::string line, std::string name, std::string& value)
             std::size_t q = r.find('"', b);
             result = r.substr(b, q == std::string::npos ? std::string::npos : q - b);
         }
-    } else if (r.find(' ') != std::string::npos) {
-        result = r.substr(0, r.find(' '));
+    } else if (r.find_first_of(" \t") != std::string::npos) {
+        // Any blank ends the value: a tab before the next parameter too.
+        result = r.substr(0, r.find_first_of(" \t"));
     } else {
         result = r;
     }

@@ -1009,7 +1009,15 @@ bool ReadReferences(int file, orv::TraceWriter* trace)
         std::string value = trimBlanks(r.substr(blank + 1));
         t.line(name + "|" + value);
         growStores(file);
-        (*macrores)[static_cast<std::size_t>(file)].AddRef(name, value);
+        // A reference refused is no line to pass over: the run would go
+        // without it, unseen.
+        const int number = lineOfElement(from, i);
+        const std::string line = (number > 0 ? "line " + std::to_string(number) + " of " : std::string()) +
+                                 tabFileName(file) + ": " + trimBlanks(ref);
+        if (!(*macrores)[static_cast<std::size_t>(file)].AddRef(name, value, line)) {
+            t.line("ERROR HAPPENED");
+            return false;
+        }
     }
     return true;
 }

@@ -18,8 +18,9 @@ std::string MacroCreate(std::string text, int file, std::string mode, bool packe
 
 // Reads the file's "ref" block into its store: each line expanded with the
 // macro values of the moment, then registered with AddRef. False after the
-// first line without a name and a value (PE014 logged); rejected values are
-// AddRef's own messages. A batch reads them again in every iteration.
+// first line without a name and a value (PE014 logged) or whose reference
+// or tolerance AddRef refuses (its message names the line). A batch reads
+// them again in every iteration.
 bool ReadReferences(int file, orv::TraceWriter* trace = nullptr);
 
 // The lines one formula of the "math" block gives in a generated module:

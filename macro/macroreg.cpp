@@ -98,6 +98,40 @@ std::string plusOne(std::string digits)
 
 } // namespace
 
+namespace {
+
+// A number text after its sign as its whole part's decimal digits, however
+// many, and its fraction; false for a form read only through its double.
+bool wholeAndFraction(std::string written, std::string& digits, orv::BinaryFraction& fraction)
+{
+    if (orv::hexWholePart(written, digits, fraction))
+        return true;
+    // An exponent form (91162137079657887e2) is written out in its digits
+    // first, so it keeps every digit as the same number written out does.
+    std::string fixed;
+    if (orv::plainDecimalText(written, true) && written.find_first_of("eE") != std::string::npos &&
+        orv::fixedDecimalText(written, false, 0, 0, fixed))
+        written = fixed;
+    const std::size_t intEnd = written.find_first_not_of("0123456789");
+    std::size_t fracEnd = intEnd;
+    if (intEnd != std::string::npos && written[intEnd] == '.')
+        fracEnd = written.find_first_not_of("0123456789", intEnd + 1);
+    if (fracEnd != std::string::npos)
+        return false;
+    digits = written.substr(0, intEnd);
+    std::string tail = intEnd == std::string::npos ? std::string() : written.substr(intEnd + 1);
+    tail.erase(tail.find_last_not_of('0') + 1);
+    fraction = orv::BinaryFraction();
+    if (tail.empty())
+        return true;
+    fraction.zero = false;
+    fraction.aboveHalf = tail[0] > '5' || (tail[0] == '5' && tail.size() > 1);
+    macroNumber("0." + tail, fraction.value);
+    return true;
+}
+
+} // namespace
+
 MacroWhole macroWholeText(const std::string& text, std::string& whole)
 {
     double x = 0.0;
@@ -110,28 +144,16 @@ MacroWhole macroWholeText(const std::string& text, std::string& whole)
     bool negative = false;
     if (text[i] == '+' || text[i] == '-')
         negative = text[i++] == '-';
-    // An exponent form (91162137079657887e2) is written out in its digits
-    // first, so it keeps every digit as the same number written out does.
-    std::string written = text.substr(i);
-    std::string fixed;
-    if (orv::plainDecimalText(written, true) && written.find_first_of("eE") != std::string::npos &&
-        orv::fixedDecimalText(written, false, 0, 0, fixed))
-        written = fixed;
-    const std::size_t intEnd = written.find_first_not_of("0123456789");
-    std::size_t fracEnd = intEnd;
-    if (intEnd != std::string::npos && written[intEnd] == '.')
-        fracEnd = written.find_first_not_of("0123456789", intEnd + 1);
-    if (fracEnd == std::string::npos) {
-        // Digits and a fraction: read as written, so a long number keeps
-        // every digit a double would lose.
-        std::string digits = written.substr(0, intEnd);
-        const std::string fraction = intEnd == std::string::npos ? std::string() : written.substr(intEnd + 1);
-        if (fraction.find_first_not_of('0') != std::string::npos) {
-            double f = 0.0;
-            macroNumber("0." + fraction, f);
-            if (f <= 0.5 ? f > wholeNoise(x) : 1.0 - f > wholeNoise(x))
+    // Read as written, decimal or hexadecimal, so a long number keeps every
+    // digit a double would lose (0x20000000000001 is 9007199254740993).
+    std::string digits;
+    orv::BinaryFraction fraction;
+    if (wholeAndFraction(text.substr(i), digits, fraction)) {
+        if (!fraction.zero) {
+            const double f = fraction.value;
+            if (fraction.aboveHalf ? 1.0 - f > wholeNoise(x) : f > wholeNoise(x))
                 return MacroWhole::NotWhole;
-            if (f > 0.5)
+            if (fraction.aboveHalf)
                 digits = plusOne(digits);
         }
         const std::size_t first = digits.find_first_not_of('0');
@@ -139,7 +161,7 @@ MacroWhole macroWholeText(const std::string& text, std::string& whole)
         whole = (negative && digits != "0" ? "-" : "") + digits;
         return MacroWhole::Whole;
     }
-    // Hexadecimal forms: through their double.
+    // An exponent far beyond a double's range (1e-99999): through its double.
     const double r = std::round(x);
     if (std::fabs(x - r) > wholeNoise(x))
         return MacroWhole::NotWhole;
@@ -392,10 +414,14 @@ bool Macros::AddPTypeLog(std::string name, std::string descriptor)
     return true;
 }
 
-void Macros::AddRef(std::string name, std::string refText)
+bool Macros::AddRef(std::string name, std::string refText, const std::string& line)
 {
     orv::TraceWriter trace = launchTrace("AddRef.txt");
     trace << name << " " << refText << "\n";
+    const auto refuse = [&](const char* code, const std::string& first, const std::string& second) {
+        LogMessage(code, first, line.empty() ? second : second + " : " + line);
+        return false;
+    };
     std::string type = "real";
     auto it = propTypes.find(name);
     if (it != propTypes.end() && !it->second.empty())
@@ -408,24 +434,19 @@ void Macros::AddRef(std::string name, std::string refText)
     }
     if (type == "real") {
         double ref = 0.0, tol = 0.0;
-        if (!macroNumber(refText, ref)) {
-            LogMessage("PE013", type, refText);
-            return;
-        }
-        if (!macroNumber(tolerance, tol)) {
-            LogMessage("PE015", name, tolerance);
-            return;
-        }
+        if (!macroNumber(refText, ref))
+            return refuse("PE013", type, refText);
+        if (!macroNumber(tolerance, tol))
+            return refuse("PE015", name, tolerance);
         // Rounded from the text itself: a macro's value keeps every digit
         // the tolerance keeps (35273.36857 of 35273.368568...).
         refText = StrRoundText(refText, tol, 0.0, "real");
     } else if (type == "int") {
         double unused;
-        if (!macroNumber(refText, unused) || refText.find('.') != std::string::npos) {
-            LogMessage("PE013", type, refText);
-            return;
-        }
+        if (!macroNumber(refText, unused) || refText.find('.') != std::string::npos)
+            return refuse("PE013", type, refText);
     }
     trace << name << " " << refText << "\n";
     refs[name] = refText;
+    return true;
 }

@@ -14,7 +14,8 @@ bool macroNumber(const std::string& text, double& value);
 // 4, 4.0, 3.000000, 1e3, 2.9999999999999996 (0.3/0.1) all are; 2.5, 2.999,
 // inf and nan are not. whole gets its decimal text without sign of zero,
 // leading zeros or fraction ("4", "-3", "1000"); digits written out are kept
-// exactly, however many, also with an exponent (91162137079657887e2).
+// exactly, however many, also with an exponent (91162137079657887e2) or in
+// hexadecimal (0x20000000000001 as 9007199254740993).
 enum class MacroWhole { Whole, NotWhole, NotANumber };
 MacroWhole macroWholeText(const std::string& text, std::string& whole);
 // Logs why an int macro refuses a value: ME002 when it is no number, ME005

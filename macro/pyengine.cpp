@@ -89,10 +89,27 @@ std::string fileOfIndex(int file)
     return name.empty() ? orv::fileName(fileTable[static_cast<std::size_t>(file)].path) : name;
 }
 
-// "at line N of deck: text" for line fileLine of an open file; "" when the
-// file has no such line.
+// "at line N of inc.txt: text" for a line an @include brought in; "" for
+// another number.
+std::string includedLinePlace(int number)
+{
+    std::string path, shown;
+    int line = 0;
+    if (!IncludedLine(number, path, shown, line))
+        return std::string();
+    std::vector<std::string> lines;
+    std::string text;
+    if (readDeckLines(path, lines) && static_cast<std::size_t>(line) <= lines.size())
+        text = ": " + cutText(trimmed(lines[static_cast<std::size_t>(line) - 1]));
+    return "at line " + std::to_string(line) + " of " + shown + text;
+}
+
+// "at line N of deck: text" for line fileLine of an open file, or of the
+// file an @include brought it from; "" when there is no such line.
 std::string fileLinePlace(int file, int fileLine)
 {
+    if (fileLine < 0)
+        return includedLinePlace(fileLine);
     const std::string deckName = fileOfIndex(file);
     if (deckName.empty() || fileLine < 1)
         return std::string();
@@ -217,6 +234,10 @@ std::string expressionPlace()
         return std::string();
     if (currentExpressionLine > 0)
         return " at line " + std::to_string(currentExpressionLine) + " of " + deck;
+    std::string path, shown;
+    int line = 0;
+    if (IncludedLine(currentExpressionLine, path, shown, line))
+        return " at line " + std::to_string(line) + " of " + shown;
     return " of " + deck;
 }
 

@@ -4,6 +4,7 @@
 #include "macro/filetable.h"
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <unordered_map>
 
@@ -27,7 +28,65 @@ std::map<std::string, ModuleSource>& modules()
     return sources;
 }
 
+struct IncludedFile {
+    std::string shown;
+    int start = 0; // the number of its line 1, below 0
+    int count = 0; // lines that have numbers
+};
+
+struct IncludedFiles {
+    std::map<std::string, IncludedFile> byPath;
+    std::map<int, std::string> pathByStart; // by -start, for the way back
+    long long used = 0;                     // numbers given so far
+};
+
+IncludedFiles& includedFiles()
+{
+    static IncludedFiles files;
+    return files;
+}
+
 } // namespace
+
+int IncludedLinesStart(const std::string& path, const std::string& shown, int count)
+{
+    IncludedFiles& all = includedFiles();
+    IncludedFile& f = all.byPath[path];
+    f.shown = shown;
+    if (f.start != 0 && count <= f.count)
+        return f.start;
+    // A file grown since: numbers of its own, past every other file's.
+    const long long want = std::max(count, 1);
+    if (all.used + want >= INT_MAX)
+        return 0;
+    if (f.start != 0)
+        all.pathByStart.erase(-f.start);
+    f.start = static_cast<int>(-(all.used + 1));
+    f.count = static_cast<int>(want);
+    all.used += want;
+    all.pathByStart[-f.start] = path;
+    return f.start;
+}
+
+bool IncludedLine(int number, std::string& path, std::string& shown, int& line)
+{
+    if (number >= 0)
+        return false;
+    const IncludedFiles& all = includedFiles();
+    // The file whose numbers begin at or before this one.
+    auto it = all.pathByStart.upper_bound(-number);
+    if (it == all.pathByStart.begin())
+        return false;
+    --it;
+    const IncludedFile& f = all.byPath.at(it->second);
+    const int n = -number - it->first + 1;
+    if (n > f.count)
+        return false;
+    path = it->second;
+    shown = f.shown;
+    line = n;
+    return true;
+}
 
 FileLines GetBlockLines(int file, const std::string& name)
 {

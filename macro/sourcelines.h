@@ -7,8 +7,18 @@
 #include <vector>
 
 // Lines of a file's numbers: 1 for its first line, 0 for a line that no
-// line of the file gave (a generated import, a getter, a placeholder).
+// line of the file gave (a generated import, a getter, a placeholder), and a
+// number below 0 for a line an @include brought in (IncludedLine).
 using FileLines = std::vector<int>;
+
+// ---- Lines of included files, which no line of the deck gave.
+// The number that stands for line 1 of the file at path, named shown in
+// messages (as the @include line wrote it); line n is that number - (n - 1).
+// A file read again keeps its numbers. 0 when numbers have run out.
+int IncludedLinesStart(const std::string& path, const std::string& shown, int count);
+// The included file's path, its name as shown and the line (from 1) that a
+// number below 0 stands for; false for any other number.
+bool IncludedLine(int number, std::string& path, std::string& shown, int& line);
 
 // ---- Block lines, kept by the full parse beside the block table, by the
 // file's serial (a tab's close moves no file's lines).

@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
@@ -579,6 +580,168 @@ bool compareDecimalTexts(std::string_view a, std::string_view b, int& order)
     }
     magnitude = magnitude < 0 ? -1 : (magnitude > 0 ? 1 : 0);
     order = xNeg ? -magnitude : magnitude;
+    return true;
+}
+
+namespace {
+
+// An unsigned whole number of any size: 32-bit limbs, least significant first.
+using Limbs = std::vector<std::uint32_t>;
+
+bool bitAt(const Limbs& n, long long i)
+{
+    if (i < 0 || i >= static_cast<long long>(n.size()) * 32)
+        return false;
+    return (n[static_cast<std::size_t>(i / 32)] >> (i % 32)) & 1u;
+}
+
+Limbs shifted(const Limbs& n, long long bits)
+{
+    Limbs out;
+    if (bits >= 0) {
+        const std::size_t limbs = static_cast<std::size_t>(bits / 32), rest = static_cast<std::size_t>(bits % 32);
+        out.assign(n.size() + limbs + 1, 0);
+        for (std::size_t i = 0; i < n.size(); ++i) {
+            const std::uint64_t v = static_cast<std::uint64_t>(n[i]) << rest;
+            out[i + limbs] |= static_cast<std::uint32_t>(v);
+            out[i + limbs + 1] |= static_cast<std::uint32_t>(v >> 32);
+        }
+        return out;
+    }
+    const std::size_t limbs = static_cast<std::size_t>(-bits / 32), rest = static_cast<std::size_t>(-bits % 32);
+    for (std::size_t i = limbs; i < n.size(); ++i) {
+        std::uint64_t v = n[i] >> rest;
+        if (rest && i + 1 < n.size())
+            v |= static_cast<std::uint64_t>(n[i + 1]) << (32 - rest);
+        out.push_back(static_cast<std::uint32_t>(v));
+    }
+    return out;
+}
+
+std::string decimalDigits(Limbs n)
+{
+    while (!n.empty() && n.back() == 0)
+        n.pop_back();
+    if (n.empty())
+        return "0";
+    std::string digits; // least significant first
+    while (!n.empty()) {
+        std::uint64_t rest = 0;
+        for (std::size_t i = n.size(); i-- > 0;) {
+            const std::uint64_t cur = (rest << 32) | n[i];
+            n[i] = static_cast<std::uint32_t>(cur / 1000000000u);
+            rest = cur % 1000000000u;
+        }
+        while (!n.empty() && n.back() == 0)
+            n.pop_back();
+        for (int k = 0; k < 9 && (rest || !n.empty()); ++k, rest /= 10)
+            digits += static_cast<char>('0' + rest % 10);
+    }
+    return std::string(digits.rbegin(), digits.rend());
+}
+
+int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+bool hexWholePart(std::string_view t, std::string& whole, BinaryFraction& fraction)
+{
+    if (t.size() < 3 || t[0] != '0' || (t[1] != 'x' && t[1] != 'X'))
+        return false;
+    std::vector<int> nibbles; // most significant first, leading zeros left out
+    long long fractionNibbles = 0;
+    bool point = false;
+    std::size_t i = 2, seen = 0;
+    for (; i < t.size(); ++i) {
+        if (t[i] == '.' && !point) {
+            point = true;
+            continue;
+        }
+        const int v = hexDigitValue(t[i]);
+        if (v < 0)
+            break;
+        ++seen;
+        if (point)
+            ++fractionNibbles;
+        if (v != 0 || !nibbles.empty())
+            nibbles.push_back(v);
+    }
+    if (seen == 0)
+        return false;
+    // The binary exponent; one far beyond any double's stays far beyond.
+    constexpr long long kFar = 1LL << 40;
+    long long exponent = 0;
+    if (i < t.size() && (t[i] == 'p' || t[i] == 'P')) {
+        ++i;
+        bool negative = false;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+            negative = t[i++] == '-';
+        const std::size_t from = i;
+        for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i)
+            exponent = std::min(kFar, exponent * 10 + (t[i] - '0'));
+        if (i == from)
+            return false;
+        if (negative)
+            exponent = -exponent;
+    }
+    if (i != t.size())
+        return false;
+    fraction = BinaryFraction();
+    if (nibbles.empty()) {
+        whole = "0";
+        return true;
+    }
+    Limbs n((nibbles.size() + 7) / 8, 0);
+    for (std::size_t k = 0; k < nibbles.size(); ++k) {
+        const std::size_t at = nibbles.size() - 1 - k; // nibble k from the least significant
+        n[k / 8] |= static_cast<std::uint32_t>(nibbles[at]) << (4 * (k % 8));
+    }
+    long long bits = static_cast<long long>(nibbles.size()) * 4;
+    while (bits > 0 && !bitAt(n, bits - 1))
+        --bits;
+    const long long shift = exponent - 4 * fractionNibbles;
+    if (shift >= 0) {
+        // Far beyond a double's range: no number anyone writes out.
+        if (bits + shift > 1 << 16)
+            return false;
+        whole = decimalDigits(shifted(n, shift));
+        return true;
+    }
+    const long long below = -shift; // the bits that lie below the point
+    whole = below >= bits ? std::string("0") : decimalDigits(shifted(n, shift));
+    bool rest = false; // a bit below the half's
+    for (long long b = std::min(below - 1, bits); b-- > 0 && !rest;)
+        rest = bitAt(n, b);
+    const bool half = bitAt(n, below - 1);
+    fraction.zero = !half && !rest;
+    fraction.aboveHalf = half && rest;
+    std::uint64_t top = 0;
+    for (int j = 0; j < 64; ++j)
+        if (bitAt(n, below - 1 - j))
+            top |= std::uint64_t(1) << (63 - j);
+    fraction.value = std::ldexp(static_cast<double>(top), -64);
+    return true;
+}
+
+bool hexWholeDecimal(std::string_view text, std::string& out)
+{
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+'))
+        text.remove_prefix(1);
+    std::string whole;
+    BinaryFraction fraction;
+    if (!hexWholePart(text, whole, fraction) || !fraction.zero)
+        return false;
+    out = (negative && whole != "0" ? "-" : "") + whole;
     return true;
 }
 

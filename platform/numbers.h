@@ -80,6 +80,21 @@ int decimalPlaces(std::string_view text);
 // leading white space skipped: 9007199254740993 is above 9007199254740992,
 // which a double cannot tell. False when either is no such text.
 bool compareDecimalTexts(std::string_view a, std::string_view b, int& order);
+// A hexadecimal number text as strtod reads it, without sign or blanks
+// ("0x1A", "0X1.8p3", "0x.8p-1"), held exactly: whole gets the decimal
+// digits of its whole part, however many (0x20000000000001 as
+// 9007199254740993, which a double cannot hold), fraction what lies
+// beyond them. False for another text.
+struct BinaryFraction {
+    bool zero = true;       // the number is whole
+    bool aboveHalf = false; // more than one half, exactly
+    double value = 0.0;     // near enough for a comparison with a tolerance
+};
+bool hexWholePart(std::string_view text, std::string& whole, BinaryFraction& fraction);
+// A whole number in hexadecimal with an optional sign ("-0x20000000000001")
+// as its decimal text ("-9007199254740993"); false for another text and for
+// one with a fraction.
+bool hexWholeDecimal(std::string_view text, std::string& out);
 // snprintf under the "C" locale, for formats the helpers above do not cover.
 std::string formatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

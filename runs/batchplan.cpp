@@ -168,6 +168,22 @@ bool wholeNumber(const std::string& word, long long& value)
            orv::parseInt(word, value);
 }
 
+// A sign, then "0x" or "0X".
+bool hexText(const std::string& t)
+{
+    const std::size_t from = !t.empty() && (t[0] == '-' || t[0] == '+') ? 1 : 0;
+    return t.size() > from + 1 && t[from] == '0' && (t[from + 1] == 'x' || t[from + 1] == 'X');
+}
+
+// A loop's start or step held exactly: a plain decimal text, or a whole
+// number in hexadecimal (0x20000000000001, which a double cannot hold).
+bool exactLoopNumber(const std::string& t, orv::ExactDecimal& value)
+{
+    std::string decimal;
+    return orv::parseExactDecimal(t, value) ||
+           (orv::hexWholeDecimal(t, decimal) && orv::parseExactDecimal(decimal, value));
+}
+
 // The checked form of a loop line: start, then (step, count) pairs.
 struct LoopLine {
     std::string name;
@@ -180,15 +196,18 @@ struct LoopLine {
 
 // The values after the start: the k-th of a pair is the pair's base plus k
 // steps, worked out exactly in decimal where start and steps are decimal
-// texts (1.0000001 + 0.0000001 is 1.0000002, never 1.000000), else in
+// texts or hexadecimal whole numbers (1.0000001 + 0.0000001 is 1.0000002,
+// never 1.000000), else in
 // double; each written as its shortest text, without an exponent when none
 // of the line's numbers has one (100000 100000 gives 200000, which Python
 // reads as the int a single run gives, not 2e+05).
 void appendLoopValues(const LoopLine& loop, std::vector<std::string>& out)
 {
     orv::ExactDecimal base;
-    bool exact = orv::parseExactDecimal(loop.start, base);
-    const auto noExponent = [](const std::string& t) { return t.find_first_of("eE") == std::string::npos; };
+    bool exact = exactLoopNumber(loop.start, base);
+    const auto noExponent = [](const std::string& t) {
+        return t.find_first_of(hexText(t) ? "pP" : "eE") == std::string::npos;
+    };
     bool fixed = noExponent(loop.start);
     for (const std::string& step : loop.steps)
         fixed = fixed && noExponent(step);
@@ -196,7 +215,7 @@ void appendLoopValues(const LoopLine& loop, std::vector<std::string>& out)
     for (std::size_t p = 0; p < loop.pairs.size(); ++p) {
         const auto [step, count] = loop.pairs[p];
         orv::ExactDecimal stepValue;
-        exact = exact && orv::parseExactDecimal(loop.steps[p], stepValue);
+        exact = exact && exactLoopNumber(loop.steps[p], stepValue);
         for (long long k = 1; k <= count; ++k) {
             orv::ExactDecimal value;
             if (exact && orv::exactStep(base, stepValue, k, value)) {
@@ -247,8 +266,20 @@ int choiceOf(const Macros& store, const std::string& name, const MacroEnum& e, c
     for (std::size_t k = 0; k < e.values.size(); ++k)
         if (e.values[k] == value)
             return static_cast<int>(k);
+    const std::string type = store.typeCheck(name);
+    // An int's choices are whole numbers, compared as such: two above 2^53
+    // may be one double (0x20000000000001 is no 9007199254740992).
+    std::string whole, choice;
+    if (type == "int") {
+        if (!MacroValueText(type, value, whole))
+            return -1;
+        for (std::size_t k = 0; k < e.values.size(); ++k)
+            if (MacroValueText(type, e.values[k], choice) && choice == whole)
+                return static_cast<int>(k);
+        return -1;
+    }
     double v = 0, c = 0;
-    if (store.typeCheck(name).find("str") != std::string::npos || !finiteNumber(value, v))
+    if (type.find("str") != std::string::npos || !finiteNumber(value, v))
         return -1;
     for (std::size_t k = 0; k < e.values.size(); ++k)
         if (finiteNumber(e.values[k], c) && c == v)

@@ -19,6 +19,7 @@ namespace {
 const char* kReference = R"(
 import decimal
 from decimal import Decimal, ROUND_HALF_UP, ROUND_DOWN
+from fractions import Fraction
 decimal.getcontext().prec = 3000
 
 def _unsigned_zero(s):
@@ -44,6 +45,30 @@ def shown(x, t):
     own = _plain(q)
     n = max(len(own.partition('.')[2]), -min(0, Decimal(t).normalize().as_tuple().exponent))
     return _unsigned_zero(format(q.quantize(Decimal(1).scaleb(-n)), 'f'))
+
+def int_rule(t):
+    # The whole number of the text's exact value, when it lies within
+    # 1e-9 * max(1, |x|) of one (a tie goes toward zero); "edge" where the
+    # distance is that bound itself, to a double's accuracy.
+    s = t.strip()
+    negative = s.startswith('-')
+    s = s.lstrip('+-')
+    if s[:2].lower() == '0x':
+        m, _, p = s[2:].lower().partition('p')
+        i, _, f = m.partition('.')
+        v = Fraction(int(i + f or '0', 16)) * Fraction(2) ** (int(p or '0') - 4 * len(f))
+    else:
+        v = Fraction(Decimal(s))
+    if negative:
+        v = -v
+    r = v.numerator // v.denominator
+    if v - r > Fraction(1, 2) or (v - r == Fraction(1, 2) and v < 0):
+        r += 1
+    d = abs(v - r)
+    noise = 1e-9 * max(1.0, abs(float(v)))
+    if abs(float(d) - noise) <= 1e-6 * noise:
+        return 'edge'
+    return str(r) if d <= Fraction(noise) else 'no'
 
 def cut_to(out, x, n):
     d = Decimal(x)
@@ -229,4 +254,61 @@ TEST_F(DecimalRules, ABareWordWithDeclaredDigitsCutsItsOwnDigits)
     ASSERT_TRUE(store.AddTypeLog("d", "real 0 0 20 10"));
     ASSERT_TRUE(store.AddLog("0.000000123456789012345678901", "d"));
     EXPECT_EQ(FormatMacroValue(store, "d", store.GetMacro("d", false)), "1.23456789012345678901e-07");
+}
+
+// An int takes the exact whole number of any text it accepts, against
+// exact arithmetic: decimal and hexadecimal texts (0x20000000000001, which
+// no double holds), with signs, blanks, points, exponents, fractions within
+// rounding noise of a whole number and fractions far from one.
+TEST_F(DecimalRules, AnIntIsTheWholeNumberItsTextWrites)
+{
+    RandomTexts random(64005);
+    const auto hex = [&](int n) {
+        std::string d;
+        for (int k = 0; k < n; ++k)
+            d += "0123456789abcdefABCDEF"[random.pick(0, 21)];
+        return d;
+    };
+    std::vector<std::string> got, calls, inputs;
+    for (int i = 0; i < 20000; ++i) {
+        std::string t = random.pick(0, 3) == 0 ? "-" : random.pick(0, 3) == 0 ? "+" : "";
+        switch (random.pick(0, 4)) {
+        case 0: // hexadecimal, often above 2^53, a point, a binary exponent
+            t += std::string(random.pick(0, 1) ? "0x" : "0X") + hex(random.pick(1, 30));
+            if (random.pick(0, 2) == 0)
+                t += "." + hex(random.pick(0, 6));
+            if (random.pick(0, 1) == 0)
+                t += (random.pick(0, 1) ? "p" : "P") + std::to_string(random.pick(-60, 60));
+            break;
+        case 1: // hexadecimal a hair beside a whole number
+            t += "0x" + hex(random.pick(1, 16)) + "." + (random.pick(0, 1) ? "00000000" : "ffffffff") + hex(random.pick(1, 4));
+            break;
+        case 2: // decimal digits with a point, trailing zeros, an exponent
+            t += random.digits(random.pick(1, 40));
+            if (random.pick(0, 2) == 0)
+                t += "." + std::string(static_cast<std::size_t>(random.pick(0, 3)), '0');
+            if (random.pick(0, 2) == 0)
+                t += "e" + std::to_string(random.pick(-5, 30));
+            break;
+        case 3: // decimal a hair beside a whole number
+            t += random.digits(random.pick(1, 17)) + "." + (random.pick(0, 1) ? "000000000" : "999999999") +
+                 random.digits(random.pick(1, 12));
+            break;
+        default: // a small number with a fraction, its own sign
+            t = random.value(6, -3, 4);
+            break;
+        }
+        const std::string text = random.pick(0, 5) == 0 ? " " + t : t;
+        std::string whole;
+        const MacroWhole w = macroWholeText(text, whole);
+        ASSERT_NE(w, MacroWhole::NotANumber) << text;
+        got.push_back(w == MacroWhole::Whole ? whole : "no");
+        calls.push_back("int_rule(" + quoted(text) + ")");
+        inputs.push_back(text);
+    }
+    std::vector<std::string> want = reference(calls);
+    for (std::size_t i = 0; i < want.size(); ++i)
+        if (want[i] == "edge")
+            want[i] = got[i];
+    expectSame(got, want, inputs);
 }

@@ -512,6 +512,18 @@ TEST_F(PyMacro, FailuresOfMacroCreationReachTheCaller)
         {"enumword.orv", "@@orvell\n@@mtype\nnx int\n@@enum\nnx 4=\xC2\xAB" "a\xC2\xBB abc=\xC2\xAB" "b\xC2\xBB\n@@end\n",
          "Variable valuenx is not a numberabc"},
         {"ref.orv", "@@orvell\n@@ref\nlonely\n@@end\n", "ref lonely is not specified"},
+        // A reference is never dropped unseen: a tolerance or a value that
+        // is no number refuses its line, named.
+        {"comma.orv", "@@orvell\n@@ref\np 12.3456 0,01\n@@end\n",
+         "Reference error p is set incorrectly - 0,01 : line 3 of comma.orv: p 12.3456 0,01"},
+        {"huge.orv", "@@orvell\n@@ref\nq 1 0.1\np 12.3456 1e400\n@@end\n",
+         "Reference error p is set incorrectly - 1e400 : line 4 of huge.orv: p 12.3456 1e400"},
+        {"word.orv", "@@orvell\n@@ref\np 12.3456 abc \" note\n@@end\n",
+         "Reference error p is set incorrectly - abc : line 3 of word.orv: p 12.3456 abc \" note"},
+        {"extra.orv", "@@orvell\n@@edit\nv 12.3456\n@@ref\np v 1e-3 extra\n@@end\n",
+         "Reference error p is set incorrectly - 1e-3 extra : line 5 of extra.orv: p v 1e-3 extra"},
+        {"value.orv", "@@orvell\n@@ref\np 12,3 0.01\n@@end\n",
+         "The ref value does not match the type real - 12,3 : line 3 of value.orv: p 12,3 0.01"},
         // A Python error names the file's line, not only the generated module's.
         {"nameerror.orv", "@@orvell\n@@edit\na 1\n@@math\ny = side*2 \" twice\n@@end\n",
          "The error stands at line 5 of nameerror.orv: y = side*2"},

@@ -68,6 +68,16 @@ TEST_F(DirectiveTest, Conditions)
         {"@if macro=runid value=9007199254740992 operator=>\nin\n@endif\n", "in\n"},
         {"@if macro=runid value=9007199254740992 operator=\xC2\xAB=\xC2\xBB\nin\n@endif\n", ""},
         {"@if macro=runid value=9007199254740993 operator=\xC2\xAB=\xC2\xBB\nin\n@endif\n", "in\n"},
+        {"@if macro=runid value=0x20000000000000 operator=>\nin\n@endif\n", "in\n"},
+        {"@if macro=runid value=0X20000000000001 operator=\xC2\xAB=\xC2\xBB\nin\n@endif\n", "in\n"},
+        {"@if macro=runid value=0x20000000000002 operator=<\nin\n@endif\n", "in\n"},
+        // Any blank separates the parameters: tabs, several blanks.
+        {"@if macro=N value=2\toperator=>\nin\n@endif\n", "in\n"},
+        {"@if macro=N value=9\toperator=>\nin\n@endif\n", ""},
+        {"@if\tmacro=N\tvalue=9\t\toperator=<\t\nin\n@endif\n", "in\n"},
+        {"@if macro=N value=6 \t operator=\t<\nin\n@endif\n", "in\n"},
+        {"@if macro=S\tvalue=9\toperator=<\nin\n@endif\n", "in\n"},
+        {"@if macro=N\tvalue=5\toperator=\xC2\xAB=\xC2\xBB\tnote\nin\n@endif\n", "in\n"},
         // No nesting, no else: the first @endif after a false condition ends it.
         {"@if macro=N value=9 operator=>\n@if macro=N value=1 operator=>\nin\n@endif\nout\n@endif\n", "out\n"},
         {"@if macro=N value=1 operator=>\n@if macro=N value=9 operator=>\nin\n@endif\nout\n@endif\n", "out\n"},
@@ -134,6 +144,7 @@ TEST_F(DirectiveTest, Labels)
         {"@label num=\n", "bare\n"},
         {"@label num=9\nx\n", "x\n"},
         {"@label num=7\nx\n", "x\n"},
+        {"@label\tnum=3\t\n", "l1\nl2\n"},
     };
     (*FD)[0]["label0"] = {"", "zero"};
     const char* first = "@label\n";
@@ -196,6 +207,8 @@ TEST_F(DirectiveTest, Includes)
         {"@include lib=nope.txt\n", "", msg("IE007", dir + "/libs/nope.txt")},
         {"@include lib=../a.txt\n", "", msg("IE007", dir + "/libs/../a.txt")},
         {"@include file=\xC2\xAB" "a.txt\xC2\xBB trailing=1\n", "x = 1 \ny = 2\n", ""},
+        {"@include\tfile=a.txt\t\n", "x = 1 \ny = 2\n", ""},
+        {"@include lib=m.txt\tfile=a.txt\n", "", msg("IE006")},
         {"s\n@include file=bom.inp\n", "s\n*NODE\n1, 0., 0., 0.\n", ""},
         {"@include lib=bom.inp\n", "*NODE\n", ""},
         {"@include file=bomblock.txt\n", "", msg("IE013", "1 of bomblock.txt", "@@end")},
@@ -283,6 +296,9 @@ TEST(CompareMacroValue, Operators)
         {"123456789012345678901", "123456789012345678900", ">=", "real", true},
         {"0.1000000000000000001", "0.1", ">", "real", true},
         {"2.50", "25e-1", "=", "real", true},
+        {"9007199254740993", "0x20000000000000", ">", "int", true},
+        {"9007199254740993", "-0X20000000000001", "=", "int", false},
+        {"-9007199254740993", "-0x20000000000001", "=", "int", true},
         {"inf", "1", ">", "real", true},
     };
     for (const auto& c : cases)

@@ -35,7 +35,13 @@ TEST_F(MacroTest, ParseParamLineCases)
         {"x name:1", "name", false, "untouched"},
         {"x name=   ", "name", false, ""},
         {"x name=\"\"", "name", false, ""},
-        {"x name=a\tb", "name", true, "a\tb"},
+        // Any blank ends a value: a tab, several blanks.
+        {"x name=a\tb", "name", true, "a"},
+        {"@if macro=len value=2\toperator=<", "value", true, "2"},
+        {"@if\tmacro=len\t\tvalue=2 \t operator=\t<", "macro", true, "len"},
+        {"@if\tmacro=len\t\tvalue=2 \t operator=\t<", "value", true, "2"},
+        {"@if\tmacro=len\t\tvalue=2 \t operator=\t<", "operator", true, "<"},
+        {"@include file=a.txt\t", "file", true, "a.txt"},
         // CP1251 guillemets are the single bytes 0xAB and 0xBB.
         {"x name=\xAB\xEF\xF0\xE8 \xE2\xBB", "name", true, "\xEF\xF0\xE8 \xE2"},
         // UTF-8 Cyrillic letters ending in 0xBB or 0xAB are no guillemets.

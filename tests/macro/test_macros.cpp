@@ -187,6 +187,19 @@ TEST_F(MacroTest, AddLogChecksValuesByType)
         {"int", "-1.5E1", true, "-15"},
         {"int", "2.9999999999999996e0", true, "3"},
         {"int", "1e-400", true, "0"},
+        // Hexadecimal keeps every digit too, beyond what a double holds.
+        {"int", "0x20000000000001", true, "9007199254740993"},
+        {"int", "-0X20000000000001", true, "-9007199254740993"},
+        {"int", " +0x7fffffffffffffffff", true, "2361183241434822606847"},
+        {"int", "0x20000000000001p3", true, "72057594037927944"},
+        {"int", "0x1.00000000000001p60", true, "1152921504606846992"},
+        {"int", "0x1.8p1", true, "3"},
+        {"int", "0x.8P1", true, "1"},
+        {"int", "0x2.fffffffffffffp0", true, "3"},
+        {"int", "0x4000000000000001.cp0", true, "4611686018427387906"},
+        {"int", "0x4000000000000001.8p0", true, "4611686018427387905"},
+        {"int", "0x1.8p0", false, "ME005"},
+        {"int", "0x3.4", false, "ME005"},
         {"int", "15e-1", false, "ME005"},
         {"int", "2.5", false, "ME005"},
         {"int", "2.7", false, "ME005"},
@@ -334,7 +347,7 @@ TEST_F(MacroTest, AddRefByPropertyType)
         if (*c.ptype) {
             ASSERT_TRUE(m.AddPTypeLog("p", c.ptype));
         }
-        m.AddRef("p", c.ref);
+        EXPECT_EQ(m.AddRef("p", c.ref), c.stored != nullptr) << c.ref;
         std::vector<std::string> msgs = newMessages();
         if (c.stored) {
             EXPECT_EQ(m.refs["p"], c.stored) << c.ref;
@@ -345,6 +358,13 @@ TEST_F(MacroTest, AddRefByPropertyType)
             EXPECT_EQ(msgs[0], c.message);
         }
     }
+    // Where the ref line stands ends the message.
+    Macros m;
+    EXPECT_FALSE(m.AddRef("p", "12.3456 0,01", "line 7 of d.orv: p 12.3456 0,01"));
+    EXPECT_FALSE(m.AddRef("p", "x 0.01", "line 8 of d.orv: p x 0.01"));
+    EXPECT_EQ(newMessages(), (std::vector<std::string>{msg("PE015", "p", "0,01 : line 7 of d.orv: p 12.3456 0,01"),
+                                                       msg("PE013", "real", "x : line 8 of d.orv: p x 0.01")}));
+    EXPECT_TRUE(m.refs.empty());
 }
 
 // A later record of the same name replaces the first: an edited choice list

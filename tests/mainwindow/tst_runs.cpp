@@ -914,16 +914,59 @@ private slots:
             << head.arg("multy") + "@@datafile num=1 ext=txt\n@if macro=n value=2 operator=\u00AB>\u00BB\n"
                                    "value {1/(n-1)}\n@endif\n@@datafile num=2 ext=txt\nvalue {1/(n-1)}\n@@end\n"
             << "The error stands at line 11 of x.txt: value {1/(n-1)}";
+        // A line an @include brought in is the included file's line.
+        QTest::newRow("a line of an included file")
+            << head.arg("multy") + "@@datafile num=1 ext=txt\nfirst {n}\n@include file=inc.txt\nlast\n@@end\n"
+            << "The error stands at line 4 of inc.txt: value {nosuch + 1}";
     }
     void anExpressionThatFailsNamesItsLine()
     {
         QFETCH(QString, text);
         QFETCH(QString, place);
+        file("inc.txt", "* included\nfine {n}\n\nvalue {nosuch + 1}\n");
         auto w = build();
         QVERIFY(openTab(w.get(), file("x.txt", text.toStdString())));
         w->onCalculate(false);
         QVERIFY2(!seen().isEmpty() && seen().last() == "warning:Task Failed", qPrintable(seen().join('|')));
         QVERIFY2(boxes->records[0].text.contains(place), qPrintable(boxes->records[0].text));
+    }
+
+    // A ref line whose reference or tolerance is no number is refused with
+    // a message that names the line, in a single run and a batch: nothing
+    // runs and no session is left, rather than a run without the reference.
+    void aRefLineOfNoNumberRefusesTheRun_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("batch");
+        for (const bool batch : {false, true}) {
+            const char* how = batch ? ", batch" : ", single run";
+            QTest::newRow(qPrintable(QString("a decimal comma") + how)) << "p 12.3456 0,01" << batch;
+            QTest::newRow(qPrintable(QString("beyond a double") + how)) << "p 12.3456 1e400" << batch;
+            QTest::newRow(qPrintable(QString("a word") + how)) << "p 12.3456 abc" << batch;
+            QTest::newRow(qPrintable(QString("a word after it") + how)) << "p 12.3456 1e-3 extra" << batch;
+            QTest::newRow(qPrintable(QString("a value of no number") + how)) << "p 12,3456 0.01" << batch;
+        }
+    }
+    void aRefLineOfNoNumberRefusesTheRun()
+    {
+        QFETCH(QString, line);
+        QFETCH(bool, batch);
+        auto w = build();
+        QVERIFY(openTab(w.get(), file("r.txt", "@@orvell type=mono ext=txt\n@@edit\nx 1\n@@ref\n" +
+                                                   line.toStdString() + "\n@@list\nx 1 2\n@@batch\n"
+                                                   "@@proc default=1\n1 example E\n@@end\nx\n")));
+        const std::size_t before = messageList->size();
+        if (batch)
+            w->onPacketCalculate(false);
+        else
+            w->onCalculate(false);
+        QVERIFY2(!seen().isEmpty() && seen().last().startsWith("warning:"), qPrintable(seen().join('|')));
+        const QString where = " : line 5 of r.txt: " + line;
+        QVERIFY2(boxes->records.back().text.endsWith(where), qPrintable(boxes->records.back().text));
+        QVERIFY2(messagesSince(before).filter(where).size() == 1, qPrintable(messagesSince(before).join('|')));
+        QVERIFY(!fs::exists(sessionPath + "/001"));
+        QCOMPARE(w->tabSessions.count(0), std::size_t(0));
+        QVERIFY(w->ui.actioncalcl->isEnabled());
     }
 
     // A misspelled name of @@param ends the run as any failure ends it: its

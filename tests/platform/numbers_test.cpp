@@ -253,6 +253,53 @@ TEST(Numbers, FixedDecimalTextKeepsEveryDigit)
     EXPECT_EQ(out, "kept");
 }
 
+// A hexadecimal text held exactly: the whole part's digits, however many,
+// and where the fraction lies against one half.
+TEST(Numbers, HexadecimalTextsKeepEveryDigit)
+{
+    const struct {
+        const char* text;
+        const char* whole;  // nullptr: no such text
+        int fraction;       // 0 none, 1 below or at one half, 2 above it
+    } cases[] = {
+        {"0x20000000000001", "9007199254740993", 0},
+        {"0XfffffffffffffffffffF", "1208925819614629174706175", 0},
+        {"0x1.8p1", "3", 0},
+        {"0x.8P1", "1", 0},
+        {"0x1p-1", "0", 1},
+        {"0x1.8", "1", 1},
+        {"0x1.9", "1", 2},
+        {"0x4000000000000001.8p0", "4611686018427387905", 1},
+        {"0x0.0000000000000000000000001p0", "0", 1},
+        {"0x0p99999999999", "0", 0},
+        {"0x1p99999999999", nullptr, 0},
+        {"0x", nullptr, 0},
+        {"0x1p", nullptr, 0},
+        {"0x1g", nullptr, 0},
+        {"-0x1", nullptr, 0},
+        {"12", nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        std::string whole;
+        orv::BinaryFraction fraction;
+        ASSERT_EQ(orv::hexWholePart(c.text, whole, fraction), c.whole != nullptr) << c.text;
+        if (!c.whole)
+            continue;
+        EXPECT_EQ(whole, c.whole) << c.text;
+        EXPECT_EQ(fraction.zero, c.fraction == 0) << c.text;
+        EXPECT_EQ(fraction.aboveHalf, c.fraction == 2) << c.text;
+    }
+    std::string out;
+    EXPECT_TRUE(orv::hexWholeDecimal("-0X20000000000001", out));
+    EXPECT_EQ(out, "-9007199254740993");
+    EXPECT_TRUE(orv::hexWholeDecimal("+0x10", out));
+    EXPECT_EQ(out, "16");
+    EXPECT_TRUE(orv::hexWholeDecimal("-0x0", out));
+    EXPECT_EQ(out, "0");
+    EXPECT_FALSE(orv::hexWholeDecimal("0x1.8", out));
+    EXPECT_FALSE(orv::hexWholeDecimal("16", out));
+}
+
 TEST(Numbers, CommaDecimalLocaleChangesNothing)
 {
     const char* found = nullptr;

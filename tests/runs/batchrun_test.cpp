@@ -907,6 +907,9 @@ TEST_F(BatchRun, AnEnumStandsForItsChoiceEverywhere)
         {"int choices 2.0 and 1e3", typedInt("2.0", "1e3"), "2.0", "1e3", same("2"), same("1000"), "int"},
         {"int choices 007 and 0x1p3", typedInt("007", "0x1p3"), "007", "0x1p3", same("7"), same("8"), "int"},
         {"int choices +2 and 5", typedInt("+2", "5"), "+2", "5", same("2"), same("5"), "int"},
+        // Hexadecimal ints keep every digit, also two that a double cannot tell apart.
+        {"int choices 0x20000000000001 and 0x20000000000000", typedInt("0x20000000000001", "0x20000000000000"),
+         "0x20000000000001", "0x20000000000000", same("9007199254740993"), same("9007199254740992"), "int"},
         {"real choices 2.0 and 1e3", untyped("2.0", "1e3"), "2.0", "1e3", {"2", "2.0", "2.0", "2.0"},
          {"1000", "1000.0", "1e3", "1e3"}, "real"},
         {"real choices 0x1p3 and +2", untyped("0x1p3", "+2"), "0x1p3", "+2", same("8"), {"2", "2", "+2", "+2"},
@@ -1087,6 +1090,12 @@ TEST_F(BatchRun, EveryDigitReachesEveryPlace)
          "9007199254740993 int"},
         {"a 30-digit int in a list", "int", "1", "@@list\nv 1 123456789012345678901234567890\n", 2,
          "123456789012345678901234567890", "123456789012345678901234567890", "123456789012345678901234567890 int"},
+        {"a hexadecimal int above 2^53", "int", "0x20000000000001", "", 0, "9007199254740993", "9007199254740993",
+         "9007199254740993 int"},
+        {"a hexadecimal int in a list", "int", "1", "@@list\nv 1 -0X20000000000001\n", 2, "-9007199254740993",
+         "-9007199254740993", "-9007199254740993 int"},
+        {"a hexadecimal int loop", "int", "1", "@@loop\nv 0x20000000000001 0x2 2\n", 3, "9007199254740997",
+         "9007199254740997", "9007199254740997 int"},
         // Forms Python does not read go as their shortest text.
         {"leading zeros", "real", "007", "", 0, "7", "7", "7 int"},
         {"leading zeros of a hundred", "real", "0100", "", 0, "100", "100", "100 int"},
@@ -1145,6 +1154,8 @@ TEST_F(BatchRun, AReferenceKeepsItsMacrosValueInEveryPlace)
         {"a macro named like the property", "paramSum paramSum 0.001", "2469.136"},
         {"an int above 2^53 by its expression", "paramSum {r} 0.001", "9007199254740993.000"},
         {"an int above 2^53 by its name", "paramSum r 1", "9007199254740993"},
+        {"a hexadecimal int by its name", "paramSum h 1", "9007199254740993"},
+        {"a hexadecimal int by its expression", "paramSum {h} 0.001", "9007199254740993.000"},
         {"a large real", "paramSum huge 1", "3000000000000000000000000000000"},
         // Rounded on the value's decimal digits, never a double's: Python's
         // quotient 3942857142857.143, and edit values a double does not hold.
@@ -1161,8 +1172,9 @@ TEST_F(BatchRun, AReferenceKeepsItsMacrosValueInEveryPlace)
             state.sessionCounter = 0;
             boxes.boxes.clear();
             const bool batch = *plan != 0;
-            const std::string text = std::string("@@orvell type=mono ext=txt\n@@mtype\nr int\n"
+            const std::string text = std::string("@@orvell type=mono ext=txt\n@@mtype\nr int\nh int\n"
                                                  "@@edit\nx 1\nbig 1234.56789\nr 9007199254740993\nF 100000\n"
+                                                 "h 0x20000000000001\n"
                                                  "L 1000\nE 210000\nA 0.0135\nhuge 3e30\n"
                                                  "a 27600000000000\nb 962320375685456.44925\n"
                                                  "y 3753203.5377142853\n"

@@ -372,6 +372,8 @@ private slots:
         QTest::newRow("nan") << 0 << "nan" << "" << "2.5";
         QTest::newRow("an infinite result") << 0 << "1e308*10" << "" << "2.5";
         QTest::newRow("an int of leading zeros") << 1 << "010" << "10" << "10";
+        QTest::newRow("a hexadecimal int above 2^53") << 1 << "0x20000000000001" << "9007199254740993"
+                                                      << "9007199254740993";
         QTest::newRow("an int given inf") << 1 << "inf" << "" << "4";
     }
     void typedValues()
