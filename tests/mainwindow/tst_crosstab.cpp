@@ -50,7 +50,8 @@ const char* const kWaitGo = "#!/bin/sh\nn=0\nwhile [ ! -e \"$1/go\" ] && [ $n -l
 const char* const kIncluded = "x = 1 // slashes\ny = 2 # hash\n";
 
 // One deck per header form: each sets its own of the settings a parse
-// keeps (the plain one none), the rest as a fresh program has them.
+// keeps (the plain one none), the rest as a fresh program has them; an
+// inline expression calls a function of its own func block.
 std::string deck(const std::string& form, const std::string& include, const std::string& processor)
 {
     if (form == "no directive character")
@@ -71,7 +72,8 @@ std::string deck(const std::string& form, const std::string& include, const std:
         text += "@@job id=J1 name=beam tag1=a\n";
     text += run ? "@@mtype itol=2,0,4,2 rtol=0.01,0,4,2\n" : "@@mtype\n";
     text += "side real\nw int\n@@edit\nside 10.123456 \" side, mm\nw 3 \" width\n@@math\narea = side*w\n"
-            "@@param\nside\nw\n@@list\nside 10.5 20.25\n@@batch\n@@proc default=1\n1 " + processor + " E\n";
+            "@@func\ndef twice(v):\n    return v*2\n@@param\nside\nw\n@@list\nside 10.5 20.25\n@@batch\n"
+            "@@proc default=1\n1 " + processor + " E\n";
     if (run)
         text += "@@chart num=3 name=Stress\nside \xC2\xABSide\xC2\xBB\n@@doc num=2 tag=T dofile=1\ndoc " + st +
                 "side" + en + "\n";
@@ -81,7 +83,7 @@ std::string deck(const std::string& form, const std::string& include, const std:
     text += "@@end\n";
     if (angled)
         text += "Point(1) = {0, 0, 0, 1};\n";
-    text += "Length = " + st + "side*2" + en + ";\nwidth " + st + "w*2" + en + "\nbare side w area\n";
+    text += "Length = " + st + "side*2" + en + ";\nwidth " + st + "twice(w)" + en + "\nbare side w area\n";
     // Outside a block a directive line would be a block line.
     text += "with @include file=" + include + "\n";
     return text;
