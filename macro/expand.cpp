@@ -9,6 +9,7 @@
 #include "macro/macrocreate.h"
 #include "macro/macroglobals.h"
 #include "macro/macroreg.h"
+#include "macro/parsedheader.h"
 #include "macro/pyengine.h"
 #include "platform/numbers.h"
 #include "platform/trace.h"
@@ -303,6 +304,8 @@ void parserTextNormalize(const std::string& input, int file, bool withoutMarks, 
         parserTextNormalize(text, file, withoutMarks, store, result, bare, fileLines);
         return;
     }
+    // The file's own marks and settings, whatever tab was parsed last.
+    UseFileHeader(file);
     const bool refLine = bare == BareWords::RefLine;
     result.clear();
     const std::size_t before = messageList->size();

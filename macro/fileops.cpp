@@ -8,6 +8,7 @@
 #include "macro/filetable.h"
 #include "macro/macrocreate.h"
 #include "macro/macroglobals.h"
+#include "macro/parsedheader.h"
 #include "platform/textfile.h"
 #include "platform/trace.h"
 #include "platform/paths.h"
@@ -54,10 +55,13 @@ void orvOpen(std::string path, std::string specChar, std::string)
         profres.resize(n);
         macrores->resize(n);
     };
+    // A new file's settings are its own text's, none of the file parsed before.
+    ResetHeaderSettings();
     if (path == "untitled.txt") {
         addUntitledFile();
         fileTable.push_back(FileEntry{"", "", "", "@"});
         fileSerial(index);
+        KeepFileHeader(index);
         resize();
         trace.line("filePushed");
         return;
@@ -86,6 +90,7 @@ void orvOpen(std::string path, std::string specChar, std::string)
     trace.line("Parser finished " + std::to_string(fileTable.size()) + " " + std::to_string(macrores->size()));
     fileTable.push_back(std::move(entry)); // a deck's text is not held twice
     fileSerial(index);
+    KeepFileHeader(index);
     if (programLine) {
         trace.line("fileGot");
         trace.line("fileParsed");
@@ -129,6 +134,7 @@ std::string orvReload(int file)
         // The same file: its module keeps its name.
         entry.serial = fileTable[static_cast<std::size_t>(file)].serial;
         fileTable[static_cast<std::size_t>(file)] = std::move(entry);
+        KeepFileHeader(file);
     }
     trace.line("return");
     return "PE000";
@@ -157,6 +163,9 @@ std::string orvUpdate(int file, std::string specChar, bool packet)
     trace.line("specChar " + specChar);
     ClearPreMacro(file);
     blockParseText(file, specChar, fileTable[static_cast<std::size_t>(file)].text);
+    // Kept before the macro creation, whose expansions of the file's lines
+    // put its settings in force; kept again after it with its macro names.
+    KeepFileHeader(file);
     if (!programLine) {
         trace.line("filePushed");
         return "PE000";
@@ -170,8 +179,10 @@ std::string orvUpdate(int file, std::string specChar, bool packet)
         // A creation that stops half-way is a failure the caller must see.
         trace.line("Macro Creation Failed");
         LogMessage("PE005", e.what(), "");
+        KeepFileHeader(file);
         return "PE005";
     }
+    KeepFileHeader(file);
     if (status == "PE005")
         return "PE005";
     trace.line("macroCreated");

@@ -1,10 +1,12 @@
 // Open-file table and block table operations: load, save, block queries, rebuild.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "macro/parsedheader.h"
 #include "macro/sourcelines.h"
 
 // One open file.
@@ -16,6 +18,8 @@ struct FileEntry {
     // Names the file's generated Python module: given when the file is
     // opened and kept while it stays open, wherever its tab moves.
     int serial = -1;
+    // The header settings of its last parse; none before the first.
+    std::optional<ParsedHeader> header = std::nullopt;
 };
 
 // The file name of tab's path (openFilePaths), "" for none.

@@ -890,9 +890,11 @@ std::string MacroCreate(std::string text, int file, std::string mode, bool packe
     c.trace.open(orv::joinPath(logPath, "MacroCreate.txt"), false);
     c.trace.setLimit(orv::kTraceLimit);
     c.trace.line(text);
-    macroLines.clear();
-    mathLines.clear();
-    scriptLines.clear();
+    // This file's lines only: the macro editor of another tab still reads
+    // that tab's functions.
+    for (std::vector<std::string>* lines : {&macroLines, &mathLines, &scriptLines})
+        if (static_cast<std::size_t>(file) < lines->size())
+            (*lines)[static_cast<std::size_t>(file)].clear();
     editValues().erase(fileSerial(file));
     scriptSources().erase(fileSerial(file));
 

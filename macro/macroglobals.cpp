@@ -44,33 +44,6 @@ std::string chartNum = "0";
 std::string chartName = "Test";
 std::map<int, ChartInfo> chartMap;
 
-void ResetHeaderSettings()
-{
-    outputMode = "auto";
-    fileExt.clear();
-    defaultProc = "NULL";
-    procNames.clear();
-    jobId.clear();
-    jobName.clear();
-    jobTag1.clear();
-    jobTag2.clear();
-    jobTag3.clear();
-    itol = "1.0,0,4,2";
-    rtol = "0.0,0,4,2";
-    inlineSt = "{";
-    inlineEnd = "}";
-    commLine = "//";
-    commStart = "@/*";
-    commEnd = "@*/";
-    blockTag = "TEST";
-    rowComments.clear();
-    docBlocks.clear();
-    docNumber = 0;
-    chartNum = "0";
-    chartName = "Test";
-    chartMap.clear();
-}
-
 std::vector<std::string> GetMacroNameList() { return macroNameList; }
 
 std::string macroTracePath(const std::string& name) { return orv::joinPath(logPath, name); }

@@ -30,12 +30,14 @@ extern std::vector<std::string> scriptLines;
 // The macro editor's name for scriptLines: the same vector.
 extern std::vector<std::string>& macroScriptFuncs;
 
-// Macro names of the file parsed last and the count of edit-block macros.
+// Macro names in force, as the header settings below, and the count of
+// edit-block macros.
 extern std::vector<std::string> macroNameList;
 extern int macroCount;
 std::vector<std::string> GetMacroNameList();
 
-// Header settings of the file parsed last.
+// Header settings in force: the file's parse under way, or those of the file
+// expanded or read last (macro/parsedheader.h keeps them per file).
 extern std::string outputMode;
 extern std::string fileExt;
 extern std::string defaultProc;
@@ -60,8 +62,9 @@ extern std::string chartNum;
 extern std::string chartName;
 extern std::map<int, ChartInfo> chartMap;
 
-// Puts every header setting back to what a fresh program holds, the
-// tolerances to their defaults: a parse then sets only what its text says.
+// Puts every header setting, the macro names too, back to what a parse
+// starts from (a fresh program's, the tolerances at their defaults): a parse
+// then sets only what its text says.
 void ResetHeaderSettings();
 
 // logPath joined with a trace file name.

@@ -717,6 +717,9 @@ void Orvell::dropTab(int index)
         profres.erase(profres.begin() + index);
     if (i < macrores->size())
         macrores->erase(macrores->begin() + index);
+    for (std::vector<std::string>* lines : {&macroLines, &mathLines, &scriptLines})
+        if (i < lines->size())
+            lines->erase(lines->begin() + index);
     if (i < lastCopies.size())
         lastCopies.erase(lastCopies.begin() + index);
     ForgetFileModule(index);

@@ -12,6 +12,7 @@
 #include "macro/fileops.h"
 #include "macro/filetable.h"
 #include "macro/macroglobals.h"
+#include "macro/parsedheader.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "platform/trace.h"
@@ -70,6 +71,8 @@ void Orvell::InitHigh(QPlainTextEdit* editor, std::string name)
     const std::vector<std::string> styles = GetStyleFiles(name);
     const int index = ui.tabWidget->indexOf(editor);
     const std::string spec = index >= 0 ? getFileSpecChar(index) : std::string("@");
+    // The tab's own inline marks, whatever tab was parsed last.
+    UseFileHeader(index);
     auto* h = new OrvHighlight(editor->document(), styles, inlineSt, inlineEnd, spec);
     h->setDynBlockKey(0);
     h->setLineCounter(1);
@@ -198,6 +201,7 @@ void Orvell::reloadSymbolsAt(int index)
         static_cast<std::size_t>(index) < highlighters.size() ? highlighters[static_cast<std::size_t>(index)] : nullptr;
     if (!h)
         return;
+    UseFileHeader(index);
     auto one = [](const QString& p) { return std::vector<QRegularExpression>{QRegularExpression(p)}; };
     // An expression ends at the first end mark, as the expander reads it.
     h->SetLiteral("_inlineSt_", one(regexAdj(qs(inlineSt)) + ".*?" + regexAdj(qs(inlineEnd))));

@@ -293,6 +293,8 @@ RunState::RunScope::RunScope(RunState& state, int fileIndex) : state_(state), ou
     if (!outer_)
         return;
     state_.runTab_ = fileIndex;
+    // The run reads its own file's settings, whatever tab was parsed last.
+    UseFileHeader(fileIndex);
     state_.runHeader_ = ParsedHeader::current();
     state_.userHeader_.reset();
 }

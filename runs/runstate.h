@@ -13,7 +13,7 @@
 
 #include "macro/filetable.h"
 #include "platform/process.h"
-#include "runs/parsedheader.h"
+#include "macro/parsedheader.h"
 #include "runs/runboxservice.h"
 #include "runs/procinfo.h"
 #include "runs/sessionresult.h"

@@ -11,6 +11,7 @@
 #include "macro/expand.h"
 #include "macro/filetable.h"
 #include "macro/macroglobals.h"
+#include "macro/parsedheader.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "platform/trace.h"
@@ -287,6 +288,8 @@ bool MacroWindow::onStartButton()
     const std::string name = ui->lineEdit->text().toStdString();
     if (!checkCopyName(name))
         return false;
+    if (fileStillOpen())
+        UseFileHeader(fileIndex);
     if (!safePart(blockTag)) {
         box(0, "Processing Error", "The block tag is not a plain name");
         return false;

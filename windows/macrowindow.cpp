@@ -18,6 +18,7 @@
 #include "macro/filetable.h"
 #include "macro/macrocreate.h"
 #include "macro/macroglobals.h"
+#include "macro/parsedheader.h"
 #include "macro/pyengine.h"
 #include "platform/msgbox.h"
 #include "platform/numbers.h"
@@ -174,6 +175,8 @@ std::string MacroWindow::proposeName() const
 MacroWindow::MacroWindow(int file, std::string mode_, std::string fileText_, bool clone_, QWidget* parent)
     : QWidget(parent)
 {
+    // The file's own settings, whatever tab was parsed last.
+    UseFileHeader(file);
     outputMode = ::outputMode;
     mode = std::move(mode_);
     fileIndex = file;

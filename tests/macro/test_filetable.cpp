@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include "macro/blockparser.h"
+#include "macro/fileops.h"
 #include "macro/filetable.h"
 #include "macro/macroglobals.h"
+#include "macro/parsedheader.h"
 
 namespace {
 
@@ -189,4 +191,29 @@ TEST_F(MacroTest, ParseThenRebuildKeepsTheTextOutsideBlocks)
     EXPECT_EQ(TextUnBlock(0), "x\ny\n");
     EXPECT_EQ(outputMode, "mono");
     EXPECT_NE(readBytes(dir + "/TextUnBlock.txt").find("BLOCK: macro"), std::string::npos);
+}
+
+// Each open file keeps the settings of its own parse and gets them back when
+// it is used, also once a file before it has closed and it moved up.
+TEST_F(MacroTest, EachFileKeepsItsOwnHeaderSettings)
+{
+    const std::string angled = writeFile("angled.orv", "@@format inline=\"<< >>\"\n@@orvell type=multy\n@@end\nx\n");
+    const std::string plain = writeFile("plain.orv", "@@orvell\n@@end\ny\n");
+    orvOpen(angled, "", "");
+    orvOpen(plain, "", "");
+    // A new file has none of the file opened before it.
+    EXPECT_EQ(inlineSt + " " + outputMode, "{ auto");
+    orvOpen(angled, "", "");
+    UseFileHeader(1);
+    EXPECT_EQ(inlineSt + " " + outputMode, "{ auto");
+    UseFileHeader(0);
+    EXPECT_EQ(inlineSt + " " + outputMode, "<< multy");
+    UseFileHeader(1);
+    eraseFile(0);
+    // The plain file is first now, the third file opened second: its own
+    // settings come back, not those of the file that had its place.
+    UseFileHeader(1);
+    EXPECT_EQ(inlineSt + " " + inlineEnd + " " + outputMode, "<< >> multy");
+    UseFileHeader(0);
+    EXPECT_EQ(inlineSt + " " + outputMode, "{ auto");
 }
