@@ -20,6 +20,8 @@
 #include <climits>
 #include <cstdint>
 #include <cmath>
+#include <functional>
+#include <map>
 #include <utility>
 
 namespace {
@@ -265,20 +267,48 @@ std::string ResolveMacroWord(std::string& word, int file, Macros* store, orv::Tr
     return std::string();
 }
 
-std::string FormatMacroValue(Macros& store, const std::string& name, const std::string& value)
+namespace {
+
+// How a macro's values are written: its type and what its descriptor says.
+struct ValueForm {
+    std::string type;
+    double absErr = 0.0;
+    double relErr = 0.0;
+    int digits = 0;
+};
+
+ValueForm valueFormOf(Macros& store, const std::string& name)
 {
-    const std::string type = store.typeCheck(name);
-    if (type.find("str") != npos)
-        return value;
+    ValueForm form;
+    form.type = store.typeCheck(name);
+    if (form.type.find("str") != npos)
+        return form;
     const auto d = store.macroTypes.find(name);
     const std::vector<std::string>& desc =
-        d != store.macroTypes.end() ? d->second : (type == "real" ? store.realSpec : store.intSpec);
+        d != store.macroTypes.end() ? d->second : (form.type == "real" ? store.realSpec : store.intSpec);
+    form.absErr = partNumber(desc, 1);
+    form.relErr = partNumber(desc, 2);
+    form.digits = digitCount(desc);
+    return form;
+}
+
+std::string formatValue(const ValueForm& form, const std::string& value)
+{
+    if (form.type.find("str") != npos)
+        return value;
     // A real is rounded from one form of its number, whichever text gave
     // it (2.5, 2.50 and 25e-1 write alike); the text itself goes elsewhere whole.
     double x = 0.0;
-    if (type == "real" && macroNumber(value, x) && std::isfinite(x))
-        return StrRound(macroRealText(value, x), partNumber(desc, 1), partNumber(desc, 2), digitCount(desc), type);
-    return StrRound(value, partNumber(desc, 1), partNumber(desc, 2), digitCount(desc), type);
+    if (form.type == "real" && macroNumber(value, x) && std::isfinite(x))
+        return StrRound(macroRealText(value, x), form.absErr, form.relErr, form.digits, form.type);
+    return StrRound(value, form.absErr, form.relErr, form.digits, form.type);
+}
+
+} // namespace
+
+std::string FormatMacroValue(Macros& store, const std::string& name, const std::string& value)
+{
+    return formatValue(valueFormOf(store, name), value);
 }
 
 std::string GetLastMessage()
@@ -363,6 +393,9 @@ void parserTextNormalize(const std::string& input, int file, bool withoutMarks, 
         const bool markLines = liner && !withoutMarks;
         std::vector<std::string_view> ws, ds;
         std::string word, expr, outLine;
+        // A deck names the same few macros thousands of times: the form of
+        // each is read once, and again after an expression has set a value.
+        std::map<std::string, ValueForm, std::less<>> forms;
         std::size_t lines = 0, expressions = 0, substitutions = 0;
         std::size_t start = 0;
         bool stopped = false;
@@ -454,8 +487,10 @@ void parserTextNormalize(const std::string& input, int file, bool withoutMarks, 
                         }
                         // What it set reaches {name} and the math lines
                         // after it, as it reaches the bare word.
-                        if (!set.empty())
+                        if (!set.empty()) {
                             FollowScriptValues(file, set, {}, false);
+                            forms.clear();
+                        }
                         names.refresh(); // the expression may have set a new macro
                         ++expressions;
                         if (value == "NULL")
@@ -479,10 +514,16 @@ void parserTextNormalize(const std::string& input, int file, bool withoutMarks, 
                             trace << "Val " << value << "\n";
                         ++substitutions;
                         replaced = true;
-                        if (refLine)
+                        if (refLine) {
                             out += value;
-                        else
-                            out += FormatMacroValue(*words, std::string(w), value);
+                        } else {
+                            auto form = forms.find(w);
+                            if (form == forms.end()) {
+                                word.assign(w);
+                                form = forms.emplace(word, valueFormOf(*words, word)).first;
+                            }
+                            out += formatValue(form->second, value);
+                        }
                     } else {
                         if (traced)
                             trace.line("Same");

@@ -159,15 +159,29 @@ bool CheckBlock(int file, const std::string& name)
     return found;
 }
 
-std::vector<std::string> GetBlockData(int file, const std::string& name)
+namespace {
+
+const std::vector<std::string>* findBlock(int file, const std::string& name)
 {
     auto fileIt = FD->find(file);
     if (fileIt == FD->end())
-        return {};
+        return nullptr;
     auto blockIt = fileIt->second.find(name);
-    if (blockIt == fileIt->second.end())
-        return {};
-    return blockIt->second;
+    return blockIt == fileIt->second.end() ? nullptr : &blockIt->second;
+}
+
+} // namespace
+
+std::vector<std::string> GetBlockData(int file, const std::string& name)
+{
+    const std::vector<std::string>* block = findBlock(file, name);
+    return block ? *block : std::vector<std::string>();
+}
+
+std::size_t GetBlockSize(int file, const std::string& name)
+{
+    const std::vector<std::string>* block = findBlock(file, name);
+    return block ? block->size() : 0;
 }
 
 void LabelClear(int file)

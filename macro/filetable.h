@@ -56,6 +56,8 @@ bool eraseFile(int file);
 
 bool CheckBlock(int file, const std::string& name);
 std::vector<std::string> GetBlockData(int file, const std::string& name);
+// The number of elements of block name of file (0 without it).
+std::size_t GetBlockSize(int file, const std::string& name);
 // Empties every label block of file except "label0" (placeholder included).
 void LabelClear(int file);
 // The output text rebuilt from the label blocks in block order.

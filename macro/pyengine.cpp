@@ -16,6 +16,7 @@
 #include "platform/threadkick.h"
 #include "platform/trace.h"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -457,13 +458,71 @@ Watchdog watchdog;
 // module holds, and may leave the modules of hundreds of runs waiting.
 bool modulesDropped = false;
 
+// A full collection looks at every object alive, and a file that imports a
+// large package (numpy, matplotlib) has hundreds of thousands: once per
+// batch run that cost more than the run's own Python. So what survives a
+// collection is set aside (gc.freeze) and later ones look only at what came
+// since. Not while a generated module brought in since lives on (the file's
+// own during a batch): set aside, it could only be freed by putting
+// everything back (gc.unfreeze) and collecting it all, which a module that
+// lived through a freeze does need when dropped. Everything is put back and
+// collected every kThawEvery collections too, so that nothing set aside
+// that has died since waits long.
+constexpr unsigned kThawEvery = 256;
+unsigned freezes = 0;
+unsigned sinceThaw = 0;
+bool thawNeeded = false;
+// The freeze count when each generated module now loaded was brought in.
+std::unordered_map<std::string, unsigned>& loadedAt()
+{
+    static auto* modules = new std::unordered_map<std::string, unsigned>();
+    return *modules;
+}
+
+// gc.name(); a pending error stays as it was.
+void callGc(const char* name)
+{
+    PyObject *type, *value, *tb;
+    PyErr_Fetch(&type, &value, &tb);
+    PyObject* gc = PyImport_ImportModule("gc");
+    PyObject* r = gc ? PyObject_CallMethod(gc, name, nullptr) : nullptr;
+    Py_XDECREF(r);
+    Py_XDECREF(gc);
+    PyErr_Clear();
+    PyErr_Restore(type, value, tb);
+}
+
+void noteLoaded(const std::string& name) { loadedAt()[name] = freezes; }
+
+void noteDropped(const std::string& name)
+{
+    modulesDropped = true;
+    const auto at = loadedAt().find(name);
+    if (at == loadedAt().end() || at->second != freezes)
+        thawNeeded = true;
+    if (at != loadedAt().end())
+        loadedAt().erase(at);
+}
+
 // Frees what the dropped modules held, once the outer call has ended.
 void collectDroppedModules()
 {
     if (!modulesDropped || !Py_IsInitialized())
         return;
     modulesDropped = false;
+    const bool thaw = thawNeeded || ++sinceThaw >= kThawEvery;
+    if (thaw) {
+        callGc("unfreeze");
+        thawNeeded = false;
+        sinceThaw = 0;
+    }
     PyGC_Collect();
+    const bool youngModule = std::any_of(loadedAt().begin(), loadedAt().end(),
+                                         [](const auto& m) { return m.second == freezes; });
+    if (thaw || !youngModule) {
+        callGc("freeze");
+        ++freezes;
+    }
 }
 
 // One call of this engine into Python; the outer one is what the watch times.
@@ -591,7 +650,7 @@ void dropFromModules(const std::string& name)
     if (PyDict_DelItemString(modules, name.c_str()) != 0)
         PyErr_Clear();
     else
-        modulesDropped = true;
+        noteDropped(name);
 }
 
 // The one import helper. A new reference, or nullptr with the Python error
@@ -610,6 +669,8 @@ PyObject* loadModule(const std::string& name, ModuleLoad how, bool* ranBefore = 
     PyObject* text = PyUnicode_FromString(name.c_str());
     PyObject* mod = text ? PyImport_Import(text) : nullptr;
     Py_XDECREF(text);
+    if (mod && (!cached || how == ModuleLoad::Afresh))
+        noteLoaded(name);
     return mod;
 }
 
@@ -672,6 +733,8 @@ PythonInterpreter::~PythonInterpreter()
     orv::FlushErrorStreams();
     // No call is asked for once the interpreter is gone.
     watchdog.stop();
+    // What was set aside is finalized with the rest.
+    callGc("unfreeze");
     Py_FinalizeEx();
     startedHere = false;
 }

@@ -94,7 +94,7 @@ FileLines GetBlockLines(int file, const std::string& name)
     if (f == blockLines().end())
         return {};
     const auto b = f->second.find(name);
-    if (b == f->second.end() || b->second.size() != GetBlockData(file, name).size())
+    if (b == f->second.end() || b->second.size() != GetBlockSize(file, name))
         return {};
     return b->second;
 }

@@ -12,6 +12,7 @@
 // Memory should be flat after the first runs: the records are the only
 // thing that may grow, and the figures say what they hold.
 #include "benchprogram.h"
+#include "bigdeck.h"
 #include "mainwindow/Orvell.h"
 
 #include <QApplication>
@@ -31,53 +32,11 @@
 
 namespace {
 
-constexpr int kBatchRuns = 41;
-
 // Bytes the C heap hands out (Python's large objects and everything of Qt).
 double heapMB()
 {
     const struct mallinfo2 m = mallinfo2();
     return static_cast<double>(m.uordblks + m.hblkhd) / 1048576.0;
-}
-
-// 2,000 lines: a header of macros, helper functions as users keep them in a
-// func block (every batch run's module holds them again), a batch plan of 41
-// values and a data part with some 500 inline expressions.
-std::string deckText()
-{
-    std::string t = "@@orvell type=mono ext=txt\n@@mtype\nthick real 0.001 0.0\nwidth real 0.001 0.0\n"
-                    "count int\nname str\n";
-    t += "@@edit\nthick 2.5 \" plate thickness\nwidth 40 \" plate width\ncount 12 \" elements\n"
-         "name \"plate\" \" job\n";
-    for (int m = 0; m < 40; ++m)
-        t += "p" + std::to_string(m) + " " + std::to_string(m) + ".25 \" parameter " + std::to_string(m) + "\n";
-    t += "@@math\narea = thick*width \" section\nstep = width/count \" element size\n@@func\n";
-    for (int f = 0; f < 60; ++f) {
-        const std::string n = std::to_string(f);
-        t += "def layer" + n + "(x, k=" + std::to_string(f + 1) + "):\n    \"\"\"Layer " + n +
-             " of the plate.\"\"\"\n    y = x*k + " + n + ".5\n    return round(y/(k+1), 6)\n\n";
-    }
-    t += "@@param\nthick\nwidth\n@@batch\n@@list\nthick";
-    for (int i = 0; i < kBatchRuns; ++i)
-        t += " " + std::to_string(1 + i) + ".5";
-    t += "\n@@proc default=1\n1 example Example\n@@end\n";
-    int lines = 0;
-    for (const char c : t)
-        lines += c == '\n';
-    for (int i = 0; lines < 2000; ++i, ++lines) {
-        const std::string n = std::to_string(i);
-        switch (i % 4) {
-        case 0:
-            t += "*NODE " + n + ", {layer" + std::to_string(i % 60) + "(step, " + n + ")}" +
-                 (i % 16 == 0 ? ", {thick*" + n + " + p" + std::to_string(i % 40) + "}" : std::string(", 0.0")) +
-                 "\n";
-            break;
-        case 1: t += n + ", thick, width, 0.0, " + n + ".5\n"; break;
-        case 2: t += "** element " + n + " of count, name\n"; break;
-        default: t += n + ", " + n + ", " + std::to_string(i + 1) + ", area\n"; break;
-        }
-    }
-    return t;
 }
 
 // Roughly what a record holds on the heap: its texts and the nodes of its
@@ -123,23 +82,6 @@ std::size_t recordBytes(const SessionResult& r)
     return n;
 }
 
-// Answers every box at once, keeping none; any box but the run's end is a failure.
-class Quiet : public BoxService {
-public:
-    int failures = 0;
-
-protected:
-    QString answer(const BoxRequest& request) override
-    {
-        if (request.title != QLatin1String("Task Complete")) {
-            ++failures;
-            std::fprintf(stderr, "box %s: %s\n", request.title.toUtf8().constData(),
-                         request.text.toUtf8().constData());
-        }
-        return request.buttons.isEmpty() ? QString() : request.buttons.front();
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -152,12 +94,12 @@ int main(int argc, char** argv)
     namespace fs = std::filesystem;
     QTemporaryDir tmp;
     const std::string dir = tmp.path().toStdString();
-    auto boxes = std::make_shared<Quiet>();
+    auto boxes = std::make_shared<benchprogram::Quiet>();
     benchprogram::lay(dir, {"configs", "LANG", "syntax", "styles", "processors", "scripts"}, true, boxes);
 
     const std::string deck = dir + "/plate.txt";
     if (ownDeck.empty()) {
-        std::ofstream(deck) << deckText();
+        std::ofstream(deck) << bigdeck::text();
     } else if (std::error_code ec; !fs::copy_file(ownDeck, deck, ec)) {
         std::fprintf(stderr, "cannot read %s\n", ownDeck.c_str());
         return 1;

@@ -1,12 +1,14 @@
 // What the window's benchmarks share: a program folder laid out from the
-// run-time tree with the launch's folders pointed at it, and the process's
-// resident memory.
+// run-time tree with the launch's folders pointed at it, a box service for
+// runs, and the process's resident memory.
 #pragma once
 
 #include "core/globals.h"
 #include "core/logger.h"
 #include "mainwindow/boxservice.h"
 #include "mainwindow/environs.h"
+
+#include <QString>
 
 #include <unistd.h>
 
@@ -30,6 +32,8 @@ inline void lay(const std::string& dir, std::initializer_list<const char*> subs,
         fs::copy(std::string(ORVELL_RUNTIME_TREE) + "/" + sub, dir + "/" + sub, fs::copy_options::recursive, ec);
     fs::create_directories(dir + "/logs/launch/scripts");
     programDir = dir;
+    // The program's own traces go to its logs folder, as at start-up.
+    defaultProjectPath = dir;
     rootPath = dir + "/";
     logPath = dir + "/logs/launch";
     launchScriptsDir = logPath + "/scripts";
@@ -44,6 +48,25 @@ inline void lay(const std::string& dir, std::initializer_list<const char*> subs,
     configAvailable = true;
     pythonAvailable = matplotlibAvailable = python;
 }
+
+// Answers every box at once, keeping none; any box but the run's end is a
+// failure. The stop box of Python that runs long (under a profiler) is never
+// shown, and goes when the call ends.
+class Quiet : public BoxService {
+public:
+    int failures = 0;
+
+protected:
+    QString answer(const BoxRequest& request) override
+    {
+        if (request.type != BoxRequest::Type::Dialog && request.title != QLatin1String("Task Complete")) {
+            ++failures;
+            std::fprintf(stderr, "box %s (type %d): %s\n", request.title.toUtf8().constData(),
+                         static_cast<int>(request.type), request.text.toUtf8().constData());
+        }
+        return request.buttons.isEmpty() ? QString() : request.buttons.front();
+    }
+};
 
 inline double rssMB()
 {

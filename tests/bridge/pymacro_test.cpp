@@ -1423,19 +1423,53 @@ TEST_F(PyMacro, ARunAfreshFreesTheFormerModule)
              return true;
          }},
     };
-    for (const Runner& r : runners) {
-        SCOPED_TRACE(r.name);
-        const std::string module = std::string("freed_") + r.name;
-        // Its function and its globals hold each other.
-        writeAll(folder + "/" + module + ".py", "class Mark:\n    pass\nMARK = Mark()\ndef keep():\n    return 'kept'\n");
-        std::string error;
-        ASSERT_TRUE(RunScriptModuleReport(module, error)) << error;
-        ASSERT_EQ(testenv::runPython("import gc, sys, weakref\ngc.collect()\n"
-                                     "sys.orvMark = weakref.ref(sys.modules['" + module + "'].MARK)\n"),
-                  "");
-        ASSERT_TRUE(r.run(module));
-        EXPECT_EQ(testenv::evalPython("__import__('sys').orvMark() is None"), "True");
+    // Also once a module that Python code imported itself has been freed
+    // while it lived.
+    writeAll(folder + "/freed_between.py", "class Mark:\n    pass\nMARK = Mark()\n");
+    for (const bool between : {false, true})
+        for (const Runner& r : runners) {
+            SCOPED_TRACE(std::string(r.name) + (between ? " after another module" : ""));
+            const std::string module = std::string("freed_") + r.name;
+            // Its function and its globals hold each other.
+            writeAll(folder + "/" + module + ".py",
+                     "class Mark:\n    pass\nMARK = Mark()\ndef keep():\n    return 'kept'\n");
+            std::string error;
+            ASSERT_TRUE(RunScriptModuleReport(module, error)) << error;
+            ASSERT_EQ(testenv::runPython("import gc, sys, weakref\ngc.collect()\n"
+                                         "sys.orvMark = weakref.ref(sys.modules['" + module + "'].MARK)\n"),
+                      "");
+            if (between) {
+                ASSERT_EQ(testenv::runPython("import freed_between\n"), "");
+                ForgetModule("freed_between");
+                ASSERT_EQ(testenv::evalPython("__import__('sys').orvMark() is None"), "False");
+            }
+            ASSERT_TRUE(r.run(module));
+            EXPECT_EQ(testenv::evalPython("__import__('sys').orvMark() is None"), "True");
+        }
+}
+
+// What Python code keeps in reference cycles and lets go of later, while
+// the runs of a batch each free their module, is freed too within a few
+// hundred runs: memory stays flat over a long batch.
+TEST_F(PyMacro, CyclesLetGoOfDuringABatchAreFreed)
+{
+    const std::string folder = generatedScriptsFolder();
+    orv::makeFolders(folder);
+    writeAll(folder + "/held_cycle.py", "class Mark:\n    pass\n");
+    ASSERT_EQ(testenv::runPython("import sys, weakref, held_cycle\n"
+                                 "sys.orvHeld = held_cycle.Mark()\nsys.orvHeld.me = sys.orvHeld\n"
+                                 "sys.orvCycle = weakref.ref(sys.orvHeld)\n"),
+              "");
+    // It lives through the freeing of a module, then is let go of.
+    ForgetModule("held_cycle");
+    ASSERT_EQ(testenv::runPython("import sys\ndel sys.orvHeld\n"), "");
+    for (int i = 0; i < 300; ++i) {
+        const std::string module = "held_run" + std::to_string(i);
+        writeAll(folder + "/" + module + ".py", "def keep():\n    return 'kept'\n");
+        ASSERT_NE(PythonLaunch(module, "keep"), "NULL");
+        ForgetModule(module);
     }
+    EXPECT_EQ(testenv::evalPython("__import__('sys').orvCycle() is None"), "True");
 }
 
 // Compiled inline expressions are kept for the next expansion, but texts
