@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QStyleHints>
 #include <QEvent>
+#include <QEventLoop>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -96,11 +97,12 @@ bool within(QWindow* window, QWindow* box)
 }
 
 // A click on the window gives it the keyboard, as the window system's own
-// clicks do: not on a pop-up, nor past a box that blocks it.
+// clicks do: not on a pop-up or while one stands, nor past a box that
+// blocks it.
 bool takesKeyboardOnClick(QWindow* window)
 {
     if (!window || window == QGuiApplication::focusWindow() || (window->flags() & Qt::WindowDoesNotAcceptFocus) ||
-        window->type() == Qt::Popup || window->type() == Qt::ToolTip)
+        window->type() == Qt::Popup || window->type() == Qt::ToolTip || QApplication::activePopupWidget())
         return false;
     QWidget* modal = QApplication::activeModalWidget();
     return !modal || within(window, modal->windowHandle());
@@ -120,6 +122,12 @@ Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key,
 Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
                                       Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
                                       Qt::KeyboardModifiers modifiers, int timestamp);
+
+// Qt's entry for the window system's events it has queued and not yet given.
+class Q_GUI_EXPORT QWindowSystemInterface {
+public:
+    static bool flushWindowSystemEvents(QEventLoop::ProcessEventsFlags flags);
+};
 
 // The one way Qt leaves open to deliver an event as the window system does.
 bool qt_sendSpontaneousEvent(QObject* receiver, QEvent* event)
@@ -282,6 +290,7 @@ void PythonStopWatch::hold(QObject* receiver, const QEvent* event)
             return;
         h.target = receiver;
         h.global = mouse->screenPos();
+        h.hadFocus = shownFocusWindow() != nullptr;
         h.buttons = mouse->buttons();
         h.button = mouse->button();
         h.modifiers = mouse->modifiers();
@@ -313,6 +322,9 @@ void PythonStopWatch::replaySoon(int milliseconds)
 
 QWindow* PythonStopWatch::keyWindow(const Held& h) const
 {
+    // A pop-up (a menu) takes the keys, whatever window they came to.
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup->windowHandle();
     QWindow* focus = shownFocusWindow();
     auto* given = qobject_cast<QWindow*>(h.target.data());
     if (given && !given->isVisible())
@@ -331,15 +343,32 @@ QWindow* PythonStopWatch::keyWindow(const Held& h) const
     return given ? given : focus;
 }
 
+QWindow* PythonStopWatch::wantedWindow(const Held& h) const
+{
+    switch (h.kind) {
+    case Held::Kind::Key:
+    case Held::Kind::InputMethod:
+        return keyWindow(h);
+    case Held::Kind::Mouse: {
+        // A click gives its window the keyboard before the window has it, as
+        // a window manager does.
+        auto* window = qobject_cast<QWindow*>(h.target.data());
+        return h.type == QEvent::MouseButtonPress && takesKeyboardOnClick(window) ? window : nullptr;
+    }
+    default:
+        return nullptr;
+    }
+}
+
 bool PythonStopWatch::settled(const Held& h)
 {
-    if (h.kind != Held::Kind::Key && h.kind != Held::Kind::InputMethod)
-        return true;
     QWindow* focus = shownFocusWindow();
-    QWindow* wanted = keyWindow(h);
-    // Given while no window had the keyboard (as without a window manager),
-    // it goes to the window it came to, as it went then.
-    if (!wanted || focus == wanted || (!focus && !h.hadFocus)) {
+    QWindow* wanted = wantedWindow(h);
+    // A key given while no window had the keyboard (as without a window
+    // manager) goes to the window it came to, as it went then; a pop-up
+    // takes keys as it stands.
+    const bool asGiven = h.kind != Held::Kind::Mouse && !focus && !h.hadFocus;
+    if (!wanted || focus == wanted || wanted->type() == Qt::Popup || asGiven) {
         settling_.invalidate();
         asked_ = nullptr;
         return true;
@@ -348,7 +377,8 @@ bool PythonStopWatch::settled(const Held& h)
         return true;
     // The keyboard goes back to the window the key was given to: a click
     // given to another window meanwhile took it away (the window system
-    // acted on that click at once), or the operation's boxes did.
+    // acted on that click at once), or the operation's boxes did. A click
+    // takes it to its window.
     if (asked_ != wanted) {
         asked_ = wanted;
         settling_.start();
@@ -452,12 +482,9 @@ void PythonStopWatch::deliver(Held& h)
                 QCoreApplication::sendEvent(focus, h.event.get());
         return;
     case Held::Kind::Mouse:
-        if (auto* window = qobject_cast<QWindow*>(h.target.data())) {
-            if (h.type == QEvent::MouseButtonPress && takesKeyboardOnClick(window))
-                window->requestActivate();
+        if (auto* window = qobject_cast<QWindow*>(h.target.data()))
             qt_handleMouseEvent(window, h.local, h.global, h.buttons, h.button, h.type, h.modifiers,
                                 static_cast<int>(h.timestamp + timeShift_));
-        }
         return;
     case Held::Kind::Wheel:
         if (h.target)
@@ -549,6 +576,10 @@ bool PythonStopWatch::eventFilter(QObject* watched, QEvent* event)
             showBox();
         return true;
     }
+    // A letter the input method composed comes at once, while the keys the
+    // window system read before it still wait in Qt's queue: they go first.
+    if (event->type() == QEvent::InputMethod)
+        QWindowSystemInterface::flushWindowSystemEvents(QEventLoop::AllEvents);
     // The window takes the key itself, as no shortcut may act now: the key
     // comes next, and is held.
     if (event->type() == QEvent::ShortcutOverride) {

@@ -46,7 +46,8 @@ private:
         // Keys, composed text and mouse: the window they came to; wheel and
         // close: their receiver.
         QPointer<QObject> target;
-        // Some window of the program had the keyboard when it was given.
+        // Keys, composed text and mouse: some window of the program had the
+        // keyboard when it was given.
         bool hadFocus = false;
         QEvent::Type type = QEvent::None;
         int key = 0;
@@ -92,6 +93,8 @@ private:
     // The keyboard is where the next held event goes (asked for once), or
     // waiting for it is waiting in vain.
     bool settled(const Held& held);
+    // The window that must have the keyboard for the held event, if any.
+    QWindow* wantedWindow(const Held& held) const;
     // The window a held key or composed text goes to now: the one it was
     // given to, or a dialog before it.
     QWindow* keyWindow(const Held& held) const;
