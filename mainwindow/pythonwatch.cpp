@@ -347,6 +347,8 @@ QWindow* PythonStopWatch::wantedWindow(const Held& h) const
 {
     switch (h.kind) {
     case Held::Kind::Key:
+        // A key let go takes the keyboard nowhere: it follows its press.
+        return h.type == QEvent::KeyPress ? keyWindow(h) : nullptr;
     case Held::Kind::InputMethod:
         return keyWindow(h);
     case Held::Kind::Mouse: {
@@ -554,6 +556,11 @@ bool PythonStopWatch::eventFilter(QObject* watched, QEvent* event)
     if (!pumping_) {
         // What the replay sets off is its own; with nothing held, input goes on.
         if (deliverLevel_ == loopLevel() || held_.empty())
+            return false;
+        // The window system gives keys and clicks to a window first: one
+        // seen at a widget was under way before (the key whose handling ran
+        // the Python, going on up the widgets), and goes on.
+        if (!close && event->type() != QEvent::InputMethod && !qobject_cast<QWindow*>(watched))
             return false;
         // Once Python has ended, the operation it belonged to may go on (a
         // run's processor): later input waits behind what was held, but the
