@@ -327,6 +327,10 @@ one_run() {
     xdotool key Escape
     session_wait_popups 0 || NOTES+=" the File menu stayed;"
     xdotool key Escape
+    # Without a window manager the window a click opens a menu in becomes
+    # active only after the click, and the menu bar may keep the keyboard
+    # past Escape: a click on the editor, below its text, takes it back.
+    [ -n "${SESSION_WM_PID:-}" ] || click_at 600 600
   else
     NOTES+=" the click on the menu bar opened no menu;"
   fi
