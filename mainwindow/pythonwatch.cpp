@@ -12,6 +12,8 @@
 #include <QGuiApplication>
 #include <QStyleHints>
 #include <QEvent>
+#include <QEventLoop>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -69,6 +71,43 @@ bool userInput(QEvent::Type type)
 
 int loopLevel() { return QThread::currentThread()->loopLevel(); }
 
+// The window that has the keyboard, while it is shown.
+QWindow* shownFocusWindow()
+{
+    QWindow* window = QGuiApplication::focusWindow();
+    return window && window->isVisible() ? window : nullptr;
+}
+
+QWindow* windowOf(QObject* object)
+{
+    if (auto* window = qobject_cast<QWindow*>(object))
+        return window;
+    if (auto* widget = qobject_cast<QWidget*>(object))
+        return widget->window()->windowHandle();
+    return nullptr;
+}
+
+// The window is the box's, or one the box opened (a list it drops down).
+bool within(QWindow* window, QWindow* box)
+{
+    for (QWindow* w = window; w && box; w = w->transientParent())
+        if (w == box)
+            return true;
+    return false;
+}
+
+// A click on the window gives it the keyboard, as the window system's own
+// clicks do: not on a pop-up or while one stands, nor past a box that
+// blocks it.
+bool takesKeyboardOnClick(QWindow* window)
+{
+    if (!window || window == QGuiApplication::focusWindow() || (window->flags() & Qt::WindowDoesNotAcceptFocus) ||
+        window->type() == Qt::Popup || window->type() == Qt::ToolTip || QApplication::activePopupWidget())
+        return false;
+    QWidget* modal = QApplication::activeModalWidget();
+    return !modal || within(window, modal->windowHandle());
+}
+
 // Waiting longer than this for the window system's focus is waiting in vain.
 constexpr int kSettleLimitMs = 1500;
 constexpr int kSettlePollMs = 20;
@@ -83,6 +122,12 @@ Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key,
 Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
                                       Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
                                       Qt::KeyboardModifiers modifiers, int timestamp);
+
+// Qt's entry for the window system's events it has queued and not yet given.
+class Q_GUI_EXPORT QWindowSystemInterface {
+public:
+    static bool flushWindowSystemEvents(QEventLoop::ProcessEventsFlags flags);
+};
 
 // The one way Qt leaves open to deliver an event as the window system does.
 bool qt_sendSpontaneousEvent(QObject* receiver, QEvent* event)
@@ -218,8 +263,18 @@ void PythonStopWatch::hold(QObject* receiver, const QEvent* event)
         h.text = key->text();
         h.autoRepeat = key->isAutoRepeat();
         h.count = static_cast<ushort>(key->count());
+        h.target = windowOf(receiver);
+        h.hadFocus = shownFocusWindow() != nullptr;
         break;
     }
+    case QEvent::InputMethod:
+        // A letter made with a dead key or compose comes so, to the widget
+        // that has the keyboard.
+        h.kind = Held::Kind::InputMethod;
+        h.target = windowOf(receiver);
+        h.hadFocus = shownFocusWindow() != nullptr;
+        h.event.reset(new QInputMethodEvent(*static_cast<const QInputMethodEvent*>(event)));
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseMove: {
@@ -235,6 +290,7 @@ void PythonStopWatch::hold(QObject* receiver, const QEvent* event)
             return;
         h.target = receiver;
         h.global = mouse->screenPos();
+        h.hadFocus = shownFocusWindow() != nullptr;
         h.buttons = mouse->buttons();
         h.button = mouse->button();
         h.modifiers = mouse->modifiers();
@@ -244,7 +300,7 @@ void PythonStopWatch::hold(QObject* receiver, const QEvent* event)
     case QEvent::Wheel:
         h.kind = Held::Kind::Wheel;
         h.target = receiver;
-        h.wheel.reset(new QWheelEvent(*static_cast<const QWheelEvent*>(event)));
+        h.event.reset(new QWheelEvent(*static_cast<const QWheelEvent*>(event)));
         break;
     default:
         // A double click comes again from its replayed presses; touch,
@@ -264,23 +320,79 @@ void PythonStopWatch::replaySoon(int milliseconds)
         replayTimer_.start(milliseconds);
 }
 
-bool PythonStopWatch::settled()
+QWindow* PythonStopWatch::keyWindow(const Held& h) const
 {
-    QWindow* focus = QGuiApplication::focusWindow();
-    QWidget* modal = QApplication::activeModalWidget();
-    const bool ready = QApplication::activeWindow() && (!modal || (focus && focus == modal->windowHandle()));
-    if (ready || (gaveUp_ && focus == gaveUpFocus_ && modal == gaveUpModal_)) {
+    // A pop-up (a menu) takes the keys, whatever window they came to.
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup->windowHandle();
+    QWindow* focus = shownFocusWindow();
+    auto* given = qobject_cast<QWindow*>(h.target.data());
+    if (given && !given->isVisible())
+        given = nullptr;
+    // A window that what was replayed opened (the dialog of a held
+    // Ctrl+Shift+S) takes the keys after it, as from a user who waited for it.
+    if (focus && focus != given &&
+        std::find(shownAtReplay_.begin(), shownAtReplay_.end(), focus) == shownAtReplay_.end())
+        return focus;
+    // Keys to a window that a box blocks go to the box.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        QWindow* box = modal->windowHandle();
+        if (box && !within(given, box))
+            return box;
+    }
+    return given ? given : focus;
+}
+
+QWindow* PythonStopWatch::wantedWindow(const Held& h) const
+{
+    switch (h.kind) {
+    case Held::Kind::Key:
+        // A key let go takes the keyboard nowhere: it follows its press.
+        return h.type == QEvent::KeyPress ? keyWindow(h) : nullptr;
+    case Held::Kind::InputMethod:
+        return keyWindow(h);
+    case Held::Kind::Mouse: {
+        // A click gives its window the keyboard before the window has it, as
+        // a window manager does.
+        auto* window = qobject_cast<QWindow*>(h.target.data());
+        return h.type == QEvent::MouseButtonPress && takesKeyboardOnClick(window) ? window : nullptr;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+bool PythonStopWatch::settled(const Held& h)
+{
+    QWindow* focus = shownFocusWindow();
+    QWindow* wanted = wantedWindow(h);
+    // A key given while no window had the keyboard (as without a window
+    // manager) goes to the window it came to, as it went then; a pop-up
+    // takes keys as it stands.
+    const bool asGiven = h.kind != Held::Kind::Mouse && !focus && !h.hadFocus;
+    if (!wanted || focus == wanted || wanted->type() == Qt::Popup || asGiven) {
         settling_.invalidate();
+        asked_ = nullptr;
         return true;
     }
-    if (!settling_.isValid())
+    if (gaveUp_ && focus == gaveUpFocus_ && wanted == gaveUpWanted_)
+        return true;
+    // The keyboard goes back to the window the key was given to: a click
+    // given to another window meanwhile took it away (the window system
+    // acted on that click at once), or the operation's boxes did. A click
+    // takes it to its window.
+    if (asked_ != wanted) {
+        asked_ = wanted;
         settling_.start();
+        wanted->requestActivate();
+    }
     if (settling_.elapsed() < kSettleLimitMs)
         return false;
     settling_.invalidate();
+    asked_ = nullptr;
     gaveUp_ = true;
     gaveUpFocus_ = focus;
-    gaveUpModal_ = modal;
+    gaveUpWanted_ = wanted;
     return true;
 }
 
@@ -324,8 +436,12 @@ void PythonStopWatch::replayStep()
             return;
         }
         gaveUp_ = false;
+        shownAtReplay_.clear();
+        for (QWindow* window : QGuiApplication::topLevelWindows())
+            if (window->isVisible())
+                shownAtReplay_.emplace_back(window);
     }
-    if (!settled()) {
+    if (!settled(held_.front())) {
         replaySoon(kSettlePollMs);
         return;
     }
@@ -359,7 +475,13 @@ void PythonStopWatch::deliver(Held& h)
 {
     switch (h.kind) {
     case Held::Kind::Key:
-        qt_handleKeyEvent(nullptr, h.type, h.key, h.modifiers, h.text, h.autoRepeat, h.count);
+        qt_handleKeyEvent(keyWindow(h), h.type, h.key, h.modifiers, h.text, h.autoRepeat, h.count);
+        return;
+    case Held::Kind::InputMethod:
+        // As the input method gives it: to the widget that has the keyboard.
+        if (QWindow* window = keyWindow(h))
+            if (QObject* focus = window->focusObject())
+                QCoreApplication::sendEvent(focus, h.event.get());
         return;
     case Held::Kind::Mouse:
         if (auto* window = qobject_cast<QWindow*>(h.target.data()))
@@ -368,7 +490,7 @@ void PythonStopWatch::deliver(Held& h)
         return;
     case Held::Kind::Wheel:
         if (h.target)
-            qt_sendSpontaneousEvent(h.target, h.wheel.get());
+            qt_sendSpontaneousEvent(h.target, h.event.get());
         return;
     case Held::Kind::Close:
         if (auto* widget = qobject_cast<QWidget*>(h.target.data())) {
@@ -402,6 +524,15 @@ void PythonStopWatch::showBox()
     boxes_->showDialog(box);
 }
 
+bool PythonStopWatch::inOperationBox(QObject* object) const
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == modalAtStart_)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(object);
+    return (widget && (widget == modal || modal->isAncestorOf(widget))) || within(windowOf(object), modal->windowHandle());
+}
+
 bool PythonStopWatch::insideBox(QObject* object) const
 {
     if (!box_ || !object)
@@ -422,8 +553,22 @@ bool PythonStopWatch::eventFilter(QObject* watched, QEvent* event)
     const bool close = event->type() == QEvent::Close && event->spontaneous();
     if (!close && !userInput(event->type()))
         return false;
-    if (!pumping_ && (deliverLevel_ == loopLevel() || !replayDue()))
-        return false;
+    if (!pumping_) {
+        // What the replay sets off is its own; with nothing held, input goes on.
+        if (deliverLevel_ == loopLevel() || held_.empty())
+            return false;
+        // The window system gives keys and clicks to a window first: one
+        // seen at a widget was under way before (the key whose handling ran
+        // the Python, going on up the widgets), and goes on.
+        if (!close && event->type() != QEvent::InputMethod && !qobject_cast<QWindow*>(watched))
+            return false;
+        // Once Python has ended, the operation it belonged to may go on (a
+        // run's processor): later input waits behind what was held, but the
+        // operation's boxes take their answers, and a close may still stop a
+        // run that never ends.
+        if (!replayDue() && (close || inOperationBox(watched)))
+            return false;
+    }
     if (insideBox(watched))
         return false;
     if (close) {
@@ -438,6 +583,10 @@ bool PythonStopWatch::eventFilter(QObject* watched, QEvent* event)
             showBox();
         return true;
     }
+    // A letter the input method composed comes at once, while the keys the
+    // window system read before it still wait in Qt's queue: they go first.
+    if (event->type() == QEvent::InputMethod)
+        QWindowSystemInterface::flushWindowSystemEvents(QEventLoop::AllEvents);
     // The window takes the key itself, as no shortcut may act now: the key
     // comes next, and is held.
     if (event->type() == QEvent::ShortcutOverride) {

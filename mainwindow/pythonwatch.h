@@ -14,6 +14,7 @@
 
 #include <deque>
 #include <memory>
+#include <vector>
 
 class BoxService;
 class QWidget;
@@ -41,9 +42,13 @@ private:
     // The user's input to a window other than the box, kept for when the
     // operation Python belongs to has ended.
     struct Held {
-        enum class Kind { Key, Mouse, Wheel, Close } kind = Kind::Key;
-        // Mouse: the window it came to; wheel and close: their receiver.
+        enum class Kind { Key, InputMethod, Mouse, Wheel, Close } kind = Kind::Key;
+        // Keys, composed text and mouse: the window they came to; wheel and
+        // close: their receiver.
         QPointer<QObject> target;
+        // Keys, composed text and mouse: some window of the program had the
+        // keyboard when it was given.
+        bool hadFocus = false;
         QEvent::Type type = QEvent::None;
         int key = 0;
         Qt::KeyboardModifiers modifiers;
@@ -55,7 +60,8 @@ private:
         Qt::MouseButtons buttons;
         Qt::MouseButton button = Qt::NoButton;
         ulong timestamp = 0;
-        std::unique_ptr<QEvent> wheel;
+        // Wheel and composed text: the event itself.
+        std::unique_ptr<QEvent> event;
     };
 
     bool running(double seconds);
@@ -63,6 +69,8 @@ private:
     void showBox();
     void closeBox();
     bool insideBox(QObject* object) const;
+    // A modal box the operation opened after its Python, or a part of one.
+    bool inOperationBox(QObject* object) const;
     // The window whose action started the Python: the stop box belongs to it.
     QWidget* startingWindow() const;
     // The stop stands while the operation it failed goes on: until the event
@@ -82,9 +90,14 @@ private:
     // The operation is over and its held input goes on (or is going on).
     bool replayDue() const;
     void replayDone();
-    // The keyboard is where it will stay: the window system has given the
-    // focus back, and a dialog just opened has it.
-    bool settled();
+    // The keyboard is where the next held event goes (asked for once), or
+    // waiting for it is waiting in vain.
+    bool settled(const Held& held);
+    // The window that must have the keyboard for the held event, if any.
+    QWindow* wantedWindow(const Held& held) const;
+    // The window a held key or composed text goes to now: the one it was
+    // given to, or a dialog before it.
+    QWindow* keyWindow(const Held& held) const;
     void deliver(Held& held);
 
     QWidget* window_;
@@ -110,9 +123,14 @@ private:
     // Mouse times are moved past those the window system has seen, so that
     // a held click is not taken for the second half of a double click.
     ulong timeShift_ = 0;
+    // The windows shown when the replay began: one shown since was opened
+    // by what was replayed.
+    std::vector<QPointer<QWindow>> shownAtReplay_;
     QElapsedTimer settling_;
+    // The window asked to take the keyboard, while that is waited for.
+    QPointer<QWindow> asked_;
     // The state waited for in vain once: not waited for again.
     bool gaveUp_ = false;
     QPointer<QWindow> gaveUpFocus_;
-    QPointer<QWidget> gaveUpModal_;
+    QPointer<QWindow> gaveUpWanted_;
 };

@@ -17,6 +17,8 @@
 #include "windows/ui_roundingwindow.h"
 
 #include <QInputDialog>
+#include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QScopeGuard>
 #include <QTextBlock>
@@ -1262,42 +1264,89 @@ private slots:
     }
 
     // Input given while a file's Python runs acts as the same input given
-    // once the run and its boxes have ended. The boxes are Qt's own, each
-    // answered with Enter through the window system; the run ends well,
-    // fails with a box, or is stopped from the Python box.
+    // once the operation and its boxes have ended. The boxes are Qt's own,
+    // each answered with Enter through the window system; the run ends well,
+    // fails with a box, or is stopped from the Python box, or the operation
+    // is a Reload. Without a window manager no window takes the keyboard back
+    // after a box, and keys go to the window they are given to.
     void heldInputActsAsInputAfterTheRun_data()
     {
         QTest::addColumn<QString>("outcome");
         QTest::addColumn<QString>("sequence");
+        QTest::addColumn<bool>("windowManager");
         for (const char* outcome : {"done", "failed", "stopped"})
             for (const char* sequence : {"keys", "save", "next tab", "click tab", "close tab"})
-                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(outcome, sequence))) << outcome << sequence;
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(outcome, sequence))) << outcome << sequence << true;
+        // Typed while the run's Python works, then while its processor works.
+        QTest::newRow("done, across the Python's end") << "done" << "across" << true;
+        // Keys to the deck, a click on the rounding window's Input, a key.
+        QTest::newRow("done, two windows") << "done" << "two windows" << true;
+        QTest::newRow("reload, two windows") << "reload" << "two windows" << true;
+        // Letters an input method composed (a dead key, then a letter).
+        QTest::newRow("done, composed") << "done" << "composed" << true;
+        QTest::newRow("reload, composed") << "reload" << "composed" << true;
+        QTest::newRow("done, keys, no window manager") << "done" << "keys" << false;
+        QTest::newRow("reload, keys, no window manager") << "reload" << "keys" << false;
     }
     void heldInputActsAsInputAfterTheRun()
     {
         QFETCH(QString, outcome);
         QFETCH(QString, sequence);
+        QFETCH(bool, windowManager);
         BoxService::install(std::make_shared<QtBoxService>());
         const auto scripted = qScopeGuard([this] { BoxService::install(boxes); });
-        const std::string deck = "@@orvell type=mono ext=txt\n@@func\ndef slow():\n    import time\n"
+        const bool reload = outcome == "reload";
+        const bool across = sequence == "across";
+        // A Reload runs the file's math lines; a run its inline expressions.
+        // Across the Python's end, the run's processor waits for the test.
+        const std::string deck = std::string(across ? "@@orvell type=mono ext=wg\n" : "@@orvell type=mono ext=txt\n") +
+                                 (reload ? "@@mtype\nb int\n" : "") +
+                                 "@@func\ndef slow():\n    import time\n"
                                  "    t = time.time()\n    while time.time() - t < 2.6:\n        pass\n    return " +
-                                 std::string(outcome == "failed" ? "1/0" : "1") +
-                                 "\n@@proc default=1\n1 example E\n@@end\nvalue {slow()}\n";
+                                 std::string(outcome == "failed" ? "1/0" : "1") + "\n" +
+                                 (reload ? "@@edit\n@@math\nb = slow()\n" : "") + "@@proc default=1\n" +
+                                 (across ? "1 waitgo W" : "1 example E") + "\n@@end\nvalue {" +
+                                 (reload ? "b" : "slow()") + "}\n";
         const std::string other = "@@orvell type=mono ext=txt\nother\n";
+        const std::string go = sessionPath + "/go";
         // One window through the operation; the sequence given while its
         // Python runs (held) or after it (control). The boxes it answered
         // and what it left.
         const auto trial = [&](bool held, QStringList& answered) {
+            fs::remove(go);
             const std::string otherPath = file("other.txt", other);
-            const std::string slowPath = file("slow.txt", deck);
+            const std::string slowPath = file(across ? "slow.wg" : "slow.txt", deck);
             auto w = build();
             if (!openTab(w.get(), otherPath) || !openTab(w.get(), slowPath))
                 return QStringLiteral("no tabs");
             w->show();
             if (!QTest::qWaitForWindowExposed(w.get()))
                 return QStringLiteral("not shown");
+            QPointer<RoundingWindow> rounding;
+            if (sequence == "two windows") {
+                w->onRoundWind();
+                rounding = w->findChild<RoundingWindow*>();
+                if (!rounding || !QTest::qWaitForWindowExposed(rounding))
+                    return QStringLiteral("no rounding window");
+            }
+            w->activateWindow();
+            if (!QTest::qWaitForWindowActive(w.get()))
+                return QStringLiteral("not active");
+            if (!windowManager) {
+                // Nothing of the program has the keyboard: a window that
+                // had it is gone, and nothing gives it to another.
+                auto gone = std::make_unique<QWidget>();
+                gone->show();
+                if (!QTest::qWaitForWindowActive(gone.get()))
+                    return QStringLiteral("no passing window");
+                gone.reset();
+                if (QGuiApplication::focusWindow() || QApplication::activeWindow())
+                    return QStringLiteral("a window has the keyboard");
+            }
             editorOfTab(*w, 1)->setFocus();
             editorOfTab(*w, 1)->moveCursor(QTextCursor::End);
+            // The window the keyboard is on, as the window system has it.
+            QWindow* keyboard = w->windowHandle();
             // The user's steps, each given to the window that has the
             // keyboard then (the main one while Python runs).
             std::vector<std::function<void(QWindow*)>> steps;
@@ -1313,7 +1362,17 @@ private slots:
                     QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, where());
                 });
             };
+            // What an input method sends to the widget with the keyboard.
+            const auto compose = [&](const QString& letter) {
+                steps.push_back([letter](QWindow* to) {
+                    QInputMethodEvent event;
+                    event.setCommitString(letter);
+                    if (QObject* focus = to->focusObject())
+                        QCoreApplication::sendEvent(focus, &event);
+                });
+            };
             QTabBar* bar = w->tabs()->tabBar();
+            std::size_t split = 0;
             if (sequence == "keys") {
                 type("Xy7");
             } else if (sequence == "save") {
@@ -1325,18 +1384,42 @@ private slots:
             } else if (sequence == "click tab") {
                 click([&] { return bar->mapTo(w.get(), bar->tabRect(0).center()); });
                 type("Z");
-            } else {  // the close button of the tab, then Enter
+            } else if (sequence == "close tab") {  // the close button of the tab, then Enter
                 click([&] {
                     QWidget* button = bar->tabButton(1, QTabBar::RightSide);
                     return button->mapTo(w.get(), button->rect().center());
                 });
                 key(Qt::Key_Return);
+            } else if (sequence == "across") {
+                type("abcd");
+                split = steps.size();
+                type("wxyz");
+            } else if (sequence == "two windows") {
+                type("ab");
+                // The click, and the keyboard going to its window, as a
+                // window manager gives it.
+                steps.push_back([&](QWindow*) {
+                    QLineEdit* input = rounding->findChild<QLineEdit*>(QStringLiteral("inputLine"));
+                    QTest::mouseClick(rounding->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                                      input->mapTo(rounding, input->rect().center()));
+                    rounding->activateWindow();
+                    keyboard = rounding->windowHandle();
+                    if (!orv::PythonWatchRunning())
+                        (void)QTest::qWaitForWindowActive(rounding);
+                });
+                type("7");
+            } else {  // composed
+                type("a");
+                compose(QStringLiteral("\u00e9"));
+                compose(QStringLiteral("\u00fc"));
+                type("z");
             }
             // One step per turn, each timer a new one: a step that opens a
             // dialog returns when it closes, and the steps after it are the
             // dialog's. As a user waits for the window or the dialog just
             // opened to have the keyboard (offscreen, activation comes a
             // turn or more later, and a loaded machine makes it more).
+            // Without a window manager, nothing comes to wait for.
             QObject stepper;
             std::size_t next = 0;
             std::function<void()> stepNext = [&] {
@@ -1344,46 +1427,76 @@ private slots:
                     return;
                 QWindow* focus = QGuiApplication::focusWindow();
                 QWidget* modal = QApplication::activeModalWidget();
-                const bool ready =
-                    QApplication::activeWindow() && (!modal || (focus && focus == modal->windowHandle()));
+                const bool ready = !windowManager || (QApplication::activeWindow() &&
+                                                      (!modal || (focus && focus == modal->windowHandle())));
                 QTimer::singleShot(ready ? 30 : 10, &stepper, [&] { stepNext(); });
                 if (ready)
-                    steps[next++](focus ? focus : w->windowHandle());
+                    steps[next++](focus && windowManager ? focus : keyboard);
             };
-            const auto give = [&] {
-                for (const auto& step : steps)
-                    step(w->windowHandle());
-                next = steps.size();
+            // Held: to the window the keyboard is on (the stop box, which
+            // an offscreen window system makes active, takes no keys).
+            const auto give = [&](std::size_t to) {
+                for (; next < to; ++next)
+                    steps[next](keyboard);
             };
-            bool given = false;
+            // As a window manager gives the keyboard to a window when the
+            // one that had it goes (the stop box, a box); offscreen nothing does.
+            const auto giveBack = [&] {
+                QWindow* focus = QGuiApplication::focusWindow();
+                if (windowManager && (!focus || !focus->isVisible()) && keyboard->isVisible())
+                    keyboard->requestActivate();
+            };
+            bool given = false, givenAcross = false;
             QTimer driver;
             QObject::connect(&driver, &QTimer::timeout, [&] {
+                giveBack();
                 if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                     if (box->isVisible() && box->windowHandle()) {
                         answered << box->windowTitle();
                         QPointer<QWidget> owner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
                         QTest::keyClick(box->windowHandle(), Qt::Key_Return);
-                        // As a window manager gives the focus back; offscreen nothing does.
-                        if (owner)
+                        if (owner && windowManager)
                             owner->activateWindow();
                     }
                     return;
                 }
+                if (held && across && given && !givenAcross && !orv::PythonWatchRunning() && w->runBusy()) {
+                    givenAcross = true;
+                    give(steps.size());
+                    writeFile(go, "");
+                }
+                if (!orv::PythonWatchRunning())
+                    return;
                 QMessageBox* stopBox = w->pythonWatch->stopBox();
-                if (!stopBox)
+                // Without a window manager, given while nothing has the
+                // keyboard: before the stop box, which an offscreen window
+                // system makes active.
+                if (!stopBox && windowManager)
                     return;
                 if (held && !given) {
                     given = true;
-                    give();
+                    give(across ? split : steps.size());
                 }
-                if (outcome == "stopped")
+                if (outcome == "stopped" && stopBox)
                     if (auto* stop = stopBox->findChild<QAbstractButton*>(QStringLiteral("stopPython")))
                         stop->click();
             });
             driver.start(30);
-            w->onCalculate(false);
+            if (!held && across)
+                writeFile(go, "");
+            // The operation runs from the main loop, as in the program.
+            QEventLoop main;
+            QTimer::singleShot(0, &main, [&] {
+                if (reload)
+                    w->reloadSymbols();
+                else
+                    w->onCalculate(false);
+                main.quit();
+            });
+            main.exec();
             if (!held) {
                 driver.stop();
+                giveBack();
                 stepNext();
             }
             // Held input goes on one event per turn: once it is all given,
@@ -1398,6 +1511,8 @@ private slots:
                 state = QString::number(w->tabs()->currentIndex());
                 for (int i = 0; i < w->tabs()->count(); ++i)
                     state += "\n" + w->tabs()->tabText(i) + ":\n" + editorOfTab(*w, i)->toPlainText();
+                if (rounding)
+                    state += "\nInput: " + rounding->findChild<QLineEdit*>(QStringLiteral("inputLine"))->text();
                 for (const auto& entry : fs::directory_iterator(dir + "/files"))
                     state += "\n" + QString::fromStdString(entry.path().filename().string() + ":\n" +
                                                            readFile(entry.path().string()));
@@ -1418,7 +1533,12 @@ private slots:
         QCOMPARE(held, control);
         QCOMPARE(heldBoxes, controlBoxes);
         QCOMPARE(controlBoxes.isEmpty() ? QString() : controlBoxes.back(),
-                 outcome == "done" ? QStringLiteral("Task Complete") : QStringLiteral("Task Failed"));
+                 reload ? QString() : outcome == "done" ? QStringLiteral("Task Complete") : QStringLiteral("Task Failed"));
+        // The sequence was given, and acted.
+        if (sequence == "across" || sequence == "composed")
+            QVERIFY2(control.contains(across ? "abcdwxyz" : "a\u00e9\u00fcz"), qPrintable(control));
+        if (sequence == "two windows")
+            QVERIFY2(control.contains("}\nab\n") && control.contains("Input: 7"), qPrintable(control));
     }
 
     // A close the program makes itself while Python runs is no user's and

@@ -5,9 +5,10 @@
 # answered. Each case gives a sequence of input during a run's Python (one
 # that ends well, one that fails with a box, one the user stops; Python
 # short, long, or long with the input given while the "Python" box stands)
-# and compares the outcome (the files in the work folder, each tab's text,
-# the current tab, the window's title, the boxes that came) with a control
-# run in a fresh start where the same sequence comes after the boxes.
+# or a Reload's, and compares the outcome (the files in the work folder,
+# each tab's text, the current tab, the window's title, the boxes that came)
+# with a control run in a fresh start where the same sequence comes after
+# the boxes. The last cases run without a window manager.
 # Usage: held_input.sh <run-time tree> <screenshot folder>
 # HELD_CASES (an extended pattern) runs only the cases whose names match it.
 set -euo pipefail
@@ -26,15 +27,16 @@ mkdir -p "$ctl" "$states"
 # slow() says it has started (the file "started"), then runs at least the
 # seconds of how.txt and until the script has given its input (the file
 # "given"), so that the whole sequence comes while it runs.
-deck="@@orvell type=mono ext=txt
-@@func
-def slow():
+slow_start="def slow():
     import os, time
     open('$ctl/started', 'w').close()
     secs, end = open('$ctl/how.txt').read().split()
     t = time.time()
     while time.time() - t < float(secs) or not os.path.exists('$ctl/given'):
-        pass
+        pass"
+deck="@@orvell type=mono ext=txt
+@@func
+$slow_start
     if end == 'fails':
         return 1/0
     return 1
@@ -43,6 +45,37 @@ def slow():
 @@end
 value {slow()}
 "
+# For a Reload, whose parse runs the math lines: slow() also says it has
+# ended (the file "ended").
+deck_math="@@orvell type=mono ext=txt
+@@mtype
+b int
+@@func
+$slow_start
+    open('$ctl/ended', 'w').close()
+    return 1
+@@edit
+@@math
+b = slow()
+@@proc default=1
+1 example E
+@@end
+value {b}
+"
+DECK=$deck
+
+# The example processor waits, while the file "proc-hold" is there, until
+# the script says "go": its run goes on after the Python has ended.
+mv "$prog/processors/static/example.sh" "$prog/processors/static/example-itself.sh"
+cat >"$prog/processors/static/example.sh" <<EOF
+#!/bin/sh
+if [ -e "$ctl/proc-hold" ]; then
+  : >"$ctl/proc-started"
+  n=0
+  while [ ! -e "$ctl/go" ] && [ \$n -lt 6000 ]; do sleep 0.1; n=\$((n + 1)); done
+fi
+exec /bin/sh "\$(dirname "\$0")/example-itself.sh" "\$@"
+EOF
 
 # Where the tabs are: the window stands at 0,0 with a fixed size, and the
 # first tab is other.orv.
@@ -63,6 +96,21 @@ focus_window() {  # $1: title; waits for it
   local id
   id=$(session_wait_window "$1" 20) || return 1
   xdotool windowfocus --sync "$id" 2>/dev/null || true
+}
+
+# The rounding window, opened (sequence 8) below the main one; its Input
+# line at ROUND_INPUT.
+ROUND_INPUT=""
+open_rounding() {
+  local id
+  # shellcheck disable=SC2034  # set by the eval below
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  session_toolbar_click 6 6
+  id=$(session_wait_window "(Rounding|Округление)") || session_fail "no rounding window"
+  xdotool windowmove --sync "$id" 300 810
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  ROUND_INPUT="$((X + WIDTH / 2)) $((Y + 20))"
+  session_focus_main
 }
 
 # Sequence $1, given as a user would: "live" waits for the dialogs it opens,
@@ -89,6 +137,20 @@ sequence() {
        click_at $other_close
        [ "$mode" = live ] && { focus_window "Unsaved changes" || true; }
        xdotool key Return ;;
+    7) # Typed while the run's Python works, then while its processor does.
+       xdotool type --delay 20 -- "abcd"
+       if [ "$mode" = held ]; then
+         touch "$ctl/given"
+         session_until 60 test -e "$ctl/proc-started" || NOTES+=" the processor did not start;"
+       fi
+       xdotool type --delay 20 -- "wxyz" ;;
+    8) # Keys to the deck, a click on the rounding window's Input, a key.
+       xdotool type --delay 20 -- "ab"
+       # shellcheck disable=SC2086
+       click_at $ROUND_INPUT
+       xdotool type --delay 20 -- "7" ;;
+    9) # With a dead key layout (us intl): a, é, ü, z.
+       xdotool key --delay 20 a dead_acute e dead_diaeresis u z ;;
   esac
 }
 
@@ -143,41 +205,69 @@ record_state() {
     echo "session folders: $(ls "$prog/sessions" 2>/dev/null | wc -l)"
     echo "stop messages: $(grep -c "stopped at your request" "$log/program_log.txt" 2>/dev/null || true)"
   } >"$out"
+  if [ -n "$ROUND_INPUT" ]; then
+    # The rounding window's Input goes after the first mark.
+    # shellcheck disable=SC2086
+    click_at $ROUND_INPUT
+    xdotool key ctrl+a ctrl+c
+  fi
   session_focus_main
   xdotool type -- "#1"
+  [ -z "$ROUND_INPUT" ] || xdotool key ctrl+v
   xdotool key ctrl+s ctrl+Tab
   xdotool type -- "#2"
   xdotool key ctrl+s
-  # A window left standing over the main one takes the marks.
+  # A window left standing over the main one takes the marks; the rounding
+  # window stands beside it.
   local wait=4
-  grep -qx "windows: Orvell 1.00" "$out" || wait=1
+  grep -x "windows: .*" "$out" | sed -E 's/,?(Rounding|Округление)//' | grep -qx "windows: Orvell 1.00" || wait=1
   session_until "$wait" marks_saved || echo "(the marks were not saved)" >>"$out"
   for f in "$work"/*; do
     echo "--- ${f##*/}"
     # The deck's own text stands as one line: what differs is what came after.
     text=$(cat "$f"; echo .)
     text=${text%.}
-    if [[ $text == "$deck"* ]]; then
+    if [[ $text == "$DECK"* ]]; then
       echo "(the deck)"
-      text=${text#"$deck"}
+      text=${text#"$DECK"}
     fi
     printf '%s\n' "$text"
   done >>"$out"
 }
 
-# One run: language as configured, outcome $1 (ends, fails, stopped), Python
-# $2 (short, long, pause; "after" for the control), sequence $3; its state
-# goes to file $4, its picture to $5.
+# Waits for the operation's end: the run's boxes answered, or the Reload's
+# Python ended.
+operation_end() {
+  if [ "$1" = reload ]; then
+    BOXES=""
+    session_until 60 test -e "$ctl/ended" || NOTES+=" the Reload's Python did not end;"
+  else
+    answer_boxes
+  fi
+}
+
+# One run: language as configured, outcome $1 (ends, fails, stopped; reload
+# for a Reload), Python $2 (short, long, pause, or nowm: long without a
+# window manager; "after" for the control), sequence $3; its state goes to
+# file $4, its picture to $5.
 one_run() {
   local outcome=$1 timing=$2 seq=$3 out=$4 shot=$5 secs end=ends mode=held
   rm -rf "${work:?}"/* "$prog/sessions" "$prog/recentFiles.txt"
+  rm -f "$ctl/proc-hold" "$ctl/proc-started" "$ctl/ended"
+  touch "$ctl/go"
+  DECK=$deck
+  [ "$outcome" = reload ] && DECK=$deck_math
   printf 'other text\n' >"$work/other.orv"
-  printf '%s' "$deck" >"$work/deck.orv"
+  printf '%s' "$DECK" >"$work/deck.orv"
   # Nothing of the deck's Python may wait while the deck opens.
   echo "0 ends" >"$ctl/how.txt"
   touch "$ctl/given"
   NOTES=""
   BOXES=""
+  ROUND_INPUT=""
+  if [ "$seq" = 9 ]; then
+    setxkbmap -layout us -variant intl || session_fail "no us intl layout"
+  fi
   session_start_orvell "$work/other.orv"
   # An unsaved edit in other.orv, then the deck in a second tab, the cursor
   # at its end.
@@ -186,6 +276,7 @@ one_run() {
   xdotool type -- "edit "
   xdotool key ctrl+o
   session_file_dialog "Open File" "$work/deck.orv"
+  [ "$seq" = 8 ] && open_rounding
   click_at 600 600
   xdotool key ctrl+End
   case $timing in
@@ -197,11 +288,19 @@ one_run() {
   [ "$outcome" = stopped ] && secs=600
   echo "$secs $end" >"$ctl/how.txt"
   [ "$mode" = live ] || rm -f "$ctl/given"
-  rm -f "$ctl/started"
-  session_menu 2 1
+  if [ "$seq" = 7 ] && [ "$mode" = held ]; then
+    rm -f "$ctl/go"
+    touch "$ctl/proc-hold"
+  fi
+  rm -f "$ctl/started" "$ctl/ended"
+  if [ "$outcome" = reload ]; then
+    session_toolbar_click 5 3
+  else
+    session_menu 2 1
+  fi
   if [ "$mode" = live ]; then
     [ "$outcome" = stopped ] && stop_python keys
-    answer_boxes
+    operation_end "$outcome"
     sequence "$seq" live
     click_at 20 10
   else
@@ -216,11 +315,11 @@ one_run() {
     sleep 0.3
     session_window_id "$RUN_BOXES" >/dev/null && NOTES+=" the run ended before the input did;"
     [ "$timing" = short ] && session_window_id "Python" >/dev/null && NOTES+=" a short Python showed its box;"
-    touch "$ctl/given"
+    touch "$ctl/given" "$ctl/go"
     if [ "$outcome" = stopped ]; then
       if [ "$timing" = pause ]; then stop_python mouse; else stop_python keys; fi
     fi
-    answer_boxes
+    operation_end "$outcome"
   fi
   # The last of the input, a click on the menu bar, opens the File menu.
   if session_until 5 session_popups_are 1; then
@@ -228,6 +327,10 @@ one_run() {
     xdotool key Escape
     session_wait_popups 0 || NOTES+=" the File menu stayed;"
     xdotool key Escape
+    # Without a window manager the window a click opens a menu in becomes
+    # active only after the click, and the menu bar may keep the keyboard
+    # past Escape: a click on the editor, below its text, takes it back.
+    [ -n "${SESSION_WM_PID:-}" ] || click_at 600 600
   else
     NOTES+=" the click on the menu bar opened no menu;"
   fi
@@ -235,6 +338,10 @@ one_run() {
   record_state "$out"
   [ -z "$NOTES" ] || echo "notes:$NOTES" >>"$out"
   session_kill_orvell
+  if [ "$seq" = 9 ]; then
+    setxkbmap -layout us
+  fi
+  touch "$ctl/go"
 }
 
 # Case $1 (its name) in language $2: outcome $3, Python $4, sequence $5,
@@ -242,10 +349,12 @@ one_run() {
 DIFFERS=0
 KEEP=""
 run_case() {
-  local name=$1 lang=$2 outcome=$3 timing=$4 seq=$5 control
-  control="$states/$lang-$outcome-$seq.control"
+  local name=$1 lang=$2 outcome=$3 timing=$4 seq=$5 control cname=$2-$3-$5
+  # Without a window manager, the control too.
+  [ "$timing" = nowm ] && cname+=-nowm
+  control="$states/$cname.control"
   if [ ! -f "$control" ]; then
-    one_run "$outcome" after "$seq" "$control" "$lang-$outcome-$seq-control"
+    one_run "$outcome" after "$seq" "$control" "$cname-control"
   fi
   one_run "$outcome" "$timing" "$seq" "$states/$name.held" "$name-held"
   if diff "$control" "$states/$name.held" >"$states/$name.diff"; then
@@ -253,8 +362,8 @@ run_case() {
     rm -f "$SESSION_SHOTS/$name-held.png"
   else
     DIFFERS=$((DIFFERS + 1))
-    KEEP+=" $lang-$outcome-$seq-control.png"
-    echo "case $name: differs (< control, > held; pictures $SESSION_SHOTS/$name-held.png and $lang-$outcome-$seq-control.png)"
+    KEEP+=" $cname-control.png"
+    echo "case $name: differs (< control, > held; pictures $SESSION_SHOTS/$name-held.png and $cname-control.png)"
     sed 's/^/    /' "$states/$name.diff"
   fi
 }
@@ -266,7 +375,11 @@ set_language() {
 
 # language, outcome, Python, sequences:
 #   1 keys; 2 Ctrl+S; 3 Ctrl+Tab, keys; 4 Save As, a name, Enter;
-#   5 a click on the other tab, keys; 6 the other tab's close button, Enter.
+#   5 a click on the other tab, keys; 6 the other tab's close button, Enter;
+#   7 keys while the run's Python works, then while its processor works;
+#   8 keys to the deck, a click on the rounding window's Input, a key;
+#   9 letters made with dead keys.
+# The rows without a window manager come last: it is stopped there.
 table="
 en ends    long  1 2 3 4 5 6
 en fails   long  1 2 3 4 5 6
@@ -278,6 +391,12 @@ en fails   pause 6
 en stopped pause 1 5
 ru ends    long  1 4 5
 ru fails   long  1 4 5
+en ends    long  7 8 9
+en reload  long  8 9
+ru ends    long  7 8 9
+ru reload  long  8
+en ends    nowm  1
+ru ends    nowm  1
 "
 lang_now=""
 # The table comes on its own descriptor: what the cases start reads nothing of it.
@@ -286,6 +405,7 @@ while read -r -u 3 lang outcome timing seqs; do
   for seq in $seqs; do
     name="$lang-$outcome-$timing-$seq"
     [[ $name =~ ${HELD_CASES:-.} ]] || continue
+    [ "$timing" = nowm ] && session_stop_wm
     if [ "$lang" != "$lang_now" ]; then
       set_language "$lang"
       lang_now=$lang
