@@ -1025,12 +1025,11 @@ private slots:
         QVERIFY2(stopper.firstBoxAfter >= PythonStopWatch::kBoxAfter && stopper.firstBoxAfter < 10,
                  qPrintable(QString::number(stopper.firstBoxAfter)));
         QVERIFY2(painted, "the window did not paint while Python ran");
-        // One message of the stop, naming its place once, then the run's end.
-        QCOMPARE(seen(), (QStringList{"dialog:Python", "warning:Processing Error", "warning:Task Failed"}));
+        // One message of the stop, naming its place once, and nothing after it.
+        QCOMPARE(seen(), (QStringList{"dialog:Python", "warning:Processing Error"}));
         const QString message = boxes->records[1].text;
         QVERIFY2(message.contains("Python was stopped at your request after"), qPrintable(message));
         QVERIFY2(message.contains(QRegularExpression(where)), qPrintable(message));
-        QVERIFY2(boxes->records[2].text.startsWith("Processing failed\n"), qPrintable(boxes->records[2].text));
         QVERIFY(messagesSince(before).join('|').contains("Python was stopped"));
         QVERIFY2(!message.contains(QStringLiteral("The error stands")), qPrintable(message));
         // Nothing that looks like a session, nor a record of one.
@@ -1054,6 +1053,102 @@ private slots:
     // one that never ends is stopped from the box, the value is refused with
     // where Python was, and the editor and the store keep the value before.
     void aMacroEditorCheckThatNeverEndsIsStopped()
+    // A stop in any Python pass of an operation ends that operation: the
+    // run's two parses before its processor (onCalculate's, or the chooser's
+    // again when it starts the run), the macro editor's Process with its
+    // values, a duplicate's two parses, Reload. One box says the stop, no
+    // session folder or record is left, and the window calculates again.
+    // The deck's math line counts the passes; the one numbered stop never ends.
+    void aStopInAnyPythonPassEndsItsOperation_data()
+    {
+        QTest::addColumn<QString>("how");   // calculate, chooser, editor, duplicate, reload
+        QTest::addColumn<int>("stop");      // the pass that is stopped
+        QTest::addColumn<QStringList>("shown");
+        const QStringList text{"dialog:Python", "warning:Text Error"};
+        QTest::newRow("calculate, its parse") << "calculate" << 1 << text;
+        QTest::newRow("calculate, the reload after it") << "calculate" << 2 << text;
+        QTest::newRow("chooser, the parse before it") << "chooser" << 1 << text;
+        QTest::newRow("chooser, the reload before it") << "chooser" << 2 << text;
+        const QStringList chosen{"dialog:Chose processor", "dialog:Python", "warning:Text Error"};
+        QTest::newRow("chooser, the run's parse") << "chooser" << 3 << chosen;
+        QTest::newRow("chooser, the run's reload") << "chooser" << 4 << chosen;
+        QTest::newRow("editor, the run's parse") << "editor" << 1 << text;
+        QTest::newRow("editor, the run's reload") << "editor" << 2 << text;
+        QTest::newRow("editor, its values") << "editor" << 3 << QStringList{"dialog:Python", "warning:Processing Error"};
+        QTest::newRow("duplicate, its parse") << "duplicate" << 1 << text;
+        QTest::newRow("duplicate, the reload after it") << "duplicate" << 2 << text;
+        QTest::newRow("reload") << "reload" << 1 << text;
+    }
+    void aStopInAnyPythonPassEndsItsOperation()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, stop);
+        QFETCH(QStringList, shown);
+        const std::string count = dir + "/passes.txt";
+        writeFile(count, "0");
+        writeFile(count + ".base", "1000");
+        auto w = build();
+        QVERIFY(openTab(w.get(), file("other.txt", "@@orvell type=mono ext=txt\nkept\n")));
+        editorOfTab(*w, 0)->setPlainText("@@orvell type=mono ext=txt\nkept and edited\n");
+        QVERIFY(openTab(w.get(), file("st.txt", "@@orvell type=mono ext=txt\n@@edit\nx 1\n@@func\ndef gate():\n"
+                                                "    n = int(open('" + count + "').read()) + 1\n"
+                                                "    open('" + count + "', 'w').write(str(n))\n"
+                                                "    while n == " + std::to_string(stop) + " + int(open('" +
+                                                    count + ".base').read()):\n        pass\n    return n\n"
+                                                "@@math\ng = gate()\n@@proc default=1\n1 example E\n@@end\n"
+                                                "value {x}\n")));
+        QVERIFY(seen().isEmpty());
+        QPointer<MacroWindow> editor;
+        if (how == "editor") {
+            w->onDuplicateFile(false);
+            editor = w->lastEditor;
+            QVERIFY(editor);
+            editor->show();
+        }
+        // The passes before the operation are not counted.
+        writeFile(count + ".base", readFile(count));
+        PythonStopper stopper(*w);
+        const std::size_t before = messageList->size();
+        if (how == "calculate") {
+            w->onCalculate(false);
+        } else if (how == "chooser") {
+            w->onCalculate(true);
+            auto* chooser = qobject_cast<QInputDialog*>(boxes->openDialog.data());
+            if (stop > 2) {
+                QVERIFY(chooser);
+                chooser->setTextValue("example");
+                chooser->accept();
+            }
+        } else if (how == "editor") {
+            QTest::mouseClick(editor->ui->processButton, Qt::LeftButton);
+        } else if (how == "duplicate") {
+            w->onDuplicateFile(false);
+        } else {
+            w->opReload->trigger();
+        }
+        QCOMPARE(stopper.presses, 1);
+        QCOMPARE(seen(), shown);
+        const QString message = boxes->records.back().text;
+        QVERIFY2(message.contains("Python was stopped at your request after"), qPrintable(message));
+        QVERIFY2(message.contains(QRegularExpression("at line [89] of st\\.txt")), qPrintable(message));
+        QCOMPARE(messagesSince(before).join('|').count("Python was stopped"), 1);
+        // Nothing after the stop: no session, no record, no editor made.
+        QVERIFY(!fs::exists(sessionPath) || fs::is_empty(sessionPath));
+        QCOMPARE(w->tabSessions.count(1), std::size_t(0));
+        if (how == "duplicate")
+            QVERIFY(!w->lastEditor);
+        QCOMPARE(editorOfTab(*w, 0)->toPlainText(), QStringLiteral("@@orvell type=mono ext=txt\nkept and edited\n"));
+        QVERIFY(w->ui.actioncalcl->isEnabled());
+        // The window waits for the user again: the file calculates.
+        ORV_TRY_VERIFY(!orv::PythonStopped());
+        boxes->records.clear();
+        w->tabs()->setCurrentIndex(1);
+        w->onCalculate(false);
+        QCOMPARE(seen(), QStringList{"information:Task Complete"});
+        QCOMPARE(readFile(sessionPath + "/001/st.txt"), std::string("value 1\n"));
+        QCOMPARE(stopper.presses, 1);
+    }
+
     {
         auto w = build();
         QVERIFY(openTab(w.get(), file("h.txt", "@@orvell type=auto ext=txt\n@@mtype\nh real 0.001 0.0\n"
@@ -1374,8 +1469,11 @@ private slots:
             qWarning().noquote() << "held:\n" << held << "\ncontrol:\n" << control;
         QCOMPARE(held, control);
         QCOMPARE(heldBoxes, controlBoxes);
-        QCOMPARE(controlBoxes.isEmpty() ? QString() : controlBoxes.back(),
-                 outcome == "done" ? QStringLiteral("Task Complete") : QStringLiteral("Task Failed"));
+        // A stop's one box says it; nothing comes after it.
+        const QString last = outcome == "done" ? "Task Complete" : outcome == "failed" ? "Task Failed" : "Processing Error";
+        QCOMPARE(controlBoxes.isEmpty() ? QString() : controlBoxes.back(), last);
+        if (outcome == "stopped")
+            QCOMPARE(controlBoxes.size(), 1);
     }
 
     // A close the program makes itself while Python runs is no user's and
