@@ -118,14 +118,17 @@ class RunsWindowTest : public QObject {
     {
         return boxTitles(*boxes);
     }
-    // A window, shown, whose one tab's data file takes Python seconds long
-    // to expand; null when it cannot be shown.
-    std::unique_ptr<Orvell> slowDeckWindow(int seconds)
+    // The file whose presence ends the Python of slowDeckWindow's deck.
+    std::string pythonGo() const { return dir + "/python-go"; }
+    // A window, shown, whose one tab's data file takes Python until the test
+    // makes pythonGo(); null when it cannot be shown.
+    std::unique_ptr<Orvell> slowDeckWindow()
     {
         auto w = build();
-        const std::string deck = "@@orvell type=mono ext=txt\n@@func\ndef slow():\n    import time\n"
-                                 "    t = time.time()\n    while time.time() - t < " + std::to_string(seconds) +
-                                 ":\n        pass\n    return 1\n@@proc default=1\n1 example E\n@@end\nvalue {slow()}\n";
+        fs::remove(pythonGo());
+        const std::string deck = "@@orvell type=mono ext=txt\n@@func\ndef slow():\n    import os\n"
+                                 "    while not os.path.exists('" + pythonGo() + "'):\n"
+                                 "        pass\n    return 1\n@@proc default=1\n1 example E\n@@end\nvalue {slow()}\n";
         if (!openTab(w.get(), file("slow.txt", deck)))
             return nullptr;
         w->show();
@@ -466,7 +469,8 @@ private slots:
         const qint64 ended = clock.elapsed();
         ticker.stop();
         QVERIFY(asked >= 0);
-        QVERIFY2(ended - asked < orvtest::scaled(5000), qPrintable(QString::number(ended - asked)));
+        // Ended by the stop, long before the processor's own 300 s.
+        QVERIFY2(ended - asked < orvtest::deadlineMs(), qPrintable(QString::number(ended - asked)));
         QCOMPARE(seen().first(), QStringLiteral("question:Stop Calculation"));
         QVERIFY(messagesSince(before).contains("The calculation 001 was stopped at the user's request"));
         QVERIFY(!messagesSince(before).join('\n').contains("Error while running the handler command"));
@@ -1049,10 +1053,6 @@ private slots:
         QCOMPARE(readFile(sessionPath + "/001/loop.txt"), std::string("value 2\n"));
     }
 
-    // The macro editor's check of a typed value runs the file's edit_proof():
-    // one that never ends is stopped from the box, the value is refused with
-    // where Python was, and the editor and the store keep the value before.
-    void aMacroEditorCheckThatNeverEndsIsStopped()
     // A stop in any Python pass of an operation ends that operation: the
     // run's two parses before its processor (onCalculate's, or the chooser's
     // again when it starts the run), the macro editor's Process with its
@@ -1149,6 +1149,10 @@ private slots:
         QCOMPARE(stopper.presses, 1);
     }
 
+    // The macro editor's check of a typed value runs the file's edit_proof():
+    // one that never ends is stopped from the box, the value is refused with
+    // where Python was, and the editor and the store keep the value before.
+    void aMacroEditorCheckThatNeverEndsIsStopped()
     {
         auto w = build();
         QVERIFY(openTab(w.get(), file("h.txt", "@@orvell type=auto ext=txt\n@@mtype\nh real 0.001 0.0\n"
@@ -1180,7 +1184,7 @@ private slots:
     // Python has ended, never refused as busy.
     void aValueCommittedWhilePythonRunsIsCheckedAfterIt()
     {
-        auto w = slowDeckWindow(3);
+        auto w = slowDeckWindow();
         QVERIFY(w);
         QVERIFY(openTab(w.get(), file("h.txt", "@@orvell type=auto ext=txt\n@@edit\nh 0.5 \" height\n"
                                                "@@func2\ndef edit_proof():\n    return ''\n@@end\nh\n")));
@@ -1196,6 +1200,7 @@ private slots:
                 return;
             typed = true;
             editor->table->item(0, 1)->setText("2");
+            writeFile(pythonGo(), "");
         });
         typer.start(50);
         const std::size_t before = messageList->size();
@@ -1257,7 +1262,7 @@ private slots:
     // user does afterwards, both before the stop box comes and while it stands.
     void inputWhilePythonRunsArrivesAfterIt()
     {
-        auto w = slowDeckWindow(3);
+        auto w = slowDeckWindow();
         QVERIFY(w);
         QPlainTextEdit* editor = editorOfTab(*w, 0);
         editor->setFocus();
@@ -1288,6 +1293,7 @@ private slots:
                 QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, start);
                 type("EF");
                 whileRunning = editor->toPlainText();
+                writeFile(pythonGo(), "");
             }
         });
         typer.start(50);
@@ -1331,8 +1337,10 @@ private slots:
         QFETCH(QString, sequence);
         BoxService::install(std::make_shared<QtBoxService>());
         const auto scripted = qScopeGuard([this] { BoxService::install(boxes); });
-        const std::string deck = "@@orvell type=mono ext=txt\n@@func\ndef slow():\n    import time\n"
-                                 "    t = time.time()\n    while time.time() - t < 2.6:\n        pass\n    return " +
+        // The Python runs until the held input has been given (in the
+        // control at once), or until it is stopped.
+        const std::string deck = "@@orvell type=mono ext=txt\n@@func\ndef slow():\n    import os\n"
+                                 "    while not os.path.exists('" + pythonGo() + "'):\n        pass\n    return " +
                                  std::string(outcome == "failed" ? "1/0" : "1") +
                                  "\n@@proc default=1\n1 example E\n@@end\nvalue {slow()}\n";
         const std::string other = "@@orvell type=mono ext=txt\nother\n";
@@ -1342,6 +1350,7 @@ private slots:
         const auto trial = [&](bool held, QStringList& answered) {
             const std::string otherPath = file("other.txt", other);
             const std::string slowPath = file("slow.txt", deck);
+            fs::remove(pythonGo());
             auto w = build();
             if (!openTab(w.get(), otherPath) || !openTab(w.get(), slowPath))
                 return QStringLiteral("no tabs");
@@ -1427,13 +1436,24 @@ private slots:
                 if (held && !given) {
                     given = true;
                     give();
+                    if (outcome != "stopped")
+                        writeFile(pythonGo(), "");
                 }
                 if (outcome == "stopped")
                     if (auto* stop = stopBox->findChild<QAbstractButton*>(QStringLiteral("stopPython")))
                         stop->click();
             });
             driver.start(30);
-            w->onCalculate(false);
+            if (!held && outcome != "stopped")
+                writeFile(pythonGo(), "");
+            // Started from the window's loop, as the user starts it: the
+            // run's boxes have loops of their own above it.
+            QEventLoop main;
+            QTimer::singleShot(0, w.get(), [&] {
+                w->onCalculate(false);
+                main.quit();
+            });
+            main.exec();
             if (!held) {
                 driver.stop();
                 stepNext();
@@ -1481,7 +1501,7 @@ private slots:
     // the program closes, closes at once and brings no stop box.
     void aProgramsOwnCloseWhilePythonRunsBringsNoBox()
     {
-        auto w = slowDeckWindow(1);
+        auto w = slowDeckWindow();
         QVERIFY(w);
         QWidget other;
         other.show();
@@ -1490,22 +1510,29 @@ private slots:
         ORV_TRY_VERIFY(QToolTip::isVisible());
         // As a press on the button does: the tip goes a moment later.
         QToolTip::hideText();
-        bool tried = false, closedAtOnce = false;
+        bool tried = false, closedAtOnce = false, held = true;
         QTimer closer;
         QObject::connect(&closer, &QTimer::timeout, [&] {
             if (!orv::PythonWatchRunning() || tried)
                 return;
             tried = true;
             closedAtOnce = other.close();
-            // Past the tip's own delay before it closes.
-            QTest::qWait(500);
+            // Until the tip has closed itself after its own delay.
+            const QDeadlineTimer deadline(orvtest::deadlineMs());
+            while (QToolTip::isVisible() && !deadline.hasExpired())
+                QTest::qWait(20);
+            // Neither close was taken for the user's, to be given later.
+            held = w->pythonWatch->holdsInput();
+            writeFile(pythonGo(), "");
         });
         closer.start(100);
         w->onCalculate(false);
         closer.stop();
         QVERIFY(tried);
         QVERIFY(closedAtOnce);
-        QCOMPARE(seen(), (QStringList{"information:Task Complete"}));
+        QVERIFY(!held);
+        // The box a Python as long as the machine makes it may bring is no close's.
+        QCOMPARE(seen().filter(QRegularExpression("^(?!dialog:Python$)")), QStringList{"information:Task Complete"});
     }
 
     // A stop ends the one operation it was asked for: a stop asked while a
@@ -1559,7 +1586,9 @@ private slots:
         QPointer<MacroWindow> editor = loopingCheckEditor(*w);
         QVERIFY(editor);
         boxes->script.push_back({QStringLiteral("No")});
-        bool closedAtOnce = true;
+        bool closedAtOnce = true, boxAtOnce = false;
+        // Pressed once the close has come, whenever the machine lets the box come.
+        std::unique_ptr<PythonStopper> stopper;
         QTimer closer;
         QObject::connect(&closer, &QTimer::timeout, [&] {
             if (!orv::PythonWatchRunning())
@@ -1567,13 +1596,15 @@ private slots:
             closer.stop();
             // As the window manager's close button does.
             closedAtOnce = w->windowHandle()->close();
+            boxAtOnce = w->pythonWatch->stopBox() != nullptr;
+            stopper = std::make_unique<PythonStopper>(*w);
         });
         closer.start(50);
-        PythonStopper stopper(*w);
         editor->table->item(0, 1)->setText("200");
         QVERIFY(!closedAtOnce);
-        QCOMPARE(stopper.presses, 1);
-        QVERIFY2(stopper.firstBoxAfter < PythonStopWatch::kBoxAfter, qPrintable(QString::number(stopper.firstBoxAfter)));
+        QVERIFY(boxAtOnce);
+        QVERIFY(stopper);
+        QCOMPARE(stopper->presses, 1);
         ORV_TRY_VERIFY(!w->isVisible());
         QCOMPARE(seen(), (QStringList{"dialog:Python", "question:Unsaved changes"}));
     }
