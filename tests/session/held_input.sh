@@ -7,7 +7,9 @@
 # short, long, or long with the input given while the "Python" box stands)
 # and compares the outcome (the files in the work folder, each tab's text,
 # the current tab, the window's title, the boxes that came) with a control
-# run in a fresh start where the same sequence comes after the boxes.
+# run in a fresh start where the same sequence comes after the boxes. A stop
+# is also given in each Python pass of a single run, a batch and Reload: it
+# ends that operation with its one box, no session folder, nothing after it.
 # Usage: held_input.sh <run-time tree> <screenshot folder>
 # HELD_CASES (an extended pattern) runs only the cases whose names match it.
 set -euo pipefail
@@ -23,25 +25,43 @@ ctl=$SESSION_TMP/python
 states=$SESSION_TMP/states
 mkdir -p "$ctl" "$states"
 
-# slow() says it has started (the file "started"), then runs at least the
-# seconds of how.txt and until the script has given its input (the file
-# "given"), so that the whole sequence comes while it runs.
+# slow() runs for the math line, proc_make and the data line, each time the
+# operation's Python passes them. In the pass that where.txt names ("math 2":
+# the second time the math line runs since the counts were cleared) it says
+# it has started (the file "started"), then runs at least the seconds of
+# how.txt and until the script has given its input (the file "given"), so
+# that the whole sequence comes while it runs, leaving the processors to the
+# program meanwhile; every other pass ends at once.
 deck="@@orvell type=mono ext=txt
+@@edit
+x 1
+@@math
+y = slow('math')
 @@func
-def slow():
+def slow(kind):
     import os, time
+    count = '$ctl/count-' + kind
+    n = int(open(count).read()) + 1 if os.path.exists(count) else 1
+    open(count, 'w').write(str(n))
+    if open('$ctl/where.txt').read().split() != [kind, str(n)]:
+        return 1
     open('$ctl/started', 'w').close()
     secs, end = open('$ctl/how.txt').read().split()
     t = time.time()
     while time.time() - t < float(secs) or not os.path.exists('$ctl/given'):
-        pass
+        time.sleep(0.01)
     if end == 'fails':
         return 1/0
     return 1
+def proc_make():
+    slow('make')
+@@list
+x 1 2
+@@batch
 @@proc default=1
 1 example E
 @@end
-value {slow()}
+value {slow('data')}
 "
 
 # Where the tabs are: the window stands at 0,0 with a fixed size, and the
@@ -92,8 +112,9 @@ sequence() {
   esac
 }
 
-# Answers the run's boxes with Enter, in turn, until the last one; their
-# titles go to BOXES.
+# Answers the run's boxes with Enter, in turn, until the last one ("Task
+# Complete", "Task Failed", or with $1 "stopped" the one that says the stop);
+# their titles go to BOXES.
 answer_boxes() {
   local id t n
   BOXES=""
@@ -105,6 +126,7 @@ answer_boxes() {
     xdotool key Return
     session_until 20 window_gone "$id" || { BOXES+=" (stayed)"; return 0; }
     case $t in "Task Complete" | "Task Failed") return 0 ;; esac
+    [ "${1:-}" != stopped ] || return 0
   done
 }
 
@@ -125,8 +147,16 @@ stop_python() {
   session_wait_gone "Python" 20 || NOTES+=" the Python box stayed;"
 }
 
+# Both marks are in files of the work folder whose saves are over: no
+# save's temporary file stands beside them.
 marks_saved() {
-  grep -qs "#1" "$work"/* && grep -qs "#2" "$work"/*
+  local f one="" two=""
+  for f in "$work"/*; do
+    [[ ${f##*/} != *.tmp* ]] || return 1
+    grep -qs "#1" "$f" && one=1
+    grep -qs "#2" "$f" && two=1
+  done
+  [ -n "$one" ] && [ -n "$two" ]
 }
 
 # The state a run leaves, into file $1: the windows, the boxes, then each
@@ -149,7 +179,7 @@ record_state() {
   xdotool type -- "#2"
   xdotool key ctrl+s
   # A window left standing over the main one takes the marks.
-  local wait=4
+  local wait=$SESSION_WAIT
   grep -qx "windows: Orvell 1.00" "$out" || wait=1
   session_until "$wait" marks_saved || echo "(the marks were not saved)" >>"$out"
   for f in "$work"/*; do
@@ -167,13 +197,15 @@ record_state() {
 
 # One run: language as configured, outcome $1 (ends, fails, stopped), Python
 # $2 (short, long, pause; "after" for the control), sequence $3; its state
-# goes to file $4, its picture to $5.
+# goes to file $4, its picture to $5. The operation $6 (calc, batch, reload;
+# calc by default) has its Python work in pass $7 ("data 1" by default).
 one_run() {
-  local outcome=$1 timing=$2 seq=$3 out=$4 shot=$5 secs end=ends mode=held
+  local outcome=$1 timing=$2 seq=$3 out=$4 shot=$5 op=${6:-calc} pass=${7:-data 1} secs end=ends mode=held
   rm -rf "${work:?}"/* "$prog/sessions" "$prog/recentFiles.txt"
   printf 'other text\n' >"$work/other.orv"
   printf '%s' "$deck" >"$work/deck.orv"
   # Nothing of the deck's Python may wait while the deck opens.
+  echo "none 0" >"$ctl/where.txt"
   echo "0 ends" >"$ctl/how.txt"
   touch "$ctl/given"
   NOTES=""
@@ -196,12 +228,18 @@ one_run() {
   [ "$outcome" = fails ] && end=fails
   [ "$outcome" = stopped ] && secs=600
   echo "$secs $end" >"$ctl/how.txt"
+  echo "$pass" >"$ctl/where.txt"
+  rm -f "$ctl"/count-*
   [ "$mode" = live ] || rm -f "$ctl/given"
   rm -f "$ctl/started"
-  session_menu 2 1
+  case $op in
+    calc) session_menu 2 1 ;;
+    batch) session_menu 2 2 ;;
+    reload) session_toolbar_click 5 3 ;;
+  esac
   if [ "$mode" = live ]; then
     [ "$outcome" = stopped ] && stop_python keys
-    answer_boxes
+    answer_boxes "$outcome"
     sequence "$seq" live
     click_at 20 10
   else
@@ -212,18 +250,21 @@ one_run() {
     fi
     sequence "$seq" held
     click_at 20 10
-    # The input must reach the program before Python may end.
-    sleep 0.3
+    # The input must reach the program before Python may end: the program
+    # answers a ping once it has read all of it.
+    session_sync "$SESSION_MAIN" || NOTES+=" the program did not answer while its Python ran;"
     session_window_id "$RUN_BOXES" >/dev/null && NOTES+=" the run ended before the input did;"
-    [ "$timing" = short ] && session_window_id "Python" >/dev/null && NOTES+=" a short Python showed its box;"
+    # Whether a short Python's box came is the machine's speed, not the
+    # program's doing: said, not compared.
+    [ "$timing" = short ] && session_window_id "Python" >/dev/null && echo "(a short Python showed its box)"
     touch "$ctl/given"
     if [ "$outcome" = stopped ]; then
       if [ "$timing" = pause ]; then stop_python mouse; else stop_python keys; fi
     fi
-    answer_boxes
+    answer_boxes "$outcome"
   fi
   # The last of the input, a click on the menu bar, opens the File menu.
-  if session_until 5 session_popups_are 1; then
+  if session_until "$SESSION_WAIT" session_popups_are 1; then
     # The second Escape takes the keyboard back from the menu bar.
     xdotool key Escape
     session_wait_popups 0 || NOTES+=" the File menu stayed;"
@@ -237,24 +278,40 @@ one_run() {
   session_kill_orvell
 }
 
+# A stop ended its operation in the state of file $1: the one box that said
+# it, no session folder, no other window, nothing noted.
+stop_ended() {
+  grep -Eqx "boxes: [^,]+" "$1" && grep -qx "session folders: 0" "$1" && grep -qx "stop messages: 1" "$1" &&
+    grep -qx "windows: Orvell 1.00" "$1" && ! grep -q "^notes:" "$1" && ! grep -qx "(the marks were not saved)" "$1"
+}
+
 # Case $1 (its name) in language $2: outcome $3, Python $4, sequence $5,
-# against the control of the same outcome and sequence (run once, kept).
+# operation $6 and its pass $7 (as one_run), against the control of the same
+# outcome, sequence, operation and pass (run once, kept).
 DIFFERS=0
 KEEP=""
 run_case() {
-  local name=$1 lang=$2 outcome=$3 timing=$4 seq=$5 control
-  control="$states/$lang-$outcome-$seq.control"
+  local name=$1 lang=$2 outcome=$3 timing=$4 seq=$5 op=${6:-calc} pass=${7:-data 1} control key
+  key="$lang-$outcome-$seq"
+  [ "$op $pass" = "calc data 1" ] || key="$lang-$outcome-$op-${pass// /}-$seq"
+  control="$states/$key.control"
   if [ ! -f "$control" ]; then
-    one_run "$outcome" after "$seq" "$control" "$lang-$outcome-$seq-control"
+    one_run "$outcome" after "$seq" "$control" "$key-control" "$op" "$pass"
+    if [ "$outcome" = stopped ] && ! stop_ended "$control"; then
+      DIFFERS=$((DIFFERS + 1))
+      KEEP+=" $key-control.png"
+      echo "control $key: the stop did not end its operation alone (picture $SESSION_SHOTS/$key-control.png)"
+      sed 's/^/    /' "$control"
+    fi
   fi
-  one_run "$outcome" "$timing" "$seq" "$states/$name.held" "$name-held"
+  one_run "$outcome" "$timing" "$seq" "$states/$name.held" "$name-held" "$op" "$pass"
   if diff "$control" "$states/$name.held" >"$states/$name.diff"; then
     echo "case $name: same"
     rm -f "$SESSION_SHOTS/$name-held.png"
   else
     DIFFERS=$((DIFFERS + 1))
-    KEEP+=" $lang-$outcome-$seq-control.png"
-    echo "case $name: differs (< control, > held; pictures $SESSION_SHOTS/$name-held.png and $lang-$outcome-$seq-control.png)"
+    KEEP+=" $key-control.png"
+    echo "case $name: differs (< control, > held; pictures $SESSION_SHOTS/$name-held.png and $key-control.png)"
     sed 's/^/    /' "$states/$name.diff"
   fi
 }
@@ -279,21 +336,54 @@ en stopped pause 1 5
 ru ends    long  1 4 5
 ru fails   long  1 4 5
 "
+# A stop in each Python pass: language, operation, the pass stopped (as
+# where.txt names it), Python, sequences.
+#   calc: its parse (math 1), the reload after it (math 2), its data file
+#   (data 1; in English the table above); batch: its parse (math 1), the
+#   first run's recompute (math 2) and proc_make (make 1), its data file
+#   (data 1); reload: its parse (math 1).
+stop_table="
+en calc   math-1 long  1
+en calc   math-2 long  1
+en batch  math-1 long  5
+en batch  math-2 long  1
+en batch  make-1 long  5
+en batch  data-1 pause 1
+en reload math-1 long  1
+ru calc   math-1 pause 5
+ru calc   math-2 long  5
+ru calc   data-1 long  1
+ru batch  math-1 long  1
+ru batch  math-2 pause 5
+ru batch  make-1 long  1
+ru batch  data-1 long  5
+ru reload math-1 long  5
+"
 lang_now=""
-# The table comes on its own descriptor: what the cases start reads nothing of it.
+# Case $1 in language $2, the rest as run_case's, when HELD_CASES takes it.
+take_case() {
+  local name=$1 lang=$2
+  [[ $name =~ ${HELD_CASES:-.} ]] || return 0
+  if [ "$lang" != "$lang_now" ]; then
+    set_language "$lang"
+    lang_now=$lang
+  fi
+  session_step "$name"
+  run_case "$@"
+}
+# The tables come on their own descriptor: what the cases start reads nothing of them.
 while read -r -u 3 lang outcome timing seqs; do
   [ -n "$lang" ] || continue
   for seq in $seqs; do
-    name="$lang-$outcome-$timing-$seq"
-    [[ $name =~ ${HELD_CASES:-.} ]] || continue
-    if [ "$lang" != "$lang_now" ]; then
-      set_language "$lang"
-      lang_now=$lang
-    fi
-    session_step "$name"
-    run_case "$name" "$lang" "$outcome" "$timing" "$seq"
+    take_case "$lang-$outcome-$timing-$seq" "$lang" "$outcome" "$timing" "$seq"
   done
 done 3<<<"$table"
+while read -r -u 3 lang op pass timing seqs; do
+  [ -n "$lang" ] || continue
+  for seq in $seqs; do
+    take_case "$lang-stop-$op-$pass-$timing-$seq" "$lang" stopped "$timing" "$seq" "$op" "${pass/-/ }"
+  done
+done 3<<<"$stop_table"
 # The controls' pictures stay only beside a case that differs.
 for f in "$SESSION_SHOTS"/*-control.png; do
   if [ -e "$f" ] && [[ " $KEEP " != *" ${f##*/} "* ]]; then
