@@ -12,8 +12,30 @@
 # ends that operation with its one box, no session folder, nothing after it.
 # Usage: held_input.sh <run-time tree> <screenshot folder>
 # HELD_CASES (an extended pattern) runs only the cases whose names match it.
+# HELD_SHARD k/n runs part k (from 0) of n: the cases whose control is the
+# k-th, (k+n)-th... control of the tables. HELD_JOBS n runs the n parts at
+# once, each on a display of its own, their pictures in part-k folders: the
+# cases spend most of their time waiting for the program.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+if [ "${HELD_JOBS:-1}" -gt 1 ] && [ -z "${HELD_SHARD:-}" ]; then
+  logs=$(mktemp -d)
+  pids=()
+  for ((k = 0; k < HELD_JOBS; k++)); do
+    HELD_SHARD="$k/$HELD_JOBS" bash "$0" "$1" "$2/part-$k" >"$logs/part-$k.txt" 2>&1 &
+    pids+=("$!")
+  done
+  failed=0
+  for ((k = 0; k < HELD_JOBS; k++)); do
+    wait "${pids[$k]}" || failed=$((failed + 1))
+    echo "=== part $k of $HELD_JOBS"
+    cat "$logs/part-$k.txt"
+  done
+  rm -rf "$logs"
+  [ "$failed" = 0 ] || { echo "FAIL: $failed part(s) of $HELD_JOBS failed" >&2; exit 1; }
+  echo "PASS"
+  exit 0
+fi
 # shellcheck source=lib.sh
 . "$here/lib.sh"
 session_script "$1" "$2" wm
@@ -290,10 +312,18 @@ stop_ended() {
 # outcome, sequence, operation and pass (run once, kept).
 DIFFERS=0
 KEEP=""
+# The name of the control of run_case's arguments $2...
+control_key() {
+  local lang=$1 outcome=$2 seq=$4 op=${5:-calc} pass=${6:-data 1}
+  if [ "$op $pass" = "calc data 1" ]; then
+    echo "$lang-$outcome-$seq"
+  else
+    echo "$lang-$outcome-$op-${pass// /}-$seq"
+  fi
+}
 run_case() {
   local name=$1 lang=$2 outcome=$3 timing=$4 seq=$5 op=${6:-calc} pass=${7:-data 1} control key
-  key="$lang-$outcome-$seq"
-  [ "$op $pass" = "calc data 1" ] || key="$lang-$outcome-$op-${pass// /}-$seq"
+  key=$(control_key "${@:2}")
   control="$states/$key.control"
   if [ ! -f "$control" ]; then
     one_run "$outcome" after "$seq" "$control" "$key-control" "$op" "$pass"
@@ -360,9 +390,17 @@ ru batch  data-1 long  5
 ru reload math-1 long  5
 "
 lang_now=""
-# Case $1 in language $2, the rest as run_case's, when HELD_CASES takes it.
+# The controls in the order the tables name them: a part takes its own.
+declare -A CONTROLS=()
+# Case $1 in language $2, the rest as run_case's, when HELD_CASES and
+# HELD_SHARD take it.
 take_case() {
-  local name=$1 lang=$2
+  local name=$1 lang=$2 key
+  key=$(control_key "${@:2}")
+  [ -n "${CONTROLS[$key]:-}" ] || CONTROLS[$key]=${#CONTROLS[@]}
+  if [ -n "${HELD_SHARD:-}" ] && [ $((CONTROLS[$key] % ${HELD_SHARD#*/})) != "${HELD_SHARD%/*}" ]; then
+    return 0
+  fi
   [[ $name =~ ${HELD_CASES:-.} ]] || return 0
   if [ "$lang" != "$lang_now" ]; then
     set_language "$lang"
