@@ -134,7 +134,9 @@ public:
     void InitHigh(QPlainTextEdit* editor, std::string name);
     std::vector<std::string> GetStyleFiles(std::string ext);
     static QString regexAdj(const QString& text);
-    void reloadSymbolsAt(int index);
+    // Parses tab index again and gives its highlighter the file's names;
+    // false (with its "Text Error" boxes) when the parse failed or was stopped.
+    bool reloadSymbolsAt(int index);
     // Drops key index of a tab-keyed map; keys above it move down one
     // (the block table, the session records).
     template <class Map>
@@ -209,7 +211,8 @@ public slots:
     void onRoundWind();
     void onStaticHighlight(bool checked = true);
     void onDynamicHighlight(bool checked = true);
-    void reloadSymbols();
+    // The current tab's; false as reloadSymbolsAt, or when refused.
+    bool reloadSymbols();
     void rehighlightText();
     void SetTemplate(QString name);
 

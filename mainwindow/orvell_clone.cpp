@@ -85,9 +85,8 @@ void Orvell::makeCopy(bool clone)
     orv::TraceWriter trace(macroTracePath(clone ? "preClone.txt" : "preDuplicate.txt"), true);
     trace.line(who.toStdString());
     trace.line(std::string("START: ") + (atOnce ? "0" : "1"));
-    if (!prepareCopy(trace, true))
+    if (!prepareCopy(trace, true) || !reloadSymbols())
         return;
-    reloadSymbols();
     const int index = tabs()->currentIndex();
     trace.line("STANDART TEXT\n" + getFileText(index));
     const std::string macroText = TextUnBlock(index);

@@ -167,22 +167,23 @@ void Orvell::showTextErrors(std::size_t from)
                        QStringLiteral("%1 more errors; see the program log").arg(count - 5));
 }
 
-void Orvell::reloadSymbols()
+bool Orvell::reloadSymbols()
 {
     // A parse of the file in calculation would change what the run reads.
     if (refusedWhileRunning(ui.tabWidget->currentIndex(), "Reload"))
-        return;
+        return false;
     try {
-        reloadSymbolsAt(ui.tabWidget->currentIndex());
+        return reloadSymbolsAt(ui.tabWidget->currentIndex());
     } catch (...) {
+        return false;
     }
 }
 
-void Orvell::reloadSymbolsAt(int index)
+bool Orvell::reloadSymbolsAt(int index)
 {
     auto* editor = qobject_cast<QPlainTextEdit*>(ui.tabWidget->widget(index));
     if (index < 0 || !editor)
-        return;
+        return false;
     orv::TraceWriter trace(orv::joinPath(logPath, "reloadSymbs.txt"), false);
     setFileText(index, editor->toPlainText().toStdString());
     LogMessage("PM020", ui.tabWidget->tabText(index).toStdString(), "");
@@ -194,13 +195,13 @@ void Orvell::reloadSymbolsAt(int index)
     }
     if (messageList->size() > before) {
         showTextErrors(before);
-        return;
+        return false;
     }
     LogMessage("PM120", "", "");
     OrvHighlight* h =
         static_cast<std::size_t>(index) < highlighters.size() ? highlighters[static_cast<std::size_t>(index)] : nullptr;
     if (!h)
-        return;
+        return true;
     UseFileHeader(index);
     auto one = [](const QString& p) { return std::vector<QRegularExpression>{QRegularExpression(p)}; };
     // An expression ends at the first end mark, as the expander reads it.
@@ -243,4 +244,5 @@ void Orvell::reloadSymbolsAt(int index)
         if (dynamicHighlightOn && index == ui.tabWidget->currentIndex())
             TextCursorPos();
     }
+    return true;
 }

@@ -158,13 +158,12 @@ void Orvell::runOnTab(QPlainTextEdit* editor, const QString& name, bool batch)
     }
     if (runBusy())
         return;
-    // The header values are the run's tab's, whatever tab is current now.
-    if (!reparseTab(tab, batch))
+    // The header values are the run's tab's, whatever tab is current now:
+    // a parse of another tab would leave its header values (job id, doc
+    // blocks, output mode) to this run. A parse that fails or is stopped
+    // ends the run there, its boxes said.
+    if (!reparseTab(tab, batch) || (!batch && !reloadSymbolsAt(tab)))
         return;
-    // The run's tab, not the current one: a parse of another tab would leave
-    // its header values (job id, doc blocks, output mode) to this run.
-    if (!batch)
-        reloadSymbolsAt(tab);
     CKelApi::SetCurrentFile(tab);
     startRun(name.toStdString(), tab, batch);
 }
@@ -247,9 +246,8 @@ void Orvell::onCalculate(bool isDef)
     }
     auto* editor = qobject_cast<QPlainTextEdit*>(ui.tabWidget->widget(tab));
     trace.line("TAB " + std::to_string(tab));
-    if (!reparseTab(tab))
+    if (!reparseTab(tab) || !reloadSymbols())
         return;
-    reloadSymbols();
     const std::string ext = fileExt;
 
     if (!isDef) {

@@ -265,10 +265,12 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
             const std::string reason = MessageWithoutTime(why.substr(0, why.find('\n')));
             LogMessage("PE033", session, runOf(i + 1) + " failed" + (reason.empty() ? "" : " : " + reason));
             failedEmpty(false);
-            // Stopped in the file's Python: no processor ran, and the
-            // session's folder goes.
-            if (orv::PythonStopped())
+            // Stopped in the file's Python: no processor ran, the stop's own
+            // box said so, and the session's folder goes.
+            if (pythonStoppedInRun()) {
                 orv::removeFolder(runFolder);
+                return false;
+            }
             const std::string stopped = dictTextOr(L"msg_BatchDataFilesFailed",
                                                    "The batch stopped before any run: the data files of run %1 of %2 failed.")
                                             .arg(i + 1)

@@ -149,12 +149,14 @@ bool RunState::Process(std::string name, int fileIndex, bool pack, std::string s
         // box that names why.
         const std::string why = expansion.last();
         LogMessage("PE031", orv::fileName(folder), "");
+        // Stopped in the file's Python: the stop's own box said so, no
+        // session began, and the folder made for it goes.
+        if (pythonStoppedInRun()) {
+            orv::removeFolder(folder);
+            return failed();
+        }
         showRunBox(RunBoxKind::Warning, "Task Failed",
                    runText(L"msg_ProcessFail", "Processing failed") + (why.empty() ? "" : "\n" + why));
-        // Stopped in the file's Python: no session began, and the folder
-        // made for it goes.
-        if (orv::PythonStopped())
-            orv::removeFolder(folder);
         return failed();
     }
     // The arguments are the values the data files ended with, as
@@ -286,7 +288,10 @@ void RunState::beginRun()
     processorErrors_.clear();
     runControl_.reset();
     stoppedByUser_ = false;
+    pythonStopSeen_ = false;
 }
+
+bool RunState::pythonStoppedInRun() const { return pythonStopSeen_ || orv::PythonStopped(); }
 
 RunState::RunScope::RunScope(RunState& state, int fileIndex) : state_(state), outer_(state.runTab_ < 0)
 {

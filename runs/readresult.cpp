@@ -5,6 +5,7 @@
 #include "core/logger.h"
 #include "core/valuecheck.h"
 #include "macro/macroglobals.h"
+#include "macro/pyengine.h"
 #include "platform/msgbox.h"
 #include "platform/numbers.h"
 #include "platform/ownfiles.h"
@@ -189,6 +190,8 @@ std::string RunState::withProcessorError(const std::string& text, const std::str
 
 void RunState::showRunBox(RunBoxKind kind, const std::string& title, const std::string& text)
 {
+    if (orv::PythonStopped())
+        pythonStopSeen_ = true;
     if (boxService_)
         boxService_->runBox(kind, title, text);
     else

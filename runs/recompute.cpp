@@ -277,9 +277,10 @@ bool runRecompute(int iteration, int file, const BatchVars& batchVars, orv::Trac
             formulas[++counted] = line;
         values.add(code, i < mathFrom.size() ? mathFrom[i] : 0);
     }
-    // Inline expressions of the data files run in the file's own module.
-    if (EnsureFileModule(file))
-        RunAgainInFileModule(file, values, formulas);
+    // Inline expressions of the data files run in the file's own module. A
+    // stop there ends the iteration's Python, as a failure above does.
+    if (EnsureFileModule(file) && !RunAgainInFileModule(file, values, formulas) && orv::PythonStopped())
+        return true;
     // A file without proc_make has nothing to run again; the definition is
     // the one macro creation looks for.
     const bool procMake = DefinesTopLevel(funcLines, "proc_make");

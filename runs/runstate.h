@@ -137,6 +137,10 @@ protected:
     virtual void runStarted(const RunProgress& progress) {}
     virtual void runEnded() {}
     void showRunBox(RunBoxKind kind, const std::string& title, const std::string& text);
+    // The user stopped the file's Python in this run: so it stands, or it
+    // stood when a box of the run came (the stop is over once the window
+    // waits for the user, in that box too).
+    bool pythonStoppedInRun() const;
 
     // A run of tab fileIndex from its start to its end (an inner one, as a
     // pack-mode Process in a batch, adds nothing). Meanwhile the header
@@ -198,6 +202,7 @@ private:
     bool busy_ = false;
     int runTab_ = -1;
     bool stoppedByUser_ = false;
+    bool pythonStopSeen_ = false;
     // The header values of the run's parse, and of the user's last parse
     // while the run waited, when there was one.
     std::optional<ParsedHeader> runHeader_;

@@ -1,6 +1,6 @@
 /* Preloaded into the programs of a two-window test: the first folder that a
  * process makes directly below ORV_MEET_MKDIR (the sessions folder) waits,
- * up to three seconds, until another process has come to make one there
+ * up to a minute, until another process has come to make one there
  * too. Both have then chosen their session number before either folder
  * exists: the moment two windows can take one number. */
 #define _GNU_SOURCE
@@ -39,7 +39,7 @@ __attribute__((visibility("default"))) int mkdir(const char* path, mode_t mode)
             char mark[4096];
             snprintf(mark, sizeof mark, "%s/%d", meet, (int)getpid());
             fclose(fopen(mark, "w"));
-            for (int i = 0; i < 300 && others_waiting(meet) < 1; ++i)
+            for (int i = 0; i < 6000 && others_waiting(meet) < 1; ++i)
                 usleep(10000);
         }
     }

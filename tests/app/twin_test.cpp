@@ -7,6 +7,7 @@
 #include "platform/process.h"
 #include "platform/textfile.h"
 #include "testutil.h"
+#include "timescale.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -128,7 +129,8 @@ public:
                 options.logPath = output;
                 const orv::RunResult r = orv::runProgram(
                     "/bin/sh",
-                    {"-c", env + " exec timeout 120 \"$0\" \"$@\"", driver(), deck, jobs[i].second,
+                    {"-c", env + " exec timeout " + std::to_string(orvtest::scaled(300)) + " \"$0\" \"$@\"",
+                     driver(), deck, jobs[i].second,
                      std::to_string(count), report},
                     options);
                 runs[i].exitCode = r.started ? r.exitCode : -1;

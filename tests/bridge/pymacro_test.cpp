@@ -1323,15 +1323,18 @@ TEST(PythonWatch, StopsLoopsAndSaysWhereTheyWere)
     }
     EXPECT_FALSE(otherThread);
 
-    // The stop stands: the next call fails at once, without the host.
+    // The stop stands: the next call fails at once, before its first line
+    // has done anything, without the host.
     calls = 0;
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(parserTextNormalize("{sum(1 for _ in iter(int, 1))}\n", quick, false), "");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    EXPECT_EQ(parserTextNormalize("{(setattr(__import__('builtins'), 'ranAfterStop', 1), "
+                                  "sum(1 for _ in iter(int, 1)))}\n",
+                                  quick, false),
+              "");
     EXPECT_EQ(calls, 0);
     // Cleared, Python runs again.
     orv::ClearPythonStop();
-    EXPECT_EQ(parserTextNormalize("{b+1}\n", quick, false), "3\n");
+    EXPECT_EQ(parserTextNormalize("{b+1} {getattr(__import__('builtins'), 'ranAfterStop', 0)}\n", quick, false),
+              "3 0\n");
     orv::SetPythonWatch({});
 }
 

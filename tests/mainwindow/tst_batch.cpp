@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "core/logger.h"
 #include "macro/macroglobals.h"
+#include "macro/pyengine.h"
 #include "mainwindow/Orvell.h"
 #include "pyenv.h"
 #include "pystop.h"
@@ -370,39 +371,69 @@ private slots:
         QVERIFY(!fs::exists(logPath + "/processor-01.txt"));
     }
 
-    // A batch whose recompute never ends for one of its runs: stopped from
-    // the box, the batch fails before any processor, names the file and the
-    // line, and leaves no session folder; another tab's edit stays.
-    void aBatchWhoseRecomputeNeverEndsIsStopped()
+    // A stop in any Python pass of a batch ends it there: its parse, a run's
+    // recompute of the math lines, its proc_make, the expansion of its data
+    // file. One box says the stop, naming the file and the line; no session
+    // folder or record is left, another tab's edit stays, and the window
+    // runs the batch again.
+    void aStopInAnyPythonPassEndsTheBatch_data()
     {
+        // spin(v) never ends in its call numbered at for the value v.
+        QTest::addColumn<QString>("spinAt");   // "v at"
+        QTest::addColumn<QString>("title");
+        QTest::newRow("its parse") << "0 1" << "Text Error";
+        QTest::newRow("the first run's math") << "1 1" << "Processing Error";
+        QTest::newRow("the second run's math") << "2 1" << "Processing Error";
+        // The math lines run again in the file's module for its data files.
+        QTest::newRow("the first run's math again") << "1 2" << "Processing Error";
+        QTest::newRow("the last run's proc_make") << "13 1" << "Processing Error";
+        QTest::newRow("the second run's data file") << "22 1" << "Processing Error";
+    }
+    void aStopInAnyPythonPassEndsTheBatch()
+    {
+        QFETCH(QString, spinAt);
+        QFETCH(QString, title);
         Orvell w("");
         QVERIFY(openTab(&w, file("other.txt", "@@orvell type=mono ext=txt\nkept\n")));
         auto* other = qobject_cast<QPlainTextEdit*>(w.tabs()->widget(0));
         other->setPlainText("edited, not saved\n");
-        QVERIFY(openTab(&w, file("spin.txt", "@@orvell type=mono ext=txt\n@@edit\nx 0\n@@math\n"
-                                             "y = sum(1 for _ in iter(int, 1)) if x == 2 else x\n"
-                                             "@@param\nx\n@@list\nx 1 2 3\n@@batch\n"
-                                             "@@proc default=1\n1 example Example\n@@end\nx\n")));
+        const std::string spin = dir + "/spin-at.txt";
+        writeFile(spin, "-1 0");
+        const std::string deck = "@@orvell type=mono ext=txt\n@@edit\nx 0\n@@math\n"
+                                 "y = spin(x)\n@@func\ndef spin(v):\n    import builtins\n"
+                                 "    at = open('" + spin + "').read()\n"
+                                 "    calls = builtins.__dict__.setdefault('spinCalls', {})\n"
+                                 "    calls[at, v] = calls.get((at, v), 0) + 1\n"
+                                 "    while [v, calls[at, v]] == [int(n) for n in at.split()]:\n"
+                                 "        pass\n    return v\n"
+                                 "def proc_make():\n    spin(x + 10)\n"
+                                 "@@param\nx\n@@list\nx 1 2 3\n@@batch\n"
+                                 "@@proc default=1\n1 example Example\n@@end\nx {spin(x + 20)}\n";
+        QVERIFY(openTab(&w, file("spin.txt", deck)));
         QVERIFY(seen().isEmpty());
+        writeFile(spin, spinAt.toStdString());
         PythonStopper stopper(w);
+        const std::size_t before = messageList->size();
         w.ui.actionPacket->trigger();
         QCOMPARE(stopper.presses, 1);
         QVERIFY(stopper.firstBoxAfter >= PythonStopWatch::kBoxAfter);
-        const QStringList titles = seen();
-        QVERIFY2(titles.size() >= 3 && titles.first() == "dialog:Python" && titles.last() == "information:Task Failed",
-                 qPrintable(titles.join('|')));
-        QString all;
-        for (const auto& r : boxes->records)
-            all += r.text + "\n";
-        QVERIFY2(all.contains("Python was stopped at your request"), qPrintable(all));
-        QVERIFY2(all.contains("at line 5 of spin.txt: y = sum(1 for _ in iter(int, 1))"), qPrintable(all));
-        QVERIFY2(boxes->records.back().text.contains(
-                     "The batch stopped before any run: the data files of run 2 of 3 failed."),
-                 qPrintable(boxes->records.back().text));
+        QCOMPARE(seen(), (QStringList{"dialog:Python", "warning:" + title}));
+        const QString said = boxes->records.back().text;
+        QVERIFY2(said.contains("Python was stopped at your request"), qPrintable(said));
+        QVERIFY2(said.contains(QRegularExpression("at line (12|13) of spin\\.txt")), qPrintable(said));
+        QCOMPARE(messagesSince(before).join('|').count("Python was stopped"), 1);
         QVERIFY(!fs::exists(sessionPath) || fs::is_empty(sessionPath));
         QCOMPARE(w.tabSessions.count(1), std::size_t(0));
         QCOMPARE(other->toPlainText(), QStringLiteral("edited, not saved\n"));
         QVERIFY(w.ui.actionPacket->isEnabled());
+        // Once the window waits for the user again, the batch runs.
+        ORV_TRY_VERIFY(!orv::PythonStopped());
+        writeFile(spin, "-1 0");
+        boxes->records.clear();
+        w.ui.actionPacket->trigger();
+        QCOMPARE(seen(), QStringList{"information:Task Complete"});
+        QCOMPARE(QString::fromStdString(readFile(sessionPath + "/001/03/spin.txt")), QStringLiteral("3 23\n"));
+        QCOMPARE(stopper.presses, 1);
     }
 
     // Every iteration's references follow its own values: in its session

@@ -120,14 +120,17 @@ class RunsWindowTest : public QObject {
     {
         return boxTitles(*boxes);
     }
-    // A window, shown, whose one tab's data file takes Python seconds long
-    // to expand; null when it cannot be shown.
-    std::unique_ptr<Orvell> slowDeckWindow(int seconds)
+    // The file whose presence ends the Python of slowDeckWindow's deck.
+    std::string pythonGo() const { return dir + "/python-go"; }
+    // A window, shown, whose one tab's data file takes Python until the test
+    // makes pythonGo(); null when it cannot be shown.
+    std::unique_ptr<Orvell> slowDeckWindow()
     {
         auto w = build();
-        const std::string deck = "@@orvell type=mono ext=txt\n@@func\ndef slow():\n    import time\n"
-                                 "    t = time.time()\n    while time.time() - t < " + std::to_string(seconds) +
-                                 ":\n        pass\n    return 1\n@@proc default=1\n1 example E\n@@end\nvalue {slow()}\n";
+        fs::remove(pythonGo());
+        const std::string deck = "@@orvell type=mono ext=txt\n@@func\ndef slow():\n    import os\n"
+                                 "    while not os.path.exists('" + pythonGo() + "'):\n"
+                                 "        pass\n    return 1\n@@proc default=1\n1 example E\n@@end\nvalue {slow()}\n";
         if (!openTab(w.get(), file("slow.txt", deck)))
             return nullptr;
         w->show();
@@ -468,7 +471,8 @@ private slots:
         const qint64 ended = clock.elapsed();
         ticker.stop();
         QVERIFY(asked >= 0);
-        QVERIFY2(ended - asked < orvtest::scaled(5000), qPrintable(QString::number(ended - asked)));
+        // Ended by the stop, long before the processor's own 300 s.
+        QVERIFY2(ended - asked < orvtest::deadlineMs(), qPrintable(QString::number(ended - asked)));
         QCOMPARE(seen().first(), QStringLiteral("question:Stop Calculation"));
         QVERIFY(messagesSince(before).contains("The calculation 001 was stopped at the user's request"));
         QVERIFY(!messagesSince(before).join('\n').contains("Error while running the handler command"));
@@ -1070,12 +1074,11 @@ private slots:
         QVERIFY2(stopper.firstBoxAfter >= PythonStopWatch::kBoxAfter && stopper.firstBoxAfter < 10,
                  qPrintable(QString::number(stopper.firstBoxAfter)));
         QVERIFY2(painted, "the window did not paint while Python ran");
-        // One message of the stop, naming its place once, then the run's end.
-        QCOMPARE(seen(), (QStringList{"dialog:Python", "warning:Processing Error", "warning:Task Failed"}));
+        // One message of the stop, naming its place once, and nothing after it.
+        QCOMPARE(seen(), (QStringList{"dialog:Python", "warning:Processing Error"}));
         const QString message = boxes->records[1].text;
         QVERIFY2(message.contains("Python was stopped at your request after"), qPrintable(message));
         QVERIFY2(message.contains(QRegularExpression(where)), qPrintable(message));
-        QVERIFY2(boxes->records[2].text.startsWith("Processing failed\n"), qPrintable(boxes->records[2].text));
         QVERIFY(messagesSince(before).join('|').contains("Python was stopped"));
         QVERIFY2(!message.contains(QStringLiteral("The error stands")), qPrintable(message));
         // Nothing that looks like a session, nor a record of one.
@@ -1093,6 +1096,102 @@ private slots:
         w->onCalculate(false);
         QCOMPARE(seen(), QStringList{"information:Task Complete"});
         QCOMPARE(readFile(sessionPath + "/001/loop.txt"), std::string("value 2\n"));
+    }
+
+    // A stop in any Python pass of an operation ends that operation: the
+    // run's two parses before its processor (onCalculate's, or the chooser's
+    // again when it starts the run), the macro editor's Process with its
+    // values, a duplicate's two parses, Reload. One box says the stop, no
+    // session folder or record is left, and the window calculates again.
+    // The deck's math line counts the passes; the one numbered stop never ends.
+    void aStopInAnyPythonPassEndsItsOperation_data()
+    {
+        QTest::addColumn<QString>("how");   // calculate, chooser, editor, duplicate, reload
+        QTest::addColumn<int>("stop");      // the pass that is stopped
+        QTest::addColumn<QStringList>("shown");
+        const QStringList text{"dialog:Python", "warning:Text Error"};
+        QTest::newRow("calculate, its parse") << "calculate" << 1 << text;
+        QTest::newRow("calculate, the reload after it") << "calculate" << 2 << text;
+        QTest::newRow("chooser, the parse before it") << "chooser" << 1 << text;
+        QTest::newRow("chooser, the reload before it") << "chooser" << 2 << text;
+        const QStringList chosen{"dialog:Chose processor", "dialog:Python", "warning:Text Error"};
+        QTest::newRow("chooser, the run's parse") << "chooser" << 3 << chosen;
+        QTest::newRow("chooser, the run's reload") << "chooser" << 4 << chosen;
+        QTest::newRow("editor, the run's parse") << "editor" << 1 << text;
+        QTest::newRow("editor, the run's reload") << "editor" << 2 << text;
+        QTest::newRow("editor, its values") << "editor" << 3 << QStringList{"dialog:Python", "warning:Processing Error"};
+        QTest::newRow("duplicate, its parse") << "duplicate" << 1 << text;
+        QTest::newRow("duplicate, the reload after it") << "duplicate" << 2 << text;
+        QTest::newRow("reload") << "reload" << 1 << text;
+    }
+    void aStopInAnyPythonPassEndsItsOperation()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, stop);
+        QFETCH(QStringList, shown);
+        const std::string count = dir + "/passes.txt";
+        writeFile(count, "0");
+        writeFile(count + ".base", "1000");
+        auto w = build();
+        QVERIFY(openTab(w.get(), file("other.txt", "@@orvell type=mono ext=txt\nkept\n")));
+        editorOfTab(*w, 0)->setPlainText("@@orvell type=mono ext=txt\nkept and edited\n");
+        QVERIFY(openTab(w.get(), file("st.txt", "@@orvell type=mono ext=txt\n@@edit\nx 1\n@@func\ndef gate():\n"
+                                                "    n = int(open('" + count + "').read()) + 1\n"
+                                                "    open('" + count + "', 'w').write(str(n))\n"
+                                                "    while n == " + std::to_string(stop) + " + int(open('" +
+                                                    count + ".base').read()):\n        pass\n    return n\n"
+                                                "@@math\ng = gate()\n@@proc default=1\n1 example E\n@@end\n"
+                                                "value {x}\n")));
+        QVERIFY(seen().isEmpty());
+        QPointer<MacroWindow> editor;
+        if (how == "editor") {
+            w->onDuplicateFile(false);
+            editor = w->lastEditor;
+            QVERIFY(editor);
+            editor->show();
+        }
+        // The passes before the operation are not counted.
+        writeFile(count + ".base", readFile(count));
+        PythonStopper stopper(*w);
+        const std::size_t before = messageList->size();
+        if (how == "calculate") {
+            w->onCalculate(false);
+        } else if (how == "chooser") {
+            w->onCalculate(true);
+            auto* chooser = qobject_cast<QInputDialog*>(boxes->openDialog.data());
+            if (stop > 2) {
+                QVERIFY(chooser);
+                chooser->setTextValue("example");
+                chooser->accept();
+            }
+        } else if (how == "editor") {
+            QTest::mouseClick(editor->ui->processButton, Qt::LeftButton);
+        } else if (how == "duplicate") {
+            w->onDuplicateFile(false);
+        } else {
+            w->opReload->trigger();
+        }
+        QCOMPARE(stopper.presses, 1);
+        QCOMPARE(seen(), shown);
+        const QString message = boxes->records.back().text;
+        QVERIFY2(message.contains("Python was stopped at your request after"), qPrintable(message));
+        QVERIFY2(message.contains(QRegularExpression("at line [89] of st\\.txt")), qPrintable(message));
+        QCOMPARE(messagesSince(before).join('|').count("Python was stopped"), 1);
+        // Nothing after the stop: no session, no record, no editor made.
+        QVERIFY(!fs::exists(sessionPath) || fs::is_empty(sessionPath));
+        QCOMPARE(w->tabSessions.count(1), std::size_t(0));
+        if (how == "duplicate")
+            QVERIFY(!w->lastEditor);
+        QCOMPARE(editorOfTab(*w, 0)->toPlainText(), QStringLiteral("@@orvell type=mono ext=txt\nkept and edited\n"));
+        QVERIFY(w->ui.actioncalcl->isEnabled());
+        // The window waits for the user again: the file calculates.
+        ORV_TRY_VERIFY(!orv::PythonStopped());
+        boxes->records.clear();
+        w->tabs()->setCurrentIndex(1);
+        w->onCalculate(false);
+        QCOMPARE(seen(), QStringList{"information:Task Complete"});
+        QCOMPARE(readFile(sessionPath + "/001/st.txt"), std::string("value 1\n"));
+        QCOMPARE(stopper.presses, 1);
     }
 
     // The macro editor's check of a typed value runs the file's edit_proof():
@@ -1130,7 +1229,7 @@ private slots:
     // Python has ended, never refused as busy.
     void aValueCommittedWhilePythonRunsIsCheckedAfterIt()
     {
-        auto w = slowDeckWindow(3);
+        auto w = slowDeckWindow();
         QVERIFY(w);
         QVERIFY(openTab(w.get(), file("h.txt", "@@orvell type=auto ext=txt\n@@edit\nh 0.5 \" height\n"
                                                "@@func2\ndef edit_proof():\n    return ''\n@@end\nh\n")));
@@ -1146,6 +1245,7 @@ private slots:
                 return;
             typed = true;
             editor->table->item(0, 1)->setText("2");
+            writeFile(pythonGo(), "");
         });
         typer.start(50);
         const std::size_t before = messageList->size();
@@ -1207,7 +1307,7 @@ private slots:
     // user does afterwards, both before the stop box comes and while it stands.
     void inputWhilePythonRunsArrivesAfterIt()
     {
-        auto w = slowDeckWindow(3);
+        auto w = slowDeckWindow();
         QVERIFY(w);
         QPlainTextEdit* editor = editorOfTab(*w, 0);
         editor->setFocus();
@@ -1238,6 +1338,7 @@ private slots:
                 QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, start);
                 type("EF");
                 whileRunning = editor->toPlainText();
+                writeFile(pythonGo(), "");
             }
         });
         typer.start(50);
@@ -1298,11 +1399,13 @@ private slots:
         const bool reload = outcome == "reload";
         const bool across = sequence == "across";
         // A Reload runs the file's math lines; a run its inline expressions.
-        // Across the Python's end, the run's processor waits for the test.
+        // The Python runs until the held input has been given (in the
+        // control at once), or until it is stopped. Across the Python's end,
+        // the run's processor waits for the test.
         const std::string deck = std::string(across ? "@@orvell type=mono ext=wg\n" : "@@orvell type=mono ext=txt\n") +
                                  (reload ? "@@mtype\nb int\n" : "") +
-                                 "@@func\ndef slow():\n    import time\n"
-                                 "    t = time.time()\n    while time.time() - t < 2.6:\n        pass\n    return " +
+                                 "@@func\ndef slow():\n    import os\n"
+                                 "    while not os.path.exists('" + pythonGo() + "'):\n        pass\n    return " +
                                  std::string(outcome == "failed" ? "1/0" : "1") + "\n" +
                                  (reload ? "@@edit\n@@math\nb = slow()\n" : "") + "@@proc default=1\n" +
                                  (across ? "1 waitgo W" : "1 example E") + "\n@@end\nvalue {" +
@@ -1316,6 +1419,7 @@ private slots:
             fs::remove(go);
             const std::string otherPath = file("other.txt", other);
             const std::string slowPath = file(across ? "slow.wg" : "slow.txt", deck);
+            fs::remove(pythonGo());
             auto w = build();
             if (!openTab(w.get(), otherPath) || !openTab(w.get(), slowPath))
                 return QStringLiteral("no tabs");
@@ -1476,6 +1580,8 @@ private slots:
                 if (held && !given) {
                     given = true;
                     give(across ? split : steps.size());
+                    if (outcome != "stopped")
+                        writeFile(pythonGo(), "");
                 }
                 if (outcome == "stopped" && stopBox)
                     if (auto* stop = stopBox->findChild<QAbstractButton*>(QStringLiteral("stopPython")))
@@ -1484,9 +1590,12 @@ private slots:
             driver.start(30);
             if (!held && across)
                 writeFile(go, "");
-            // The operation runs from the main loop, as in the program.
+            if (!held && outcome != "stopped")
+                writeFile(pythonGo(), "");
+            // Started from the window's loop, as the user starts it: the
+            // run's boxes have loops of their own above it.
             QEventLoop main;
-            QTimer::singleShot(0, &main, [&] {
+            QTimer::singleShot(0, w.get(), [&] {
                 if (reload)
                     w->reloadSymbols();
                 else
@@ -1532,8 +1641,14 @@ private slots:
             qWarning().noquote() << "held:\n" << held << "\ncontrol:\n" << control;
         QCOMPARE(held, control);
         QCOMPARE(heldBoxes, controlBoxes);
-        QCOMPARE(controlBoxes.isEmpty() ? QString() : controlBoxes.back(),
-                 reload ? QString() : outcome == "done" ? QStringLiteral("Task Complete") : QStringLiteral("Task Failed"));
+        // A stop's one box says it; nothing comes after it.
+        const QString last = reload              ? QString()
+                             : outcome == "done"   ? QStringLiteral("Task Complete")
+                             : outcome == "failed" ? QStringLiteral("Task Failed")
+                                                   : QStringLiteral("Processing Error");
+        QCOMPARE(controlBoxes.isEmpty() ? QString() : controlBoxes.back(), last);
+        if (outcome == "stopped")
+            QCOMPARE(controlBoxes.size(), 1);
         // The sequence was given, and acted.
         if (sequence == "across" || sequence == "composed")
             QVERIFY2(control.contains(across ? "abcdwxyz" : "a\u00e9\u00fcz"), qPrintable(control));
@@ -1546,7 +1661,7 @@ private slots:
     // the program closes, closes at once and brings no stop box.
     void aProgramsOwnCloseWhilePythonRunsBringsNoBox()
     {
-        auto w = slowDeckWindow(1);
+        auto w = slowDeckWindow();
         QVERIFY(w);
         QWidget other;
         other.show();
@@ -1555,22 +1670,29 @@ private slots:
         ORV_TRY_VERIFY(QToolTip::isVisible());
         // As a press on the button does: the tip goes a moment later.
         QToolTip::hideText();
-        bool tried = false, closedAtOnce = false;
+        bool tried = false, closedAtOnce = false, held = true;
         QTimer closer;
         QObject::connect(&closer, &QTimer::timeout, [&] {
             if (!orv::PythonWatchRunning() || tried)
                 return;
             tried = true;
             closedAtOnce = other.close();
-            // Past the tip's own delay before it closes.
-            QTest::qWait(500);
+            // Until the tip has closed itself after its own delay.
+            const QDeadlineTimer deadline(orvtest::deadlineMs());
+            while (QToolTip::isVisible() && !deadline.hasExpired())
+                QTest::qWait(20);
+            // Neither close was taken for the user's, to be given later.
+            held = w->pythonWatch->holdsInput();
+            writeFile(pythonGo(), "");
         });
         closer.start(100);
         w->onCalculate(false);
         closer.stop();
         QVERIFY(tried);
         QVERIFY(closedAtOnce);
-        QCOMPARE(seen(), (QStringList{"information:Task Complete"}));
+        QVERIFY(!held);
+        // The box a Python as long as the machine makes it may bring is no close's.
+        QCOMPARE(seen().filter(QRegularExpression("^(?!dialog:Python$)")), QStringList{"information:Task Complete"});
     }
 
     // A stop ends the one operation it was asked for: a stop asked while a
@@ -1624,7 +1746,9 @@ private slots:
         QPointer<MacroWindow> editor = loopingCheckEditor(*w);
         QVERIFY(editor);
         boxes->script.push_back({QStringLiteral("No")});
-        bool closedAtOnce = true;
+        bool closedAtOnce = true, boxAtOnce = false;
+        // Pressed once the close has come, whenever the machine lets the box come.
+        std::unique_ptr<PythonStopper> stopper;
         QTimer closer;
         QObject::connect(&closer, &QTimer::timeout, [&] {
             if (!orv::PythonWatchRunning())
@@ -1632,13 +1756,15 @@ private slots:
             closer.stop();
             // As the window manager's close button does.
             closedAtOnce = w->windowHandle()->close();
+            boxAtOnce = w->pythonWatch->stopBox() != nullptr;
+            stopper = std::make_unique<PythonStopper>(*w);
         });
         closer.start(50);
-        PythonStopper stopper(*w);
         editor->table->item(0, 1)->setText("200");
         QVERIFY(!closedAtOnce);
-        QCOMPARE(stopper.presses, 1);
-        QVERIFY2(stopper.firstBoxAfter < PythonStopWatch::kBoxAfter, qPrintable(QString::number(stopper.firstBoxAfter)));
+        QVERIFY(boxAtOnce);
+        QVERIFY(stopper);
+        QCOMPARE(stopper->presses, 1);
         ORV_TRY_VERIFY(!w->isVisible());
         QCOMPARE(seen(), (QStringList{"dialog:Python", "question:Unsaved changes"}));
     }

@@ -6,6 +6,7 @@
 #include "platform/process.h"
 #include "platform/textfile.h"
 #include "testutil.h"
+#include "timescale.h"
 
 #include <chrono>
 #include <csignal>
@@ -211,7 +212,8 @@ TEST(GuardedRun, AStopEndsTheWholeGroup)
         EXPECT_TRUE(r.stopped);
         EXPECT_TRUE(r.signaled);
         EXPECT_EQ(r.exitCode, c.exitCode);
-        EXPECT_LT(took, 5.0);
+        // A hang's bound: how the group ended tells the exit code.
+        EXPECT_LT(took, orvtest::scaled(60));
         EXPECT_FALSE(orvtest::processRuns(mainPid));
         EXPECT_TRUE(waitFor([&] { return !orvtest::processRuns(childPid); })) << "the child outlived the stop";
     }

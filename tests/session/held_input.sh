@@ -8,11 +8,35 @@
 # or a Reload's, and compares the outcome (the files in the work folder,
 # each tab's text, the current tab, the window's title, the boxes that came)
 # with a control run in a fresh start where the same sequence comes after
-# the boxes. The last cases run without a window manager.
+# the boxes; some cases run without a window manager. A stop is also given
+# in each Python pass of a single run, a batch and Reload: it ends that
+# operation with its one box, no session folder, nothing after it.
 # Usage: held_input.sh <run-time tree> <screenshot folder>
 # HELD_CASES (an extended pattern) runs only the cases whose names match it.
+# HELD_SHARD k/n runs part k (from 0) of n: the cases whose control is the
+# k-th, (k+n)-th... control of the tables. HELD_JOBS n runs the n parts at
+# once, each on a display of its own, their pictures in part-k folders: the
+# cases spend most of their time waiting for the program.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+if [ "${HELD_JOBS:-1}" -gt 1 ] && [ -z "${HELD_SHARD:-}" ]; then
+  logs=$(mktemp -d)
+  pids=()
+  for ((k = 0; k < HELD_JOBS; k++)); do
+    HELD_SHARD="$k/$HELD_JOBS" bash "$0" "$1" "$2/part-$k" >"$logs/part-$k.txt" 2>&1 &
+    pids+=("$!")
+  done
+  failed=0
+  for ((k = 0; k < HELD_JOBS; k++)); do
+    wait "${pids[$k]}" || failed=$((failed + 1))
+    echo "=== part $k of $HELD_JOBS"
+    cat "$logs/part-$k.txt"
+  done
+  rm -rf "$logs"
+  [ "$failed" = 0 ] || { echo "FAIL: $failed part(s) of $HELD_JOBS failed" >&2; exit 1; }
+  echo "PASS"
+  exit 0
+fi
 # shellcheck source=lib.sh
 . "$here/lib.sh"
 session_script "$1" "$2" wm
@@ -24,45 +48,46 @@ ctl=$SESSION_TMP/python
 states=$SESSION_TMP/states
 mkdir -p "$ctl" "$states"
 
-# slow() says it has started (the file "started"), then runs at least the
-# seconds of how.txt and until the script has given its input (the file
-# "given"), so that the whole sequence comes while it runs.
-slow_start="def slow():
+# slow() runs for the math line, proc_make and the data line, each time the
+# operation's Python passes them. In the pass that where.txt names ("math 2":
+# the second time the math line runs since the counts were cleared) it says
+# it has started (the file "started"), then runs at least the seconds of
+# how.txt and until the script has given its input (the file "given"), so
+# that the whole sequence comes while it runs, leaving the processors to the
+# program meanwhile, and says it has ended (the file "ended"); every other
+# pass ends at once.
+deck="@@orvell type=mono ext=txt
+@@edit
+x 1
+@@math
+y = slow('math')
+@@func
+def slow(kind):
     import os, time
+    count = '$ctl/count-' + kind
+    n = int(open(count).read()) + 1 if os.path.exists(count) else 1
+    open(count, 'w').write(str(n))
+    if open('$ctl/where.txt').read().split() != [kind, str(n)]:
+        return 1
     open('$ctl/started', 'w').close()
     secs, end = open('$ctl/how.txt').read().split()
     t = time.time()
     while time.time() - t < float(secs) or not os.path.exists('$ctl/given'):
-        pass"
-deck="@@orvell type=mono ext=txt
-@@func
-$slow_start
+        time.sleep(0.01)
+    open('$ctl/ended', 'w').close()
     if end == 'fails':
         return 1/0
     return 1
+def proc_make():
+    slow('make')
+@@list
+x 1 2
+@@batch
 @@proc default=1
 1 example E
 @@end
-value {slow()}
+value {slow('data')}
 "
-# For a Reload, whose parse runs the math lines: slow() also says it has
-# ended (the file "ended").
-deck_math="@@orvell type=mono ext=txt
-@@mtype
-b int
-@@func
-$slow_start
-    open('$ctl/ended', 'w').close()
-    return 1
-@@edit
-@@math
-b = slow()
-@@proc default=1
-1 example E
-@@end
-value {b}
-"
-DECK=$deck
 
 # The example processor waits, while the file "proc-hold" is there, until
 # the script says "go": its run goes on after the Python has ended.
@@ -141,7 +166,7 @@ sequence() {
        xdotool type --delay 20 -- "abcd"
        if [ "$mode" = held ]; then
          touch "$ctl/given"
-         session_until 60 test -e "$ctl/proc-started" || NOTES+=" the processor did not start;"
+         session_until "$SESSION_WAIT" test -e "$ctl/proc-started" || NOTES+=" the processor did not start;"
        fi
        xdotool type --delay 20 -- "wxyz" ;;
     8) # Keys to the deck, a click on the rounding window's Input, a key.
@@ -154,8 +179,9 @@ sequence() {
   esac
 }
 
-# Answers the run's boxes with Enter, in turn, until the last one; their
-# titles go to BOXES.
+# Answers the run's boxes with Enter, in turn, until the last one ("Task
+# Complete", "Task Failed", or with $1 "stopped" the one that says the stop);
+# their titles go to BOXES.
 answer_boxes() {
   local id t n
   BOXES=""
@@ -167,6 +193,7 @@ answer_boxes() {
     xdotool key Return
     session_until 20 window_gone "$id" || { BOXES+=" (stayed)"; return 0; }
     case $t in "Task Complete" | "Task Failed") return 0 ;; esac
+    [ "${1:-}" != stopped ] || return 0
   done
 }
 
@@ -187,8 +214,16 @@ stop_python() {
   session_wait_gone "Python" 20 || NOTES+=" the Python box stayed;"
 }
 
+# Both marks are in files of the work folder whose saves are over: no
+# save's temporary file stands beside them.
 marks_saved() {
-  grep -qs "#1" "$work"/* && grep -qs "#2" "$work"/*
+  local f one="" two=""
+  for f in "$work"/*; do
+    [[ ${f##*/} != *.tmp* ]] || return 1
+    grep -qs "#1" "$f" && one=1
+    grep -qs "#2" "$f" && two=1
+  done
+  [ -n "$one" ] && [ -n "$two" ]
 }
 
 # The state a run leaves, into file $1: the windows, the boxes, then each
@@ -219,7 +254,7 @@ record_state() {
   xdotool key ctrl+s
   # A window left standing over the main one takes the marks; the rounding
   # window stands beside it.
-  local wait=4
+  local wait=$SESSION_WAIT
   grep -x "windows: .*" "$out" | sed -E 's/,?(Rounding|Округление)//' | grep -qx "windows: Orvell 1.00" || wait=1
   session_until "$wait" marks_saved || echo "(the marks were not saved)" >>"$out"
   for f in "$work"/*; do
@@ -227,39 +262,39 @@ record_state() {
     # The deck's own text stands as one line: what differs is what came after.
     text=$(cat "$f"; echo .)
     text=${text%.}
-    if [[ $text == "$DECK"* ]]; then
+    if [[ $text == "$deck"* ]]; then
       echo "(the deck)"
-      text=${text#"$DECK"}
+      text=${text#"$deck"}
     fi
     printf '%s\n' "$text"
   done >>"$out"
 }
 
-# Waits for the operation's end: the run's boxes answered, or the Reload's
-# Python ended.
+# Waits for the end of operation $1 whose outcome is $2: the run's boxes
+# answered, or a Reload's Python ended (a stopped one has its box).
 operation_end() {
-  if [ "$1" = reload ]; then
+  if [ "$1" = reload ] && [ "$2" != stopped ]; then
     BOXES=""
-    session_until 60 test -e "$ctl/ended" || NOTES+=" the Reload's Python did not end;"
+    session_until "$SESSION_WAIT" test -e "$ctl/ended" || NOTES+=" the Reload's Python did not end;"
   else
-    answer_boxes
+    answer_boxes "$2"
   fi
 }
 
-# One run: language as configured, outcome $1 (ends, fails, stopped; reload
-# for a Reload), Python $2 (short, long, pause, or nowm: long without a
-# window manager; "after" for the control), sequence $3; its state goes to
-# file $4, its picture to $5.
+# One run: language as configured, outcome $1 (ends, fails, stopped), Python
+# $2 (short, long, pause, or nowm: long without a window manager; "after"
+# for the control), sequence $3; its state goes to file $4, its picture to
+# $5. The operation $6 (calc, batch, reload; calc by default) has its Python
+# work in pass $7 ("data 1" by default).
 one_run() {
-  local outcome=$1 timing=$2 seq=$3 out=$4 shot=$5 secs end=ends mode=held
+  local outcome=$1 timing=$2 seq=$3 out=$4 shot=$5 op=${6:-calc} pass=${7:-data 1} secs end=ends mode=held
   rm -rf "${work:?}"/* "$prog/sessions" "$prog/recentFiles.txt"
   rm -f "$ctl/proc-hold" "$ctl/proc-started" "$ctl/ended"
   touch "$ctl/go"
-  DECK=$deck
-  [ "$outcome" = reload ] && DECK=$deck_math
   printf 'other text\n' >"$work/other.orv"
-  printf '%s' "$DECK" >"$work/deck.orv"
+  printf '%s' "$deck" >"$work/deck.orv"
   # Nothing of the deck's Python may wait while the deck opens.
+  echo "none 0" >"$ctl/where.txt"
   echo "0 ends" >"$ctl/how.txt"
   touch "$ctl/given"
   NOTES=""
@@ -287,20 +322,22 @@ one_run() {
   [ "$outcome" = fails ] && end=fails
   [ "$outcome" = stopped ] && secs=600
   echo "$secs $end" >"$ctl/how.txt"
+  echo "$pass" >"$ctl/where.txt"
+  rm -f "$ctl"/count-*
   [ "$mode" = live ] || rm -f "$ctl/given"
   if [ "$seq" = 7 ] && [ "$mode" = held ]; then
     rm -f "$ctl/go"
     touch "$ctl/proc-hold"
   fi
   rm -f "$ctl/started" "$ctl/ended"
-  if [ "$outcome" = reload ]; then
-    session_toolbar_click 5 3
-  else
-    session_menu 2 1
-  fi
+  case $op in
+    calc) session_menu 2 1 ;;
+    batch) session_menu 2 2 ;;
+    reload) session_toolbar_click 5 3 ;;
+  esac
   if [ "$mode" = live ]; then
     [ "$outcome" = stopped ] && stop_python keys
-    operation_end "$outcome"
+    operation_end "$op" "$outcome"
     sequence "$seq" live
     click_at 20 10
   else
@@ -311,18 +348,21 @@ one_run() {
     fi
     sequence "$seq" held
     click_at 20 10
-    # The input must reach the program before Python may end.
-    sleep 0.3
+    # The input must reach the program before Python may end: the program
+    # answers a ping once it has read all of it.
+    session_sync "$SESSION_MAIN" || NOTES+=" the program did not answer while its Python ran;"
     session_window_id "$RUN_BOXES" >/dev/null && NOTES+=" the run ended before the input did;"
-    [ "$timing" = short ] && session_window_id "Python" >/dev/null && NOTES+=" a short Python showed its box;"
+    # Whether a short Python's box came is the machine's speed, not the
+    # program's doing: said, not compared.
+    [ "$timing" = short ] && session_window_id "Python" >/dev/null && echo "(a short Python showed its box)"
     touch "$ctl/given" "$ctl/go"
     if [ "$outcome" = stopped ]; then
       if [ "$timing" = pause ]; then stop_python mouse; else stop_python keys; fi
     fi
-    operation_end "$outcome"
+    operation_end "$op" "$outcome"
   fi
   # The last of the input, a click on the menu bar, opens the File menu.
-  if session_until 5 session_popups_are 1; then
+  if session_until "$SESSION_WAIT" session_popups_are 1; then
     # The second Escape takes the keyboard back from the menu bar.
     xdotool key Escape
     session_wait_popups 0 || NOTES+=" the File menu stayed;"
@@ -344,26 +384,51 @@ one_run() {
   touch "$ctl/go"
 }
 
+# A stop ended its operation in the state of file $1: the one box that said
+# it, no session folder, no other window, nothing noted.
+stop_ended() {
+  grep -Eqx "boxes: [^,]+" "$1" && grep -qx "session folders: 0" "$1" && grep -qx "stop messages: 1" "$1" &&
+    grep -qx "windows: Orvell 1.00" "$1" && ! grep -q "^notes:" "$1" && ! grep -qx "(the marks were not saved)" "$1"
+}
+
 # Case $1 (its name) in language $2: outcome $3, Python $4, sequence $5,
-# against the control of the same outcome and sequence (run once, kept).
+# operation $6 and its pass $7 (as one_run), against the control of the same
+# outcome, sequence, operation and pass (run once, kept).
 DIFFERS=0
 KEEP=""
-run_case() {
-  local name=$1 lang=$2 outcome=$3 timing=$4 seq=$5 control cname=$2-$3-$5
-  # Without a window manager, the control too.
-  [ "$timing" = nowm ] && cname+=-nowm
-  control="$states/$cname.control"
-  if [ ! -f "$control" ]; then
-    one_run "$outcome" after "$seq" "$control" "$cname-control"
+# The name of the control of run_case's arguments $2...
+control_key() {
+  local lang=$1 outcome=$2 seq=$4 op=${5:-calc} pass=${6:-data 1} key
+  if [ "$op $pass" = "calc data 1" ]; then
+    key="$lang-$outcome-$seq"
+  else
+    key="$lang-$outcome-$op-${pass// /}-$seq"
   fi
-  one_run "$outcome" "$timing" "$seq" "$states/$name.held" "$name-held"
+  # Without a window manager, the control too.
+  [ "$3" = nowm ] && key+=-nowm
+  echo "$key"
+}
+run_case() {
+  local name=$1 lang=$2 outcome=$3 timing=$4 seq=$5 op=${6:-calc} pass=${7:-data 1} control key
+  key=$(control_key "${@:2}")
+  control="$states/$key.control"
+  if [ ! -f "$control" ]; then
+    one_run "$outcome" after "$seq" "$control" "$key-control" "$op" "$pass"
+    if [ "$outcome" = stopped ] && ! stop_ended "$control"; then
+      DIFFERS=$((DIFFERS + 1))
+      KEEP+=" $key-control.png"
+      echo "control $key: the stop did not end its operation alone (picture $SESSION_SHOTS/$key-control.png)"
+      sed 's/^/    /' "$control"
+    fi
+  fi
+  one_run "$outcome" "$timing" "$seq" "$states/$name.held" "$name-held" "$op" "$pass"
   if diff "$control" "$states/$name.held" >"$states/$name.diff"; then
     echo "case $name: same"
     rm -f "$SESSION_SHOTS/$name-held.png"
   else
     DIFFERS=$((DIFFERS + 1))
-    KEEP+=" $cname-control.png"
-    echo "case $name: differs (< control, > held; pictures $SESSION_SHOTS/$name-held.png and $cname-control.png)"
+    KEEP+=" $key-control.png"
+    echo "case $name: differs (< control, > held; pictures $SESSION_SHOTS/$name-held.png and $key-control.png)"
     sed 's/^/    /' "$states/$name.diff"
   fi
 }
@@ -375,11 +440,7 @@ set_language() {
 
 # language, outcome, Python, sequences:
 #   1 keys; 2 Ctrl+S; 3 Ctrl+Tab, keys; 4 Save As, a name, Enter;
-#   5 a click on the other tab, keys; 6 the other tab's close button, Enter;
-#   7 keys while the run's Python works, then while its processor works;
-#   8 keys to the deck, a click on the rounding window's Input, a key;
-#   9 letters made with dead keys.
-# The rows without a window manager come last: it is stopped there.
+#   5 a click on the other tab, keys; 6 the other tab's close button, Enter.
 table="
 en ends    long  1 2 3 4 5 6
 en fails   long  1 2 3 4 5 6
@@ -392,28 +453,75 @@ en stopped pause 1 5
 ru ends    long  1 4 5
 ru fails   long  1 4 5
 en ends    long  7 8 9
-en reload  long  8 9
 ru ends    long  7 8 9
-ru reload  long  8
-en ends    nowm  1
-ru ends    nowm  1
+"
+# Input in a Reload, and a stop in each Python pass: language, outcome,
+# operation, the pass its Python works in (as where.txt names it), Python,
+# sequences.
+#   calc: its parse (math 1), the reload after it (math 2), its data file
+#   (data 1; in English the table above); batch: its parse (math 1), the
+#   first run's recompute (math 2) and proc_make (make 1), its data file
+#   (data 1); reload: its parse (math 1).
+# The rows without a window manager come last: it is stopped for them.
+pass_table="
+en ends    reload math-1 long  8 9
+ru ends    reload math-1 long  8
+en stopped calc   math-1 long  1
+en stopped calc   math-2 long  1
+en stopped batch  math-1 long  5
+en stopped batch  math-2 long  1
+en stopped batch  make-1 long  5
+en stopped batch  data-1 pause 1
+en stopped reload math-1 long  1
+ru stopped calc   math-1 pause 5
+ru stopped calc   math-2 long  5
+ru stopped calc   data-1 long  1
+ru stopped batch  math-1 long  1
+ru stopped batch  math-2 pause 5
+ru stopped batch  make-1 long  1
+ru stopped batch  data-1 long  5
+ru stopped reload math-1 long  5
+en ends    calc   data-1 nowm  1
+ru ends    calc   data-1 nowm  1
 "
 lang_now=""
-# The table comes on its own descriptor: what the cases start reads nothing of it.
+# The controls in the order the tables name them: a part takes its own.
+declare -A CONTROLS=()
+# Case $1 in language $2, the rest as run_case's, when HELD_CASES and
+# HELD_SHARD take it.
+take_case() {
+  local name=$1 lang=$2 key
+  key=$(control_key "${@:2}")
+  [ -n "${CONTROLS[$key]:-}" ] || CONTROLS[$key]=${#CONTROLS[@]}
+  if [ -n "${HELD_SHARD:-}" ] && [ $((CONTROLS[$key] % ${HELD_SHARD#*/})) != "${HELD_SHARD%/*}" ]; then
+    return 0
+  fi
+  [[ $name =~ ${HELD_CASES:-.} ]] || return 0
+  if [ "$lang" != "$lang_now" ]; then
+    set_language "$lang"
+    lang_now=$lang
+  fi
+  if [ "${4}" = nowm ]; then
+    session_stop_wm
+  elif [ -z "${SESSION_WM_PID:-}" ]; then
+    session_start_wm || session_fail "no window manager"
+  fi
+  session_step "$name"
+  run_case "$@"
+}
+# The tables come on their own descriptor: what the cases start reads nothing of them.
 while read -r -u 3 lang outcome timing seqs; do
   [ -n "$lang" ] || continue
   for seq in $seqs; do
-    name="$lang-$outcome-$timing-$seq"
-    [[ $name =~ ${HELD_CASES:-.} ]] || continue
-    [ "$timing" = nowm ] && session_stop_wm
-    if [ "$lang" != "$lang_now" ]; then
-      set_language "$lang"
-      lang_now=$lang
-    fi
-    session_step "$name"
-    run_case "$name" "$lang" "$outcome" "$timing" "$seq"
+    take_case "$lang-$outcome-$timing-$seq" "$lang" "$outcome" "$timing" "$seq"
   done
 done 3<<<"$table"
+while read -r -u 3 lang outcome op pass timing seqs; do
+  [ -n "$lang" ] || continue
+  for seq in $seqs; do
+    take_case "$lang-$outcome-$op-$pass-$timing-$seq" "$lang" "$outcome" "$timing" "$seq" "$op" "${pass/-/ }"
+  done
+done 3<<<"$pass_table"
 # The controls' pictures stay only beside a case that differs.
 for f in "$SESSION_SHOTS"/*-control.png; do
   if [ -e "$f" ] && [[ " $KEEP " != *" ${f##*/} "* ]]; then

@@ -231,6 +231,68 @@ session_copy_program() {
   SESSION_PROG=$dest
 }
 
+# Waits until the program of window $1 has handled every input given to the
+# display before (up to $2 s, scaled; SESSION_WAIT by default): it answers
+# the window manager's ping in its turn among the events, which it reads in
+# order while a file's Python runs too.
+session_sync() {
+  /usr/bin/python3 - "$1" "$(session_secs "${2:-$SESSION_WAIT}")" <<'PY'
+import ctypes, ctypes.util, os, select, sys, time
+x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+for f in ("XDefaultRootWindow", "XInternAtom"):
+    getattr(x, f).restype = ctypes.c_ulong
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+for f in ("XFlush", "XPending", "XConnectionNumber"):
+    getattr(x, f).argtypes = [ctypes.c_void_p]
+x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+class Event(ctypes.Union):
+    _fields_ = [("type", ctypes.c_int), ("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+dpy = x.XOpenDisplay(None)
+if not dpy:
+    sys.exit("no display")
+win, limit = int(sys.argv[1]), float(sys.argv[2])
+root = x.XDefaultRootWindow(dpy)
+protocols = x.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+ping = x.XInternAtom(dpy, b"_NET_WM_PING", 0)
+# The answer goes to the root window for whoever listens to its children.
+x.XSelectInput(dpy, root, (1 << 17) | (1 << 19))
+token = int.from_bytes(os.urandom(3), "big") + 1
+e = Event()
+e.xclient.type = 33
+e.xclient.window = win
+e.xclient.message_type = protocols
+e.xclient.format = 32
+e.xclient.data[0] = ping
+e.xclient.data[1] = token
+e.xclient.data[2] = win
+x.XSendEvent(dpy, win, 0, 0, ctypes.byref(e))
+x.XFlush(dpy)
+end = time.monotonic() + limit
+got = Event()
+while True:
+    while x.XPending(dpy):
+        x.XNextEvent(dpy, ctypes.byref(got))
+        if got.type == 33 and got.xclient.data[0] == ping and got.xclient.data[1] == token:
+            sys.exit(0)
+    left = end - time.monotonic()
+    if left <= 0:
+        sys.exit("no answer to the ping")
+    select.select([x.XConnectionNumber(dpy)], [], [], left)
+PY
+}
+
 # Id of the visible window whose title is exactly $1 (a pattern), waiting
 # up to $2 s (scaled).
 session_wait_window() {

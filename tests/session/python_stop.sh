@@ -93,17 +93,12 @@ session_wait_window "Processing Error" >/dev/null || session_fail "no Processing
 session_shot_still "05-run-stopped"
 program_log | grep -q "Python was stopped at your request after .* of spin_run.orv" ||
   session_fail "the log does not name the file: $(program_log | tail -5)"
-# The interpreter's report and the expression's own message come first.
-for _ in 1 2 3; do
-  session_window_id "Task Failed" >/dev/null && break
-  press_in "Processing Error" Return
-  sleep 0.5
-done
-session_wait_window "Task Failed" >/dev/null || session_fail "no Task Failed box"
-press_in "Task Failed" Return
-session_wait_gone "Task Failed" || session_fail "the Task Failed box stayed"
+# The stop's one box ends the run: no box after it, the window answers.
+press_in "Processing Error" Return
+session_wait_gone "Processing Error" || session_fail "the Processing Error box stayed"
 [ -z "$(ls -A "$prog/sessions" 2>/dev/null)" ] || session_fail "a session folder was left: $(ls "$prog/sessions")"
 answers
+session_no_window "(Processing Error|Task Failed)" || session_fail "a box came after the stop's"
 session_focus_main
 xdotool key ctrl+q
 session_wait_window "Unsaved changes" >/dev/null || session_fail "no question about the other tab's edit"
@@ -184,7 +179,9 @@ in_language() {
   session_focus_main
   t0=$SECONDS
   xdotool key alt+F4
-  session_wait_window "Python" 1 >/dev/null || session_fail "no Python box at once on closing"
+  # That the close brings the box at once, not only after its moment, the
+  # offscreen test shows; here the close waits for the stop.
+  session_wait_window "Python" >/dev/null || session_fail "no Python box on closing"
   session_shot_still "$lang-05-close-python-box"
   press_in "Python" Escape
   session_wait_window "Unsaved changes" >/dev/null || session_fail "the close did not go on after the stop"

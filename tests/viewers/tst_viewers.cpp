@@ -281,8 +281,11 @@ private slots:
 
     void chooserKeepsTheWindowAliveWhileAViewerRuns()
     {
-        const std::string marker = dir + "/ticked";
-        touch(dir + "/viewers/static/slow.sh", "#!/bin/sh\nsleep 1\n");
+        // The viewer runs until the window has ticked five times (60 s at most).
+        const std::string go = dir + "/ticked";
+        fs::remove(go);
+        touch(dir + "/viewers/static/slow.sh", "#!/bin/sh\nn=0\nwhile [ ! -e '" + go +
+                                                   "' ] && [ $n -lt 1200 ]; do sleep 0.05; n=$((n+1)); done\n");
         std::map<std::string, ViewerInfo> viewers = {{"slow", ViewerInfo("slow", "S", "S", "slow.sh", {"frd"})}};
         std::vector<SessionResult> list{session(sessions + "/004")};
         viewerChoice w(viewers, list, sessions, recorded());
@@ -293,6 +296,8 @@ private slots:
         connect(&timer, &QTimer::timeout, [&] {
             ++ticks;
             disabled = disabled || !w.okButton->isEnabled();
+            if (ticks == 5)
+                touch(go, "");
         });
         timer.start(50);
         w.LaunchViewer();
