@@ -73,7 +73,8 @@ GUIDE = [
      "The values: a name, the value and, after a double quote, a comment. A str value is written in "
      "double quotes, an astr value in [ ], a jstr value in { }; each goes into the files as it stands, "
      "backslashes included, and a str value may hold quotes: note \"a \"b\" c\" is a \"b\" c. An int takes "
-     "whole numbers only."),
+     "whole numbers only, decimal or hexadecimal (0x1F), each with every digit: 0x20000000000001 is "
+     "9007199254740993 everywhere."),
     example("Sample/cantilever.orv", "@@edit", 2),
     ("block", "@@math",
      "Macros computed from the others: name = Python expression, then \" and a comment."),
@@ -105,7 +106,8 @@ GUIDE = [
     example("templates/orvFull.txt", "@@ptype", 1),
     ("block", "@@ref",
      "A reference per result property: the property, its reference (a number, a macro or an inline "
-     "expression) and a tolerance (0.001 when none is given). The tolerance is an absolute accuracy "
+     "expression) and a tolerance (0.001 when none is given); a reference or tolerance that is no number "
+     "(p 12.3456 0,01) stops the run with a message that names the line. The tolerance is an absolute accuracy "
      "that rounds the reference shown at its first significant digit, with as many decimals as the "
      "tolerance is written with: 2.38095 with 0.01 shows as 2.38, 20 with 0.1 as 20.0. It gives no verdict; the "
      "deviation of each value is in the property viewer's tool tip of that value and its Property "
@@ -166,7 +168,8 @@ GUIDE = [
 
     ("h", "Directives and expressions"),
     ("item", "@if macro=count value=2 operator=>",
-     "keeps the lines up to @endif when the condition holds; operators = < > != >= <=, those with = "
+     "keeps the lines up to @endif when the condition holds; blanks or tabs separate the parameters; "
+     "operators = < > != >= <=, those with = "
      "written in « » (operator=«>=»). An operator written otherwise (>= plainly, <>) or an empty value= "
      "stops the run with a message that names it. Conditions do not nest."),
     example("templates/orvFull.txt", "@if", 2),
@@ -178,7 +181,9 @@ GUIDE = [
      "directive (@if, @endif, @label or @include), which an included file must not hold : @ifc-model "
      "exported\", or \"... is read as an Orvell block line or a comment-block mark, ...\"."),
     ("item", "{expression}",
-     "an inline Python expression over the macros, replaced by its value; text joined to it stays."),
+     "an inline Python expression over the macros, replaced by its value; text joined to it stays. One "
+     "that fails stops the run with a message that names the file and the line it stands in, an "
+     "included file's own."),
 
     ("h", "Menus"),
     ("item", "File", "New File, Open File, Example, Last File, Recent Files, Save, Save As, Settings, Exit."),
@@ -190,7 +195,10 @@ GUIDE = [
      "Single Calculation runs the file once; Packet Calculation runs its batch plan; Optimum is "
      "not there (disabled). While a run goes on, Reload, Clone and Duplicate of its file are refused "
      "with a box that names it, and closing its tab asks whether to stop the run; other tabs close as "
-     "ever."),
+     "ever. A file's own Python that runs on shows a box \"Python\" after two seconds: its Stop ends "
+     "that Python and the operation it belongs to, whichever pass it is in, with one message that names "
+     "the file and the line, and no session folder. Input given meanwhile acts once the operation has "
+     "ended, in order, each to the window it was given to."),
     ("item", "Results", "Properties, Graphic, Image, Viewers and Reports show what the runs produced."),
     ("item", "Highlight", "Static and Dynamic switch the editor's two colouring passes."),
     ("item", "Help",
