@@ -1419,10 +1419,12 @@ private slots:
             fs::remove(go);
             const std::string otherPath = file("other.txt", other);
             const std::string slowPath = file(across ? "slow.wg" : "slow.txt", deck);
-            fs::remove(pythonGo());
+            // Opening the file runs its math lines: their Python may end then.
+            writeFile(pythonGo(), "");
             auto w = build();
             if (!openTab(w.get(), otherPath) || !openTab(w.get(), slowPath))
                 return QStringLiteral("no tabs");
+            fs::remove(pythonGo());
             w->show();
             if (!QTest::qWaitForWindowExposed(w.get()))
                 return QStringLiteral("not shown");
