@@ -471,7 +471,10 @@ bool modulesDropped = false;
 constexpr unsigned kThawEvery = 256;
 unsigned freezes = 0;
 unsigned sinceThaw = 0;
-bool thawNeeded = false;
+// Nothing is set aside yet: the first collection sets aside what survives it
+// as one after a thaw does, even while the file's own module lives (a batch
+// run right after the file's first parse).
+bool thawNeeded = true;
 // The freeze count when each generated module now loaded was brought in.
 std::unordered_map<std::string, unsigned>& loadedAt()
 {

@@ -15,7 +15,9 @@
 #include "runs/batchplan.h"
 #include "runs/recompute.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <unistd.h>
 
@@ -172,6 +174,35 @@ TEST_F(Recompute, EachRunsModuleIsFreedAfterIt)
         EXPECT_EQ(testenv::evalPython("'" + recomputeModuleName(run) + "' in __import__('sys').modules"), "False");
     }
     EXPECT_EQ(testenv::evalPython("[m() is None for m in __import__('sys').orvMarks]"), "[True, True, True]");
+}
+
+// The first batch run after the file's first parse sets aside what the
+// file's module made, so the later runs' collections no longer look at it
+// all (a file importing numpy paid for its every object per run). Only a
+// fresh interpreter shows it: the test runs itself in a process of its own.
+TEST_F(Recompute, ABatchAfterTheFirstParseSetsAsideWhatTheFileMade)
+{
+    const char* name = "Recompute.ABatchAfterTheFirstParseSetsAsideWhatTheFileMade";
+    if (!std::getenv("ORV_FRESH_INTERPRETER")) {
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        FILE* child = popen(("ORV_FRESH_INTERPRETER=1 '" + self + "' --gtest_filter=" + name + " 2>&1").c_str(), "r");
+        ASSERT_NE(child, nullptr);
+        std::string output;
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, child)) > 0;)
+            output.append(buffer, n);
+        EXPECT_EQ(pclose(child), 0) << output;
+        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+        return;
+    }
+    const int file = open("fresh.orv", "@@orvell type=mono\n@@edit\na 2\n@@math\ny = a+1\n@@func\n"
+                                       "KEPT = [[n] for n in range(50000)]\n@@end\nx\n");
+    for (int run = 0; run < 3; ++run) {
+        (*macrores)[file].values["a"] = std::to_string(run);
+        ASSERT_TRUE(runRecompute(run, file, {{"a", {std::to_string(run)}}}));
+        EXPECT_EQ(std::atof((*macrores)[file].GetMacro("y", false).c_str()), run + 1);
+    }
+    EXPECT_GE(std::stol(testenv::evalPython("__import__('gc').get_freeze_count()")), 50000);
 }
 
 TEST_F(Recompute, NoProcMakeIsNoFailure)
