@@ -23,6 +23,11 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatforminputcontext.h>
+#include <qpa/qplatformintegration.h>
+#include <qpa/qwindowsysteminterface.h>
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -122,12 +127,6 @@ Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* window, QEvent::Type type, int key,
 Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
                                       Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
                                       Qt::KeyboardModifiers modifiers, int timestamp);
-
-// Qt's entry for the window system's events it has queued and not yet given.
-class Q_GUI_EXPORT QWindowSystemInterface {
-public:
-    static bool flushWindowSystemEvents(QEventLoop::ProcessEventsFlags flags);
-};
 
 // The one way Qt leaves open to deliver an event as the window system does.
 bool qt_sendSpontaneousEvent(QObject* receiver, QEvent* event)
@@ -263,6 +262,9 @@ void PythonStopWatch::hold(QObject* receiver, const QEvent* event)
         h.text = key->text();
         h.autoRepeat = key->isAutoRepeat();
         h.count = static_cast<ushort>(key->count());
+        h.scanCode = key->nativeScanCode();
+        h.virtualKey = key->nativeVirtualKey();
+        h.nativeModifiers = key->nativeModifiers();
         h.target = windowOf(receiver);
         h.hadFocus = shownFocusWindow() != nullptr;
         break;
@@ -475,6 +477,17 @@ void PythonStopWatch::deliver(Held& h)
 {
     switch (h.kind) {
     case Held::Kind::Key:
+        // The input method reads a key as the window system gives it: one it
+        // did not take then (its window had not yet been given the keyboard
+        // back, as after a menu that started the Python) is its now, as
+        // it would be typed now. A dead key and the letter after it make one.
+        if (h.type == QEvent::KeyPress)
+            if (QPlatformInputContext* method = QGuiApplicationPrivate::platformIntegration()->inputContext()) {
+                QKeyEvent event(h.type, h.key, h.modifiers, h.scanCode, h.virtualKey, h.nativeModifiers, h.text,
+                                h.autoRepeat, h.count);
+                if (method->filterEvent(&event))
+                    return;
+            }
         qt_handleKeyEvent(keyWindow(h), h.type, h.key, h.modifiers, h.text, h.autoRepeat, h.count);
         return;
     case Held::Kind::InputMethod:

@@ -55,6 +55,10 @@ private:
         QString text;
         bool autoRepeat = false;
         ushort count = 1;
+        // Keys: what the window system said of them, for the input method.
+        quint32 scanCode = 0;
+        quint32 virtualKey = 0;
+        quint32 nativeModifiers = 0;
         QPointF local;
         QPointF global;
         Qt::MouseButtons buttons;

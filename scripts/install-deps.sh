@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake g++ clang libclang-rt-14-dev
   libgtest-dev libbenchmark-dev libicu-dev
-  qtbase5-dev libqt5svg5-dev
+  qtbase5-dev qtbase5-private-dev libqt5svg5-dev
   python3 python3-dev python3-matplotlib
   xvfb xauth x11-utils xdotool openbox imagemagick fonts-dejavu-core locales
   xdg-utils  # xdg-open: documents, reports and the shipped viewers

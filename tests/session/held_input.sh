@@ -282,8 +282,9 @@ operation_end() {
 }
 
 # One run: language as configured, outcome $1 (ends, fails, stopped), Python
-# $2 (short, long, pause, or nowm: long without a window manager; "after"
-# for the control), sequence $3; its state goes to file $4, its picture to
+# $2 (short, long, pause, or nowm: long without a window manager; atonce:
+# long, the input given right after the menu that started it, before the
+# window has the keyboard back; "after" for the control), sequence $3; its state goes to file $4, its picture to
 # $5. The operation $6 (calc, batch, reload; calc by default) has its Python
 # work in pass $7 ("data 1" by default).
 one_run() {
@@ -331,7 +332,7 @@ one_run() {
   fi
   rm -f "$ctl/started" "$ctl/ended"
   case $op in
-    calc) session_menu 2 1 ;;
+    calc) if [ "$timing" = atonce ]; then session_menu 2 1 at-once; else session_menu 2 1; fi ;;
     batch) session_menu 2 2 ;;
     reload) session_toolbar_click 5 3 ;;
   esac
@@ -341,7 +342,9 @@ one_run() {
     sequence "$seq" live
     click_at 20 10
   else
-    session_until 20 test -e "$ctl/started" || NOTES+=" the run's Python did not start;"
+    if [ "$timing" != atonce ]; then
+      session_until 20 test -e "$ctl/started" || NOTES+=" the run's Python did not start;"
+    fi
     if [ "$timing" = pause ]; then
       session_wait_window "Python" >/dev/null || NOTES+=" no Python box before the input;"
       sleep 0.3
@@ -440,7 +443,10 @@ set_language() {
 
 # language, outcome, Python, sequences:
 #   1 keys; 2 Ctrl+S; 3 Ctrl+Tab, keys; 4 Save As, a name, Enter;
-#   5 a click on the other tab, keys; 6 the other tab's close button, Enter.
+#   5 a click on the other tab, keys; 6 the other tab's close button, Enter;
+#   7 keys while the run's Python works, then while its processor works;
+#   8 keys to the deck, a click on the rounding window's Input, a key;
+#   9 letters made with dead keys.
 table="
 en ends    long  1 2 3 4 5 6
 en fails   long  1 2 3 4 5 6
@@ -454,6 +460,8 @@ ru ends    long  1 4 5
 ru fails   long  1 4 5
 en ends    long  7 8 9
 ru ends    long  7 8 9
+en ends    atonce 1 9
+ru ends    atonce 9
 "
 # Input in a Reload, and a stop in each Python pass: language, outcome,
 # operation, the pass its Python works in (as where.txt names it), Python,

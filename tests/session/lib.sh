@@ -373,7 +373,8 @@ session_file_dialog() {
 }
 
 # Opens menu number $1 of the menu bar (0 = File) with a click on the first
-# title and arrow keys, then walks $2 entries down and presses Return.
+# title and arrow keys, then walks $2 entries down and presses Return; with
+# $3 "at-once", returns right then, as a user who types on at once.
 session_menu() {
   local menu=$1 entry=$2 i
   session_focus_main
@@ -387,6 +388,7 @@ session_menu() {
   for ((i = 0; i < entry; i++)); do xdotool key Down; done
   sleep 0.2
   xdotool key Return
+  [ "${3:-}" != at-once ] || return 0
   session_wait_popups 0 || session_fail "the menu stayed open"
 }
 
