@@ -293,6 +293,41 @@ int refusedCalls = 0;
 constexpr const char* kBusyText =
     "Python is busy: the Python that runs now must end or be stopped before other Python starts";
 
+// A call that starts while the stop stands fails at its first bytecode,
+// whatever code that is.
+bool failCallStart = false;
+
+// A frame of a module generated from the file, or of the inline expression
+// being evaluated.
+bool isFilesOwnCode(PyFrameObject* frame)
+{
+    PyCodeObject* code = PyFrame_GetCode(frame);
+    const std::string path = unicodeText(code->co_filename);
+    Py_DECREF(code);
+    if (path == "<string>")
+        return currentExpression != nullptr;
+    const std::string folder = generatedScriptsFolder();
+    return !folder.empty() && path.compare(0, folder.size() + 1, folder + "/") == 0;
+}
+
+// The file's code is still on the stack: a library loop it called that
+// swallows the stop is stopped again, while the machinery that runs once the
+// stop has left the file's code (an import's lock release) is not.
+bool filesCodeRunning()
+{
+    PyFrameObject* frame = PyEval_GetFrame(); // borrowed
+    Py_XINCREF(frame);
+    bool found = false;
+    while (frame && !found) {
+        found = isFilesOwnCode(frame);
+        PyFrameObject* back = PyFrame_GetBack(frame);
+        Py_DECREF(frame);
+        frame = back;
+    }
+    Py_XDECREF(frame);
+    return found;
+}
+
 int stopTrace(PyObject*, PyFrameObject* frame, int what, PyObject*)
 {
     if (refusedCalls > 0 && (what == PyTrace_CALL || what == PyTrace_LINE)) {
@@ -302,19 +337,15 @@ int stopTrace(PyObject*, PyFrameObject* frame, int what, PyObject*)
     if (!stopStands.load() || callDepth.load() == 0 || (what != PyTrace_LINE && what != PyTrace_CALL) || !frame)
         return 0;
     // Only in the file's own code: the machinery around it unwinds as usual.
-    PyCodeObject* code = PyFrame_GetCode(frame);
-    const std::string path = unicodeText(code->co_filename);
-    Py_DECREF(code);
-    const std::string folder = generatedScriptsFolder();
-    if (folder.empty() || path.compare(0, folder.size() + 1, folder + "/") != 0)
+    if (!isFilesOwnCode(frame))
         return 0;
     PyErr_SetString(PyExc_KeyboardInterrupt, stopMessage.c_str());
     return -1;
 }
 
 // Run by the interpreter between bytecodes. A stop raises in the running
-// code; a stop that stands raises again, so an "except:" cannot keep the
-// loop going.
+// code; a stop that stands raises again while the file's code runs, so an
+// "except:" cannot keep the loop going.
 int onPending(void*)
 {
     pendingPosted = false;
@@ -339,6 +370,8 @@ int onPending(void*)
         stopStands = true;
         stoppedAfter = seconds;
         stopMessage = stopText();
+    } else if (!std::exchange(failCallStart, false) && !filesCodeRunning()) {
+        return 0;
     }
     if (!stopTracing) {
         stopTracing = true;
@@ -552,8 +585,10 @@ public:
             installKick();
         callDepth.store(1, std::memory_order_release);
         // A stop that stands fails this call at its first bytecode.
-        if (stopStands.load())
+        if (stopStands.load()) {
+            failCallStart = true;
             postPending();
+        }
     }
     ~CallScope()
     {
@@ -565,6 +600,7 @@ public:
             PyEval_SetTrace(nullptr, nullptr);
         if (depth != 0)
             return;
+        failCallStart = false;
         if (stopTracing) {
             stopTracing = false;
             PyEval_SetTrace(nullptr, nullptr);

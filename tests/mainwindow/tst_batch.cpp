@@ -421,7 +421,8 @@ private slots:
         const QString said = boxes->records.back().text;
         QVERIFY2(said.contains("Python was stopped at your request"), qPrintable(said));
         QVERIFY2(said.contains(QRegularExpression("at line (12|13) of spin\\.txt")), qPrintable(said));
-        QCOMPARE(messagesSince(before).join('|').count("Python was stopped"), 1);
+        const QString logged = messagesSince(before).join('|');
+        QVERIFY2(logged.count("Python was stopped") == 1, qPrintable(logged));
         QVERIFY(!fs::exists(sessionPath) || fs::is_empty(sessionPath));
         QCOMPARE(w.tabSessions.count(1), std::size_t(0));
         QCOMPARE(other->toPlainText(), QStringLiteral("edited, not saved\n"));

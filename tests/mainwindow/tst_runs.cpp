@@ -1176,7 +1176,8 @@ private slots:
         const QString message = boxes->records.back().text;
         QVERIFY2(message.contains("Python was stopped at your request after"), qPrintable(message));
         QVERIFY2(message.contains(QRegularExpression("at line [89] of st\\.txt")), qPrintable(message));
-        QCOMPARE(messagesSince(before).join('|').count("Python was stopped"), 1);
+        const QString logged = messagesSince(before).join('|');
+        QVERIFY2(logged.count("Python was stopped") == 1, qPrintable(logged));
         // Nothing after the stop: no session, no record, no editor made.
         QVERIFY(!fs::exists(sessionPath) || fs::is_empty(sessionPath));
         QCOMPARE(w->tabSessions.count(1), std::size_t(0));
