@@ -16,9 +16,15 @@
 # HELD_SHARD k/n runs part k (from 0) of n: the cases whose control is the
 # k-th, (k+n)-th... control of the tables. HELD_JOBS n runs the n parts at
 # once, each on a display of its own, their pictures in part-k folders: the
-# cases spend most of their time waiting for the program.
+# cases spend most of their time waiting for the program. HELD_JOBS auto
+# takes two fewer than the cores this may use, three to six.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+if [ "${HELD_JOBS:-}" = auto ]; then
+  HELD_JOBS=$(($(nproc) - 2))
+  [ "$HELD_JOBS" -ge 3 ] || HELD_JOBS=3
+  [ "$HELD_JOBS" -le 6 ] || HELD_JOBS=6
+fi
 if [ "${HELD_JOBS:-1}" -gt 1 ] && [ -z "${HELD_SHARD:-}" ]; then
   logs=$(mktemp -d)
   pids=()
