@@ -138,13 +138,37 @@ std::string mappedPlace(const std::string& path, int line)
     return ModuleSourceLine(orv::fileName(path), line, file, fileLine) ? fileLinePlace(file, fileLine) : std::string();
 }
 
+// A module written from the file in this launch's scripts folder.
+bool isGeneratedModule(const std::string& path)
+{
+    const std::string folder = generatedScriptsFolder();
+    return !folder.empty() && path.compare(0, folder.size() + 1, folder + "/") == 0;
+}
+
+// Calls visit(frame) from the innermost frame outwards until it returns true;
+// says whether one did.
+template <class Visit>
+bool findFrame(Visit visit)
+{
+    PyFrameObject* frame = PyEval_GetFrame(); // borrowed
+    Py_XINCREF(frame);
+    bool found = false;
+    while (frame && !found) {
+        found = visit(frame);
+        PyFrameObject* back = PyFrame_GetBack(frame);
+        Py_DECREF(frame);
+        frame = back;
+    }
+    Py_XDECREF(frame);
+    return found;
+}
+
 // Where a frame of a generated module was: the file's line it came from
 // when it came from one (kept as the module was written, never looked up by
 // its text); "" for a frame of another file.
 std::string whereInModule(const std::string& path, int line, const std::string& function)
 {
-    const std::string folder = generatedScriptsFolder();
-    if (folder.empty() || path.compare(0, folder.size() + 1, folder + "/") != 0)
+    if (!isGeneratedModule(path))
         return std::string();
     std::string place = mappedPlace(path, line);
     if (!place.empty())
@@ -195,10 +219,9 @@ std::string errorPlace()
     PyErr_Fetch(&type, &value, &tb);
     PyErr_NormalizeException(&type, &value, &tb);
     // Frames of generated modules, outermost first; a syntax error's place last.
-    const std::string folder = generatedScriptsFolder() + "/";
     std::vector<std::pair<std::string, long>> frames;
     const auto keep = [&](std::string path, long line) {
-        if (path.compare(0, folder.size(), folder) == 0)
+        if (isGeneratedModule(path))
             frames.emplace_back(std::move(path), line);
     };
     for (auto* t = reinterpret_cast<PyTracebackObject*>(tb); t; t = t->tb_next) {
@@ -246,10 +269,8 @@ std::string expressionPlace()
 // expression itself.
 std::string whereStopped()
 {
-    PyFrameObject* frame = PyEval_GetFrame(); // borrowed
-    Py_XINCREF(frame);
     std::string where;
-    while (frame && where.empty()) {
+    findFrame([&where](PyFrameObject* frame) {
         PyCodeObject* code = PyFrame_GetCode(frame);
         const std::string path = unicodeText(code->co_filename);
         const std::string function = unicodeText(code->co_name);
@@ -259,11 +280,8 @@ std::string whereStopped()
         } else {
             where = whereInModule(path, PyFrame_GetLineNumber(frame), function);
         }
-        PyFrameObject* back = PyFrame_GetBack(frame);
-        Py_DECREF(frame);
-        frame = back;
-    }
-    Py_XDECREF(frame);
+        return !where.empty();
+    });
     return where;
 }
 
@@ -304,10 +322,7 @@ bool isFilesOwnCode(PyFrameObject* frame)
     PyCodeObject* code = PyFrame_GetCode(frame);
     const std::string path = unicodeText(code->co_filename);
     Py_DECREF(code);
-    if (path == "<string>")
-        return currentExpression != nullptr;
-    const std::string folder = generatedScriptsFolder();
-    return !folder.empty() && path.compare(0, folder.size() + 1, folder + "/") == 0;
+    return path == "<string>" ? currentExpression != nullptr : isGeneratedModule(path);
 }
 
 // The file's code is still on the stack: a library loop it called that
@@ -315,17 +330,7 @@ bool isFilesOwnCode(PyFrameObject* frame)
 // stop has left the file's code (an import's lock release) is not.
 bool filesCodeRunning()
 {
-    PyFrameObject* frame = PyEval_GetFrame(); // borrowed
-    Py_XINCREF(frame);
-    bool found = false;
-    while (frame && !found) {
-        found = isFilesOwnCode(frame);
-        PyFrameObject* back = PyFrame_GetBack(frame);
-        Py_DECREF(frame);
-        frame = back;
-    }
-    Py_XDECREF(frame);
-    return found;
+    return findFrame(isFilesOwnCode);
 }
 
 int stopTrace(PyObject*, PyFrameObject* frame, int what, PyObject*)

@@ -290,9 +290,10 @@ operation_end() {
 # One run: language as configured, outcome $1 (ends, fails, stopped), Python
 # $2 (short, long, pause, or nowm: long without a window manager; atonce:
 # long, the input given right after the menu that started it, before the
-# window has the keyboard back; "after" for the control), sequence $3; its state goes to file $4, its picture to
-# $5. The operation $6 (calc, batch, reload; calc by default) has its Python
-# work in pass $7 ("data 1" by default).
+# window has the keyboard back; "after" for the control), sequence $3; its
+# state goes to file $4, its picture to $5. The operation $6 (calc, batch,
+# reload; calc by default) has its Python work in pass $7 ("data 1" by
+# default).
 one_run() {
   local outcome=$1 timing=$2 seq=$3 out=$4 shot=$5 op=${6:-calc} pass=${7:-data 1} secs end=ends mode=held
   rm -rf "${work:?}"/* "$prog/sessions" "$prog/recentFiles.txt"
