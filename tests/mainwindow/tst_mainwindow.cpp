@@ -883,6 +883,11 @@ private slots:
         QFETCH(QString, how);
         QTemporaryDir files;
         const std::string odd = files.path().toStdString() + "/d\xff\xfe.orv";
+        // QTemporaryDir cannot name this file to remove it.
+        struct RemoveOdd {
+            std::string path;
+            ~RemoveOdd() { std::error_code ec; std::filesystem::remove(path, ec); }
+        } removeOdd{odd};
         if (how == "folder")
             std::filesystem::create_directories(dir + "/recentFiles.txt");
         if (how == "invalid") {

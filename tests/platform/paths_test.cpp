@@ -122,8 +122,10 @@ TEST(Paths, NewFoldersAreNeverSharedOnes)
     const std::string own = orv::makeTempFolder("orvtest");
     ASSERT_FALSE(own.empty());
     EXPECT_TRUE(orv::folderExists(own));
-    EXPECT_NE(own, orv::makeTempFolder("orvtest"));
+    const std::string second = orv::makeTempFolder("orvtest");
+    EXPECT_NE(own, second);
     orv::removeFolder(own);
+    orv::removeFolder(second);
 }
 
 // The folder lock makes a second holder (another open of the folder, as
