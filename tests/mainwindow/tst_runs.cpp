@@ -1971,6 +1971,8 @@ private slots:
         QProcess instance;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("ORVELL_HOLD_A_RUN", QString::fromStdString(root));
+        // What the killed instance cannot remove stays in this test's folder.
+        env.insert("TMPDIR", tmp.path());
         instance.setProcessEnvironment(env);
         instance.setProcessChannelMode(QProcess::ForwardedChannels);
         instance.start(QCoreApplication::applicationFilePath(), QStringList());

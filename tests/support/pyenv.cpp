@@ -24,8 +24,7 @@ void startPython()
 {
     if (!folder.empty())
         return;
-    char templ[] = "/tmp/orvpyXXXXXX";
-    folder = mkdtemp(templ);
+    folder = orv::makeTempFolder("orvpy");
     std::atexit([] {
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
