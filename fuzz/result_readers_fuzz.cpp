@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 #include "core/globals.h"
 #include "core/logger.h"
@@ -29,6 +30,11 @@ struct Setup {
         buildMessageTable();
         macrores->resize(1);
         (*macrores)[0].AddPTypeLog("p", "real");
+    }
+    ~Setup()
+    {
+        std::remove((folder + "/_property.txt").c_str());
+        rmdir(folder.c_str());
     }
 };
 
