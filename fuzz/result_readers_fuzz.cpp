@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "core/globals.h"
 #include "core/logger.h"
 #include "macro/macroglobals.h"
+#include "platform/paths.h"
 #include "runs/resultdocument.h"
 #include "runs/runstate.h"
 
@@ -18,10 +18,9 @@ struct Setup {
     std::string folder;
     Setup()
     {
-        char tmpl[] = "/tmp/orvfuzzXXXXXX";
-        if (!mkdtemp(tmpl))
+        folder = orv::makeTempFolder("orvfuzz");
+        if (folder.empty())
             std::abort();
-        folder = tmpl;
         // Traces and the program log go nowhere: a long run must not fill the disk.
         logPath = "/dev/null";
         programDir = "/dev/null";
@@ -31,11 +30,7 @@ struct Setup {
         macrores->resize(1);
         (*macrores)[0].AddPTypeLog("p", "real");
     }
-    ~Setup()
-    {
-        std::remove((folder + "/_property.txt").c_str());
-        rmdir(folder.c_str());
-    }
+    ~Setup() { orv::removeFolder(folder); }
 };
 
 } // namespace

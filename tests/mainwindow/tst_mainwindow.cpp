@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTimer>
@@ -884,10 +885,10 @@ private slots:
         QTemporaryDir files;
         const std::string odd = files.path().toStdString() + "/d\xff\xfe.orv";
         // QTemporaryDir cannot name this file to remove it.
-        struct RemoveOdd {
-            std::string path;
-            ~RemoveOdd() { std::error_code ec; std::filesystem::remove(path, ec); }
-        } removeOdd{odd};
+        const auto removeOdd = qScopeGuard([&odd] {
+            std::error_code ec;
+            std::filesystem::remove(odd, ec);
+        });
         if (how == "folder")
             std::filesystem::create_directories(dir + "/recentFiles.txt");
         if (how == "invalid") {
