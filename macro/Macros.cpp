@@ -40,7 +40,8 @@ std::vector<std::string> splitCommas(const std::string& text)
 // Only parts 1 to 4 exist; surplus pieces are ignored. An empty piece keeps
 // its part, and a piece that is not a number is reported and keeps it too:
 // the expansion later reads these parts as numbers.
-void applySpec(std::vector<std::string>& spec, const std::string& text, const char* setting)
+void applySpec(std::vector<std::string>& spec, const std::string& text, const char* setting,
+               const std::string& place)
 {
     std::vector<std::string> pieces = splitCommas(text);
     for (std::size_t i = 0; i < pieces.size() && i + 1 < spec.size(); ++i) {
@@ -48,12 +49,12 @@ void applySpec(std::vector<std::string>& spec, const std::string& text, const ch
         if (piece.empty())
             continue;
         double number = 0.0;
-        bool ok = macroNumber(piece, number);
+        bool ok = finiteMacroNumber(piece, number);
         // Parts 3 and 4 are digit counts.
         if (ok && i >= 2)
             ok = std::fabs(number) < 1e9;
         if (!ok) {
-            LogMessage("ME002", setting, piece);
+            LogMessage("ME002", setting, withPlace(piece, place));
             continue;
         }
         spec[i + 1] = piece;
@@ -82,10 +83,11 @@ MacroEnum enumCreate(std::string line)
     orv::TraceWriter trace = openTrace("enumCreate.txt");
     trace << "START" << "\n\n\n";
     MacroEnum record;
-    std::size_t blank = line.find(' ');
-    record.name = line.substr(0, blank);
+    // Blanks or tabs, one or several, part the name from the pairs and the
+    // pairs from each other.
+    std::string rest;
+    record.name = firstField(line, &rest);
     trace.line(record.name);
-    std::string rest = blank == std::string::npos ? line : line.substr(blank + 1);
     trace.line(rest);
     const bool utf8 = isUtf8Text(line);
     while (rest.find('=') != std::string::npos) {
@@ -110,9 +112,11 @@ MacroEnum enumCreate(std::string line)
         std::size_t pos = rest.find('=');
         trace << "POS: " << static_cast<unsigned long long>(pos) << "\n";
         if (pos != std::string::npos) {
-            // Past the closing guillemet and the blank that separates pairs.
+            // Past the closing guillemet and the blanks that separate pairs.
             GuillemetHit bb = findGuillemet(rest, false, utf8, 0);
-            std::size_t from = bb.pos == std::string::npos ? 1 : bb.pos + bb.len + 1;
+            std::size_t from = bb.pos == std::string::npos ? 1 : bb.pos + bb.len;
+            if (bb.pos != std::string::npos)
+                from = std::min(rest.find_first_not_of(" \t", from), rest.size());
             rest = rest.substr(std::min(from, rest.size()));
             trace << "Data: " << rest << "\n";
         }
@@ -298,6 +302,6 @@ std::string Macros::GetRef(const std::string& name)
     return "No ref";
 }
 
-void Macros::setIntSpec(std::string text) { applySpec(intSpec, text, "itol"); }
+void Macros::setIntSpec(std::string text, const std::string& place) { applySpec(intSpec, text, "itol", place); }
 
-void Macros::setRealSpec(std::string text) { applySpec(realSpec, text, "rtol"); }
+void Macros::setRealSpec(std::string text, const std::string& place) { applySpec(realSpec, text, "rtol", place); }

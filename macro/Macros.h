@@ -78,20 +78,22 @@ public:
     bool CheckRef(const std::string& name);
     std::string GetType(const std::string& name) const;
     std::string GetRef(const std::string& name);
-    void setIntSpec(std::string text);
-    void setRealSpec(std::string text);
+    // place: where the line that gave text stands, which a refused piece names.
+    void setIntSpec(std::string text, const std::string& place = std::string());
+    void setRealSpec(std::string text, const std::string& place = std::string());
 
     // Registration with checks (macroreg.cpp). Rejections are logged as coded
-    // messages; nothing here throws on bad input.
-    bool AddLog(std::string value, std::string name);
+    // messages, which end with place (where the file's line stands) when it
+    // is given; nothing here throws on bad input.
+    bool AddLog(std::string value, std::string name, const std::string& place = std::string());
     void AddCommLog(std::string name, std::string comment);
     // Replaces a record of the same name: the choices follow the text. Each
     // choice becomes the text an edit value of the enum's type becomes;
     // false, logged as for an edit value, when the type refuses one (the
     // record in place stays).
-    bool AddEnum(std::string name, MacroEnum record);
-    bool AddTypeLog(std::string name, std::string descriptor);
-    bool AddPTypeLog(std::string name, std::string descriptor);
+    bool AddEnum(std::string name, MacroEnum record, const std::string& place = std::string());
+    bool AddTypeLog(std::string name, std::string descriptor, const std::string& place = std::string());
+    bool AddPTypeLog(std::string name, std::string descriptor, const std::string& place = std::string());
     // False, after PE013 or PE015, when the reference is no value of the
     // property's type or its tolerance no number; line (where the ref line
     // stands, when given) ends the message's second argument.

@@ -155,7 +155,7 @@ void startParse(int file, bool full, orv::TraceWriter& trace, std::vector<std::s
 
 // Directive-line steps shared by both parsers after the keyword test: the
 // header parameters. True for a format line, which opens no block.
-bool headerSteps(const std::string& line, int file, bool reduced, orv::TraceWriter& trace)
+bool headerSteps(const std::string& line, int file, std::size_t lineNumber, bool reduced, orv::TraceWriter& trace)
 {
     if (hasWord(line, "chart", "CHART"))
         HeaderChartLine(line, &trace);
@@ -175,15 +175,15 @@ bool headerSteps(const std::string& line, int file, bool reduced, orv::TraceWrit
     if (hasWord(line, "proc", "PROC"))
         HeaderProcLine(line, &trace);
     if (hasWord(line, "mtype", "MTYPE"))
-        HeaderMtypeLine(line, &trace);
+        HeaderMtypeLine(line, file, lineNumber, &trace);
     return false;
 }
 
 // A directive line's word (cut at "_" and "#" here): the program header and
 // the region flag, the keyword test and the header parameters. False when the
 // line is done with: no keyword (SE008) or a format line.
-bool directiveWordSteps(const std::string& line, std::string word, int file, bool reduced, bool& region,
-                        orv::TraceWriter& trace)
+bool directiveWordSteps(const std::string& line, std::string word, int file, std::size_t lineNumber, bool reduced,
+                        bool& region, orv::TraceWriter& trace)
 {
     word = word.substr(0, word.find('_'));
     // A target number ("macro#1=") is no part of the block word.
@@ -200,7 +200,7 @@ bool directiveWordSteps(const std::string& line, std::string word, int file, boo
         LogMessage("SE008", word, "");
         return false;
     }
-    return !headerSteps(line, file, reduced, trace);
+    return !headerSteps(line, file, lineNumber, reduced, trace);
 }
 
 // Traces a stored block with its lines from `from` on: a datafile block's
@@ -266,7 +266,7 @@ std::string bodyBlockWord(const std::string& line)
 {
     std::size_t s = line.find_first_not_of(" \t@");
     std::string w = s == std::string::npos ? std::string() : line.substr(s);
-    std::size_t stop = w.find_first_of(" \r");
+    std::size_t stop = w.find_first_of(" \t\r");
     stop = std::min({stop, findGuillemet(w, true).pos, findGuillemet(w, false).pos});
     w.resize(std::min(stop, w.size()));
     w = w.substr(0, w.find('_'));
@@ -334,14 +334,15 @@ void blockParseText(int file, std::string specChar, const std::string& text)
             continue;
         }
 
-        // Directive line.
+        // Directive line: a blank or a tab ends its word, as it ends every
+        // word of a line.
         std::size_t ws = L.find_first_not_of(" \t@");
         std::string word = ws == std::string::npos ? std::string() : L.substr(ws);
-        word = word.substr(0, word.find(' '));
-        if (!directiveWordSteps(L, word, file, false, region, trace))
+        word = word.substr(0, word.find_first_of(" \t"));
+        if (!directiveWordSteps(L, word, file, reader.number(), false, region, trace))
             continue;
         std::string firstWord = L.substr(first);
-        firstWord = firstWord.substr(0, firstWord.find(' '));
+        firstWord = firstWord.substr(0, firstWord.find_first_of(" \t"));
         trace << "END SEARCH " << firstWord << "\n";
         if (firstWord == endLower || firstWord == endUpper) {
             region = false;
@@ -486,10 +487,12 @@ void blockParse(std::string path, int file, std::string specChar)
         if (ws < L.size()) {
             std::size_t stop = L.find_first_of(" \t", ws + 1);
             word = L.substr(ws, stop == std::string::npos ? std::string::npos : stop - ws);
+            // A tab reads as the blank it stands for.
+            std::replace(word.begin(), word.end(), '\t', ' ');
         }
-        if (!directiveWordSteps(L, word, file, true, region, trace))
+        if (!directiveWordSteps(L, word, file, 0, true, region, trace))
             continue;
-        std::string firstWord = L.substr(0, L.find(' '));
+        std::string firstWord = L.substr(0, L.find_first_of(" \t"));
         std::size_t fw = firstNotBlank(firstWord);
         std::string endWord = fw == std::string::npos ? std::string() : firstWord.substr(fw);
         trace << "END SEARCH " << endWord << "\n";

@@ -1,5 +1,6 @@
 // Open-file table and block table: load, save, block queries, label rebuild.
 #include "macro/filetable.h"
+#include "macro/macroreg.h"
 
 #include "core/globals.h"
 #include "macro/macroglobals.h"
@@ -52,6 +53,12 @@ std::string tabFileName(int tab)
     const std::string path = tab >= 0 && static_cast<std::size_t>(tab) < openFilePaths.size()
         ? openFilePaths[static_cast<std::size_t>(tab)] : std::string();
     return orv::fileName(path);
+}
+
+std::string linePlace(int tab, int number, const std::string& text)
+{
+    return (number > 0 ? "line " + std::to_string(number) + " of " : std::string()) + tabFileName(tab) + ": " +
+           trimFieldBlanks(text);
 }
 
 int fileSerial(int file)

@@ -24,6 +24,10 @@ struct FileEntry {
 
 // The file name of tab's path (openFilePaths), "" for none.
 std::string tabFileName(int tab);
+// Where a line of a tab's file stands, as a refusal names it:
+// "line 5 of deck.orv: x inf" (the text without its outer blanks; no line
+// number when it is not known).
+std::string linePlace(int tab, int number, const std::string& text);
 
 // The file's serial, given now when it has none yet; the index itself when
 // no file has that index.

@@ -8,6 +8,7 @@
 
 #include "core/globals.h"
 #include "core/logger.h"
+#include "macro/filetable.h"
 #include "macro/macroglobals.h"
 #include "macro/macroreg.h"
 #include "platform/trace.h"
@@ -50,6 +51,16 @@ void stripTrailing(std::string& s, bool open, bool utf8, const char* blanks)
             return;
         s.resize(g.pos);
     }
+}
+
+// A pair of marks, as the comm and inline values give them: the first and
+// the rest, parted by one or several blanks or tabs; a value of one mark
+// gives it to both.
+void splitMarks(const std::string& value, std::string& start, std::string& end)
+{
+    std::string rest;
+    start = firstField(value, &rest);
+    end = rest.empty() ? start : rest;
 }
 
 void setFormatBlock(int file, const std::string& key, const std::vector<std::string>& lines)
@@ -175,15 +186,7 @@ void HeaderFormatLine(const std::string& line, int file, orv::TraceWriter* trace
         std::size_t us = v.find('_');
         if (us != std::string::npos) {
             commLine = v.substr(0, us);
-            std::string rest = v.substr(us + 1);
-            std::size_t blank = rest.find(' ');
-            if (blank != std::string::npos) {
-                commStart = rest.substr(0, blank);
-                commEnd = rest.substr(blank + 1);
-            } else {
-                commStart = rest;
-                commEnd = rest;
-            }
+            splitMarks(v.substr(us + 1), commStart, commEnd);
             if (trace)
                 *trace << commLine << "|" << commStart << "|" << commEnd << "\n";
         }
@@ -207,16 +210,8 @@ void HeaderFormatLine(const std::string& line, int file, orv::TraceWriter* trace
             *trace << "LIN FOUND! " << line << "\n";
         setFormatBlock(file, "liner", {formatMark(v, "SE010")});
     }
-    if (ParseParamLine(line, "inline", v)) {
-        std::size_t blank = v.find(' ');
-        if (blank != std::string::npos) {
-            inlineSt = v.substr(0, blank);
-            inlineEnd = v.substr(blank + 1);
-        } else {
-            inlineSt = v;
-            inlineEnd = v;
-        }
-    }
+    if (ParseParamLine(line, "inline", v))
+        splitMarks(v, inlineSt, inlineEnd);
     // The format blocks always live in the parsed file's own entry.
     FD->try_emplace(file);
 }
@@ -250,8 +245,9 @@ void HeaderProcLine(const std::string& line, orv::TraceWriter* trace)
         *trace << "DEF: " << defaultProc << "\n";
 }
 
-void HeaderMtypeLine(const std::string& line, orv::TraceWriter* trace)
+void HeaderMtypeLine(const std::string& line, int file, std::size_t lineNumber, orv::TraceWriter* trace)
 {
+    tolPlace = linePlace(file, static_cast<int>(lineNumber), line);
     std::string v;
     itol = ParseParamLine(line, "itol", v) ? v : "1.0,0,4,2";
     rtol = ParseParamLine(line, "rtol", v) ? v : "0.0,0,4,2";

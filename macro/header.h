@@ -53,7 +53,9 @@ void HeaderFormatLine(const std::string& line, int file, orv::TraceWriter* trace
 void HeaderJobLine(const std::string& line, orv::TraceWriter* trace);
 void HeaderDocLine(const std::string& line, bool reducedParser, orv::TraceWriter* trace);
 void HeaderProcLine(const std::string& line, orv::TraceWriter* trace);
-void HeaderMtypeLine(const std::string& line, orv::TraceWriter* trace);
+// lineNumber: the line's number in file's text (0: not known), which a
+// refused tolerance names.
+void HeaderMtypeLine(const std::string& line, int file, std::size_t lineNumber, orv::TraceWriter* trace);
 
 // Special blocks (full parser only).
 // Before the body of a datafile block: fills lines (inherited lines and the

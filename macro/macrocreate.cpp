@@ -48,20 +48,6 @@ void growStores(int file)
         macrores->resize(static_cast<std::size_t>(file) + 1);
 }
 
-std::string upToBlank(const std::string& s)
-{
-    return s.substr(0, s.find(' '));
-}
-
-std::string trimBlanks(const std::string& s)
-{
-    std::size_t b = s.find_first_not_of(" \t");
-    if (b == npos)
-        return std::string();
-    std::size_t e = s.find_last_not_of(" \t");
-    return s.substr(b, e - b + 1);
-}
-
 bool present(const std::string& part) { return part.size() > 2; }
 
 // A blank-only line (a hand-edited file's trailing line) declares nothing.
@@ -178,14 +164,16 @@ std::size_t matchingBrace(const std::string& s)
 bool valueLine(Creation& c, const std::string& L, Macros& store, int from)
 {
     c.trace.line(L);
-    std::string name, value, comment;
-    const std::string type = store.typeCheck(upToBlank(L));
+    const std::string place = linePlace(c.file, from, L);
+    std::string value, comment, rest;
+    // Blanks or tabs, one or several, part the name from its value.
+    const std::string name = firstField(L, &rest);
+    const std::string type = store.typeCheck(name);
     if (type == "str") {
         std::size_t q = L.find('"');
         if (q == npos)
-            malformed("str value without a double quote", L);
+            malformed("str value without a double quote", place);
         std::string s = L.substr(q + 1);
-        name = upToBlank(L);
         const std::size_t q2 = strValueEnd(s);
         value = s.substr(0, q2);
         if (q2 != npos && q2 + 1 < s.size())
@@ -205,9 +193,8 @@ bool valueLine(Creation& c, const std::string& L, Macros& store, int from)
         const bool list = type == "astr";
         std::size_t open = L.find(list ? '[' : '{');
         if (open == npos)
-            malformed(list ? "astr value without [" : "jstr value without {", L);
+            malformed(list ? "astr value without [" : "jstr value without {", place);
         std::string s = L.substr(open);
-        name = upToBlank(L);
         const char close = list ? ']' : '}';
         // A jstr runs to the brace that closes its first one, so a nested
         // object keeps its closing braces and a comment's braces stay out.
@@ -220,11 +207,10 @@ bool valueLine(Creation& c, const std::string& L, Macros& store, int from)
                 comment = s.substr(from);
         }
     } else {
-        std::size_t firstBlank = L.find(' ');
         std::size_t q = L.find('"');
         std::string line = L;
-        if (q != npos && firstBlank != npos && q == firstBlank + 1) {
-            LogMessage("ME004", upToBlank(L), "");
+        if (!rest.empty() && rest[0] == '"') {
+            LogMessage("ME004", name, withPlace("", place));
             return false;
         }
         if (q != npos) {
@@ -234,19 +220,19 @@ bool valueLine(Creation& c, const std::string& L, Macros& store, int from)
                 comment = comment.substr(lq + 1);
             line = L.substr(0, q);
         }
-        std::size_t blank = line.find(' ');
-        if (blank == npos)
-            malformed("value line without a value", L);
-        name = line.substr(0, blank);
-        value = trimBlanks(line.substr(blank + 1));
+        firstField(line, &value);
+        if (value.empty())
+            malformed("value line without a value", place);
     }
     if (comment.find('"') != npos) {
         std::size_t k = comment.find_first_not_of("\" ");
         comment = k == npos ? std::string() : comment.substr(k);
     }
+    // Blanks after the line's end belong to no field.
+    comment.erase(comment.find_last_not_of(" \t") + 1);
     c.trace.line(name + "|" + value);
     growStores(c.file);
-    if (!store.AddLog(value, name))
+    if (!store.AddLog(value, name, place))
         return false;
     macroNameList.push_back(name);
     ++macroCount;
@@ -258,7 +244,7 @@ bool valueLine(Creation& c, const std::string& L, Macros& store, int from)
         const bool number = doubleCheck(value);
         c.trace.line(std::string("TEST: ") + (number ? "1" : "0") + " " + name);
         if (!number) {
-            LogMessage("ME002", name, "");
+            LogMessage("ME002", name, withPlace("", place));
             return false;
         }
         // Bound to the text the store keeps: an int's whole number (4.0 and
@@ -332,7 +318,7 @@ std::string formulaName(const std::string& line)
     const std::size_t eq = line.find('=');
     if (eq == npos)
         return std::string();
-    return upToBlank(trimBlanks(line.substr(0, eq)));
+    return firstField(line.substr(0, eq));
 }
 
 // The name a line of the math block assigns, as the module's line has it;
@@ -532,19 +518,21 @@ void scriptBlock(Creation& c, const std::vector<std::string>& S, const FileLines
     }
 }
 
-bool typeBlock(Creation& c, const std::vector<std::string>& lines, Macros& store, bool prop)
+bool typeBlock(Creation& c, const std::vector<std::string>& lines, const FileLines& numbers, Macros& store,
+               bool prop)
 {
-    for (std::string line : lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string line = lines[i];
         if (blankLine(line))
             continue;
+        const std::string place = linePlace(c.file, lineOfElement(numbers, i), line);
         std::size_t q = line.find('"');
         if (q != npos)
             line.erase(q);
-        std::size_t blank = line.find(' ');
-        std::string name = line.substr(0, blank);
-        std::string descriptor = blank == npos ? std::string() : line.substr(blank + 1);
+        std::string descriptor;
+        const std::string name = firstField(line, &descriptor);
         c.trace.line(name + "|" + descriptor);
-        if (!(prop ? store.AddPTypeLog(name, descriptor) : store.AddTypeLog(name, descriptor)))
+        if (!(prop ? store.AddPTypeLog(name, descriptor, place) : store.AddTypeLog(name, descriptor, place)))
             return false;
         c.trace.line("CHECK ADDING " + name + " " +
                      ((prop ? store.hasPropType(name) : store.hasMacroType(name)) ? "1" : "0"));
@@ -911,9 +899,9 @@ std::string MacroCreate(std::string text, int file, std::string mode, bool packe
     growStores(file);
     {
         Macros& store = (*macrores)[static_cast<std::size_t>(file)];
-        store.setIntSpec(itol);
-        store.setRealSpec(rtol);
-        if (!typeBlock(c, block("mtype"), store, false))
+        store.setIntSpec(itol, tolPlace);
+        store.setRealSpec(rtol, tolPlace);
+        if (!typeBlock(c, block("mtype"), GetBlockLines(file, "mtype"), store, false))
             return "PE005";
     }
 
@@ -939,10 +927,11 @@ std::string MacroCreate(std::string text, int file, std::string mode, bool packe
             continue;
         c.trace.line("I: " + std::to_string(i));
         MacroEnum record = enumCreate(enums[i]);
-        std::string name = upToBlank(enums[i]);
+        const std::string name = record.name;
         c.trace.line("ENUM " + name + " CREATED");
         // A choice its type refuses stops the creation, as an edit value does.
-        if (!(*macrores)[static_cast<std::size_t>(file)].AddEnum(name, record))
+        if (!(*macrores)[static_cast<std::size_t>(file)].AddEnum(name, record,
+                                                                 linePlace(file, lineOfElement(enumFrom, i), enums[i])))
             return "PE005";
         c.trace.line("Enum Added");
         // Bound like an edit macro, so inline expressions, math lines and
@@ -957,7 +946,7 @@ std::string MacroCreate(std::string text, int file, std::string mode, bool packe
     scriptBlock(c, block("func"), GetBlockLines(file, "func"), 0);
 
     c.trace.line("MACRO Type In " + fileText);
-    if (!typeBlock(c, block("ptype"), (*macrores)[static_cast<std::size_t>(file)], true))
+    if (!typeBlock(c, block("ptype"), GetBlockLines(file, "ptype"), (*macrores)[static_cast<std::size_t>(file)], true))
         return "PE005";
 
     scriptBlock(c, block("func2"), GetBlockLines(file, "func2"), 1);
@@ -992,30 +981,22 @@ bool ReadReferences(int file, orv::TraceWriter* trace)
             if (ch != '\n' && ch != '\r')
                 clean += ch;
         r = clean;
-        std::size_t blank = r.find(' ');
-        if (blank == npos) {
-            t.line("ERROR HAPPENED");
-            LogMessage("PE014", r, "");
-            return false;
-        }
+        // A reference refused is no line to pass over: the run would go
+        // without it, unseen.
+        const std::string line = linePlace(file, lineOfElement(from, i), ref);
         std::size_t q = r.find('"');
         if (q != npos)
             r.erase(q);
-        blank = r.find(' ');
-        if (blank == npos || r.find_first_not_of(' ', blank) == npos) {
+        // Blanks or tabs, one or several, part the name from the value.
+        std::string value;
+        const std::string name = firstField(r, &value);
+        if (value.empty()) {
             t.line("ERROR HAPPENED");
-            LogMessage("PE014", r, "");
+            LogMessage("PE014", trimFieldBlanks(r), withPlace("", line));
             return false;
         }
-        std::string name = r.substr(0, blank);
-        std::string value = trimBlanks(r.substr(blank + 1));
         t.line(name + "|" + value);
         growStores(file);
-        // A reference refused is no line to pass over: the run would go
-        // without it, unseen.
-        const int number = lineOfElement(from, i);
-        const std::string line = (number > 0 ? "line " + std::to_string(number) + " of " : std::string()) +
-                                 tabFileName(file) + ": " + trimBlanks(ref);
         if (!(*macrores)[static_cast<std::size_t>(file)].AddRef(name, value, line)) {
             t.line("ERROR HAPPENED");
             return false;

@@ -31,6 +31,7 @@ std::string jobTag2;
 std::string jobTag3;
 std::string itol;
 std::string rtol;
+std::string tolPlace;
 std::string inlineSt = "{";
 std::string inlineEnd = "}";
 std::string commLine = "//";

@@ -49,6 +49,8 @@ extern std::string jobTag2;
 extern std::string jobTag3;
 extern std::string itol;
 extern std::string rtol;
+// Where the mtype line that set itol and rtol stands, which their refusal names.
+extern std::string tolPlace;
 extern std::string inlineSt;
 extern std::string inlineEnd;
 extern std::string commLine;

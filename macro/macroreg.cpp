@@ -34,19 +34,19 @@ orv::TraceWriter launchTrace(const char* name)
 // type-word test. False (after one coded message) when the descriptor is refused.
 bool typeDescriptorWords(orv::TraceWriter& trace, const std::string& typeWords, const std::string& name,
                          const std::string& descriptor, const char* badTypeCode,
-                         std::vector<std::string>& parts)
+                         std::vector<std::string>& parts, const std::string& place)
 {
     trace << name << "|" << descriptor << "\n";
     if (isBlankText(descriptor)) {
         trace.line("error");
-        LogMessage("ME001", name, "");
+        LogMessage("ME001", name, withPlace("", place));
         return false;
     }
     parts = macroWords(descriptor);
     for (const auto& p : parts)
         trace << "VALUE PART: " << p << "\n";
     if (parts.empty() || typeWords.find(parts[0]) == std::string::npos) {
-        LogMessage(badTypeCode, parts.empty() ? std::string() : parts[0], "");
+        LogMessage(badTypeCode, parts.empty() ? std::string() : parts[0], withPlace("", place));
         return false;
     }
     return true;
@@ -65,6 +65,43 @@ std::vector<std::string> macroWords(const std::string& text)
         pos = end == std::string::npos ? end : text.find_first_not_of(white, end);
     }
     return words;
+}
+
+std::string firstField(const std::string& line, std::string* rest)
+{
+    const char* blanks = " \t";
+    const std::size_t from = line.find_first_not_of(blanks);
+    if (from == std::string::npos) {
+        if (rest)
+            rest->clear();
+        return std::string();
+    }
+    const std::size_t end = line.find_first_of(blanks, from);
+    if (rest)
+        *rest = end == std::string::npos ? std::string() : trimFieldBlanks(line.substr(end));
+    return line.substr(from, end == std::string::npos ? std::string::npos : end - from);
+}
+
+std::string trimFieldBlanks(const std::string& text)
+{
+    const std::size_t b = text.find_first_not_of(" \t");
+    if (b == std::string::npos)
+        return std::string();
+    return text.substr(b, text.find_last_not_of(" \t") - b + 1);
+}
+
+bool finiteMacroNumber(const std::string& text, double& value)
+{
+    double v = 0.0;
+    if (!macroNumber(text, v) || !std::isfinite(v))
+        return false;
+    value = v;
+    return true;
+}
+
+std::string withPlace(const std::string& argument, const std::string& place)
+{
+    return place.empty() ? argument : argument + " : " + place;
 }
 
 bool macroNumber(const std::string& text, double& value)
@@ -171,10 +208,10 @@ MacroWhole macroWholeText(const std::string& text, std::string& whole)
     return MacroWhole::Whole;
 }
 
-void LogIntRefusal(const std::string& name, const std::string& value)
+void LogIntRefusal(const std::string& name, const std::string& value, const std::string& place)
 {
     double unused = 0.0;
-    LogMessage(macroNumber(value, unused) ? "ME005" : "ME002", name, value);
+    LogMessage(macroNumber(value, unused) ? "ME005" : "ME002", name, withPlace(value, place));
 }
 
 bool MacroValueText(const std::string& type, const std::string& text, std::string& out)
@@ -200,12 +237,13 @@ bool MacroValueText(const std::string& type, const std::string& text, std::strin
     return true;
 }
 
-void LogValueRefusal(const std::string& type, const std::string& name, const std::string& value)
+void LogValueRefusal(const std::string& type, const std::string& name, const std::string& value,
+                     const std::string& place)
 {
     if (type == "int")
-        LogIntRefusal(name, value);
+        LogIntRefusal(name, value, place);
     else
-        LogMessage("ME002", name, value);
+        LogMessage("ME002", name, withPlace(value, place));
 }
 
 std::string macroRealText(double v)
@@ -289,13 +327,13 @@ GuillemetHit findGuillemet(std::string_view s, bool open, std::size_t from)
     return findGuillemet(s, open, isUtf8Text(s), from);
 }
 
-bool Macros::AddLog(std::string value, std::string name)
+bool Macros::AddLog(std::string value, std::string name, const std::string& place)
 {
     orv::TraceWriter trace = logsTrace("AddLog.txt");
     trace << "\n\n" << value << " " << name << "\n";
     if (isBlankText(value)) {
         trace.line("error");
-        LogMessage("ME001", name, "");
+        LogMessage("ME001", name, withPlace("", place));
         return false;
     }
     // Only the macro's own descriptor: dumping every entry on each call would
@@ -326,7 +364,7 @@ bool Macros::AddLog(std::string value, std::string name)
         trace << "Test: " << (ok ? 1 : 0) << " " << value << "\n";
         if (!ok) {
             trace.line("error");
-            LogValueRefusal(type, name, value);
+            LogValueRefusal(type, name, value, place);
             return false;
         }
         value = text;
@@ -343,7 +381,7 @@ void Macros::AddCommLog(std::string name, std::string comment)
     comments[name] = comment;
 }
 
-bool Macros::AddEnum(std::string name, MacroEnum record)
+bool Macros::AddEnum(std::string name, MacroEnum record, const std::string& place)
 {
     orv::TraceWriter trace = launchTrace("AddEnum.txt");
     trace << "NAME " << name << " " << record.name << "\n";
@@ -367,7 +405,7 @@ bool Macros::AddEnum(std::string name, MacroEnum record)
             continue;
         }
         trace << "REFUSED " << choice << "\n";
-        LogValueRefusal(type, name, choice);
+        LogValueRefusal(type, name, choice, place);
         if (hadOne)
             enums[name] = std::move(previous);
         else
@@ -378,16 +416,18 @@ bool Macros::AddEnum(std::string name, MacroEnum record)
     return true;
 }
 
-bool Macros::AddTypeLog(std::string name, std::string descriptor)
+bool Macros::AddTypeLog(std::string name, std::string descriptor, const std::string& place)
 {
     orv::TraceWriter trace = logsTrace("AddTypeLog.txt");
     std::vector<std::string> parts;
-    if (!typeDescriptorWords(trace, typeWords, name, descriptor, "PE012", parts))
+    if (!typeDescriptorWords(trace, typeWords, name, descriptor, "PE012", parts, place))
         return false;
+    // The accuracies round every value of the macro: inf or nan would round
+    // nothing to a number.
     for (std::size_t i = 1; i < parts.size(); ++i) {
         double unused;
-        if (!macroNumber(parts[i], unused)) {
-            LogMessage("ME001", name, "");
+        if (!finiteMacroNumber(parts[i], unused)) {
+            LogMessage("ME001", name, withPlace("", place));
             return false;
         }
     }
@@ -401,11 +441,11 @@ bool Macros::AddTypeLog(std::string name, std::string descriptor)
     return true;
 }
 
-bool Macros::AddPTypeLog(std::string name, std::string descriptor)
+bool Macros::AddPTypeLog(std::string name, std::string descriptor, const std::string& place)
 {
     orv::TraceWriter trace = logsTrace("AddTypeLog.txt");
     std::vector<std::string> parts;
-    if (!typeDescriptorWords(trace, typeWords, name, descriptor, "PE011", parts))
+    if (!typeDescriptorWords(trace, typeWords, name, descriptor, "PE011", parts, place))
         return false;
     while (parts.size() < 3)
         parts.push_back("NULL");
@@ -419,32 +459,30 @@ bool Macros::AddRef(std::string name, std::string refText, const std::string& li
     orv::TraceWriter trace = launchTrace("AddRef.txt");
     trace << name << " " << refText << "\n";
     const auto refuse = [&](const char* code, const std::string& first, const std::string& second) {
-        LogMessage(code, first, line.empty() ? second : second + " : " + line);
+        LogMessage(code, first, withPlace(second, line));
         return false;
     };
     std::string type = "real";
     auto it = propTypes.find(name);
     if (it != propTypes.end() && !it->second.empty())
         type = it->second[0];
-    std::string tolerance = "0.001";
-    std::size_t blank = refText.find(' ');
-    if (blank != std::string::npos) {
-        tolerance = refText.substr(blank + 1);
-        refText = refText.substr(0, blank);
-    }
-    if (type == "real") {
-        double ref = 0.0, tol = 0.0;
-        if (!macroNumber(refText, ref))
-            return refuse("PE013", type, refText);
-        if (!macroNumber(tolerance, tol))
+    // A number reference is its first field and the tolerance the rest, after
+    // blanks or tabs; a text reference is the whole value, inner blanks and
+    // all, and takes no tolerance.
+    refText = trimFieldBlanks(refText);
+    if (type == "real" || type == "int") {
+        std::string tolerance;
+        std::string ref = firstField(refText, &tolerance);
+        if (tolerance.empty())
+            tolerance = "0.001";
+        double value = 0.0, tol = 0.0;
+        if (!finiteMacroNumber(ref, value) || (type == "int" && ref.find('.') != std::string::npos))
+            return refuse("PE013", type, ref);
+        if (!finiteMacroNumber(tolerance, tol))
             return refuse("PE015", name, tolerance);
         // Rounded from the text itself: a macro's value keeps every digit
         // the tolerance keeps (35273.36857 of 35273.368568...).
-        refText = StrRoundText(refText, tol, 0.0, "real");
-    } else if (type == "int") {
-        double unused;
-        if (!macroNumber(refText, unused) || refText.find('.') != std::string::npos)
-            return refuse("PE013", type, refText);
+        refText = type == "real" ? StrRoundText(ref, tol, 0.0, "real") : ref;
     }
     trace << name << " " << refText << "\n";
     refs[name] = refText;

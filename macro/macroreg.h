@@ -20,7 +20,7 @@ enum class MacroWhole { Whole, NotWhole, NotANumber };
 MacroWhole macroWholeText(const std::string& text, std::string& whole);
 // Logs why an int macro refuses a value: ME002 when it is no number, ME005
 // when it is no whole number. For a text macroWholeText does not take.
-void LogIntRefusal(const std::string& name, const std::string& value);
+void LogIntRefusal(const std::string& name, const std::string& value, const std::string& place = std::string());
 // The one text an int or real value goes everywhere as (the store, Python,
 // data files' expressions, -param, _session.txt, the record): an int's whole
 // number; a real's text as written when it is a plain decimal (every digit
@@ -30,7 +30,8 @@ void LogIntRefusal(const std::string& name, const std::string& value);
 // keep the text.
 bool MacroValueText(const std::string& type, const std::string& text, std::string& out);
 // Logs why a type refuses a value: LogIntRefusal for an int, ME002 otherwise.
-void LogValueRefusal(const std::string& type, const std::string& name, const std::string& value);
+void LogValueRefusal(const std::string& type, const std::string& name, const std::string& value,
+                     const std::string& place = std::string());
 // The "%f" form of v; a nonzero v that "%f" would print as zero gets the
 // shortest text that reads back as v instead, and one of 2^53 or more the
 // "%f" form of its shortest text's digits (3e30 as 3000...000.000000).
@@ -42,6 +43,20 @@ std::string macroRealText(const std::string& text, double v);
 
 // Words of a text split at runs of white space (blanks, tabs, line ends).
 std::vector<std::string> macroWords(const std::string& text);
+// The one reading of a line of fields (an edit, type, enum, ref or param
+// line): one or several blanks or tabs separate, and leading and trailing
+// ones belong to no field. The first field; rest, when given, gets what
+// follows the blanks after it without its trailing blanks, so a text value
+// keeps its inner blanks as written.
+std::string firstField(const std::string& line, std::string* rest = nullptr);
+// The text with its leading and trailing blanks and tabs removed.
+std::string trimFieldBlanks(const std::string& text);
+// macroNumber of a finite number: inf, nan and what overflows are no value
+// a line can give.
+bool finiteMacroNumber(const std::string& text, double& value);
+// A refusal's argument followed by where the refused line stands
+// ("line 5 of deck.orv: x inf"), when that is known.
+std::string withPlace(const std::string& argument, const std::string& place);
 
 // Whether the bytes form valid UTF-8.
 bool isUtf8Text(std::string_view s);

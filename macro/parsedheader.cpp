@@ -7,7 +7,7 @@
 // Every field, by the name it shares with its process-wide value.
 #define ORV_HEADER_FIELDS(X)                                                                                  \
     X(outputMode) X(fileExt) X(defaultProc) X(procNames) X(jobId) X(jobName) X(jobTag1) X(jobTag2) X(jobTag3) \
-    X(itol) X(rtol) X(inlineSt) X(inlineEnd) X(commLine) X(commStart) X(commEnd) X(blockTag) X(rowComments)  \
+    X(itol) X(rtol) X(tolPlace) X(inlineSt) X(inlineEnd) X(commLine) X(commStart) X(commEnd) X(blockTag) X(rowComments)  \
     X(docBlocks) X(docNumber) X(chartNum) X(chartName) X(chartMap) X(macroNameList) X(macroCount)
 
 namespace {

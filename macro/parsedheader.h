@@ -21,7 +21,7 @@ struct ParsedHeader {
     // What a parse starts from: a text without header lines has these.
     std::string outputMode = "auto", fileExt, defaultProc = "NULL";
     std::vector<std::string> procNames;
-    std::string jobId, jobName, jobTag1, jobTag2, jobTag3, itol = "1.0,0,4,2", rtol = "0.0,0,4,2";
+    std::string jobId, jobName, jobTag1, jobTag2, jobTag3, itol = "1.0,0,4,2", rtol = "0.0,0,4,2", tolPlace;
     std::string inlineSt = "{", inlineEnd = "}", commLine = "//", commStart = "@/*", commEnd = "@*/";
     std::string blockTag = "TEST";
     std::vector<std::string> rowComments;

@@ -432,9 +432,9 @@ void LogPlanRefusal(const BatchPlan& plan)
     if (plan.noMacro)
         LogMessage("PF009", plan.badName, plan.badLine);
     else if (plan.noChoice)
-        LogMessage("PF008", plan.badName, plan.badValue);
+        LogMessage("PF008", plan.badName, withPlace(plan.badValue, plan.badLine));
     else if (!plan.badName.empty())
-        LogValueRefusal(plan.badType, plan.badName, plan.badValue);
+        LogValueRefusal(plan.badType, plan.badName, plan.badValue, plan.badLine);
     else
         LogMessage("PF005", plan.badLine, "");
 }

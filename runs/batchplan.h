@@ -62,8 +62,8 @@ bool readBatchPlan(int file, BatchPlan& plan, orv::TraceWriter* trace = nullptr)
 
 // Logs why a plan was refused: PF009 with the name that is no macro and its
 // line, PF008 with the enum and the value that is none of its choices, ME005
-// (ME002 for no number) with the macro and the value its type refuses, else
-// PF005 with the invalid line.
+// (ME002 for no number) with the macro and the value its type refuses, each
+// followed by the line, else PF005 with the invalid line.
 void LogPlanRefusal(const BatchPlan& plan);
 
 // The enum a plan variable sets: an enum of store that is no edit macro (an

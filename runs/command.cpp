@@ -7,6 +7,7 @@
 #include "macro/expand.h"
 #include "macro/filetable.h"
 #include "macro/macroglobals.h"
+#include "macro/macroreg.h"
 #include "platform/localtime.h"
 #include "platform/ownfiles.h"
 #include "platform/paths.h"
@@ -31,7 +32,6 @@ bool endsWith(const std::string& s, const char* tail)
 
 bool isScript(const std::string& path) { return endsWith(path, ".bat") || endsWith(path, ".sh"); }
 
-std::string firstWord(const std::string& line) { return line.substr(0, line.find(' ')); }
 
 // The dynamic template expanded with the file's macros, or only with those
 // the mbat block lists. False when an mbat name has no macro (PE022 logged)
@@ -56,7 +56,7 @@ bool expandTemplate(const std::string& templ, int tab, std::string& out)
         Macros& own = (*macrores)[static_cast<std::size_t>(tab)];
         Macros mbat;
         for (const std::string& line : GetBlockData(tab, "mbat")) {
-            const std::string name = firstWord(line);
+            const std::string name = firstField(line);
             if (name.empty())
                 continue;
             if (!own.hasMacroValue(name)) {

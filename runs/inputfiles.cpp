@@ -8,6 +8,7 @@
 #include "macro/filetable.h"
 #include "macro/header.h"
 #include "macro/macroglobals.h"
+#include "macro/macroreg.h"
 #include "platform/ownfiles.h"
 #include "platform/paths.h"
 #include "runs/command.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-std::string firstWord(const std::string& line) { return line.substr(0, line.find(' ')); }
 
 // A block number read as its header's parameter was (leading blanks and a
 // sign allowed, what follows the digits ignored), at least 1.
@@ -207,7 +207,7 @@ bool RunState::ProcessorParams(int fileIndex, std::vector<std::string>& params)
         return true;
     Macros& store = (*macrores)[static_cast<std::size_t>(fileIndex)];
     for (const std::string& line : GetBlockData(fileIndex, "param")) {
-        const std::string name = firstWord(line);
+        const std::string name = firstField(line);
         // An enum gives its selected choice, as its name does everywhere.
         std::string value;
         if (!store.StandsFor(name, value))

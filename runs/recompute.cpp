@@ -78,8 +78,7 @@ std::string mathLine(const std::string& line)
 
 std::string mathName(const std::string& line)
 {
-    std::string name = line.substr(0, line.find('='));
-    return name.substr(0, name.find(' '));
+    return firstField(line.substr(0, line.find('=')));
 }
 
 // One Python assignment per macro of store, in name order.

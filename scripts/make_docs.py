@@ -160,7 +160,12 @@ GUIDE = [
     ("block", "@@format comm=\"//_@/* @*/\" inline=\"{ }\"",
      "The marks: comm gives the comment mark and, after _, the marks of comment blocks; inline the two "
      "marks of inline expressions (inline=\"<< >>\" keeps a deck's own braces); delim the characters "
-     "that separate words. The marks are the file's own: a file without a format line has the defaults."),
+     "that separate words. The marks are the file's own: a file without a format line has the defaults. "
+     "In this line as in every line of fields (block lines' parameters, mtype, ptype, edit, enum, ref, "
+     "param, list and loop lines, directives), one or several blanks or tabs separate and those around "
+     "a line count for nothing; a text keeps its inner blanks (a str property's ref line mat stainless "
+     "steel gives stainless steel); a number is finite: inf, nan and 1e400 are refused, with a message "
+     "that names the file and the line."),
     ("block", "@@job id=name",
      "The job: its id is added to the names of the session folders."),
     ("block", "@@end", "Closes the last block: the lines after it are plain text again."),

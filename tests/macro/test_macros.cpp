@@ -340,7 +340,20 @@ TEST_F(MacroTest, AddRefByPropertyType)
         {"int", "3", "3", ""},
         {"int", "3.5", nullptr, msg("PE013", "int", "3.5")},
         {"int", "x", nullptr, msg("PE013", "int", "x")},
-        {"str", "abc def", "abc", ""},
+        // A text reference is kept whole; a tab parts a number from its
+        // tolerance as a blank does; inf, nan and a tolerance that is no
+        // number are refused for an int as for a real.
+        {"str", "abc def", "abc def", ""},
+        {"str", " \tstainless  steel\t", "stainless  steel", ""},
+        {"real", "2.71828\t0.01", "2.72", ""},
+        {"real", "2.71828 \t 0.01 ", "2.72", ""},
+        {"real", "inf", nullptr, msg("PE013", "real", "inf")},
+        {"real", "nan 0.01", nullptr, msg("PE013", "real", "nan")},
+        {"real", "2.5 inf", nullptr, msg("PE015", "p", "inf")},
+        {"int", "12 0,01", nullptr, msg("PE015", "p", "0,01")},
+        {"int", "12 1e400", nullptr, msg("PE015", "p", "1e400")},
+        {"int", "12\t1e-3 extra", nullptr, msg("PE015", "p", "1e-3 extra")},
+        {"int", "inf", nullptr, msg("PE013", "int", "inf")},
     };
     for (const auto& c : cases) {
         Macros m;
