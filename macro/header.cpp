@@ -2,6 +2,7 @@
 // lines, and the completion of datafile, proc, doc and chart blocks.
 #include "macro/header.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -349,10 +350,13 @@ void CompleteChartBlock(const std::vector<std::string>& lines, orv::TraceWriter*
         const bool utf8 = isUtf8Text(line);
         GuillemetHit open = findGuillemet(line, true, utf8, 0);
         std::string axis = open.pos == std::string::npos ? line : line.substr(0, open.pos);
+        // Blanks before the line belong to no field.
+        axis.erase(0, std::min(axis.find_first_not_of(" \t"), axis.size()));
         std::string description = open.pos == std::string::npos ? line : line.substr(open.pos + open.len);
         // Trailing blanks, tabs and opening guillemets off the axis, closing
-        // guillemets off the description.
+        // guillemets and the blanks after the line off the description.
         stripTrailing(axis, true, utf8, " \t");
+        rtrim(description, " \t");
         stripTrailing(description, false, utf8, "");
         if (trace)
             *trace << "CHART BASE: " << axis << "\n" << "CHART COMMENT: " << description << "\n";

@@ -59,6 +59,10 @@ const LineCase kCases[] = {
      "file _doc-002-T.txt\n  doc line\n"},
     {"proc", "@@orvell type=mono ext=txt\n%L\na solverA x\nb solverB y\n@@end\nv 1\n", "@@proc|default=2",
      "defaultProc solverB\n"},
+    {"chart line", "@@orvell type=mono ext=txt\n@@edit\nx 2\n@@chart num=3 name=Stress\n%L\n@@end\nv x\n",
+     "x|" GUILL("Width"), "chartMap 3 Stress 3 x/Width\n"},
+    {"processor line", "@@orvell type=mono ext=txt\n@@proc default=2\na solverA x\n%L\n@@end\nv 1\n",
+     "b|solverB|y", "defaultProc solverB\n"},
     // Type, edit and enum lines.
     {"mtype accuracy", "@@orvell type=mono ext=txt\n@@mtype\n%L\n@@edit\nx 2.345678\n@@end\nv x\n", "x|real|0.01",
      "  v 2.35\n"},
@@ -194,7 +198,7 @@ protected:
         std::istringstream lines(out);
         std::string kept;
         for (std::string line; std::getline(lines, line);)
-            if (getenv("I75ALL") || (line.rfind("block ", 0) != 0 && line.rfind("order:", 0) != 0))
+            if (line.rfind("block ", 0) != 0 && line.rfind("order:", 0) != 0)
                 kept += line + "\n";
         return kept;
     }
