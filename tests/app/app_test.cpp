@@ -167,7 +167,8 @@ TEST_F(App, ConsoleModeRefusesAFileThatFails)
         // The user looks for the failing line in the file, not in the generated module.
         {"bad_line", head + "@@math\nb = nosuch + 1 \" sum\n@@end\nline {a} {b}\n", 3,
          "The error stands at line 5 of bad_line.orv: b = nosuch + 1"},
-        {"bad_value", head + "b\n@@end\nline {a}\n", 3, "value line without a value: b"},
+        // The line is named by its number too.
+        {"bad_value", head + "b\n@@end\nline {a}\n", 3, "value line without a value: line 4 of bad_value.orv: b"},
         // A math line whose value is no number: the user's line, not the
         // generated call that stores it.
         {"no_number", head + "@@math\nb = str(a)\n@@end\nline {a} {b}\n", 3,
