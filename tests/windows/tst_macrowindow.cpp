@@ -176,6 +176,51 @@ private slots:
         QCOMPARE(w.ui->plainTextEdit_2->toPlainText(), QString("L is 2.5"));
     }
 
+    // The editor reads a deck's lines as the parse does: a tab or several
+    // blanks between fields, and blanks around a line, show what single
+    // spaces show, in every cell, tool tip and choice.
+    void tableReadsBlanksAsSingleSpaces_data()
+    {
+        QTest::addColumn<QString>("between");
+        QTest::addColumn<QString>("around");
+        QTest::newRow("a tab") << "\t" << "";
+        QTest::newRow("several blanks") << " \t  " << "";
+        QTest::newRow("blanks around the lines") << " " << " \t";
+    }
+    void tableReadsBlanksAsSingleSpaces()
+    {
+        QFETCH(QString, between);
+        QFETCH(QString, around);
+        const QString deck = QString::fromUtf8(
+            "@@orvell type=mono ext=txt\n@@mtype|rtol=0.01,0,4,2\n~L|real~\n~n|int~\n~title|str~\n~material|str~\n"
+            "@@edit\n~L|2.345678|\" length, m~\n~n|0x10~\n~title|\"Beam one\"|\" name~\n"
+            "@@enum\n~material|steel=\u00ABMild steel\u00BB|alu=\u00ABAlu\u00BB~\n@@end\nL is L\n");
+        auto table = [&](const QString& b, const QString& a, const std::string& name) {
+            QString text = deck;
+            const int file = open(name, text.replace("|", b).replace("~", a).toStdString());
+            MacroWindow w(file, "Orvell", TextUnBlock(file), false);
+            QStringList rows;
+            for (int r = 0; r < w.table->rowCount(); ++r) {
+                QString row;
+                for (int c = 0; c < w.table->columnCount(); ++c) {
+                    if (const QTableWidgetItem* item = w.table->item(r, c))
+                        row += item->text() + "[" + item->toolTip() + "]|";
+                    if (auto* combo = qobject_cast<QComboBox*>(w.table->cellWidget(r, c)))
+                        for (int k = 0; k < combo->count(); ++k)
+                            row += combo->itemText(k) + "|";
+                }
+                rows << row;
+            }
+            rows << w.ui->plainTextEdit_2->toPlainText() << boxes.seen.join("|");
+            return rows;
+        };
+        const QStringList spaced = table(" ", "", "spaced.txt");
+        QVERIFY2(spaced.join("\n").contains("2.35[") && spaced.join("\n").contains("16[") &&
+                     spaced.join("\n").contains("Beam one") && spaced.join("\n").contains("steel|Alu|"),
+                 qPrintable(spaced.join("\n")));
+        QCOMPARE(table(between, around, "other.txt"), spaced);
+    }
+
     // A value as a bare word writes it into the data file, shown so in the
     // editor's cell; the run's record (the property viewer's variable row)
     // and _session.txt keep every digit the run used.
