@@ -29,7 +29,6 @@ struct LineCase {
     const char* expect;  // what the line's reading holds; nullptr: refused
 };
 
-const char* const kHead = "@@orvell type=mono ext=txt\n";
 #define GUILL(t) "\xC2\xAB" t "\xC2\xBB"
 
 // The decks hold the line under test among other lines, so that its reading
@@ -227,8 +226,8 @@ TEST_P(LineReading, ReadsAsWithSingleSpacesOrIsRefusedNamingItsLine)
         const bool batch = got.find("plan refused") != std::string::npos;
         const std::string written = replaceAll(c.line, "|", s.between);
         const std::size_t named = got.find(batch ? written : place);
-        EXPECT_TRUE(named != std::string::npos && named < got.find("\nrun ") &&
-                    got.rfind("message ", named) > got.rfind('\n', named))
+        const std::size_t message = named == std::string::npos ? named : got.rfind("message ", named);
+        EXPECT_TRUE(message != std::string::npos && message > got.rfind('\n', named) && named < got.find("\nrun "))
             << got;
     }
 }
