@@ -11,6 +11,8 @@ void LogUnwritten(const std::string& path, const std::string& why);
 // How many files LogUnwritten has named since start: a step that failed on
 // one failed for no fault of the file's text.
 std::size_t UnwrittenCount();
+// Whether messageList's line index is one LogUnwritten logged.
+bool IsUnwrittenMessage(std::size_t index);
 
 // Writes text to path whole (beside it, then renamed), its folder made first.
 // False after FE002 naming the file and why (a full disk, a folder that takes

@@ -49,6 +49,7 @@ const std::map<QString, QString> kWrites = {
     {"single run", "macroScript[0-9]+\\.py"}, {"batch run", "macroScript[0-9]+\\.py"},
     {"Check Values", "macroScript[0-9]+\\.py"}, {"a typed value", "macroCheck\\.py"},
     {"Round", "calculateScript\\.py"},        {"chart", "graph\\.txt"},
+    {"Duplicate", "macroScript[0-9]+\\.py"},
 };
 
 // Every "Error text :" of the texts is followed by some text: a Python
@@ -206,6 +207,8 @@ private slots:
             w.onCalculate(false);
         else if (room == "batch run")
             w.onPacketCalculate(false);
+        else if (room == "Duplicate")
+            w.onDuplicateFile(false);
         else if (room == "Check Values")
             editor->ui->checkButton->click();
         else if (room == "a typed value")
@@ -222,8 +225,9 @@ private slots:
             "Unable to write file " + QRegularExpression::escape(QString::fromStdString(scripts)) + "/" +
             kWrites.at(room) + " : " + QRegularExpression::escape(QString::fromStdString(cause)));
         QVERIFY2(named.match(text).hasMatch(), qPrintable(text));
-        // The file's text is not blamed: no Python failure stands in its place.
-        for (const char* blame : {"Error while reading source data", "Error during operation"})
+        // The file's text is not blamed: no Python failure stands in its
+        // place, and no box says the text is in error.
+        for (const char* blame : {"Error while reading source data", "Error during operation", "Text Error"})
             QVERIFY2(!text.contains(blame), qPrintable(text));
         QVERIFY2(!boxTitles(*boxes).contains("information:Task Complete"), qPrintable(text));
         if (room.endsWith("run")) {
