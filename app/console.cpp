@@ -1,6 +1,7 @@
 // Console mode: one file opened, block-parsed and written back beside itself.
 #include "app/console.h"
 
+#include "core/generated.h"
 #include "core/globals.h"
 #include "core/logger.h"
 #include "macro/filetable.h"
@@ -60,6 +61,7 @@ int runConsoleFile(const ConsoleJob& job, PythonInterpreter& python)
     std::cout << "PYTHON INIT" << std::endl;
     const int file = static_cast<int>(fileTable.size());
     const std::size_t before = messageList->size();
+    const std::size_t unwrittenBefore = UnwrittenCount();
     orvOpen(job.fileName, job.specChar, "");
     // As in the window: a message names the file by it.
     if (openFilePaths.size() < fileTable.size())
@@ -79,11 +81,19 @@ int runConsoleFile(const ConsoleJob& job, PythonInterpreter& python)
     if (messageList->size() > before) {
         std::cerr << "Orvell: the file " << job.fileName << " was not processed: the output is not written" << std::endl;
         reportMessages(before);
-        return kConsoleFileFailed;
+        // A file the program could not write (its module) is no fault of
+        // the file's text.
+        return UnwrittenCount() > unwrittenBefore ? kConsoleFileError : kConsoleFileFailed;
     }
     std::cout << "FILE PROCESSED" << std::endl;
-    if (!saveFile(consoleOutputName(job.fileName), file)) {
-        std::cerr << "Orvell: cannot write the output file: " << consoleOutputName(job.fileName) << std::endl;
+    // The output is a file of its own beside the input: a link there is
+    // refused as a run refuses one where it writes, never written through.
+    const std::string output = consoleOutputName(job.fileName);
+    std::string why;
+    if (!saveFile(output, file, &why)) {
+        LogUnwritten(output, why);
+        std::cerr << "Orvell: the output of " << job.fileName << " is not written" << std::endl;
+        reportMessages(before);
         return kConsoleFileError;
     }
     std::cout << "FILE SAVED" << std::endl;

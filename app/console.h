@@ -16,7 +16,7 @@ std::string consoleOutputName(const std::string& fileName);
 // The process's exit codes in console mode.
 enum ConsoleExit {
     kConsoleDone = 0,        // parsed, its Python run, the output written
-    kConsoleFileError = 1,   // the input cannot be read or the output cannot be written
+    kConsoleFileError = 1,   // the input cannot be read, or the output or a file made for it cannot be written
     kConsoleNoFile = 2,      // "-c" without a file name
     kConsoleFileFailed = 3,  // the file's parse or its Python failed: no output written
 };

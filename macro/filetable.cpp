@@ -118,18 +118,21 @@ bool readDeckLines(const std::string& path, std::vector<std::string>& lines)
     return true;
 }
 
-bool writeTextFile(const FileEntry& entry, std::string path)
+bool writeTextFile(const FileEntry& entry, std::string path, std::string* why)
 {
     // Written as it stands: a text loaded by macroText already ends with its
     // line end, so a round trip gives the same bytes.
-    return orv::writeFileAtomic(path, entry.text);
+    return orv::writeFileAtomic(path, entry.text, why, orv::TargetLink::Refuse);
 }
 
-bool saveFile(std::string path, int file)
+bool saveFile(std::string path, int file, std::string* why)
 {
-    if (!validFile(file))
+    if (!validFile(file)) {
+        if (why)
+            *why = "no file is open at index " + std::to_string(file);
         return false;
-    return writeTextFile(fileTable[file], path);
+    }
+    return writeTextFile(fileTable[file], path, why);
 }
 
 void setFileText(int file, std::string text)

@@ -48,10 +48,12 @@ void macroText(FileEntry& entry, std::string path, std::string specChar);
 // or cannot be read.
 bool readDeckLines(const std::string& path, std::vector<std::string>& lines);
 // Writes entry.text to path as it stands (atomically: a temporary file beside
-// it, then a rename). False when the file could not be written; the old file
-// is then left whole.
-bool writeTextFile(const FileEntry& entry, std::string path);
-bool saveFile(std::string path, int file);
+// it, then a rename), as a file of its own: a link, FIFO or folder at path is
+// refused, never written through. False, with why (when given), when the file
+// could not be written; what stood at path is then left whole.
+bool writeTextFile(const FileEntry& entry, std::string path, std::string* why = nullptr);
+// writeTextFile of an open file's entry.
+bool saveFile(std::string path, int file, std::string* why = nullptr);
 void setFileText(int file, std::string text);
 std::string getFileText(int file);
 std::string getFileSpecChar(int file);

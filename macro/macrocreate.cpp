@@ -1,6 +1,7 @@
 // Macro creation and the generated macro module's run.
 #include "macro/macrocreate.h"
 
+#include "core/generated.h"
 #include "core/globals.h"
 #include "core/logger.h"
 #include "core/valuecheck.h"
@@ -555,13 +556,24 @@ std::string scriptFailure(orv::TraceWriter& trace, const std::string& modulePath
 
 const char* kModuleHead = "import orvAPI as macroAPI \nimport math \nimport sys\n";
 
+// Writes the file's module. One that cannot be written is said so (FE002),
+// and the module the interpreter holds is no longer taken for the file's:
+// the file's text is never blamed by an import of an earlier module, or of none.
+bool writeFileModule(int file, const std::string& text)
+{
+    if (writeGeneratedFile(macroModulePath(file), text))
+        return true;
+    freshModules().erase(macroModuleName(file));
+    return false;
+}
+
 // Writes and runs the minimal module of a file that has no Python parts.
 bool writeAndRunMinimal(int file, orv::TraceWriter* trace)
 {
     const std::string path = macroModulePath(file);
-    orv::makeFolders(generatedScriptsFolder());
-    orv::writeFileAtomic(path, kModuleHead + InlineEvalDefinition() + "\n");
     ForgetModuleSource(macroModuleName(file) + ".py");
+    if (!writeFileModule(file, kModuleHead + InlineEvalDefinition() + "\n"))
+        return false;
     if (!pythonAvailable || !pyStarted())
         return true;
     PyObject* mod = nullptr;
@@ -620,8 +632,9 @@ std::string scriptStep(Creation& c, bool packet)
         return writeAndRunMinimal(c.file, &c.trace) ? "" : "PE005";
     }
 
-    orv::makeFolders(generatedScriptsFolder());
-    orv::writeFileAtomic(modulePath, text + "\n");
+    if (!writeFileModule(c.file, text + "\n"))
+        return "PE005";
+    // Nothing reads these two back: one that cannot be written stops nothing.
     orv::writeFileAtomic(orv::joinPath(generatedScriptsFolder(), "macros_edit.py"),
                          withProc ? "import orvAPI as macroAPI\nimport math\n" + c.procedure + "\n" : std::string());
     if (withProc)

@@ -1148,15 +1148,11 @@ void FlushErrorStreams()
 
 std::string CapturePythonError(const std::string& path, const std::string& appendAll)
 {
-    // Another launch on the program folder rewrites files of the same names:
-    // the report is printed where only this launch writes, then copied.
-    const std::string own = launchScriptsDir.empty() ? path : joinPath(launchScriptsDir, "stderr-capture.txt");
     // The traceback names the generated module; the user looks in the file.
     // A stop's own message names its place already.
     const bool stop = stopStands.load() && PyErr_ExceptionMatches(PyExc_KeyboardInterrupt);
     const std::string place = stop ? std::string() : errorPlace();
-    {
-        StderrRedirect redirect(own);
+    const auto print = [] {
         if (PyErr_ExceptionMatches(PyExc_SystemExit)) {
             // PyErr_Print would end the whole program for a file's exit().
             PyObject *type = nullptr, *value = nullptr, *tb = nullptr;
@@ -1171,22 +1167,45 @@ std::string CapturePythonError(const std::string& path, const std::string& appen
         } else if (PyErr_Occurred()) {
             PyErr_Print();
         }
+    };
+    // Printed into memory: no other launch writes there, and no full disk
+    // cuts the report short. Into path when memory is refused.
+    std::string printed;
+    bool inFile = false;
+    {
+        StderrRedirect memory{StderrCapture::InMemory{}};
+        if (memory.ok()) {
+            print();
+            printed = memory.text();
+        } else {
+            inFile = true;
+        }
+    }
+    if (inFile) {
+        {
+            StderrRedirect file(path);
+            print();
+        }
+        readFile(path, printed);
     }
     std::string text;
-    std::ifstream in(own, std::ios::binary);
     std::ofstream all;
     if (!appendAll.empty())
         all.open(appendAll, std::ios::binary | std::ios::app);
-    std::string line;
-    while (std::getline(in, line)) {
-        text += line;
+    for (std::size_t from = 0; from < printed.size();) {
+        std::size_t end = printed.find('\n', from);
+        if (end == std::string::npos)
+            end = printed.size();
+        text.append(printed, from, end - from);
         text += '\n';
         if (all.is_open())
-            all << line << '\n';
+            all << std::string_view(printed).substr(from, end - from) << '\n';
+        from = end + 1;
     }
     if (!place.empty())
         text += "The error stands " + place + "\n";
-    if (own != path)
+    // A copy for the user to look at; the message holds the report anyway.
+    if (!inFile)
         writeFileAtomic(path, text);
     PyErr_Clear();
     return text;

@@ -146,19 +146,23 @@ void FlushErrorStreams();
 class StderrRedirect {
 public:
     explicit StderrRedirect(const std::string& path) : flushed_((FlushErrorStreams(), true)), capture_(path) {}
+    explicit StderrRedirect(StderrCapture::InMemory memory)
+        : flushed_((FlushErrorStreams(), true)), capture_(memory) {}
     ~StderrRedirect() { FlushErrorStreams(); }
     StderrRedirect(const StderrRedirect&) = delete;
     StderrRedirect& operator=(const StderrRedirect&) = delete;
     bool ok() const { return capture_.ok(); }
+    // What a capture in memory holds, Python's stream flushed first.
+    std::string text() const { return FlushErrorStreams(), capture_.text(); }
 
 private:
     bool flushed_;
     StderrCapture capture_;
 };
 
-// Prints the pending Python error into a file of this launch's own (path
-// itself before start-up made one), writes the report to path (rewritten)
-// and returns its lines, each followed by "\n". When appendAll is not empty
+// Prints the pending Python error into memory, writes the report to path
+// (rewritten, when it can be) and returns its lines, each followed by "\n":
+// a full or read-only disk loses no word of it. When appendAll is not empty
 // every line is appended there too. Clears the error indicator.
 std::string CapturePythonError(const std::string& path, const std::string& appendAll = std::string());
 

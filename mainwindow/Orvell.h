@@ -238,7 +238,7 @@ private:
     // the file's proc_make); a coded message when the tab is gone.
     void runOnTab(QPlainTextEdit* editor, const QString& name, bool batch);
     // Copies the editor's text into the file table and re-parses it; false
-    // (with one "Text Error" box per message) when the parse failed.
+    // (with one box per message, parseBoxTitle) when the parse failed.
     bool reparseTab(int tab, bool batch = false);
     // The processor chooser both runs show, freed when it closes; it
     // belongs to the window that asked for the run.
@@ -318,6 +318,10 @@ private:
     // Tab i now matches its file on disk with text.
     void tabSaved(int i, const std::string& text);
     void showTextErrors(std::size_t from);
+    // The title of the box of messageList's line index after a parse: "Text
+    // Error", or "Error" for a file the program could not write, which is no
+    // fault of the text.
+    static QString parseBoxTitle(std::size_t index);
     // Debug builds stop at where when the per-file state is out of step.
     void assertTabState(const char* where) const;
     QPlainTextEdit* editorAt(int index) const;

@@ -37,7 +37,7 @@ static bool haveFile(Orvell* w, BoxService& boxes)
 }
 
 // Stores the editor text, parses it again and saves it; false after parse
-// errors (one "Text Error" box each) or a save that did not happen.
+// errors (one box each, parseBoxTitle) or a save that did not happen.
 bool Orvell::prepareCopy(orv::TraceWriter& trace, bool withMessages)
 {
     const int index = tabs()->currentIndex();
@@ -54,9 +54,9 @@ bool Orvell::prepareCopy(orv::TraceWriter& trace, bool withMessages)
     if (messageList->size() > before) {
         trace.line("UPDATE ERROR");
         const std::vector<std::string> added(messageList->begin() + static_cast<long>(before), messageList->end());
-        for (const std::string& line : added) {
-            trace.line(line);
-            boxes->message(this, BoxKind::Warning, QStringLiteral("Text Error"), QString::fromStdString(line));
+        for (std::size_t k = 0; k < added.size(); ++k) {
+            trace.line(added[k]);
+            boxes->message(this, BoxKind::Warning, parseBoxTitle(before + k), QString::fromStdString(added[k]));
         }
         return false;
     }

@@ -3,6 +3,7 @@
 #include "mainwindow/Orvell.h"
 
 #include "core/encoding.h"
+#include "core/generated.h"
 #include "core/globals.h"
 #include "core/logger.h"
 #include "highlight/orvhighlight.h"
@@ -161,10 +162,15 @@ void Orvell::showTextErrors(std::size_t from)
     const std::size_t count = messageList->size() - from;
     std::size_t shown = 0;
     for (std::size_t k = from; k < messageList->size() && shown < 5; ++k, ++shown)
-        boxes->message(this, BoxKind::Warning, QStringLiteral("Text Error"), qs((*messageList)[k]));
+        boxes->message(this, BoxKind::Warning, parseBoxTitle(k), qs((*messageList)[k]));
     if (count > 5)
         boxes->message(this, BoxKind::Warning, QStringLiteral("Text Error"),
                        QStringLiteral("%1 more errors; see the program log").arg(count - 5));
+}
+
+QString Orvell::parseBoxTitle(std::size_t index)
+{
+    return IsUnwrittenMessage(index) ? QStringLiteral("Error") : QStringLiteral("Text Error");
 }
 
 bool Orvell::reloadSymbols()

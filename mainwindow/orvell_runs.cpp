@@ -142,7 +142,7 @@ bool Orvell::reparseTab(int tab, bool batch)
     orvUpdate(tab, "", batch);
     if (messageList->size() > before) {
         for (std::size_t i = before; i < messageList->size(); ++i)
-            boxes->message(boxOwner(), BoxKind::Warning, QStringLiteral("Text Error"),
+            boxes->message(boxOwner(), BoxKind::Warning, parseBoxTitle(i),
                         QString::fromStdString(GetMessageAt(static_cast<int>(i))));
         return false;
     }

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -245,27 +246,33 @@ void dropStaged(Staged& s)
     s.fd = -1;
 }
 
-bool stage(const std::string& linkOrPath, std::string_view content, Staged& out, std::string* error)
+std::string errnoText() { return std::strerror(errno); }
+
+bool stage(const std::string& linkOrPath, std::string_view content, Staged& out, std::string* error,
+           TargetLink link)
 {
-    // Only a regular file or a missing one is replaced. A symbolic link stays
-    // a link: the regular file it leads to is replaced; a link that leads
-    // nowhere, or to anything else, is refused, as is a device, FIFO or folder.
+    // Only a regular file or a missing one is replaced. A symbolic link a
+    // write may follow stays a link: the regular file it leads to is
+    // replaced; a link that leads nowhere, or to anything else, is refused,
+    // as is a device, FIFO or folder.
     std::string path = linkOrPath;
     struct stat lst;
     if (::lstat(path.c_str(), &lst) == 0) {
         if (S_ISLNK(lst.st_mode)) {
+            if (link == TargetLink::Refuse)
+                return refuse(error, "it is a link");
             struct stat target;
             if (::stat(path.c_str(), &target) != 0)
-                return refuse(error, "symbolic link that leads to no file: " + path);
+                return refuse(error, "it is a link that leads to no file");
             if (!S_ISREG(target.st_mode))
-                return refuse(error, "symbolic link to something that is not a regular file: " + path);
+                return refuse(error, "it is a link to something that is not a regular file");
             char* real = ::realpath(path.c_str(), nullptr);
             if (!real)
-                return refuse(error, "cannot resolve the symbolic link: " + path);
+                return refuse(error, "its link cannot be followed: " + errnoText());
             path = real;
             std::free(real);
         } else if (!S_ISREG(lst.st_mode)) {
-            return refuse(error, "not a regular file: " + path);
+            return refuse(error, "it is not a regular file");
         }
     }
     removeLeftoverTemps(path);
@@ -273,7 +280,7 @@ bool stage(const std::string& linkOrPath, std::string_view content, Staged& out,
     std::string tmp = path + ".tmpXXXXXX";
     const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0)
-        return refuse(error, "cannot create a temporary file beside " + path);
+        return refuse(error, errnoText());
     // Held until the rename: a save of the same target in another process
     // knows this file from a leftover.
     ::flock(fd, LOCK_EX | LOCK_NB);
@@ -291,15 +298,17 @@ bool stage(const std::string& linkOrPath, std::string_view content, Staged& out,
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            const std::string why = errnoText();
             dropStaged(out);
-            return refuse(error, "cannot write " + path);
+            return refuse(error, why);
         }
         p += n;
         left -= static_cast<std::size_t>(n);
     }
     if (::fsync(fd) != 0) {
+        const std::string why = errnoText();
         dropStaged(out);
-        return refuse(error, "cannot write " + path);
+        return refuse(error, why);
     }
     return true;
 }
@@ -307,10 +316,10 @@ bool stage(const std::string& linkOrPath, std::string_view content, Staged& out,
 // Renames the staged file over its target.
 bool commit(Staged& s, std::string* error)
 {
-    const bool ok = ::rename(s.tmp.c_str(), s.path.c_str()) == 0;
-    if (!ok) {
+    if (::rename(s.tmp.c_str(), s.path.c_str()) != 0) {
+        const std::string why = errnoText();
         dropStaged(s);
-        return refuse(error, "cannot write " + s.path);
+        return refuse(error, why);
     }
     ::close(s.fd);
     s.fd = -1;
@@ -321,10 +330,10 @@ bool commit(Staged& s, std::string* error)
 
 } // namespace
 
-bool writeFileAtomic(const std::string& linkOrPath, std::string_view content, std::string* error)
+bool writeFileAtomic(const std::string& linkOrPath, std::string_view content, std::string* error, TargetLink link)
 {
     Staged s;
-    return stage(linkOrPath, content, s, error) && commit(s, error);
+    return stage(linkOrPath, content, s, error, link) && commit(s, error);
 }
 
 bool writeFilesAtomic(const std::vector<std::pair<std::string, std::string>>& files, std::size_t* failed,
@@ -339,7 +348,7 @@ bool writeFilesAtomic(const std::vector<std::pair<std::string, std::string>>& fi
         return false;
     };
     for (std::size_t k = 0; k < files.size(); ++k)
-        if (!stage(files[k].first, files[k].second, staged[k], error))
+        if (!stage(files[k].first, files[k].second, staged[k], error, TargetLink::Follow))
             return fail(k);
     for (std::size_t k = 0; k < files.size(); ++k)
         if (!commit(staged[k], error))

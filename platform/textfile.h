@@ -60,12 +60,18 @@ const char* wideTextEncoding(std::string_view text);
 // First line of a file ("" when missing or empty).
 std::string readFirstLine(const std::string& path);
 
+// What a write does with a symbolic link at its target's name: Follow
+// replaces the regular file it leads to (a user's link stays a link);
+// Refuse writes nothing, for a file that must be one of its own.
+enum class TargetLink { Follow, Refuse };
 // Writes content to a temporary file beside path, then renames it over path.
-// Only a regular file (or a symbolic link to one) or a missing file is
-// replaced; anything else is refused. On failure the old file stays whole, no
-// temporary file is left, false is returned and error (when given) says why.
+// Only a regular file (or, as link allows, a symbolic link to one) or a
+// missing file is replaced; anything else is refused. On failure the old file
+// stays whole, no temporary file is left, false is returned and error (when
+// given) says why: "it is a link", "No space left on device".
 // A temporary file that a killed save of the same target left is removed.
-bool writeFileAtomic(const std::string& path, std::string_view content, std::string* error = nullptr);
+bool writeFileAtomic(const std::string& path, std::string_view content, std::string* error = nullptr,
+                     TargetLink link = TargetLink::Follow);
 // Several files the same way, each (path, content): every one is written
 // beside its target before the first is renamed into place, so a file that
 // cannot be written leaves none of them changed. A rename that fails after

@@ -202,10 +202,8 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
             for (const auto& [name, values] : plan.batchVars)
                 store.changeMacros(name, batchValue(values, i));
             SelectPlanEnums(store, plan.batchVars, i);
-            if (!runRecompute(i, fileIndex, plan.batchVars, &trace, plan.loopVars)) {
-                LogMessage("FE002", recomputeModulePath(i), "");
+            if (!runRecompute(i, fileIndex, plan.batchVars, &trace, plan.loopVars))
                 ok = false;
-            }
             // A name of @@param that stands for nothing stops the batch
             // before any folder of the run is made.
             if (ok && !ProcessorParams(fileIndex, it.params)) {

@@ -1,4 +1,5 @@
 // The chart builder: "graph.txt" for the chart scripts, and their run.
+#include "core/generated.h"
 #include "core/globals.h"
 #include "core/logger.h"
 #include "macro/Macros.h"
@@ -7,7 +8,6 @@
 #include "macro/pyengine.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
-#include "platform/textfile.h"
 #include "platform/trace.h"
 #include "runs/runstate.h"
 
@@ -250,10 +250,9 @@ void RunState::CreateSessionGraph(std::string request, const SessionResult* sess
         }
     }
 
-    if (!orv::writeFileAtomic(graphPath, out.text)) {
+    if (!writeGeneratedFile(graphPath, out.text)) {
         trace << "GRAPH FILE NOT WRITTEN " << graphPath << "\n";
         dropEarlier();
-        LogMessage("FE002", graphPath, "");
         showRunBox(RunBoxKind::Warning, "No Graphs", messageList->back());
         graphCreated();
         return;

@@ -173,14 +173,16 @@ std::vector<std::string> funcBlockLines(int file, FileLines* from = nullptr)
 }
 
 // Writes "edit_script0.py" and the module of iteration into this launch's
-// scripts folder (never the working folder); false when the module cannot
-// be written.
+// scripts folder (never the working folder); false after FE002 when the
+// module cannot be written.
 bool writeRecomputeModule(int iteration, int file, const std::vector<std::string>& funcLines,
                           const BatchVars& batchVars, const IterationForms& forms,
                           std::map<int, std::string>& lineOf)
 {
-    if (!macrores || file < 0 || static_cast<std::size_t>(file) >= macrores->size())
+    if (!macrores || file < 0 || static_cast<std::size_t>(file) >= macrores->size()) {
+        LogMessage("FE002", recomputeModulePath(iteration), "");
         return false;
+    }
     // Nothing reads this file: failing to write it stops nothing.
     // Generated files, rewritten every iteration: plain writes, no syncing.
     orv::makeFolders(generatedScriptsFolder());
@@ -191,7 +193,7 @@ bool writeRecomputeModule(int iteration, int file, const std::vector<std::string
     const std::string text = recomputeModuleText((*macrores)[static_cast<std::size_t>(file)], funcLines,
                                                  GetBlockData(file, "math"), batchVars, forms, &lineOf, &from);
     SetModuleSource(recomputeModuleName(iteration) + ".py", file, from.module);
-    return writeRunFile(recomputeModulePath(iteration), text);
+    return writeRunFileLogged(recomputeModulePath(iteration), text);
 }
 
 } // namespace

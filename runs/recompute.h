@@ -67,6 +67,6 @@ IterationForms iterationForms(int file, const std::set<std::string>& loopVars);
 // math line that fails is PE034, naming the file and the line; other
 // failures of the module are PE005 (nothing runs after either), of the code
 // run after it PE008, or PE034 for a math line run again there. False
-// only when the module could not be written.
+// only when the module could not be written (FE002, naming it and why).
 bool runRecompute(int iteration, int file, const BatchVars& batchVars, orv::TraceWriter* trace = nullptr,
                   const std::set<std::string>& loopVars = {});

@@ -5,6 +5,7 @@
 #include "windows/ui_macrowindow.h"
 
 #include "macro/expand.h"
+#include "core/generated.h"
 #include "core/globals.h"
 #include "core/logger.h"
 #include "libs/bridge/KelApi.h"
@@ -15,7 +16,6 @@
 #include "macro/pyengine.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
-#include "platform/textfile.h"
 #include "platform/trace.h"
 
 #include <QComboBox>
@@ -28,10 +28,10 @@ namespace {
 
 const char* kNoProof = "There is no edit_proof script in model";
 const char* kNoInfo = "There is no edit_info script in model";
-const char* kNoScripts = "the check scripts cannot be written";
 
-// Why working the math out failed: Python's text, else the scripts'.
-std::string mathError(const std::string& error) { return error.empty() ? kNoScripts : error; }
+// Why working the math out failed: Python's text, else the message that
+// names the module that could not be written.
+std::string mathError(const std::string& error) { return error.empty() ? GetLastMessage() : error; }
 
 std::string scriptsPath(const std::string& name) { return orv::joinPath(generatedScriptsFolder(), name); }
 
@@ -99,7 +99,7 @@ void MacroWindow::onCellChange(int row, int column)
                               : "    return str(" + name + ")\n");
         // No line of the file: an error here is the typed text's own.
         SetModuleSource("macroCheck.py", fileIndex, text.lines());
-        return orv::writeFileAtomic(scriptsPath("macroCheck.py"), text.text());
+        return writeGeneratedFile(scriptsPath("macroCheck.py"), text.text());
     };
     auto refuse = [&](const std::string& why) {
         trace.line("refused " + why);
@@ -117,7 +117,11 @@ void MacroWindow::onCellChange(int row, int column)
         return;
     }
     std::string error, result;
-    if (!writeChangeVal() || !RunScriptModuleReport("macroCheck", error) ||
+    if (!writeChangeVal()) {
+        refuse(GetLastMessage());
+        return;
+    }
+    if (!RunScriptModuleReport("macroCheck", error) ||
         !CallModuleText("macroCheck", "change_val", result, error) || result == "NULL") {
         refuse(error.empty() ? std::string("NULL") : error);
         return;
@@ -162,7 +166,8 @@ void MacroWindow::onCellChange(int row, int column)
     const std::string infoDef = element(infores, fileIndex);
     const std::string proofDef = element(profres, fileIndex);
     std::string proof = kNoProof, info = kNoInfo;
-    bool ok = writeEditScript(shared) && RunScriptModuleReport("edit_script", error);
+    const bool written = writeEditScript(shared);
+    bool ok = written && RunScriptModuleReport("edit_script", error);
     if (ok && proofDef.size() >= 4)
         ok = CallModuleText("edit_script", "edit_proof", proof, error) && proof != "NULL";
     // A proof of three characters or more is the reason the value is
@@ -175,7 +180,7 @@ void MacroWindow::onCellChange(int row, int column)
         s.values = storedBefore;
         if (hasMath_)
             showMathValues();
-        refuse(proofRefuses ? proof : error.empty() ? "NULL" : error);
+        refuse(proofRefuses ? proof : !written ? GetLastMessage() : error.empty() ? "NULL" : error);
         if (proofRefuses) {
             LogMessage("PE010", proof, "");
             box(0, "Proof Error", QString::fromStdString(GetLastMessage()));
@@ -221,7 +226,7 @@ bool MacroWindow::writeEditScript(const LinedText& shared) const
     edit.add("\n");
     edit.add(shared);
     SetModuleSource("edit_script.py", fileIndex, edit.lines());
-    return orv::writeFileAtomic(scriptsPath("edit_script.py"), edit.text());
+    return writeGeneratedFile(scriptsPath("edit_script.py"), edit.text());
 }
 
 bool MacroWindow::workOutMath(LinedText& shared, std::string& error, bool& refused, orv::TraceWriter* trace)
@@ -276,7 +281,8 @@ bool MacroWindow::workOutMath(LinedText& shared, std::string& error, bool& refus
     if (!names.empty())
         shared.add("from " + macroModuleName(fileIndex) + " import " + names + "\n");
     SetModuleSource(macroModuleName(fileIndex) + ".py", fileIndex, module.lines());
-    if (!orv::writeFileAtomic(macroModulePath(fileIndex), module.text()))
+    // error stays empty: the message names the module and why.
+    if (!writeGeneratedFile(macroModulePath(fileIndex), module.text()))
         return false;
     // A value the math gives that its macro refuses (an int's 33.3) is
     // logged by the store, and the module goes on: the run that follows
@@ -328,10 +334,13 @@ bool MacroWindow::onCheckButton()
     const std::string info = element(infores, fileIndex);
     const std::string proof = element(profres, fileIndex);
 
+    // Without a code the message is logged already: a file that could not
+    // be written, which is no fault of the file's text.
     auto fail = [&](const char* code, const char* title, const std::string& text) {
-        ui->plainTextEdit->setPlainText(QString::fromStdString(text));
+        if (code)
+            LogMessage(code, text, "");
+        ui->plainTextEdit->setPlainText(QString::fromStdString(code ? text : GetLastMessage()));
         ui->plainTextEdit_2->clear();
-        LogMessage(code, text, "");
         box(0, title, QString::fromStdString(GetLastMessage()));
         return false;
     };
@@ -341,7 +350,7 @@ bool MacroWindow::onCheckButton()
     const std::size_t before = messageList->size();
     if (!workOutMath(shared, error, refused, &trace)) {
         showMathValues(mathError(error));
-        return fail("PE005", "Text Error", mathError(error));
+        return error.empty() ? fail(nullptr, "Error", "") : fail("PE005", "Text Error", error);
     }
     if (refused) {
         // As a run refuses it: its message, in the box a run shows.
@@ -352,7 +361,7 @@ bool MacroWindow::onCheckButton()
     }
     showMathValues();
     if (!writeEditScript(shared))
-        return fail("PE005", "Text Error", kNoScripts);
+        return fail(nullptr, "Error", "");
     if (!RunScriptModuleReport("edit_script", error)) {
         pyErrorText += error;
         return fail("PE008", "Text Error", pyErrorText);

@@ -521,9 +521,7 @@ bool MacroWindow::putValuesForRun()
     if (!putShownChoices())
         return false;
     const std::size_t before = messageList->size();
-    if (!runRecompute(0, fileIndex, shown, &trace))
-        LogMessage("FE002", recomputeModulePath(0), "");
-    else
+    if (runRecompute(0, fileIndex, shown, &trace))
         ReadReferences(fileIndex, &trace);
     if (nothingLogged(before))
         return true;

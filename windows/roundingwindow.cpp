@@ -3,6 +3,7 @@
 #include "windows/roundingwindow.h"
 
 #include "core/encoding.h"
+#include "core/generated.h"
 #include "core/globals.h"
 #include "core/logger.h"
 #include "core/style.h"
@@ -11,7 +12,6 @@
 #include "macro/pyengine.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
-#include "platform/textfile.h"
 #include "platform/trace.h"
 #include "windows/ui_roundingwindow.h"
 
@@ -386,10 +386,13 @@ bool RoundingWindow::onCalculate()
     } else {
         script += "def calculateLine():\n\treturn str(" + formula + ")\n";
     }
-    const std::string folder = generatedScriptsFolder();
-    orv::makeFolders(folder);
-    orv::writeFileAtomic(orv::joinPath(folder, "calculateScript.py"), script);
     trace.line(script);
+    // Not written, an earlier formula's module would give its result.
+    if (!writeGeneratedFile(orv::joinPath(generatedScriptsFolder(), "calculateScript.py"), script)) {
+        ui->resLine->clear();
+        say(QString::fromStdString(MessageWithoutTime(messageList->back())), true);
+        return false;
+    }
 
     const std::size_t before = messageList ? messageList->size() : 0;
     std::string result = PythonLaunch("calculateScript", "calculateLine");

@@ -5,9 +5,11 @@
 #include "platform/process.h"
 #include "platform/textfile.h"
 #include "programfolder.h"
+#include "testutil.h"
 #include "timescale.h"
 
 #include <algorithm>
+#include <functional>
 #include <sys/stat.h>
 #include <cstdlib>
 #include <filesystem>
@@ -276,6 +278,78 @@ TEST_F(App, BadInputFinishesWithTheRightExitCodes)
         if (e.is_regular_file() && e.path().filename() != "program_log.txt")
             traced += e.file_size();
     EXPECT_LT(traced, deck.size());
+}
+
+
+// The output is a file of its own beside the input. What stands at its name
+// and is none (a link to a file of another folder, a link that leads
+// nowhere, a FIFO, a folder) is refused, as a run refuses a link where it
+// writes: exit status 1, the message naming the output and why, and what
+// stood there stays as it was; what a link leads to is never written.
+TEST_F(App, ConsoleOutputIsAFileOfItsOwn)
+{
+    const std::string work = dir + "/work/";
+    const std::string elsewhere = dir + "/elsewhere/";
+    fs::create_directories(work);
+    fs::create_directories(elsewhere);
+    const std::string input = work + "deck.orv";
+    const std::string output = work + "deckOrv.txt";
+    writeAll(input, "@@orvell type=auto\n@@edit\na 1\n@@end\nline {a}\n");
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a link to a file of another folder", [&] { fs::create_symlink(elsewhere + "other.txt", output); },
+         "it is a link"},
+        {"a link that leads nowhere", [&] { fs::create_symlink(elsewhere + "none.txt", output); }, "it is a link"},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(output.c_str(), 0600), 0); }, "it is not a regular file"},
+        {"a folder", [&] { fs::create_directory(output); writeAll(output + "/inside.txt", "kept\n"); },
+         "it is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeAll(elsewhere + "other.txt", "another file\n");
+        c.make();
+        struct stat before {};
+        ASSERT_EQ(::lstat(output.c_str(), &before), 0);
+        EXPECT_EQ(runGuarded({"-c", input}), 1);
+        const std::string err = readAll(dir + "/stderr.txt");
+        EXPECT_NE(err.find("Unable to write file " + output + " : " + c.why + "\n"), std::string::npos) << err;
+        EXPECT_EQ(readAll(dir + "/stdout.txt").find("FILE SAVED"), std::string::npos);
+        struct stat after {};
+        ASSERT_EQ(::lstat(output.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(readAll(elsewhere + "other.txt"), "another file\n");
+        EXPECT_EQ(orv::listFiles(elsewhere), std::vector<std::string>{"other.txt"});
+        // No temporary file is left beside the input.
+        EXPECT_EQ(orv::listFolder(work).size(), 2u);
+        fs::remove_all(output);
+    }
+}
+
+// With the configured log folder on a full disk, console mode says which
+// file of its launch folder it could not write and why (the file's generated
+// module), exits 1 and writes no output; the file's text is not blamed.
+TEST_F(App, ConsoleModeNamesTheModuleItCannotWrite)
+{
+    const orvtest::SmallDisk logs(root + "logs");
+    if (!logs.mounted())
+        GTEST_SKIP() << "a small tmpfs cannot be mounted here (" << logs.why() << "): needs root";
+    ASSERT_TRUE(logs.leaveFree(0));
+    fs::create_directories(dir + "/work");
+    const std::string input = dir + "/work/deck.orv";
+    writeAll(input, "@@orvell type=auto\n@@edit\na 1\n@@math\nb = a * 2\n@@end\nline {a} {b}\n");
+    EXPECT_EQ(runGuarded({"-c", input}), 1);
+    const std::string err = readAll(dir + "/stderr.txt");
+    const std::string launch = launchFolder();
+    ASSERT_FALSE(launch.empty());
+    EXPECT_NE(err.find("Unable to write file " + launch + "/scripts/macroScript0.py : No space left on device\n"),
+              std::string::npos) << err;
+    EXPECT_EQ(err.find("Error while reading source data"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(dir + "/work/deckOrv.txt"));
 }
 
 

@@ -1,7 +1,9 @@
 // Line reading (CRLF reads like LF), whole reads and atomic writes.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -182,7 +184,9 @@ TEST(TextFile, FailedAtomicWriteLeavesTheOldFileWhole)
     orvtest::writeBytes(path, "old content");
     {
         orvtest::FileSizeLimit limit(4096);
-        EXPECT_FALSE(orv::writeFileAtomic(path, std::string(10000, 'n')));
+        std::string error;
+        EXPECT_FALSE(orv::writeFileAtomic(path, std::string(10000, 'n'), &error));
+        EXPECT_EQ(error, std::strerror(EFBIG));
     }
     EXPECT_EQ(orvtest::readBytes(path), "old content");
     EXPECT_EQ(orv::listFiles(tmp.path()), std::vector<std::string>{"f.txt"}); // temp removed
@@ -209,32 +213,58 @@ TEST(TextFile, AtomicWriteIntoMissingFolderFails)
     EXPECT_FALSE(orv::writeFileAtomic("/nonexistent-folder-orv/f.txt", "x"));
 }
 
+// What stands at the target and is no regular file stays as it was, and the
+// error says what it is. A write that must make a file of its own refuses a
+// link to a regular file too, which it would otherwise follow.
 TEST(TextFile, AtomicWriteReplacesOnlyRegularOrMissingFiles)
 {
     TempDir tmp;
     const std::string target = tmp.file("out.txt");
-    struct Case { const char* name; void (*make)(const std::string& dir, const std::string& target); };
+    const std::string other = tmp.file("other.txt");
+    using Make = void (*)(const std::string& dir, const std::string& target);
+    struct Case {
+        const char* name;
+        Make make;
+        orv::TargetLink link;
+        const char* why;
+    };
+    const Make toFile = [](const std::string& d, const std::string& t) {
+        ::symlink((d + "/other.txt").c_str(), t.c_str());
+    };
     const Case cases[] = {
-        {"link to a device", [](const std::string&, const std::string& t) { ::symlink("/dev/null", t.c_str()); }},
-        {"dangling link", [](const std::string& d, const std::string& t) { ::symlink((d + "/none").c_str(), t.c_str()); }},
-        {"link loop", [](const std::string&, const std::string& t) { ::symlink(t.c_str(), t.c_str()); }},
-        {"link to a folder", [](const std::string& d, const std::string& t) { ::symlink(d.c_str(), t.c_str()); }},
-        {"fifo", [](const std::string&, const std::string& t) { ::mkfifo(t.c_str(), 0600); }},
-        {"folder", [](const std::string&, const std::string& t) { ::mkdir(t.c_str(), 0700); }},
+        {"link to a device", [](const std::string&, const std::string& t) { ::symlink("/dev/null", t.c_str()); },
+         orv::TargetLink::Follow, "it is a link to something that is not a regular file"},
+        {"dangling link", [](const std::string& d, const std::string& t) { ::symlink((d + "/none").c_str(), t.c_str()); },
+         orv::TargetLink::Follow, "it is a link that leads to no file"},
+        {"link loop", [](const std::string&, const std::string& t) { ::symlink(t.c_str(), t.c_str()); },
+         orv::TargetLink::Follow, "it is a link that leads to no file"},
+        {"link to a folder", [](const std::string& d, const std::string& t) { ::symlink(d.c_str(), t.c_str()); },
+         orv::TargetLink::Follow, "it is a link to something that is not a regular file"},
+        {"fifo", [](const std::string&, const std::string& t) { ::mkfifo(t.c_str(), 0600); }, orv::TargetLink::Follow,
+         "it is not a regular file"},
+        {"folder", [](const std::string&, const std::string& t) { ::mkdir(t.c_str(), 0700); }, orv::TargetLink::Follow,
+         "it is not a regular file"},
+        {"link to a file, refused", toFile, orv::TargetLink::Refuse, "it is a link"},
+        {"fifo, links refused", [](const std::string&, const std::string& t) { ::mkfifo(t.c_str(), 0600); },
+         orv::TargetLink::Refuse, "it is not a regular file"},
+        {"folder, links refused", [](const std::string&, const std::string& t) { ::mkdir(t.c_str(), 0700); },
+         orv::TargetLink::Refuse, "it is not a regular file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        orvtest::writeBytes(other, "another file");
         c.make(tmp.path(), target);
         struct stat before;
         ASSERT_EQ(::lstat(target.c_str(), &before), 0);
         std::string error;
-        EXPECT_FALSE(orv::writeFileAtomic(target, "text", &error));
-        EXPECT_NE(error.find(target), std::string::npos) << error;
+        EXPECT_FALSE(orv::writeFileAtomic(target, "text", &error, c.link));
+        EXPECT_EQ(error, c.why);
         struct stat after;
         ASSERT_EQ(::lstat(target.c_str(), &after), 0);
         EXPECT_EQ(after.st_mode, before.st_mode); // still the link, FIFO or folder
         EXPECT_EQ(after.st_ino, before.st_ino);
-        EXPECT_EQ(orv::listFolder(tmp.path()).size(), 1u); // no temporary file left
+        EXPECT_EQ(orvtest::readBytes(other), "another file");
+        EXPECT_EQ(orv::listFolder(tmp.path()).size(), 2u); // no temporary file left
         orv::removeFolder(target);
         ::unlink(target.c_str());
     }

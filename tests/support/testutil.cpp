@@ -1,7 +1,12 @@
 // Temporary folders and small file helpers, shared by every test area.
 #include "testutil.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <cstdio>
 #include <sys/inotify.h>
 #include <sys/resource.h>
@@ -56,6 +61,43 @@ FileSizeLimit::~FileSizeLimit()
     lim.rlim_cur = oldSoft_;
     ::setrlimit(RLIMIT_FSIZE, &lim);
     std::signal(SIGXFSZ, oldHandler_);
+}
+
+SmallDisk::SmallDisk(const std::string& folder) : folder_(folder)
+{
+    mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=256k,mode=0755") == 0;
+    if (!mounted_)
+        why_ = std::strerror(errno);
+}
+
+SmallDisk::~SmallDisk()
+{
+    if (readOnly_)
+        ::umount2(folder_.c_str(), MNT_DETACH);
+    if (mounted_)
+        ::umount2(folder_.c_str(), MNT_DETACH);
+}
+
+bool SmallDisk::leaveFree(int pages) const
+{
+    const int fd = ::open((folder_ + "/.filled").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const std::string page(4096, 'f');
+    while (::write(fd, page.data(), page.size()) > 0) {
+    }
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    const bool ok = ::ftruncate(fd, std::max<off_t>(0, size - 4096 * static_cast<off_t>(pages))) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool SmallDisk::readOnly()
+{
+    if (!mounted_ || readOnly_ || ::mount(folder_.c_str(), folder_.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        return false;
+    readOnly_ = true;
+    return ::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
 }
 
 FileEventCounter::FileEventCounter(const std::string& folder, const std::string& name, unsigned events)

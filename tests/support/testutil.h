@@ -37,6 +37,30 @@ private:
     void (*oldHandler_)(int) = nullptr;
 };
 
+// A small real filesystem (tmpfs) mounted over folder, which only root may
+// do: a real full or read-only disk. Unmounted at scope end.
+class SmallDisk {
+public:
+    explicit SmallDisk(const std::string& folder);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return mounted_; }
+    // Why it could not be mounted.
+    const std::string& why() const { return why_; }
+    // Takes every page but pages of them, with a file nothing else reads.
+    bool leaveFree(int pages) const;
+    // Turns the folder read-only (a read-only mount of it over it, so files
+    // the program holds open stay as they are), until scope end.
+    bool readOnly();
+
+private:
+    std::string folder_;
+    std::string why_;
+    bool mounted_ = false;
+    bool readOnly_ = false;
+};
+
 // Counts events of one file of a folder (inotify, the mask events), from
 // construction on.
 class FileEventCounter {
