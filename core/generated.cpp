@@ -20,7 +20,7 @@ std::vector<std::size_t>& unwrittenLines()
 
 void LogUnwritten(const std::string& path, const std::string& why)
 {
-    LogMessage("FE002", path + " : " + why, "");
+    LogMessage("FE002", WithCause(path, why), "");
     if (messageList && !messageList->empty())
         unwrittenLines().push_back(messageList->size() - 1);
 }

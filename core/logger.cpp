@@ -61,6 +61,11 @@ std::string messageText(const std::string& code, const std::string& first, const
 }
 } // namespace
 
+std::string WithCause(const std::string& path, const std::string& why)
+{
+    return why.empty() ? path : path + " : " + why;
+}
+
 void LogMessage(std::string code, std::string first, std::string second)
 {
     orv::TraceWriter log(programLogPath, true);
@@ -158,7 +163,7 @@ void buildMessageTable()
         {"PE034", "A math line of the file % s failed : % s"},
         {"PE035", "Error during operation of the % s function\nError text : % s"},
         {"PE033", "The batch % s stopped before any run : the data files of run % s"},
-        {"PE017", "Handler parameter % s has no macro value"},
+        {"PE017", "Handler parameter % s has no macro value% s"},
         {"PE018", "Error while running the handler command"},
         {"PE019", "Error : incorrect assignment of a handler with the line % s in the @proc block"},
         {"PE020", "Duplicate file % s cannot be created"},

@@ -5,6 +5,9 @@
 
 // Formats one coded message and records it in the program log and messageList.
 void LogMessage(std::string code, std::string first, std::string second);
+// A file named with why it could not be written: "path : No space left on
+// device"; the path alone when no reason is known.
+std::string WithCause(const std::string& path, const std::string& why);
 // The same line into the program log only: a warning. messageList never sees
 // it, since callers take any growth of that list for a failed step.
 void LogWarning(std::string code, std::string first, std::string second);

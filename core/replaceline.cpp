@@ -4,7 +4,7 @@
 
 #include "platform/textfile.h"
 
-bool ReplaceLine(std::string path, int lineNumber, std::string text)
+bool ReplaceLine(std::string path, int lineNumber, std::string text, std::string* why)
 {
     if (lineNumber < 0)
         return false;
@@ -27,5 +27,5 @@ bool ReplaceLine(std::string path, int lineNumber, std::string text)
     reader.close();
     if (failed || lineNumber >= count)
         return false;
-    return orv::writeFileAtomic(path, content);
+    return orv::writeFileAtomic(path, content, why);
 }

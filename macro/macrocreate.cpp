@@ -82,9 +82,6 @@ void addLines(std::string& text, FileLines& numbers, const std::string& add, int
     numbers.insert(numbers.end(), static_cast<std::size_t>(CountLines(add)), from);
 }
 
-// The number of a block's element i (0 when the parse gave none).
-int lineOfElement(const FileLines& numbers, std::size_t i) { return i < numbers.size() ? numbers[i] : 0; }
-
 // Per file (by its serial, which a tab's close leaves alone), the value each
 // edit-block number macro is bound to in the file's module: the store's text
 // (MacroValueText).

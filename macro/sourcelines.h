@@ -3,6 +3,7 @@
 // only reads the same.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 // line of the file gave (a generated import, a getter, a placeholder), and a
 // number below 0 for a line an @include brought in (IncludedLine).
 using FileLines = std::vector<int>;
+// The number of a block's element i (0 when the parse gave none).
+inline int lineOfElement(const FileLines& numbers, std::size_t i) { return i < numbers.size() ? numbers[i] : 0; }
 
 // ---- Lines of included files, which no line of the deck gave.
 // The number that stands for line 1 of the file at path, named shown in

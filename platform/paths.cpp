@@ -108,34 +108,52 @@ bool canCreateFiles(const std::string& folder, std::string* why)
     return true;
 }
 
-bool makeFolder(const std::string& path)
+namespace {
+
+bool failedWith(int error, std::string* why)
 {
-    if (path.empty())
-        return false;
-    if (::mkdir(path.c_str(), 0777) == 0)
-        return true;
-    return errno == EEXIST && folderExists(path);
+    if (why)
+        *why = std::strerror(error);
+    return false;
 }
 
-bool makeFolders(const std::string& path)
+} // namespace
+
+bool makeFolder(const std::string& path, std::string* why)
 {
     if (path.empty())
-        return false;
+        return failedWith(ENOENT, why);
+    if (::mkdir(path.c_str(), 0777) == 0)
+        return true;
+    const int error = errno;
+    if (error != EEXIST)
+        return failedWith(error, why);
+    return folderExists(path) || failedWith(ENOTDIR, why);
+}
+
+bool makeFolders(const std::string& path, std::string* why)
+{
+    if (path.empty())
+        return failedWith(ENOENT, why);
     if (folderExists(path))
         return true;
     const std::string parent = parentFolder(path);
-    if (!parent.empty() && parent != path && !folderExists(parent) && !makeFolders(parent))
+    if (!parent.empty() && parent != path && !folderExists(parent) && !makeFolders(parent, why))
         return false;
-    return makeFolder(path);
+    return makeFolder(path, why);
 }
 
-NewFolder makeNewFolder(const std::string& path)
+NewFolder makeNewFolder(const std::string& path, std::string* why)
 {
-    if (path.empty())
+    if (path.empty()) {
+        failedWith(ENOENT, why);
         return NewFolder::Failed;
+    }
     if (::mkdir(path.c_str(), 0777) == 0)
         return NewFolder::Created;
-    return errno == EEXIST ? NewFolder::Exists : NewFolder::Failed;
+    const int error = errno;
+    failedWith(error, why);
+    return error == EEXIST ? NewFolder::Exists : NewFolder::Failed;
 }
 
 std::string makeOwnFolder(const std::string& parent, const std::string& base)

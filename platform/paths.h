@@ -28,15 +28,18 @@ bool canCreateFiles(const std::string& folder, std::string* why = nullptr);
 // A file replaced by a rename, or rewritten, has another one.
 std::string fileIdentity(const std::string& path);
 
-// One level; true when the folder exists afterwards.
-bool makeFolder(const std::string& path);
-// With every missing parent; true when the folder exists afterwards.
-bool makeFolders(const std::string& path);
+// One level; true when the folder exists afterwards, else false with the
+// system's reason in why ("No space left on device", "Not a directory").
+bool makeFolder(const std::string& path, std::string* why = nullptr);
+// With every missing parent; true when the folder exists afterwards, else as
+// makeFolder.
+bool makeFolders(const std::string& path, std::string* why = nullptr);
 
 // One level, made only when nothing is at path yet (mkdir that fails when
 // the name exists): what a process makes this way is its own.
+// Exists and Failed give the system's reason in why.
 enum class NewFolder { Created, Exists, Failed };
-NewFolder makeNewFolder(const std::string& path);
+NewFolder makeNewFolder(const std::string& path, std::string* why = nullptr);
 // A folder of this process's own below parent: base, else base-2, base-3...
 // the first name that nobody has taken. "" when none can be made.
 std::string makeOwnFolder(const std::string& parent, const std::string& base);

@@ -53,8 +53,9 @@ bool RunState::CreateDuplicate(std::string path, std::vector<std::string>& fileN
 {
     orv::TraceWriter trace(orv::joinPath(logPath, "CreateDuplicate.txt"), true);
     trace.line("FOLDER " + path);
-    if (!orv::folderExists(path) && !orv::makeFolders(path))
-        return refuse("FE002", path);
+    std::string why;
+    if (!orv::folderExists(path) && !orv::makeFolders(path, &why))
+        return refuse("FE002", WithCause(path, why));
     if (outputMode != "auto" && outputMode != "mono" && outputMode != "multy")
         return true;
     // The single run's writer: the same names, expansion and boxes.
@@ -174,8 +175,9 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
         return dictTextOr(L"msg_BatchRunFailed", "Run %1 of %2 failed.").arg(k).arg(plan.iterations).toStdString();
     };
     const std::string reportFolder = orv::joinPath(runFolder, "_REPORT");
-    if (!orv::makeFolder(reportFolder)) {
-        refuse("FE002", reportFolder, "Processing Error");
+    std::string folderWhy;
+    if (!orv::makeFolder(reportFolder, &folderWhy)) {
+        refuse("FE002", WithCause(reportFolder, folderWhy), "Processing Error");
         return failedEmpty(false);
     }
 
@@ -218,8 +220,8 @@ bool RunState::PacketProcess(std::string procName, int fileIndex, std::string de
             ok = ok && !own.any();
             // The run folder is new and this run's own; a folder already
             // there was put there by someone else and is never written into.
-            if (ok && orv::makeNewFolder(it.folder) != orv::NewFolder::Created) {
-                LogMessage("FE002", it.folder, "");
+            if (ok && orv::makeNewFolder(it.folder, &folderWhy) != orv::NewFolder::Created) {
+                LogMessage("FE002", WithCause(it.folder, folderWhy), "");
                 ok = false;
             }
             if (ok && !CreateDuplicate(it.folder, it.dataFiles, fileIndex)) {

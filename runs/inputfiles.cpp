@@ -89,7 +89,7 @@ bool writeRunFileLogged(const std::string& path, const std::string& text)
     std::string why;
     if (writeRunFile(path, text, &why))
         return true;
-    LogMessage("FE002", path + " : " + why, "");
+    LogMessage("FE002", WithCause(path, why), "");
     return false;
 }
 
@@ -206,12 +206,18 @@ bool RunState::ProcessorParams(int fileIndex, std::vector<std::string>& params)
     if (!CheckBlock(fileIndex, "param"))
         return true;
     Macros& store = (*macrores)[static_cast<std::size_t>(fileIndex)];
-    for (const std::string& line : GetBlockData(fileIndex, "param")) {
+    const std::vector<std::string> lines = GetBlockData(fileIndex, "param");
+    const FileLines numbers = GetBlockLines(fileIndex, "param");
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
         const std::string name = firstField(line);
         // An enum gives its selected choice, as its name does everywhere.
         std::string value;
-        if (!store.StandsFor(name, value))
-            return refuse("PE017", name, "Processing error");
+        if (!store.StandsFor(name, value)) {
+            LogMessage("PE017", name, withPlace("", linePlace(fileIndex, lineOfElement(numbers, i), line)));
+            showRunBox(RunBoxKind::Warning, "Processing error", GetLastMessage());
+            return false;
+        }
         // Each value is one argument: the quotes a command interpreter
         // needed around a text have no counterpart here.
         params.push_back(value);

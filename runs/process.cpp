@@ -18,6 +18,8 @@
 #include <QString>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -33,7 +35,7 @@ bool touch(const std::string& path)
     std::string why;
     if (orv::touchOwnFile(path, &why))
         return true;
-    LogMessage("FE002", path + " : " + why, "");
+    LogMessage("FE002", WithCause(path, why), "");
     return false;
 }
 
@@ -126,7 +128,7 @@ bool RunState::Process(std::string name, int fileIndex, bool pack, std::string s
     trace.line("FOLDER " + folder);
     const std::string property = orv::joinPath(folder, "_property.txt");
     if (orv::pathExists(property) && std::remove(property.c_str()) != 0) {
-        refuse("FE002", property);
+        refuse("FE002", WithCause(property, std::strerror(errno)));
         return failed();
     }
 
@@ -250,8 +252,9 @@ std::string RunState::newSessionFolder(int fileIndex, std::string* tried)
         return orv::joinPath(sessionPath, sessionNumberText(number) + (jobId.empty() ? "" : "-" + jobId));
     };
     // The caller ends the run, in the log and its one box.
-    if (!orv::folderExists(sessionPath) && !orv::makeFolders(sessionPath)) {
-        LogMessage("FE002", sessionPath, "");
+    std::string why;
+    if (!orv::folderExists(sessionPath) && !orv::makeFolders(sessionPath, &why)) {
+        LogMessage("FE002", WithCause(sessionPath, why), "");
         if (tried)
             *tried = named(sessionCounter + 1);
         return std::string();
@@ -264,11 +267,11 @@ std::string RunState::newSessionFolder(int fileIndex, std::string* tried)
     std::string folder;
     for (int tries = 0;; ++tries) {
         folder = named(number);
-        const orv::NewFolder made = orv::makeNewFolder(folder);
+        const orv::NewFolder made = orv::makeNewFolder(folder, &why);
         if (made == orv::NewFolder::Created)
             break;
         if (made == orv::NewFolder::Failed || tries >= 1000) {
-            LogMessage("FE002", folder, "");
+            LogMessage("FE002", WithCause(folder, why), "");
             if (tried)
                 *tried = folder;
             return std::string();
@@ -387,7 +390,7 @@ bool RunState::LaunchProcessor(std::string path, std::string procName, std::vect
     // An old result is never read as this run's.
     const std::string property = orv::joinPath(path, "_property.txt");
     if (orv::pathExists(property) && std::remove(property.c_str()) != 0)
-        return refuse("FE002", property, "Processing error");
+        return refuse("FE002", WithCause(property, std::strerror(errno)), "Processing error");
     // A file it cannot write ends the launch, in a box with its message.
     const auto unwritten = [this] {
         showRunBox(RunBoxKind::Warning, "Processing error", GetLastMessage());

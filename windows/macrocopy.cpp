@@ -41,6 +41,16 @@ long long fileSize(const std::string& path)
 
 std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
+// PE020 for a copy that could not be written, then FE002 with why (a full
+// disk, a folder that takes no file); both lines, for its box.
+std::string logUncreated(const std::string& path, const std::string& why)
+{
+    LogMessage("PE020", path, "");
+    const std::string uncreated = messageList->empty() ? path : messageList->back();
+    LogMessage("FE002", WithCause(path, why), "");
+    return messageList->empty() ? uncreated : uncreated + "\n" + messageList->back();
+}
+
 } // namespace
 
 namespace macroed {
@@ -245,11 +255,11 @@ bool MacroWindow::onStartTextButton()
     for (const Output& o : outputs)
         files.emplace_back(o.path, o.text);
     std::size_t bad = 0;
-    if (!orv::writeFilesAtomic(files, &bad)) {
+    std::string why;
+    if (!orv::writeFilesAtomic(files, &bad, &why)) {
         const std::string& path = outputs[bad].path;
         trace.line("creation failed " + path);
-        LogMessage("PE020", path, "");
-        box(0, "Processing Error", QString::fromStdString(messageList->empty() ? path : messageList->back()));
+        box(0, "Processing Error", QString::fromStdString(logUncreated(path, why)));
         return false;
     }
     for (const Output& o : outputs)
@@ -323,7 +333,8 @@ bool MacroWindow::onStartButton()
     for (const auto& f : *FDcopy)
         for (const auto& b : f.second)
             sorted[f.first][b.first] = b.second;
-    bool ok = true;
+    std::string failure;
+    std::string why;
     for (const auto& f : sorted) {
         trace.line("TaskID " + std::to_string(f.first));
         for (const auto& b : f.second) {
@@ -338,10 +349,8 @@ bool MacroWindow::onStartButton()
                 const std::string doc = plain + "\n" + docLine + "\n" + listing(b.second);
                 const std::string docPath =
                     orv::joinPath(folder, blockTag + "-#" + std::to_string(f.first) + "=A-DOC-0-$T.txt");
-                if (!orv::writeFileAtomic(docPath, doc)) {
-                    LogMessage("PE020", docPath, "");
-                    ok = false;
-                }
+                if (!orv::writeFileAtomic(docPath, doc, &why))
+                    failure = logUncreated(docPath, why);
                 data += head + doc + head + plain;
             } else {
                 data += head + plain;
@@ -350,11 +359,9 @@ bool MacroWindow::onStartButton()
         }
     }
     const std::string path = orv::joinPath(folder, name + ".txt");
-    if (!orv::writeFileAtomic(path, data)) {
-        LogMessage("PE020", path, "");
-        ok = false;
-    }
-    if (!ok)
-        box(0, "Processing Error", QString::fromStdString(messageList->empty() ? path : messageList->back()));
-    return true;
+    if (!orv::writeFileAtomic(path, data, &why))
+        failure = logUncreated(path, why);
+    if (!failure.empty())
+        box(0, "Processing Error", QString::fromStdString(failure));
+    return failure.empty();
 }

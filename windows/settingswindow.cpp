@@ -300,8 +300,9 @@ bool Settingswindow::saveLine(int number, const std::string& key, const std::str
         refuse("SE006", key, path, "Settings not saved");
         return false;
     }
-    if (!ReplaceLine(path, number, "\t\t" + key + " :" + value + ", ")) {
-        refuse("FE002", path, {}, "Settings not saved");
+    std::string why;
+    if (!ReplaceLine(path, number, "\t\t" + key + " :" + value + ", ", &why)) {
+        refuse("FE002", WithCause(path, why), {}, "Settings not saved");
         return false;
     }
     return true;

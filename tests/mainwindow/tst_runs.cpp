@@ -986,7 +986,7 @@ private slots:
         const std::size_t before = messageList->size();
         w->ui.actioncalcl->trigger();
         QCOMPARE(seen(), (QStringList{"warning:Processing error", "warning:Task Failed"}));
-        QVERIFY(boxes->records[1].text.contains("Handler parameter lenght has no macro value"));
+        QVERIFY(boxes->records[1].text.contains("Handler parameter lenght has no macro value : line 5 of p.txt: lenght"));
         const QStringList log = messagesSince(before);
         const int start = log.indexOf("Processing started with handler example");
         QVERIFY2(start >= 0 && start + 3 == log.size(), qPrintable(log.join('|')));

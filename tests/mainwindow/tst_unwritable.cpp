@@ -307,6 +307,66 @@ private slots:
         for (const QString& name : named)
             QVERIFY2(seenNames.count(name), qPrintable(name + " was never named"));
     }
+
+    // What a user writes beside the file (a copy of the editor, Process's
+    // text) and the run's folders, on a full or read-only disk: the box
+    // names the file and why, and nothing claims success.
+    void writtenOutputsNameTheirCause_data()
+    {
+        QTest::addColumn<QString>("room");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("Duplicate") << "Duplicate"
+                                   << "Duplicate file %1/[^ ]+ cannot be created\n[0-9:]* ?Unable to write file %1/[^ ]+ : "
+                                      "No space left on device";
+        QTest::newRow("Process") << "Process"
+                                 << "Duplicate file %1/[^ ]+ cannot be created\n[0-9:]* ?Unable to write file %1/[^ ]+ : "
+                                    "No space left on device";
+        QTest::newRow("single run") << "single run" << "Unable to write file %1/[^ ]+ : Read-only file system";
+        QTest::newRow("batch run") << "batch run" << "Unable to write file %1/[^ ]+ : Read-only file system";
+    }
+    void writtenOutputsNameTheirCause()
+    {
+        QFETCH(QString, room);
+        QFETCH(QString, named);
+        if (::geteuid() != 0)
+            QSKIP("a full or read-only disk needs a small tmpfs mounted, which needs root");
+        freshScripts();
+        const bool run = room.endsWith("run");
+        fs::remove_all(sessionPath);
+        const std::string folder = run ? sessionPath : dir + "/small";
+        fs::create_directories(folder);
+        orvtest::SmallDisk disk(folder);
+        QVERIFY2(disk.mounted(), disk.why().c_str());
+        const std::string path = writeIn(run ? dir + "/files" : folder, "w.orv", deck());
+        boxes->records.clear();
+        Orvell w("");
+        w.onOpenFileStr(path);
+        QCOMPARE(w.tabs()->count(), 1);
+        QPointer<MacroWindow> editor;
+        if (!run) {
+            w.onDuplicateFile(false);
+            editor = w.lastEditor;
+            QVERIFY(editor);
+            editor->ui->lineEdit->setText("copy");
+        }
+        QVERIFY(run ? disk.readOnly() : disk.leaveFree(0));
+        boxes->records.clear();
+        const std::size_t before = messageList->size();
+        if (room == "Duplicate")
+            QVERIFY(!editor->onStartTextButton());
+        else if (room == "Process")
+            QVERIFY(!editor->onStartButton());
+        else if (room == "single run")
+            w.onCalculate(false);
+        else
+            w.onPacketCalculate(false);
+        const QString text = said(before, nullptr, nullptr);
+        const QRegularExpression expected(named.arg(QRegularExpression::escape(QString::fromStdString(folder))));
+        QVERIFY2(expected.match(text).hasMatch(), qPrintable(text));
+        QVERIFY2(!boxTitles(*boxes).contains("information:Task Complete"), qPrintable(text));
+        if (editor)
+            editor->close();
+    }
 };
 
 QTEST_MAIN(UnwritableTest)

@@ -458,7 +458,7 @@ TEST_F(ProcessTest, AParamNameOfNoMacroFailsTheRunAsAnyFailure)
                                      batch);
         const std::size_t messages = messageList->size();
         EXPECT_FALSE(batch ? state.PacketProcess("example", file) : state.Process("example", file));
-        const std::string pe017 = "Handler parameter nosuch has no macro value";
+        const std::string pe017 = "Handler parameter nosuch has no macro value : line 8 of p.txt: nosuch";
         ASSERT_EQ(boxes.titles(), (std::vector<std::string>{"Processing error", "Task Failed"}));
         EXPECT_NE(boxes.texts()[0].find(pe017), std::string::npos) << boxes.texts()[0];
         EXPECT_EQ(boxes.texts()[1].rfind("Processing failed\n", 0), 0u) << boxes.texts()[1];

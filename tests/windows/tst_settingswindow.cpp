@@ -457,7 +457,8 @@ private slots:
         QCOMPARE(mwtest::readFile(cfg), shipped);
         QCOMPARE(boxes->records.size(), std::size_t(1));
         QCOMPARE(boxes->records[0].text, QString::fromStdString(messageList->back()));
-        QVERIFY(boxes->records[0].text.contains(QString::fromStdString("Unable to write file " + cfg)));
+        QVERIFY2(boxes->records[0].text.contains(QString::fromStdString("Unable to write file " + cfg + " : File too large")),
+                 qPrintable(boxes->records[0].text));
         // No temporary file left beside it.
         QCOMPARE(std::distance(std::filesystem::directory_iterator(dir + "/configs"),
                                std::filesystem::directory_iterator()),
