@@ -11,6 +11,7 @@
 #include "macro/filetable.h"
 #include "macro/macroglobals.h"
 #include "macro/sourcelines.h"
+#include "platform/heap.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "platform/threadkick.h"
@@ -743,6 +744,14 @@ void pyInit()
         trace.line("INITTAB FAILED");
         return;
     }
+    // Every batch run compiles a module of the file's code (hundreds of kB
+    // for a file of thousands of math lines) and frees it when the run ends.
+    // With the C library's defaults the heap's freed top then goes back to
+    // the system, and the next run takes the same megabytes again page by
+    // page; kept, the runs reuse them and memory stays at one run's need.
+    // These are the ceilings the library's own adaptive thresholds reach.
+    if (!orv::keepFreedHeap(std::size_t{64} << 20, std::size_t{32} << 20))
+        trace.line("HEAP THRESHOLDS REFUSED");
 
     PyConfig config;
     PyConfig_InitPythonConfig(&config);

@@ -39,49 +39,6 @@ double heapMB()
     return static_cast<double>(m.uordblks + m.hblkhd) / 1048576.0;
 }
 
-// Roughly what a record holds on the heap: its texts and the nodes of its
-// lists and maps.
-std::size_t textBytes(const std::string& s) { return s.capacity() > 15 ? s.capacity() + 1 : 0; }
-constexpr std::size_t kNode = 48;   // a map node's own bytes beside its value
-
-std::size_t textsBytes(const std::vector<std::string>& v)
-{
-    std::size_t n = v.capacity() * sizeof(std::string);
-    for (const std::string& s : v)
-        n += textBytes(s);
-    return n;
-}
-
-template <class Map, class Value>
-std::size_t mapBytes(const Map& m, Value value)
-{
-    std::size_t n = 0;
-    for (const auto& [key, v] : m)
-        n += kNode + sizeof(key) + sizeof(v) + textBytes(key) + value(v);
-    return n;
-}
-
-std::size_t recordBytes(const SessionResult& r)
-{
-    const auto texts = [](const std::vector<std::string>& v) { return textsBytes(v); };
-    const auto text = [](const std::string& s) { return textBytes(s); };
-    std::size_t n = sizeof(SessionResult) + textBytes(r.sessionFolder) + textsBytes(r.groupNames);
-    for (const auto& g : r.propValues)
-        n += mapBytes(g, texts);
-    for (const auto& g : r.propRefs)
-        n += mapBytes(g, texts);
-    for (const auto& g : r.propInfo)
-        n += mapBytes(g, texts);
-    for (const auto& g : r.groupValues)
-        n += mapBytes(g, text);
-    for (const auto& g : r.propComments)
-        n += mapBytes(g, [&](const auto& c) { return mapBytes(c, text); });
-    n += mapBytes(r.runMacros, texts) + mapBytes(r.runRefs, text);
-    for (const RunVariable& v : r.variables)
-        n += sizeof(v) + textBytes(v.name) + textBytes(v.type);
-    return n;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -122,7 +79,7 @@ int main(int argc, char** argv)
     const auto recordsMB = [&window] {
         std::size_t kept = 0;
         for (const SessionResult& r : window->tabSessions[0])
-            kept += recordBytes(r);
+            kept += benchprogram::recordBytes(r);
         return kept / 1048576.0;
     };
     while (done < runs && boxes->failures == 0) {

@@ -1,12 +1,14 @@
 // What the window's benchmarks share: a program folder laid out from the
 // run-time tree with the launch's folders pointed at it, a box service for
-// runs, and the process's resident memory.
+// runs, the process's resident memory and what the session records hold.
 #pragma once
 
 #include "core/globals.h"
 #include "core/logger.h"
 #include "mainwindow/boxservice.h"
 #include "mainwindow/environs.h"
+#include "resident.h"
+#include "runs/sessionresult.h"
 
 #include <QString>
 
@@ -17,6 +19,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace benchprogram {
 
@@ -68,15 +71,47 @@ protected:
     }
 };
 
-inline double rssMB()
+// Roughly what a record holds on the heap: its texts and the nodes of its
+// lists and maps.
+inline std::size_t textBytes(const std::string& s) { return s.capacity() > 15 ? s.capacity() + 1 : 0; }
+constexpr std::size_t kNode = 48;   // a map node's own bytes beside its value
+
+inline std::size_t textsBytes(const std::vector<std::string>& v)
 {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
+    std::size_t n = v.capacity() * sizeof(std::string);
+    for (const std::string& s : v)
+        n += textBytes(s);
+    return n;
+}
+
+template <class Map, class Value>
+std::size_t mapBytes(const Map& m, Value value)
+{
+    std::size_t n = 0;
+    for (const auto& [key, v] : m)
+        n += kNode + sizeof(key) + sizeof(v) + textBytes(key) + value(v);
+    return n;
+}
+
+inline std::size_t recordBytes(const SessionResult& r)
+{
+    const auto texts = [](const std::vector<std::string>& v) { return textsBytes(v); };
+    const auto text = [](const std::string& s) { return textBytes(s); };
+    std::size_t n = sizeof(SessionResult) + textBytes(r.sessionFolder) + textsBytes(r.groupNames);
+    for (const auto& g : r.propValues)
+        n += mapBytes(g, texts);
+    for (const auto& g : r.propRefs)
+        n += mapBytes(g, texts);
+    for (const auto& g : r.propInfo)
+        n += mapBytes(g, texts);
+    for (const auto& g : r.groupValues)
+        n += mapBytes(g, text);
+    for (const auto& g : r.propComments)
+        n += mapBytes(g, [&](const auto& c) { return mapBytes(c, text); });
+    n += mapBytes(r.runMacros, texts) + mapBytes(r.runRefs, text);
+    for (const RunVariable& v : r.variables)
+        n += sizeof(v) + textBytes(v.name) + textBytes(v.type);
+    return n;
 }
 
 } // namespace benchprogram

@@ -3,12 +3,9 @@
 // the same processor: what the batch costs beyond the processes themselves.
 #include "core/globals.h"
 #include "core/logger.h"
-#include "libs/bridge/KelApi.h"
-#include "macro/fileops.h"
-#include "macro/filetable.h"
-#include "macro/macroglobals.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "opendeck.h"
 #include "pyenv.h"
 #include "runs/runstate.h"
 
@@ -54,18 +51,9 @@ int main(int argc, char** argv)
     for (int i = 0; i < kIterations; ++i)
         text += " " + std::to_string(100 + i);
     text += "\n@@end\n*ELEMENT size {step}, load {load}\nlength count\n";
-    const std::string path = program + "/deck.txt";
-    testenv::writeAll(path, text);
-    orvOpen(path, "", "");
-    const int file = static_cast<int>(fileTable.size()) - 1;
-    openFilePaths.resize(fileTable.size());
-    openFilePaths[static_cast<std::size_t>(file)] = path;
-    setFileText(file, text);
-    CKelApi::SetCurrentFile(file);
-    if (orvUpdate(file, "", true) != "PE000") {
-        std::fprintf(stderr, "the deck does not parse\n");
+    const int file = benchdeck::open(program + "/deck.txt", text);
+    if (file < 0)
         return 1;
-    }
 
     sessionPath = program + "/sessions";
     RunState state;

@@ -15,11 +15,16 @@
 #include "runs/batchplan.h"
 #include "runs/recompute.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
-#include <unistd.h>
+#include <vector>
 
 using orvtest::joined;
 using testenv::readAll;
@@ -176,25 +181,39 @@ TEST_F(Recompute, EachRunsModuleIsFreedAfterIt)
     EXPECT_EQ(testenv::evalPython("[m() is None for m in __import__('sys').orvMarks]"), "[True, True, True]");
 }
 
+namespace {
+
+// Runs the test named name of this program again in a process of its own,
+// whose interpreter and heap nothing ran in before, and says it passed there;
+// false in that process, where the test itself goes on.
+bool ranInFreshProcess(const char* name)
+{
+    if (std::getenv("ORV_FRESH_INTERPRETER"))
+        return false;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    FILE* child = popen(("ORV_FRESH_INTERPRETER=1 '" + self + "' --gtest_filter=" + name + " 2>&1").c_str(), "r");
+    EXPECT_NE(child, nullptr);
+    if (!child)
+        return true;
+    std::string output;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, child)) > 0;)
+        output.append(buffer, n);
+    EXPECT_EQ(pclose(child), 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    return true;
+}
+
+} // namespace
+
 // The first batch run after the file's first parse sets aside what the
 // file's module made, so the later runs' collections no longer look at it
 // all (a file importing numpy paid for its every object per run). Only a
-// fresh interpreter shows it: the test runs itself in a process of its own.
+// fresh interpreter shows it.
 TEST_F(Recompute, ABatchAfterTheFirstParseSetsAsideWhatTheFileMade)
 {
-    const char* name = "Recompute.ABatchAfterTheFirstParseSetsAsideWhatTheFileMade";
-    if (!std::getenv("ORV_FRESH_INTERPRETER")) {
-        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-        FILE* child = popen(("ORV_FRESH_INTERPRETER=1 '" + self + "' --gtest_filter=" + name + " 2>&1").c_str(), "r");
-        ASSERT_NE(child, nullptr);
-        std::string output;
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, child)) > 0;)
-            output.append(buffer, n);
-        EXPECT_EQ(pclose(child), 0) << output;
-        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    if (ranInFreshProcess("Recompute.ABatchAfterTheFirstParseSetsAsideWhatTheFileMade"))
         return;
-    }
     const int file = open("fresh.orv", "@@orvell type=mono\n@@edit\na 2\n@@math\ny = a+1\n@@func\n"
                                        "KEPT = [[n] for n in range(50000)]\n@@end\nx\n");
     for (int run = 0; run < 3; ++run) {
@@ -203,6 +222,52 @@ TEST_F(Recompute, ABatchAfterTheFirstParseSetsAsideWhatTheFileMade)
         EXPECT_EQ(std::atof((*macrores)[file].GetMacro("y", false).c_str()), run + 1);
     }
     EXPECT_GE(std::stol(testenv::evalPython("__import__('gc').get_freeze_count()")), 50000);
+}
+
+// Each run of a batch compiles a module of the file's code, some 200 kB for
+// 2,000 math lines, and frees it once its values are worked out. The memory
+// the first run took serves the later ones, and no more is held: handed back
+// to the system after each run, it was taken again page by page by the
+// next, about a quarter of a Python-heavy batch's time. Counted in a fresh
+// process, whose heap holds nothing of other tests.
+TEST_F(Recompute, LaterRunsReuseTheMemoryTheFirstFreed)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator holds freed memory back on purpose, so every run takes new pages";
+#endif
+    if (ranInFreshProcess("Recompute.LaterRunsReuseTheMemoryTheFirstFreed"))
+        return;
+    std::string text = "@@orvell type=mono\n@@edit\na 2\n@@math\n";
+    for (int i = 0; i < 2000; ++i)
+        text += "m" + std::to_string(i) + " = a*" + std::to_string(i) + " + math.sqrt(" + std::to_string(i) + ")\n";
+    const int file = open("heavy.orv", text + "@@end\nx\n");
+    const auto pagesTaken = [] {
+        struct rusage u {};
+        getrusage(RUSAGE_SELF, &u);
+        return u.ru_minflt;
+    };
+    const auto residentPages = [] {
+        long size = 0, resident = 0;
+        std::ifstream("/proc/self/statm") >> size >> resident;
+        return resident;
+    };
+    std::vector<long> taken, resident;
+    for (int run = 0; run < 6; ++run) {
+        (*macrores)[file].values["a"] = std::to_string(run);
+        const long before = pagesTaken();
+        ASSERT_TRUE(runRecompute(run, file, {{"a", {std::to_string(run)}}}));
+        taken.push_back(pagesTaken() - before);
+        resident.push_back(residentPages());
+        EXPECT_NEAR(std::atof((*macrores)[file].GetMacro("m3", false).c_str()), run * 3 + std::sqrt(3.0), 1e-9);
+    }
+    std::string counts;
+    for (long n : taken)
+        counts += " " + std::to_string(n);
+    // The first run takes what a run needs (some 2,000 pages), each later one
+    // took as much again.
+    for (std::size_t run = 2; run < taken.size(); ++run)
+        EXPECT_LT(taken[run], taken[0] / 3) << "pages taken by each run:" << counts;
+    EXPECT_LT(resident.back() - resident[1], taken[0] / 3) << "pages taken by each run:" << counts;
 }
 
 TEST_F(Recompute, NoProcMakeIsNoFailure)
