@@ -173,6 +173,7 @@ std::string orvUpdate(int file, std::string specChar, bool packet)
     trace.line("fileGot");
     trace.line("fileParsed");
     std::string status;
+    const std::size_t before = messageList->size();
     try {
         status = MacroCreate("", file, "Orvell", packet);
     } catch (const std::exception& e) {
@@ -185,6 +186,9 @@ std::string orvUpdate(int file, std::string specChar, bool packet)
     KeepFileHeader(file);
     if (status == "PE005")
         return "PE005";
+    // The macro editor opened next judges the values by what this left.
+    if (!packet && messageList->size() == before)
+        NoteModuleAsParsed(file);
     trace.line("macroCreated");
     trace.line("macroSet");
     trace.line("filePushed");

@@ -601,6 +601,11 @@ std::string scriptStep(Creation& c, bool packet)
     const std::string& scriptPart = scriptLines[fi];
     const std::string& mathPart = mathLines[fi];
     const bool withProc = c.procFlag && present(c.procedure);
+    if (withProc) {
+        ScriptSources& sources = scriptSources()[fileSerial(c.file)];
+        sources.procedure = c.procedure;
+        sources.procedureFrom = c.procedureFrom;
+    }
 
     LinedText module;
     module.add(kModuleHead);
@@ -710,16 +715,6 @@ std::string FormulaModuleLines(std::string line, const Macros* store)
             out += intRereadLine(*store, name, "");
     }
     return out;
-}
-
-std::string FormulaBoundName(const std::string& line)
-{
-    const std::string target = formulaNameOf(line);
-    // The name characters a target starts with (d of d['k'], p of p.x).
-    const std::size_t n = target.find_first_not_of(
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_");
-    const std::string name = target.substr(0, n);
-    return pythonName(name) ? name : std::string();
 }
 
 std::string ReportedLine(const std::string& report, const std::string& frame, const std::string& function,
@@ -852,6 +847,82 @@ ScriptSources FileScriptSources(int file)
     return s == scriptSources().end() ? ScriptSources() : s->second;
 }
 
+namespace {
+
+// Files' modules dropped so far (each parse drops the file's first).
+unsigned long long modulesForgotten = 0;
+
+// What a file's parse left: the stamp, and the store's values and choices
+// its module was given.
+struct AsParsed {
+    unsigned long long stamp = 0;
+    std::map<std::string, std::string> values;
+    std::map<std::string, int32_t> choices;
+};
+
+// Per file, by its serial.
+std::map<int, AsParsed>& parsedAt()
+{
+    static std::map<int, AsParsed> m;
+    return m;
+}
+
+std::map<std::string, int32_t> choicesOf(const Macros& store)
+{
+    std::map<std::string, int32_t> out;
+    for (const auto& e : store.enums)
+        out[e.first] = e.second.current;
+    return out;
+}
+
+const Macros* storeOf(int file)
+{
+    return macrores && file >= 0 && static_cast<std::size_t>(file) < macrores->size()
+        ? &(*macrores)[static_cast<std::size_t>(file)]
+        : nullptr;
+}
+
+} // namespace
+
+unsigned long long PythonStateStamp() { return (modulesForgotten << 32) | orv::PythonCallCount(); }
+
+void NoteModuleAsParsed(int file)
+{
+    const Macros* store = storeOf(file);
+    if (!store)
+        return;
+    parsedAt()[fileSerial(file)] = AsParsed{PythonStateStamp(), store->values, choicesOf(*store)};
+}
+
+bool ModuleAsParsed(int file)
+{
+    const auto at = parsedAt().find(fileSerial(file));
+    const Macros* store = storeOf(file);
+    // Nothing ran since, and no value or choice was changed without Python.
+    return at != parsedAt().end() && store && at->second.stamp == PythonStateStamp() &&
+           at->second.values == store->values && at->second.choices == choicesOf(*store);
+}
+
+bool RunProcMakeAgain(int file)
+{
+    const ScriptSources sources = FileScriptSources(file);
+    if (!present(sources.procedure) || !pythonAvailable || !pyStarted())
+        return true;
+    const CurrentFileScope scripts(file);
+    LabelClear(file);
+    std::vector<std::string> made;
+    bool ran = false;
+    {
+        const SetMacroRecord record;
+        std::string report;
+        ran = PythonExecIn(macroModuleName(file), "proc_make()\n", &report);
+        if (!ran)
+            LogMessage("PE035", "proc_make()", report);
+        made = record.names;
+    }
+    return FollowScriptValues(file, made, {}, false) && ran;
+}
+
 std::string macroModuleName(int file) { return "macroScript" + std::to_string(fileSerial(file)); }
 
 std::string macroModulePath(int file) { return orv::joinPath(generatedScriptsFolder(), macroModuleName(file) + ".py"); }
@@ -868,6 +939,8 @@ bool EnsureFileModule(int file)
 void ForgetFileModule(int file)
 {
     const std::string name = macroModuleName(file);
+    ++modulesForgotten;
+    parsedAt().erase(fileSerial(file));
     editValues().erase(fileSerial(file));
     scriptSources().erase(fileSerial(file));
     ForgetModuleSource(name + ".py");

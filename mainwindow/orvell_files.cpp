@@ -119,28 +119,6 @@ bool validUtf8(const std::string& s)
     return true;
 }
 
-// The extension an Orvell file's header names ("ext=..."), else "".
-std::string headerExt(const std::string& text)
-{
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(pos, end - pos);
-        const auto first = line.find_first_not_of(" \t");
-        if (first != std::string::npos && line[first] == '@' && line.find("orvell") != std::string::npos) {
-            const auto e = line.find("ext=");
-            if (e == std::string::npos)
-                return "";
-            const auto stop = line.find_first_of(" \t\r", e + 4);
-            return line.substr(e + 4, stop == std::string::npos ? std::string::npos : stop - e - 4);
-        }
-        pos = end + 1;
-    }
-    return "";
-}
-
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 } // namespace

@@ -76,9 +76,14 @@ std::string mathLine(const std::string& line)
     return end == std::string::npos ? std::string() : part.substr(0, end + 1);
 }
 
+// The name a math line stores; none for a line that assigns nothing (an
+// import, a call, a loop), which the file's own module runs as it stands.
 std::string mathName(const std::string& line)
 {
-    std::string name = line.substr(0, line.find('='));
+    const std::size_t eq = line.find('=');
+    if (eq == std::string::npos)
+        return std::string();
+    std::string name = line.substr(0, eq);
     return name.substr(0, name.find(' '));
 }
 
@@ -138,8 +143,10 @@ std::string recomputeModuleText(Macros& store, const std::vector<std::string>& f
         const std::string name = mathName(line);
         if (batchVars.count(name))
             continue;
-        const std::string piece = "\t" + line + "\n\tmacroAPI.setMacro('" + name + "', " + name + ")\n" +
-                                  IntRereadLine(store, name, "\t");
+        const std::string piece = "\t" + line + "\n" +
+                                  (name.empty() ? std::string()
+                                                : "\tmacroAPI.setMacro('" + name + "', " + name + ")\n" +
+                                                      IntRereadLine(store, name, "\t"));
         redo.add(piece, numberOf(numbers.math, i));
         for (const int end = next + lines(piece); next < end; ++next)
             if (lineOf)
@@ -202,7 +209,7 @@ std::set<std::string> mathMacroNames(int file)
     std::set<std::string> names;
     for (const std::string& raw : GetBlockData(file, "math")) {
         const std::string line = mathLine(raw);
-        if (line.find_first_not_of(" \t\r") != std::string::npos)
+        if (line.find_first_not_of(" \t\r") != std::string::npos && !mathName(line).empty())
             names.insert(mathName(line));
     }
     return names;

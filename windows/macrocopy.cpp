@@ -135,7 +135,9 @@ bool MacroWindow::onStartTextButton()
     // the enums' choices too.
     if (!putShownChoices())
         return false;
-    if (pythonAvailable && !onCheckButton())
+    // Checked already, with nothing changed or run since (the copy made at
+    // once, right after the editor's own check): the math runs no more.
+    if (pythonAvailable && !checkStands() && !onCheckButton())
         return false;
     const std::string name = ui->lineEdit->text().toStdString();
     if (!checkCopyName(name))
