@@ -11,6 +11,7 @@
 #include "macro/filetable.h"
 #include "macro/macrocreate.h"
 #include "macro/macroglobals.h"
+#include "macro/parsedheader.h"
 #include "platform/cp1251.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
@@ -635,6 +636,9 @@ bool Orvell::saveTabAs(int index)
         return false;
     lastOpenFolder = qs(folderOf(path));
     onRecentFiles(path);
+    // A copy's deck saved elsewhere is still read with its marks; any other
+    // text saved over a copy is not.
+    CarryCopyMarks(openFilePaths[static_cast<std::size_t>(i)], path);
     openFilePaths[static_cast<std::size_t>(i)] = path;
     fileTable[static_cast<std::size_t>(i)].path = path;
     setFileText(i, text);

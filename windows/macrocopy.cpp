@@ -256,6 +256,11 @@ bool MacroWindow::onStartTextButton()
     }
     for (const Output& o : outputs)
         trace.line("file created " + o.path);
+    // Each copy is read as the deck it is: with the inline marks it was
+    // expanded with, before its first parse (a clone's tab parses it at once).
+    UseFileHeader(fileIndex);
+    for (const Output& o : outputs)
+        NoteCopyMarks(o.path, inlineSt, inlineEnd);
     for (const Output& o : outputs) {
         trace.line("signal sent " + o.path);
         emit FileCreated(o.path, true, clone);

@@ -745,6 +745,80 @@ private slots:
         QVERIFY(w->tabSessions[0].back().runRefs.empty());
     }
 
+    // A copy is the whole deck it is, whatever its source's header said
+    // (its own inline or comment marks, an information block, data blocks):
+    // run in the tab it takes (a clone's) or opens (a duplicate's), its data
+    // file is the copy, byte for byte, and so is a run of it opened again,
+    // or saved under another name.
+    void copiesRunAsTheDeckTheyAre_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("isClone");
+        const std::pair<const char*, std::string> sources[] = {
+            {"inline marks, data block", "@@format inline=\"<< >>\"\n@@orvell type=multy ext=txt\n@@mtype\nside real\n"
+                                         "@@edit\nside 10 \" side\n@@datafile_1 ext=geo\nlc = 0.5;\n"
+                                         "Point(1) = {0, 0, 0, lc};\nPoint(2) = {<<side>>, 0, 0, lc};\n"
+                                         "Line(1) = {1, 2};\n"},
+            {"inline marks", "@@format inline=\"<< >>\"\n@@orvell type=mono ext=txt\n@@edit\nside 10\n@@end\n"
+                             "Point(2) = {<<side*2>>, 0, 0};\nSurface(1) = {1};\n"},
+            {"inline marks of one character", "@@format inline=\"$ $\"\n@@orvell type=mono ext=txt\n@@edit\n"
+                                              "n 3\n@@end\nset = {a, b} $n*2$\n"},
+            {"comment marks", "@@format comm=\"@//_@/* @*/\"\n@@orvell type=mono ext=txt\n@@edit\nn 3\n@@end\n"
+                              "** https://www.calculix.de\nvalue {n} // kept\n"},
+            {"information block before", "@@format info=1\n@@orvell type=mono ext=txt\n@@edit\nn 3 \" count\n@@end\n"
+                                         "value {n*2}\n"},
+            {"information block after, own marker", "@@format comm=\"**\" info=2\n@@orvell type=mono ext=txt\n"
+                                                    "@@edit\nn 3\n@@end\nvalue {n*2}\n"},
+            {"data blocks", kMulty},
+            {"job, chart, word marks", "@@orvell type=mono ext=txt\n@@job id=J1\n@@format delim=\";\"\n"
+                                       "@@edit\nn 3\n@@chart num=1 name=c\nn\n@@end\nvalue;n;{n+1}\n"},
+        };
+        for (const auto& [name, text] : sources)
+            for (bool clone : {true, false})
+                QTest::newRow(qPrintable(QString("%1, %2").arg(name, clone ? "clone" : "duplicate")))
+                    << QString::fromStdString(text) << clone;
+    }
+    void copiesRunAsTheDeckTheyAre()
+    {
+        QFETCH(QString, source);
+        QFETCH(bool, isClone);
+        fs::copy(runtimeDir() + "/processors", dir + "/processors", fs::copy_options::recursive);
+        sessionPath = dir + "/sessions";
+        auto w = build();
+        w->onOpenFileStr(file("src.txt", source.toStdString()));
+        action(*w, isClone ? "actionClone" : "actionDuplicate")->trigger();
+        QCOMPARE(seen(), QStringList());
+        const int tab = w->tabs()->currentIndex();
+        QVERIFY(isClone ? w->tabs()->count() == 1 : tab > 0);
+        const std::string copy = openFilePaths[static_cast<std::size_t>(tab)];
+        const QString deck = QString::fromStdString(readFile(copy));
+        QVERIFY2(!deck.contains("<<") && !deck.contains("$") && !deck.isEmpty(), qPrintable(deck));
+        QCOMPARE(editorOf(*w, tab)->toPlainText(), deck);
+        int runs = 0;
+        // The data file a run of the tab wrote: every line of the copy.
+        auto runTab = [&](int at) {
+            w->tabs()->setCurrentIndex(at);
+            boxes->records.clear();
+            w->onCalculate(true);
+            auto* input = qobject_cast<QInputDialog*>(boxes->openDialog.data());
+            QVERIFY(input);
+            input->setTextValue("example");
+            input->accept();
+            QCOMPARE(seen(), QStringList({"dialog:Chose processor", "information:Task Complete"}));
+            const std::string session = sessionPath + "/00" + std::to_string(++runs);
+            const std::string base = orv::fileName(openFilePaths[static_cast<std::size_t>(at)]);
+            QCOMPARE(QString::fromStdString(readFile(session + "/" + base)), deck);
+        };
+        runTab(tab);
+        // Opened again in a tab of its own, and saved under another name.
+        w->onOpenFileStr(copy);
+        runTab(w->tabs()->count() - 1);
+        boxes->script.push_back({QString::fromStdString(work + "/saved.txt")});
+        w->onSaveFileAs(-1);
+        QCOMPARE(openFilePaths.back(), work + "/saved.txt");
+        runTab(w->tabs()->count() - 1);
+    }
+
     // Without a sending object the editor is shown; a cancelled Save As of
     // an untitled tab stops the action before an editor exists.
     void directCallsAndUnsavedTabs()
