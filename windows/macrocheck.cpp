@@ -219,9 +219,15 @@ bool MacroWindow::putValuesForRun()
     LinedText shared;
     std::string error;
     bool refused = false;
-    if (!workOutMath(shared, error, refused, &trace))
-        LogMessage("PE005", mathError(error), "");
-    else if (!refused && RunProcMakeAgain(fileIndex))
+    if (!workOutMath(shared, error, refused, &trace)) {
+        // As a batch says it: the file and its math line that failed.
+        const std::string line =
+            ReportedLine(error, "/" + macroModuleName(fileIndex) + ".py\", line ", "", mathLineOf_);
+        if (line.empty())
+            LogMessage("PE005", mathError(error), "");
+        else
+            LogMessage("PE034", tabFileName(fileIndex), line + "\nError text : " + error);
+    } else if (!refused && RunProcMakeAgain(fileIndex))
         ReadReferences(fileIndex, &trace);
     if (nothingLogged(before))
         return true;
@@ -301,10 +307,17 @@ bool MacroWindow::workOutMath(LinedText& shared, std::string& error, bool& refus
     if (CheckBlock(fileIndex, "math")) {
         const std::vector<std::string> formulas = GetBlockData(fileIndex, "math");
         const FileLines from = GetBlockLines(fileIndex, "math");
+        mathLineOf_.clear();
         for (std::size_t i = 0; i < formulas.size(); ++i) {
             const std::string lines = FormulaModuleLines(formulas[i], &s);
             if (trace)
                 trace->line("formula " + lines);
+            // Each of its module lines names the math line when it fails.
+            std::string shown = lines.substr(0, lines.find('\n'));
+            shown.erase(shown.find_last_not_of(" \t") + 1);
+            const int first = CountLines(module.text());
+            for (int n = first + 1; n <= first + CountLines(lines); ++n)
+                mathLineOf_[n] = shown;
             module.add(lines, i < from.size() ? from[i] : 0);
         }
         shared.add(namesOfModule(macroModuleName(fileIndex)));

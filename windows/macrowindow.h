@@ -153,6 +153,9 @@ private:
     std::set<std::string> mathNames_;
     // The file has math lines: each edit works them out.
     bool hasMath_ = false;
+    // The math line each line of the module workOutMath wrote last came
+    // from, by the module's line number.
+    std::map<int, std::string> mathLineOf_;
     // While the constructor checks: the file was parsed just before, and
     // what its parse left in the module is what the check would run again.
     bool opening_ = false;

@@ -122,6 +122,17 @@ class CloneTest : public QObject {
         return out;
     }
 
+    // Answers the processor choice a calculation opened; false without one.
+    bool chooseProcessor(const QString& name)
+    {
+        auto* input = qobject_cast<QInputDialog*>(boxes->openDialog.data());
+        if (!input)
+            return false;
+        input->setTextValue(name);
+        input->accept();
+        return true;
+    }
+
     QAction* action(Orvell& w, const QString& name)
     {
         const std::map<QString, QAction*> all = {
@@ -657,10 +668,7 @@ private slots:
         (choose ? ed->ui->processPButton : ed->ui->processButton)->click();
         if (choose) {
             QCOMPARE(seen(), QStringList{"dialog:Chose processor"});
-            auto* input = qobject_cast<QInputDialog*>(boxes->openDialog.data());
-            QVERIFY(input);
-            input->setTextValue("example");
-            input->accept();
+            QVERIFY(chooseProcessor("example"));
         }
         QVERIFY2(seen().last() == QStringLiteral("information:Task Complete"),
                  qPrintable(boxes->records.back().text));
@@ -736,10 +744,7 @@ private slots:
         QCOMPARE(openFilePaths[0], work + "/load-clon.txt");
         boxes->records.clear();
         w->onCalculate(true);
-        auto* input = qobject_cast<QInputDialog*>(boxes->openDialog.data());
-        QVERIFY(input);
-        input->setTextValue("example");
-        input->accept();
+        QVERIFY(chooseProcessor("example"));
         QCOMPARE(seen().last(), QStringLiteral("information:Task Complete"));
         QCOMPARE(readFile(sessionPath + "/002/ref.txt"), std::string("{\n\tReferences : {\n\t},\n}\n"));
         QVERIFY(w->tabSessions[0].back().runRefs.empty());
@@ -800,10 +805,7 @@ private slots:
             w->tabs()->setCurrentIndex(at);
             boxes->records.clear();
             w->onCalculate(true);
-            auto* input = qobject_cast<QInputDialog*>(boxes->openDialog.data());
-            QVERIFY(input);
-            input->setTextValue("example");
-            input->accept();
+            QVERIFY(chooseProcessor("example"));
             QCOMPARE(seen(), QStringList({"dialog:Chose processor", "information:Task Complete"}));
             const std::string session = sessionPath + "/00" + std::to_string(++runs);
             const std::string base = orv::fileName(openFilePaths[static_cast<std::size_t>(at)]);
