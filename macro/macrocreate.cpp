@@ -116,18 +116,33 @@ std::string intRereadLine(const Macros& store, const std::string& name, const st
     return indent + name + "=macroAPI.getMacro('" + name + "')\n";
 }
 
-// A name Python code can use as written: an ASCII identifier, no keyword.
-bool pythonName(const std::string& name)
+bool pythonKeyword(const std::string& word)
 {
     static const std::set<std::string> keywords = {
         "False", "None", "True", "and", "as", "assert", "async", "await", "break", "class", "continue", "def", "del",
         "elif", "else", "except", "finally", "for", "from", "global", "if", "import", "in", "is", "lambda",
         "nonlocal", "not", "or", "pass", "raise", "return", "try", "while", "with", "yield"};
-    if (name.empty() || (name[0] >= '0' && name[0] <= '9') || keywords.count(name))
+    return keywords.count(word) > 0;
+}
+
+// A name a math line binds as a plain name: an identifier (letters beyond
+// ASCII too, as Python takes them), no keyword. A target such as "x, y" or
+// d['k'] is none.
+bool boundName(const std::string& name)
+{
+    if (name.empty() || (name[0] >= '0' && name[0] <= '9') || pythonKeyword(name))
         return false;
     return std::all_of(name.begin(), name.end(), [](char ch) {
-        return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_';
+        return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' ||
+               static_cast<unsigned char>(ch) >= 0x80;
     });
+}
+
+// A name Python code can use as written: an ASCII identifier, no keyword.
+bool pythonName(const std::string& name)
+{
+    return boundName(name) &&
+           std::none_of(name.begin(), name.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; });
 }
 
 // A line ends the operation through this, as a failed text position would.
@@ -326,13 +341,16 @@ std::string splitMathLine(const std::string& c, std::string& comment)
     return c.substr(0, cut);
 }
 
-// The assigned name of a formula, blanks trimmed; empty without "=".
+// The assigned name of a formula, blanks trimmed; empty without "=", and
+// for a statement that opens with a keyword (for, with, if, global ...):
+// it binds its own names, and stores none.
 std::string formulaName(const std::string& line)
 {
     const std::size_t eq = line.find('=');
     if (eq == npos)
         return std::string();
-    return upToBlank(trimBlanks(line.substr(0, eq)));
+    const std::string name = upToBlank(trimBlanks(line.substr(0, eq)));
+    return pythonKeyword(name) ? std::string() : name;
 }
 
 // The name a line of the math block assigns, as the module's line has it;
@@ -415,7 +433,10 @@ void mathLine(Creation& c, std::string line, Macros& store, int from)
     // no number fails there.
     addLines(math, c.mathFrom, "macroAPI.setMacro('" + name + "'," + name + ")\n" + intRereadLine(store, name, ""),
              from);
-    c.mathGetters += name + "=macroAPI.getMacro('" + name + "')\n";
+    // A target such as "x, y" or d['k'] stores a value but names no Python
+    // name to bind it to again.
+    if (boundName(name))
+        c.mathGetters += name + "=macroAPI.getMacro('" + name + "')\n";
     macroNameList.push_back(name);
 }
 
@@ -795,6 +816,10 @@ bool RunAgainInFileModule(int file, const LinedText& code, const std::map<int, s
         LogMessage("PE034", tabFileName(file), line + "\nError text : " + report);
     return false;
 }
+
+bool BoundName(const std::string& name) { return boundName(name); }
+
+bool PythonKeyword(const std::string& word) { return pythonKeyword(word); }
 
 std::string IntRereadLine(const Macros& store, const std::string& name, const std::string& indent)
 {

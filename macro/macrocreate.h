@@ -29,6 +29,13 @@ bool ReadReferences(int file, orv::TraceWriter* trace = nullptr);
 // name to the whole number stored. Empty for a blank line.
 std::string FormulaModuleLines(std::string line, const Macros* store = nullptr);
 
+// A name a math line binds as a plain name: an identifier, no keyword (a
+// math line's target "x," or d['k'] is none).
+bool BoundName(const std::string& name);
+// One of Python's keywords: a math line opening with one (for, with, if,
+// global ...) stores no value.
+bool PythonKeyword(const std::string& word);
+
 // For an int macro of store: indent, then the line that binds its Python
 // name to the whole number the store keeps ("n=macroAPI.getMacro('n')");
 // empty for other macros. Follows the call that stores a computed value.

@@ -77,14 +77,16 @@ std::string mathLine(const std::string& line)
 }
 
 // The name a math line stores; none for a line that assigns nothing (an
-// import, a call, a loop), which the file's own module runs as it stands.
+// import, a call) or opens with a keyword (a loop, with, if), which the
+// file's own module runs as it stands.
 std::string mathName(const std::string& line)
 {
     const std::size_t eq = line.find('=');
     if (eq == std::string::npos)
         return std::string();
     std::string name = line.substr(0, eq);
-    return name.substr(0, name.find(' '));
+    name = name.substr(0, name.find(' '));
+    return PythonKeyword(name) ? std::string() : name;
 }
 
 // One Python assignment per macro of store, in name order.
@@ -95,7 +97,9 @@ std::vector<std::string> assignments(Macros& store, const BatchVars& batchVars, 
     std::vector<std::string> lines;
     lines.reserve(store.values.size());
     for (const auto& entry : store.values)
-        lines.push_back(assignment(store, entry.first, batchVars, forms));
+        // A math line's target such as "x, y" is no name to bind.
+        if (BoundName(entry.first))
+            lines.push_back(assignment(store, entry.first, batchVars, forms));
     // Enums the plan does not set, bound as the file's own module binds them.
     for (const auto& entry : store.enums) {
         std::string line = store.values.count(entry.first) ? std::string() : EnumBindingLine(store, entry.first, "");

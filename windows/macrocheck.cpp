@@ -93,6 +93,9 @@ void MacroWindow::onCellChange(int row, int column)
         LinedText text;
         text.add("import orvAPI as macroAPI\nimport math\nimport sys\n\n");
         for (const auto& kv : s.values) {
+            // A math line's target such as "x, y" is no name to bind.
+            if (!BoundName(kv.first))
+                continue;
             if (s.typeCheck(kv.first).find("str") != std::string::npos)
                 text.add(kv.first + "=str(" + orv::PyLiteral(kv.second) + ")\n");
             else  // the value's own text, never the edit text of an equal double
@@ -283,6 +286,10 @@ bool MacroWindow::workOutMath(LinedText& shared, std::string& error, bool& refus
         const std::string& name = names_[i];
         const std::string value = currentValues[name];
         s.changeMacros(name, value);
+        // A math line's target such as "x, y" is no name to bind: the math
+        // line binds its names itself.
+        if (!BoundName(name))
+            continue;
         // A number as the value's own text (2.0 stays a float beside an
         // edit text 2), as a run binds it.
         const std::string line = assignment(name, value) + "\n";

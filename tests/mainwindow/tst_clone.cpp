@@ -557,14 +557,21 @@ private slots:
         QTest::newRow("import as") << "@@math\nimport math as m\nc = m.floor(r*2.5)\n"
                                    << "'%d' % m.floor(r*1.5)" << "c {m.sqrt(r*8)}" << "3" << "4";
         QTest::newRow("several targets") << "@@math\nd = dd = 2*r\n" << "str(dd)" << "d {dd}" << "4" << "6";
+        QTest::newRow("tuple targets") << "@@math\nx, y = r, 3*r\n" << "str(y)" << "{x} {y}" << "6" << "9";
         QTest::newRow("augmented") << "@@math\nt = r\nt += 1\n" << "str(t)" << "t {t}" << "3.0" << "4.0";
         QTest::newRow("in place") << "@@func\nsizes = []\n@@math\nsizes.append(2*r)\n" << "str(sizes)" << "{sizes}"
                                   << "[4]" << "[6]";
         QTest::newRow("loop") << "@@func\nacc = []\n@@math\nfor k in range(3): acc.append(k*r)\n" << "str(acc)"
                               << "{acc}" << "[0, 2, 4]" << "[0, 3, 6]";
+        QTest::newRow("loop that assigns") << "@@math\nfor k in range(3): tot = k*r\n" << "str(tot)" << "{tot}" << "4"
+                                           << "6";
+        QTest::newRow("with as") << "@@math\nimport contextlib\nwith contextlib.nullcontext(r*5) as q: q2 = q + 1\n"
+                                 << "str(q2)" << "{q} {q2}" << "11" << "16";
         QTest::newRow("global") << "@@func2\ndef grow():\n    global g\n    g = 10*r\n@@math\ngrow()\nh = g + 1\n"
                                 << "str(g)" << "h {g}" << "20.0" << "30.0";
         QTest::newRow("walrus") << "@@math\nw = (v := r + 1) * 2\n" << "str(v)" << "w {v}" << "3" << "4";
+        QTest::newRow("name beyond ASCII") << "@@math\nплощадь = int(r*3)\n" << "str(площадь)" << "{площадь}"
+                                           << "6.0" << "9.0";
     }
     void mathBindingsAsTheRunHasThem()
     {
@@ -592,6 +599,7 @@ private slots:
         action(*w, "actionDuplicate_File")->trigger();
         MacroWindow* ed = w->lastEditor;
         QVERIFY(ed && ed->isVisible());
+        QVERIFY2(seen().size() == 1, qPrintable(seen().join("|") + boxes->records.back().text));
         QCOMPARE(ed->ui->plainTextEdit_2->toPlainText(), at2);
         ed->table->item(0, 1)->setText("3");
         QCOMPARE(ed->ui->plainTextEdit_2->toPlainText(), at3);
