@@ -56,7 +56,7 @@ void orvOpen(std::string path, std::string specChar, std::string)
         macrores->resize(n);
     };
     // A new file's settings are its own text's, none of the file parsed before.
-    ResetHeaderSettings();
+    StartHeaderSettings(path);
     if (path == "untitled.txt") {
         addUntitledFile();
         fileTable.push_back(FileEntry{"", "", "", "@"});
@@ -125,6 +125,8 @@ std::string orvReload(int file)
     });
     trace.line("specChar " + specChar);
     ClearPreMacro(file);
+    // The settings of the file read now, not of the one the tab held.
+    StartHeaderSettings(path);
     trace.line("CLEAR");
     blockParse(path, file, specChar);
     trace.line("Pasing End");
@@ -173,6 +175,7 @@ std::string orvUpdate(int file, std::string specChar, bool packet)
     trace.line("fileGot");
     trace.line("fileParsed");
     std::string status;
+    const std::size_t before = messageList->size();
     try {
         status = MacroCreate("", file, "Orvell", packet);
     } catch (const std::exception& e) {
@@ -185,6 +188,9 @@ std::string orvUpdate(int file, std::string specChar, bool packet)
     KeepFileHeader(file);
     if (status == "PE005")
         return "PE005";
+    // The macro editor opened next judges the values by what this left.
+    if (!packet && messageList->size() == before)
+        NoteModuleAsParsed(file);
     trace.line("macroCreated");
     trace.line("macroSet");
     trace.line("filePushed");
@@ -231,5 +237,5 @@ void ClearPreMacro(int file)
     // The header settings describe this text alone, not the file parsed
     // before it: its tolerances, output mode, comment and inline marks,
     // chart name and number.
-    ResetHeaderSettings();
+    StartHeaderSettings(fi < fileTable.size() ? fileTable[fi].path : std::string());
 }

@@ -100,18 +100,33 @@ std::string intRereadLine(const Macros& store, const std::string& name, const st
     return indent + name + "=macroAPI.getMacro('" + name + "')\n";
 }
 
-// A name Python code can use as written: an ASCII identifier, no keyword.
-bool pythonName(const std::string& name)
+bool pythonKeyword(const std::string& word)
 {
     static const std::set<std::string> keywords = {
         "False", "None", "True", "and", "as", "assert", "async", "await", "break", "class", "continue", "def", "del",
         "elif", "else", "except", "finally", "for", "from", "global", "if", "import", "in", "is", "lambda",
         "nonlocal", "not", "or", "pass", "raise", "return", "try", "while", "with", "yield"};
-    if (name.empty() || (name[0] >= '0' && name[0] <= '9') || keywords.count(name))
+    return keywords.count(word) > 0;
+}
+
+// A name a math line binds as a plain name: an identifier (letters beyond
+// ASCII too, as Python takes them), no keyword. A target such as "x, y" or
+// d['k'] is none.
+bool boundName(const std::string& name)
+{
+    if (name.empty() || (name[0] >= '0' && name[0] <= '9') || pythonKeyword(name))
         return false;
     return std::all_of(name.begin(), name.end(), [](char ch) {
-        return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_';
+        return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' ||
+               static_cast<unsigned char>(ch) >= 0x80;
     });
+}
+
+// A name Python code can use as written: an ASCII identifier, no keyword.
+bool pythonName(const std::string& name)
+{
+    return boundName(name) &&
+           std::none_of(name.begin(), name.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; });
 }
 
 // A line ends the operation through this, as a failed text position would.
@@ -310,13 +325,16 @@ std::string splitMathLine(const std::string& c, std::string& comment)
     return c.substr(0, cut);
 }
 
-// The assigned name of a formula, blanks trimmed; empty without "=".
+// The assigned name of a formula, blanks trimmed; empty without "=", and
+// for a statement that opens with a keyword (for, with, if, global ...):
+// it binds its own names, and stores none.
 std::string formulaName(const std::string& line)
 {
     const std::size_t eq = line.find('=');
     if (eq == npos)
         return std::string();
-    return firstField(line.substr(0, eq));
+    const std::string name = firstField(line.substr(0, eq));
+    return pythonKeyword(name) ? std::string() : name;
 }
 
 // The name a line of the math block assigns, as the module's line has it;
@@ -399,7 +417,10 @@ void mathLine(Creation& c, std::string line, Macros& store, int from)
     // no number fails there.
     addLines(math, c.mathFrom, "macroAPI.setMacro('" + name + "'," + name + ")\n" + intRereadLine(store, name, ""),
              from);
-    c.mathGetters += name + "=macroAPI.getMacro('" + name + "')\n";
+    // A target such as "x, y" or d['k'] stores a value but names no Python
+    // name to bind it to again.
+    if (boundName(name))
+        c.mathGetters += name + "=macroAPI.getMacro('" + name + "')\n";
     macroNameList.push_back(name);
 }
 
@@ -598,6 +619,11 @@ std::string scriptStep(Creation& c, bool packet)
     const std::string& scriptPart = scriptLines[fi];
     const std::string& mathPart = mathLines[fi];
     const bool withProc = c.procFlag && present(c.procedure);
+    if (withProc) {
+        ScriptSources& sources = scriptSources()[fileSerial(c.file)];
+        sources.procedure = c.procedure;
+        sources.procedureFrom = c.procedureFrom;
+    }
 
     LinedText module;
     module.add(kModuleHead);
@@ -710,16 +736,6 @@ std::string FormulaModuleLines(std::string line, const Macros* store)
     return out;
 }
 
-std::string FormulaBoundName(const std::string& line)
-{
-    const std::string target = formulaNameOf(line);
-    // The name characters a target starts with (d of d['k'], p of p.x).
-    const std::size_t n = target.find_first_not_of(
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_");
-    const std::string name = target.substr(0, n);
-    return pythonName(name) ? name : std::string();
-}
-
 std::string ReportedLine(const std::string& report, const std::string& frame, const std::string& function,
                          const std::map<int, std::string>& lineOf)
 {
@@ -799,6 +815,10 @@ bool RunAgainInFileModule(int file, const LinedText& code, const std::map<int, s
     return false;
 }
 
+bool BoundName(const std::string& name) { return boundName(name); }
+
+bool PythonKeyword(const std::string& word) { return pythonKeyword(word); }
+
 std::string IntRereadLine(const Macros& store, const std::string& name, const std::string& indent)
 {
     return intRereadLine(store, name, indent);
@@ -850,6 +870,82 @@ ScriptSources FileScriptSources(int file)
     return s == scriptSources().end() ? ScriptSources() : s->second;
 }
 
+namespace {
+
+// Files' modules dropped so far (each parse drops the file's first).
+unsigned long long modulesForgotten = 0;
+
+// What a file's parse left: the stamp, and the store's values and choices
+// its module was given.
+struct AsParsed {
+    unsigned long long stamp = 0;
+    std::map<std::string, std::string> values;
+    std::map<std::string, int32_t> choices;
+};
+
+// Per file, by its serial.
+std::map<int, AsParsed>& parsedAt()
+{
+    static std::map<int, AsParsed> m;
+    return m;
+}
+
+std::map<std::string, int32_t> choicesOf(const Macros& store)
+{
+    std::map<std::string, int32_t> out;
+    for (const auto& e : store.enums)
+        out[e.first] = e.second.current;
+    return out;
+}
+
+const Macros* storeOf(int file)
+{
+    return macrores && file >= 0 && static_cast<std::size_t>(file) < macrores->size()
+        ? &(*macrores)[static_cast<std::size_t>(file)]
+        : nullptr;
+}
+
+} // namespace
+
+unsigned long long PythonStateStamp() { return (modulesForgotten << 32) | orv::PythonCallCount(); }
+
+void NoteModuleAsParsed(int file)
+{
+    const Macros* store = storeOf(file);
+    if (!store)
+        return;
+    parsedAt()[fileSerial(file)] = AsParsed{PythonStateStamp(), store->values, choicesOf(*store)};
+}
+
+bool ModuleAsParsed(int file)
+{
+    const auto at = parsedAt().find(fileSerial(file));
+    const Macros* store = storeOf(file);
+    // Nothing ran since, and no value or choice was changed without Python.
+    return at != parsedAt().end() && store && at->second.stamp == PythonStateStamp() &&
+           at->second.values == store->values && at->second.choices == choicesOf(*store);
+}
+
+bool RunProcMakeAgain(int file)
+{
+    const ScriptSources sources = FileScriptSources(file);
+    if (!present(sources.procedure) || !pythonAvailable || !pyStarted())
+        return true;
+    const CurrentFileScope scripts(file);
+    LabelClear(file);
+    std::vector<std::string> made;
+    bool ran = false;
+    {
+        const SetMacroRecord record;
+        std::string report;
+        ran = PythonExecIn(macroModuleName(file), "proc_make()\n", &report);
+        if (!ran)
+            LogMessage("PE035", "proc_make()", report);
+        made = record.names;
+    }
+    return FollowScriptValues(file, made, {}, false) && ran;
+}
+
 std::string macroModuleName(int file) { return "macroScript" + std::to_string(fileSerial(file)); }
 
 std::string macroModulePath(int file) { return orv::joinPath(generatedScriptsFolder(), macroModuleName(file) + ".py"); }
@@ -866,6 +962,8 @@ bool EnsureFileModule(int file)
 void ForgetFileModule(int file)
 {
     const std::string name = macroModuleName(file);
+    ++modulesForgotten;
+    parsedAt().erase(fileSerial(file));
     editValues().erase(fileSerial(file));
     scriptSources().erase(fileSerial(file));
     ForgetModuleSource(name + ".py");

@@ -29,10 +29,12 @@ bool ReadReferences(int file, orv::TraceWriter* trace = nullptr);
 // name to the whole number stored. Empty for a blank line.
 std::string FormulaModuleLines(std::string line, const Macros* store = nullptr);
 
-// The Python name a line of the math block binds: the name it assigns, or
-// the name a target such as d['k'] or p.x starts with; empty for a blank
-// line, one that assigns nothing, or no Python name.
-std::string FormulaBoundName(const std::string& line);
+// A name a math line binds as a plain name: an identifier, no keyword (a
+// math line's target "x," or d['k'] is none).
+bool BoundName(const std::string& name);
+// One of Python's keywords: a math line opening with one (for, with, if,
+// global ...) stores no value.
+bool PythonKeyword(const std::string& word);
 
 // For an int macro of store: indent, then the line that binds its Python
 // name to the whole number the store keeps ("n=macroAPI.getMacro('n')");
@@ -84,11 +86,21 @@ bool RunAgainInFileModule(int file, const LinedText& code, const std::map<int, s
 std::string InlineEvalDefinition();
 
 // Where the lines of a file's script texts, as its last creation made them,
-// came from: scriptLines (macroScriptFuncs), infores and profres.
+// came from: scriptLines (macroScriptFuncs), infores and profres; and the
+// file's proc_make as its module defines it (empty without one), with the
+// file's line of each of its lines.
 struct ScriptSources {
     FileLines script, info, proof;
+    std::string procedure;
+    FileLines procedureFrom;
 };
 ScriptSources FileScriptSources(int file);
+
+// Runs the file's proc_make again in the file's module as it now stands,
+// when the file defines one: the label blocks it fills are emptied first,
+// and what it sets reaches the module and the math lines, as in the file's
+// creation. False after PE035 (logged); true with nothing to run.
+bool RunProcMakeAgain(int file);
 
 // Name and path of the generated module of a file: "macroScript" and the
 // file's serial (its index while no tab before it has closed).
@@ -97,6 +109,16 @@ std::string macroModulePath(int file);
 // The file is closing: its module leaves the interpreter and the scripts
 // folder, and no later file meets its names.
 void ForgetFileModule(int file);
+
+// Changes whenever Python may have run or a file's module was dropped: while
+// it stays the same, every file's module holds what it held.
+unsigned long long PythonStateStamp();
+// The file's module holds what its parse left, nothing run since: called
+// where a parse that created the file's macros without a message ends.
+void NoteModuleAsParsed(int file);
+// Whether the file's module still holds what its last parse left, and its
+// store the values and choices that parse gave the module.
+bool ModuleAsParsed(int file);
 
 // Makes sure the file's own module exists in this process, so that inline
 // expressions never run in a stale module of an earlier launch or file.

@@ -1136,6 +1136,8 @@ bool PythonWatchRunning() { return inWatch; }
 
 bool PythonCallRunning() { return callDepth.load() > 0; }
 
+unsigned PythonCallCount() { return callSerial.load(); }
+
 void FlushErrorStreams()
 {
     if (Py_IsInitialized()) {

@@ -137,6 +137,9 @@ bool PythonWatchRunning();
 // True while a call of this engine into Python is under way (also inside a
 // box that Python opened, or inside running()).
 bool PythonCallRunning();
+// The number of outer calls this engine has made into Python: while it
+// stays the same, no Python ran.
+unsigned PythonCallCount();
 
 // Flushes Python's sys.stderr and the C stream stderr.
 void FlushErrorStreams();

@@ -137,6 +137,14 @@ public:
     // Parses tab index again and gives its highlighter the file's names;
     // false (with its "Text Error" boxes) when the parse failed or was stopped.
     bool reloadSymbolsAt(int index);
+    // Gives tab index's highlighter the names and marks of the file's last
+    // parse, which must be this text's.
+    void showSymbols(int index);
+    // Tab index gets the highlighter a fresh tab of its text has.
+    void freshHighlighter(int index);
+    // The extension a text's header names ("ext=..."), else "": it chooses
+    // the tab's style files.
+    static std::string headerExt(const std::string& text);
     // Drops key index of a tab-keyed map; keys above it move down one
     // (the block table, the session records).
     template <class Map>

@@ -53,6 +53,8 @@ bool Orvell::prepareCopy(orv::TraceWriter& trace, bool withMessages)
     orvUpdate(index, "", false);
     if (messageList->size() > before) {
         trace.line("UPDATE ERROR");
+        // As after a failed Reload: nothing of the earlier text's colours.
+        freshHighlighter(index);
         const std::vector<std::string> added(messageList->begin() + static_cast<long>(before), messageList->end());
         for (std::size_t k = 0; k < added.size(); ++k) {
             trace.line(added[k]);
@@ -85,9 +87,12 @@ void Orvell::makeCopy(bool clone)
     orv::TraceWriter trace(macroTracePath(clone ? "preClone.txt" : "preDuplicate.txt"), true);
     trace.line(who.toStdString());
     trace.line(std::string("START: ") + (atOnce ? "0" : "1"));
-    if (!prepareCopy(trace, true) || !reloadSymbols())
+    if (!prepareCopy(trace, true))
         return;
     const int index = tabs()->currentIndex();
+    // The parse just made is the text's: its names coloured, not parsed
+    // again (the file's math lines run once for the action).
+    showSymbols(index);
     trace.line("STANDART TEXT\n" + getFileText(index));
     const std::string macroText = TextUnBlock(index);
     trace.line("MACRO TEXT\n" + macroText);

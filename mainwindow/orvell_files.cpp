@@ -11,6 +11,7 @@
 #include "macro/filetable.h"
 #include "macro/macrocreate.h"
 #include "macro/macroglobals.h"
+#include "macro/parsedheader.h"
 #include "platform/cp1251.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
@@ -117,28 +118,6 @@ bool validUtf8(const std::string& s)
         i += len;
     }
     return true;
-}
-
-// The extension an Orvell file's header names ("ext=..."), else "".
-std::string headerExt(const std::string& text)
-{
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(pos, end - pos);
-        const auto first = line.find_first_not_of(" \t");
-        if (first != std::string::npos && line[first] == '@' && line.find("orvell") != std::string::npos) {
-            const auto e = line.find("ext=");
-            if (e == std::string::npos)
-                return "";
-            const auto stop = line.find_first_of(" \t\r", e + 4);
-            return line.substr(e + 4, stop == std::string::npos ? std::string::npos : stop - e - 4);
-        }
-        pos = end + 1;
-    }
-    return "";
 }
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
@@ -657,6 +636,9 @@ bool Orvell::saveTabAs(int index)
         return false;
     lastOpenFolder = qs(folderOf(path));
     onRecentFiles(path);
+    // A copy's deck saved elsewhere is still read with its marks; any other
+    // text saved over a copy is not.
+    CarryCopyMarks(openFilePaths[static_cast<std::size_t>(i)], path);
     openFilePaths[static_cast<std::size_t>(i)] = path;
     fileTable[static_cast<std::size_t>(i)].path = path;
     setFileText(i, text);

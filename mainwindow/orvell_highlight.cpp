@@ -28,6 +28,27 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 } // namespace
 
+std::string Orvell::headerExt(const std::string& text)
+{
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(pos, end - pos);
+        const auto first = line.find_first_not_of(" \t");
+        if (first != std::string::npos && line[first] == '@' && line.find("orvell") != std::string::npos) {
+            const auto e = line.find("ext=");
+            if (e == std::string::npos)
+                return "";
+            const auto stop = line.find_first_of(" \t\r", e + 4);
+            return line.substr(e + 4, stop == std::string::npos ? std::string::npos : stop - e - 4);
+        }
+        pos = end + 1;
+    }
+    return "";
+}
+
 std::vector<std::string> Orvell::GetStyleFiles(std::string ext)
 {
     orv::TraceWriter trace(orv::joinPath(logPath, "GetStyleFiles.txt"), false);
@@ -200,14 +221,37 @@ bool Orvell::reloadSymbolsAt(int index)
         trace.line("update failed");
     }
     if (messageList->size() > before) {
+        // Nothing of the earlier text's highlighting stays: the tab shows
+        // what a fresh tab of this text shows.
+        freshHighlighter(index);
         showTextErrors(before);
         return false;
     }
     LogMessage("PM120", "", "");
+    showSymbols(index);
+    return true;
+}
+
+void Orvell::freshHighlighter(int index)
+{
+    QPlainTextEdit* editor = editorAt(index);
+    if (!editor || static_cast<std::size_t>(index) >= highlighters.size())
+        return;
+    // Its formats leave the document with it.
+    delete highlighters[static_cast<std::size_t>(index)];
+    highlighters[static_cast<std::size_t>(index)] = nullptr;
+    try {
+        InitHigh(editor, headerExt(editor->toPlainText().toStdString()));
+    } catch (...) {
+    }
+}
+
+void Orvell::showSymbols(int index)
+{
     OrvHighlight* h =
         static_cast<std::size_t>(index) < highlighters.size() ? highlighters[static_cast<std::size_t>(index)] : nullptr;
     if (!h)
-        return true;
+        return;
     UseFileHeader(index);
     auto one = [](const QString& p) { return std::vector<QRegularExpression>{QRegularExpression(p)}; };
     // An expression ends at the first end mark, as the expander reads it.
@@ -250,5 +294,4 @@ bool Orvell::reloadSymbolsAt(int index)
         if (dynamicHighlightOn && index == ui.tabWidget->currentIndex())
             TextCursorPos();
     }
-    return true;
 }

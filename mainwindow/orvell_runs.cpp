@@ -141,6 +141,8 @@ bool Orvell::reparseTab(int tab, bool batch)
     // proc_make runs per iteration instead of here.
     orvUpdate(tab, "", batch);
     if (messageList->size() > before) {
+        // As after a failed Reload: nothing of the earlier text's colours.
+        freshHighlighter(tab);
         for (std::size_t i = before; i < messageList->size(); ++i)
             boxes->message(boxOwner(), BoxKind::Warning, parseBoxTitle(i),
                         QString::fromStdString(GetMessageAt(static_cast<int>(i))));
@@ -162,8 +164,10 @@ void Orvell::runOnTab(QPlainTextEdit* editor, const QString& name, bool batch)
     // a parse of another tab would leave its header values (job id, doc
     // blocks, output mode) to this run. A parse that fails or is stopped
     // ends the run there, its boxes said.
-    if (!reparseTab(tab, batch) || (!batch && !reloadSymbolsAt(tab)))
+    if (!reparseTab(tab, batch))
         return;
+    if (!batch)
+        showSymbols(tab);
     CKelApi::SetCurrentFile(tab);
     startRun(name.toStdString(), tab, batch);
 }
@@ -246,8 +250,11 @@ void Orvell::onCalculate(bool isDef)
     }
     auto* editor = qobject_cast<QPlainTextEdit*>(ui.tabWidget->widget(tab));
     trace.line("TAB " + std::to_string(tab));
-    if (!reparseTab(tab) || !reloadSymbols())
+    // The parse is the text's: its names are coloured from it, not from a
+    // second parse (the file's math lines run once for the action).
+    if (!reparseTab(tab))
         return;
+    showSymbols(tab);
     const std::string ext = fileExt;
 
     if (!isDef) {

@@ -76,9 +76,16 @@ std::string mathLine(const std::string& line)
     return end == std::string::npos ? std::string() : part.substr(0, end + 1);
 }
 
+// The name a math line stores; none for a line that assigns nothing (an
+// import, a call) or opens with a keyword (a loop, with, if), which the
+// file's own module runs as it stands.
 std::string mathName(const std::string& line)
 {
-    return firstField(line.substr(0, line.find('=')));
+    const std::size_t eq = line.find('=');
+    if (eq == std::string::npos)
+        return std::string();
+    const std::string name = firstField(line.substr(0, eq));
+    return PythonKeyword(name) ? std::string() : name;
 }
 
 // One Python assignment per macro of store, in name order.
@@ -89,7 +96,9 @@ std::vector<std::string> assignments(Macros& store, const BatchVars& batchVars, 
     std::vector<std::string> lines;
     lines.reserve(store.values.size());
     for (const auto& entry : store.values)
-        lines.push_back(assignment(store, entry.first, batchVars, forms));
+        // A math line's target such as "x, y" is no name to bind.
+        if (BoundName(entry.first))
+            lines.push_back(assignment(store, entry.first, batchVars, forms));
     // Enums the plan does not set, bound as the file's own module binds them.
     for (const auto& entry : store.enums) {
         std::string line = store.values.count(entry.first) ? std::string() : EnumBindingLine(store, entry.first, "");
@@ -137,8 +146,10 @@ std::string recomputeModuleText(Macros& store, const std::vector<std::string>& f
         const std::string name = mathName(line);
         if (batchVars.count(name))
             continue;
-        const std::string piece = "\t" + line + "\n\tmacroAPI.setMacro('" + name + "', " + name + ")\n" +
-                                  IntRereadLine(store, name, "\t");
+        const std::string piece = "\t" + line + "\n" +
+                                  (name.empty() ? std::string()
+                                                : "\tmacroAPI.setMacro('" + name + "', " + name + ")\n" +
+                                                      IntRereadLine(store, name, "\t"));
         redo.add(piece, numberOf(numbers.math, i));
         for (const int end = next + lines(piece); next < end; ++next)
             if (lineOf)
@@ -203,7 +214,7 @@ std::set<std::string> mathMacroNames(int file)
     std::set<std::string> names;
     for (const std::string& raw : GetBlockData(file, "math")) {
         const std::string line = mathLine(raw);
-        if (line.find_first_not_of(" \t\r") != std::string::npos)
+        if (line.find_first_not_of(" \t\r") != std::string::npos && !mathName(line).empty())
             names.insert(mathName(line));
     }
     return names;

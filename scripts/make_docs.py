@@ -99,7 +99,8 @@ GUIDE = [
      "definition on one line reads them before the statements after its colon. edit_info() and "
      "edit_proof() defined here are the "
      "checks the macro editor runs on the values it is given: on each typed value as Check Values "
-     "runs them, with the enums and the math values worked out from it."),
+     "runs them, with the enums, the math values worked out from it and every name a math line "
+     "binds (an import, several targets, a loop's list)."),
     example("Sample/example.orv", "@@func2", 2),
     ("block", "@@ptype",
      "The result properties the processor reports: name, type and tolerance."),
@@ -160,7 +161,9 @@ GUIDE = [
     ("block", "@@format comm=\"//_@/* @*/\" inline=\"{ }\"",
      "The marks: comm gives the comment mark and, after _, the marks of comment blocks; inline the two "
      "marks of inline expressions (inline=\"<< >>\" keeps a deck's own braces); delim the characters "
-     "that separate words. The marks are the file's own: a file without a format line has the defaults. "
+     "that separate words. The marks are the file's own: a file without a format line has the defaults, "
+     "but a clone or duplicate is read with the inline marks of its file for the rest of the session "
+     "that wrote it, so its run writes the copy as it stands. "
      "In this line as in every line of fields (block lines' parameters, mtype, ptype, edit, enum, ref, "
      "param, list and loop lines, directives), one or several blanks or tabs separate and those around "
      "a line count for nothing; a text keeps its inner blanks (a str property's ref line mat stainless "

@@ -22,8 +22,6 @@
 #include <QTableWidget>
 #include <QTimer>
 
-#include <algorithm>
-
 namespace {
 
 const char* kNoProof = "There is no edit_proof script in model";
@@ -34,6 +32,14 @@ const char* kNoInfo = "There is no edit_info script in model";
 std::string mathError(const std::string& error) { return error.empty() ? GetLastMessage() : error; }
 
 std::string scriptsPath(const std::string& name) { return orv::joinPath(generatedScriptsFolder(), name); }
+
+// The line that binds, in the edit script, every name module holds but
+// Python's own (__name__, __file__, ...), as the module left it.
+std::string namesOfModule(const std::string& module)
+{
+    return "globals().update((k, v) for k, v in vars(__import__(" + orv::PyLiteral(module) +
+           ")).items() if not (k.startswith('__') and k.endswith('__')))\n";
+}
 
 std::string element(const std::vector<std::string>& v, int i)
 {
@@ -63,9 +69,11 @@ void MacroWindow::onCellChange(int row, int column)
     const std::string typed = item->text().toStdString();
     orv::TraceWriter trace(macroTracePath("onCellChange.txt"), true);
     trace.line("name " + name + " typed " + typed);
-    // A file whose tab has closed or moved has no store of its own here.
-    if (!requireOpenFile())
+    // A file no longer open takes no value: the cell shows what it showed.
+    if (!requireOpenFile()) {
+        setCell(row, item->data(kShownRole).toString().toStdString());
         return;
+    }
     const CurrentFileScope scripts(fileIndex);
     Macros& s = store();
     const bool isStr = s.typeCheck(name).find("str") != std::string::npos;
@@ -85,6 +93,9 @@ void MacroWindow::onCellChange(int row, int column)
         LinedText text;
         text.add("import orvAPI as macroAPI\nimport math\nimport sys\n\n");
         for (const auto& kv : s.values) {
+            // A math line's target such as "x, y" is no name to bind.
+            if (!BoundName(kv.first))
+                continue;
             if (s.typeCheck(kv.first).find("str") != std::string::npos)
                 text.add(kv.first + "=str(" + orv::PyLiteral(kv.second) + ")\n");
             else  // the value's own text, never the edit text of an equal double
@@ -199,6 +210,40 @@ void MacroWindow::onCellChange(int row, int column)
         showMathValues();
 }
 
+bool MacroWindow::putValuesForRun()
+{
+    if (!requireOpenFile())
+        return false;
+    orv::TraceWriter trace(macroTracePath("processValues.txt"), false);
+    const CurrentFileScope scripts(fileIndex);
+    // The values and choices the editor shows, worked out in the file's
+    // module made afresh, as its check and its copies work them out and as
+    // the file's own run would with them: the math lines once, every name
+    // they bind there for the data files' expressions, the math macros in
+    // the store; then proc_make and the references again.
+    if (!putShownChoices())
+        return false;
+    const std::size_t before = messageList->size();
+    LinedText shared;
+    std::string error;
+    bool refused = false;
+    if (!workOutMath(shared, error, refused, &trace)) {
+        // As a batch says it: the file and its math line that failed. With
+        // no error the module could not be written, and that is logged.
+        const std::string line =
+            ReportedLine(error, "/" + macroModuleName(fileIndex) + ".py\", line ", "", mathLineOf_);
+        if (!line.empty())
+            LogMessage("PE034", tabFileName(fileIndex), line + "\nError text : " + error);
+        else if (!error.empty())
+            LogMessage("PE005", mathError(error), "");
+    } else if (!refused && RunProcMakeAgain(fileIndex))
+        ReadReferences(fileIndex, &trace);
+    if (nothingLogged(before))
+        return true;
+    trace.line("failed");
+    return false;
+}
+
 std::string MacroWindow::enumAssignment(std::size_t k)
 {
     // The choice shown, bound as a run binds it: a number choice as its
@@ -237,10 +282,20 @@ bool MacroWindow::workOutMath(LinedText& shared, std::string& error, bool& refus
     Macros& s = store();
     LinedText module;
     module.add("import orvAPI as macroAPI\nimport math\nimport sys\n");
+    // proc_make defined as the file's own module defines it: Process runs it.
+    const ScriptSources sources = FileScriptSources(fileIndex);
+    if (!sources.procedure.empty()) {
+        module.add(sources.procedure, sources.procedureFrom);
+        module.add("\n");
+    }
     for (std::size_t i = 0; i < names_.size(); ++i) {
         const std::string& name = names_[i];
         const std::string value = currentValues[name];
         s.changeMacros(name, value);
+        // A math line's target such as "x, y" is no name to bind: the math
+        // line binds its names itself.
+        if (!BoundName(name))
+            continue;
         // A number as the value's own text (2.0 stays a float beside an
         // edit text 2), as a run binds it.
         const std::string line = assignment(name, value) + "\n";
@@ -256,30 +311,37 @@ bool MacroWindow::workOutMath(LinedText& shared, std::string& error, bool& refus
     }
     const std::string funcs = element(macroScriptFuncs, fileIndex);
     if (funcs.size() > 2)
-        module.add(funcs, FileScriptSources(fileIndex).script);
+        module.add(funcs, sources.script);
     // The copy's expansion evaluates its inline expressions in this module.
     module.add(InlineEvalDefinition());
-    // The math lines run here alone: the edit script takes the names they
-    // bind from this module, as they left them.
-    std::vector<std::string> bound;
+    // The math lines run here alone; the edit script then holds every name
+    // this module bound (an import, several targets, a loop's, a name set
+    // through global), as the run's inline expressions see them.
     if (CheckBlock(fileIndex, "math")) {
         const std::vector<std::string> formulas = GetBlockData(fileIndex, "math");
         const FileLines from = GetBlockLines(fileIndex, "math");
+        mathLineOf_.clear();
         for (std::size_t i = 0; i < formulas.size(); ++i) {
             const std::string lines = FormulaModuleLines(formulas[i], &s);
             if (trace)
                 trace->line("formula " + lines);
+            // Each of its module lines names the math line when it fails.
+            std::string shown = lines.substr(0, lines.find('\n'));
+            shown.erase(shown.find_last_not_of(" \t") + 1);
+            const int first = CountLines(module.text());
+            for (int n = first + 1; n <= first + CountLines(lines); ++n)
+                mathLineOf_[n] = shown;
             module.add(lines, i < from.size() ? from[i] : 0);
-            const std::string name = FormulaBoundName(formulas[i]);
-            if (!name.empty() && std::find(bound.begin(), bound.end(), name) == bound.end())
-                bound.push_back(name);
         }
+        shared.add(namesOfModule(macroModuleName(fileIndex)));
     }
-    std::string names;
-    for (const std::string& name : bound)
-        names += (names.empty() ? "" : ", ") + name;
-    if (!names.empty())
-        shared.add("from " + macroModuleName(fileIndex) + " import " + names + "\n");
+    // Opened right after its file's parse, the editor holds the values that
+    // parse ran with: the math lines ran once for this action already.
+    if (opening_ && ModuleAsParsed(fileIndex)) {
+        if (trace)
+            trace->line("module as parsed");
+        return true;
+    }
     SetModuleSource(macroModuleName(fileIndex) + ".py", fileIndex, module.lines());
     // error stays empty: the message names the module and why.
     if (!writeGeneratedFile(macroModulePath(fileIndex), module.text()))
@@ -328,6 +390,7 @@ void MacroWindow::showMathValues(const std::string& why)
 bool MacroWindow::onCheckButton()
 {
     orv::TraceWriter trace(macroTracePath("checkMacro.txt"), false);
+    checked_ = false;
     if (!requireOpenFile())
         return false;
     const CurrentFileScope scripts(fileIndex);
@@ -362,15 +425,16 @@ bool MacroWindow::onCheckButton()
     showMathValues();
     if (!writeEditScript(shared))
         return fail(nullptr, "Error", "");
+    // A box says this check's failure alone, never an earlier one again.
     if (!RunScriptModuleReport("edit_script", error)) {
-        pyErrorText += error;
+        pyErrorText = error;
         return fail("PE008", "Text Error", pyErrorText);
     }
     trace.line("edit_script run");
     std::string infoText, proofText;
     if (!info.empty()) {
         if (!CallModuleText("edit_script", "edit_info", infoText, error)) {
-            pyErrorText += error;
+            pyErrorText = error;
             return fail("PE008", "Text Error", pyErrorText);
         }
         editInfoText = infoText;
@@ -379,16 +443,42 @@ bool MacroWindow::onCheckButton()
     } else {
         editInfoText.clear();
     }
-    if (proof.empty())
+    if (proof.empty()) {
+        noteCheckPassed();
         return true;
+    }
     if (!CallModuleText("edit_script", "edit_proof", proofText, error)) {
-        pyErrorText += error;
+        pyErrorText = error;
         return fail("PE009", "Text Error", pyErrorText);
     }
     ui->plainTextEdit->setPlainText(QString::fromStdString(proofText));
-    if (proofText.size() < 3)
+    if (proofText.size() < 3) {
+        noteCheckPassed();
         return true;
+    }
     LogMessage("PE010", proofText, "");
     box(0, "Proof Error", QString::fromStdString(GetLastMessage()));
     return false;
+}
+
+std::vector<std::string> MacroWindow::shownChoices() const
+{
+    std::vector<std::string> out;
+    for (std::size_t k = 0; k < enumNames_.size(); ++k)
+        out.push_back(shownChoice(k));
+    return out;
+}
+
+void MacroWindow::noteCheckPassed()
+{
+    checked_ = true;
+    checkedStamp_ = PythonStateStamp();
+    checkedValues_ = currentValues;
+    checkedChoices_ = shownChoices();
+}
+
+bool MacroWindow::checkStands() const
+{
+    return checked_ && checkedStamp_ == PythonStateStamp() && checkedValues_ == currentValues &&
+           checkedChoices_ == shownChoices();
 }

@@ -145,7 +145,9 @@ bool MacroWindow::onStartTextButton()
     // the enums' choices too.
     if (!putShownChoices())
         return false;
-    if (pythonAvailable && !onCheckButton())
+    // Checked already, with nothing changed or run since (the copy made at
+    // once, right after the editor's own check): the math runs no more.
+    if (pythonAvailable && !checkStands() && !onCheckButton())
         return false;
     const std::string name = ui->lineEdit->text().toStdString();
     if (!checkCopyName(name))
@@ -264,6 +266,11 @@ bool MacroWindow::onStartTextButton()
     }
     for (const Output& o : outputs)
         trace.line("file created " + o.path);
+    // Each copy is read as the deck it is: with the inline marks it was
+    // expanded with, before its first parse (a clone's tab parses it at once).
+    UseFileHeader(fileIndex);
+    for (const Output& o : outputs)
+        NoteCopyMarks(o.path, inlineSt, inlineEnd);
     for (const Output& o : outputs) {
         trace.line("signal sent " + o.path);
         emit FileCreated(o.path, true, clone);

@@ -97,9 +97,12 @@ QString MacroWindow::box(int kind, const QString& title, const QString& text, co
 
 Macros& MacroWindow::store()
 {
-    // Once its tab has closed or moved, the index names another file's store
-    // or none: the stores follow the tabs, not the editors.
-    if ((fileStillOpen() || sourcePath_.empty()) && fileIndex >= 0 &&
+    // The stores follow the tabs: the editor's is wherever its file now is,
+    // and none once the file has gone.
+    const int now = fileNow();
+    if (now >= 0)
+        fileIndex = now;
+    if ((now >= 0 || sourcePath_.empty()) && fileIndex >= 0 &&
         static_cast<std::size_t>(fileIndex) < macrores->size())
         return (*macrores)[static_cast<std::size_t>(fileIndex)];
     if (!detached_)
@@ -107,16 +110,24 @@ Macros& MacroWindow::store()
     return *detached_;
 }
 
-bool MacroWindow::fileStillOpen() const
+int MacroWindow::fileNow() const
 {
-    return fileIndex >= 0 && static_cast<std::size_t>(fileIndex) < openFilePaths.size() &&
-           openFilePaths[static_cast<std::size_t>(fileIndex)] == sourcePath_;
+    const int file = fileOfSerial(serial_);
+    if (file < 0 || static_cast<std::size_t>(file) >= openFilePaths.size() ||
+        openFilePaths[static_cast<std::size_t>(file)] != sourcePath_)
+        return -1;
+    return file;
 }
+
+bool MacroWindow::fileStillOpen() const { return fileNow() >= 0; }
 
 bool MacroWindow::requireOpenFile()
 {
-    if (fileStillOpen())
+    const int now = fileNow();
+    if (now >= 0) {
+        fileIndex = now;
         return true;
+    }
     box(0, "Processing Error", "The file of this editor is no longer open");
     return false;
 }
@@ -161,6 +172,7 @@ void MacroWindow::setCell(int row, const std::string& text)
         return;
     settingCell_ = true;
     item->setText(QString::fromStdString(text));
+    item->setData(kShownRole, item->text());
     settingCell_ = false;
 }
 
@@ -184,6 +196,8 @@ MacroWindow::MacroWindow(int file, std::string mode_, std::string fileText_, boo
     clone = clone_;
     if (file >= 0 && static_cast<std::size_t>(file) < openFilePaths.size())
         sourcePath_ = openFilePaths[static_cast<std::size_t>(file)];
+    if (file >= 0 && static_cast<std::size_t>(file) < fileTable.size())
+        serial_ = fileSerial(file);
 
     orv::TraceWriter trace(macroTracePath("macWinOrv.txt"), false);
     trace.line("file " + std::to_string(file) + " mode " + mode + " clone " + (clone ? "1" : "0"));
@@ -242,6 +256,7 @@ MacroWindow::MacroWindow(int file, std::string mode_, std::string fileText_, boo
         if (!tip.isEmpty())
             v->setToolTip(tip);
         v->setData(Qt::UserRole, tip);
+        v->setData(kShownRole, v->text());
         table->setItem(row, 1, v);
         auto* c = new QTableWidgetItem(commentText(store().GetMacroComment(name)));
         c->setFlags(Qt::ItemIsEnabled);
@@ -289,8 +304,11 @@ MacroWindow::MacroWindow(int file, std::string mode_, std::string fileText_, boo
     applySizes();
     if (splitterState)
         ui->splitter->restoreState(*splitterState);
-    if (pythonAvailable)
+    if (pythonAvailable) {
+        opening_ = true;
         onCheckButton();
+        opening_ = false;
+    }
     ui->startButton->setText(clone ? "Clone" : "Duplicate");
     if (!pythonAvailable) {
         ui->checkButton->setEnabled(false);
@@ -489,44 +507,6 @@ void MacroWindow::onComboBoxHighligted(int index)
     const QString text = QString::fromStdString(e->texts[k]);
     if (combo->itemText(index) != text)
         combo->setItemText(index, text);
-}
-
-bool MacroWindow::putValuesForRun()
-{
-    if (!requireOpenFile())
-        return false;
-    orv::TraceWriter trace(macroTracePath("processValues.txt"), false);
-    const CurrentFileScope scripts(fileIndex);
-    Macros& s = store();
-    // The edit macros as the table shows them; the math macros follow them
-    // below, as a batch iteration's follow its values. An edit macro that a
-    // math line sets takes that line's value, as in a single run and a clone:
-    // it is no fixed value of the run. A number left as its edit text wrote
-    // it keeps that text's form in Python (span 2000 stays the int 2000, so
-    // mesh_{span}.inp reads mesh_2000.inp as in a single run).
-    const std::set<std::string> computed = mathMacroNames(fileIndex);
-    BatchVars shown;
-    for (const std::string& name : names_) {
-        const auto it = currentValues.find(name);
-        if (it == currentValues.end() || !s.hasMacroValue(name))
-            continue;
-        s.changeMacros(name, it->second);
-        // By text: 2.0 typed over 2, or 9007199254740993 over ...992, is a
-        // new value though the doubles are equal.
-        const bool unchanged = MacroEditValue(fileIndex, name) == it->second;
-        if (!computed.count(name) && !unchanged)
-            shown[name] = {it->second};
-        trace.line(name + " " + it->second);
-    }
-    if (!putShownChoices())
-        return false;
-    const std::size_t before = messageList->size();
-    if (runRecompute(0, fileIndex, shown, &trace))
-        ReadReferences(fileIndex, &trace);
-    if (nothingLogged(before))
-        return true;
-    trace.line("failed");
-    return false;
 }
 
 std::string MacroWindow::shownChoice(std::size_t k) const

@@ -60,7 +60,8 @@ public:
 
     // The file this editor works on, as it was when the editor was built.
     const std::string& sourcePath() const { return sourcePath_; }
-    // Whether the editor's file is still open in its tab.
+    // Whether the editor's file is still open in its tab, wherever that tab
+    // now stands.
     bool fileStillOpen() const;
 
 signals:
@@ -83,7 +84,11 @@ public slots:
     void onProcessList();
 
 private:
-    // Whether the file is still open, with the box that says it is not.
+    // The index of the editor's file now (its tab moves when a tab before it
+    // closes), -1 once it is no longer open under the editor's path.
+    int fileNow() const;
+    // Whether the file is still open, with the box that says it is not;
+    // fileIndex follows the file.
     bool requireOpenFile();
     // Whether name can name the copy, with the box that says it cannot.
     bool checkCopyName(const std::string& name);
@@ -100,14 +105,17 @@ private:
     // last column keeps once the window is sized (-1: the size file's).
     int fitColumns(int room);
     std::string proposeName() const;
+    // A value cell's data: the text the editor last showed in it.
+    static constexpr int kShownRole = Qt::UserRole + 1;
     // The file's module written with the values the editor holds and the
-    // file's math lines after them, and run, as the check and a run work the
-    // math macros out: the store takes the values they give. shared gets the
-    // lines the edit script holds too (the assignments, and the import of
-    // the names the math lines bound from this module, which runs them once),
-    // with the file's line of each. False when the module could not be
-    // written or run (error: Python's text); refused: a value the module gave
-    // was refused (its message logged).
+    // file's math lines after them, and run afresh, as the check and a run
+    // work the math macros out: the store takes the values they give. While
+    // the constructor checks, a module its file's parse left with these very
+    // values is taken as it stands. shared gets the lines the edit script
+    // holds too (the assignments, and the line that binds there every name
+    // this module holds), with the file's line of each. False when the
+    // module could not be written or run (error: Python's text); refused: a
+    // value the module gave was refused (its message logged).
     bool workOutMath(LinedText& shared, std::string& error, bool& refused, orv::TraceWriter* trace = nullptr);
     // An enum row's assignment line in the check scripts: its name bound to
     // the choice it shows, as a run binds it.
@@ -134,6 +142,8 @@ private:
     static void addChoices(QComboBox* combo, const MacroEnum& e);
 
     std::string sourcePath_;
+    // The editor's file, by the serial it keeps while it stays open.
+    int serial_ = -1;
     // What a stale editor works on: never another file's store.
     std::unique_ptr<Macros> detached_;
     std::vector<std::string> names_;       // the editor's macro rows
@@ -143,6 +153,21 @@ private:
     std::set<std::string> mathNames_;
     // The file has math lines: each edit works them out.
     bool hasMath_ = false;
+    // The math line each line of the module workOutMath wrote last came
+    // from, by the module's line number.
+    std::map<int, std::string> mathLineOf_;
+    // While the constructor checks: the file was parsed just before, and
+    // what its parse left in the module is what the check would run again.
+    bool opening_ = false;
+    // What the last check that passed judged, and when: while nothing ran
+    // or changed since, a copy needs no check of its own.
+    bool checked_ = false;
+    unsigned long long checkedStamp_ = 0;
+    std::map<std::string, std::string> checkedValues_;
+    std::vector<std::string> checkedChoices_;
+    std::vector<std::string> shownChoices() const;
+    void noteCheckPassed();
+    bool checkStands() const;
     bool settingCell_ = false;
     bool columnFromFile_[3] = {false, false, false};
 };

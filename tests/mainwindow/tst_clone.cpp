@@ -10,6 +10,7 @@
 #include "mainwindow/Orvell.h"
 #include "libs/localizer/Localizer.h"
 #include "pyenv.h"
+#include "testutil.h"
 #include "windows/macrowindow.h"
 #include "windows/settingswindow.h"
 #include "windows/ui_macrowindow.h"
@@ -119,6 +120,17 @@ class CloneTest : public QObject {
                     out << t.first;
         }
         return out;
+    }
+
+    // Answers the processor choice a calculation opened; false without one.
+    bool chooseProcessor(const QString& name)
+    {
+        auto* input = qobject_cast<QInputDialog*>(boxes->openDialog.data());
+        if (!input)
+            return false;
+        input->setTextValue(name);
+        input->accept();
+        return true;
     }
 
     QAction* action(Orvell& w, const QString& name)
@@ -390,42 +402,227 @@ private slots:
         QVERIFY(!ed->onStartTextButton());
         ed->ui->processButton->click();
         ed->ui->processPButton->click();
+        // A value typed goes nowhere: the cell shows the value it showed.
+        ed->table->item(0, 1)->setText("9");
+        QCOMPARE(ed->table->item(0, 1)->text(), QStringLiteral("2.5"));
         QCOMPARE(runs.count(), 0);
-        QCOMPARE(seen(), QStringList({"warning:Processing Error", "warning:Processing Error", "warning:Processing Error"}));
+        QCOMPARE(seen(), QStringList({"warning:Processing Error", "warning:Processing Error", "warning:Processing Error",
+                                      "warning:Processing Error"}));
         QCOMPARE(std::distance(fs::directory_iterator(work), fs::directory_iterator()), 1L);
         QCOMPARE(w->tabs()->count(), 0);
     }
 
-    // An editor whose tab has moved down reaches no other file: its checks
-    // refuse, the stores keep their number and values, and the bridge stays
-    // on the tab the user sees; a live editor's check leaves it there too.
-    void editorOfMovedTab()
+    // The editor keeps its file whatever happens to the tabs around it
+    // (closed, opened, on either side, its own moving down): Check Values, a
+    // typed value, Process+ and Duplicate work on that file's store and
+    // text alone; no other tab's store changes and the bridge stays on the
+    // tab the user sees. Steps: "<" closes the first tab, ">" the last, "+"
+    // opens a file after the others, "=" makes the first tab current.
+    void editorKeepsItsFile_data()
     {
+        QTest::addColumn<QString>("steps");
+        QTest::newRow("left closed") << "<";
+        QTest::newRow("right closed") << ">";
+        QTest::newRow("opened after") << "+";
+        QTest::newRow("left closed, opened after") << "<+";
+        QTest::newRow("opened after, left closed") << "+<";
+        QTest::newRow("every other closed") << "><";
+        QTest::newRow("left closed, another current") << "<+=";
+    }
+    void editorKeepsItsFile()
+    {
+        QFETCH(QString, steps);
         auto w = build();
         w->onOpenFileStr(file("a.txt", kBeam));
-        w->onOpenFileStr(file("b.txt", kBeam));
+        const std::string mine = file("b.txt", kBeam);
+        w->onOpenFileStr(mine);
         w->onOpenFileStr(file("c.txt", kMulty));
         w->tabs()->setCurrentIndex(1);
         action(*w, "actionDuplicate_File")->trigger();
-        MacroWindow* moved = w->lastEditor;
-        QVERIFY(moved);
-        w->onTabClosure(0);
-        w->tabs()->setCurrentIndex(0);
+        MacroWindow* ed = w->lastEditor;
+        QVERIFY(ed && ed->isVisible());
+        for (const QChar step : steps) {
+            if (step == '<')
+                w->onTabClosure(0);
+            else if (step == '>')
+                w->onTabClosure(w->tabs()->count() - 1);
+            else if (step == '+')
+                w->onOpenFileStr(file("d.txt", kBeam));
+            else
+                w->tabs()->setCurrentIndex(0);
+        }
+        const int at = static_cast<int>(std::find(openFilePaths.begin(), openFilePaths.end(), mine) - openFilePaths.begin());
+        QVERIFY(at < w->tabs()->count());
+        std::map<int, std::string> others;
+        for (int i = 0; i < w->tabs()->count(); ++i)
+            if (i != at)
+                others[i] = (*macrores)[static_cast<std::size_t>(i)].GetMacro("L", false);
         boxes->records.clear();
-        const std::string value = (*macrores)[1].GetMacro("L", false);
-        QVERIFY(!moved->onCheckButton());
-        moved->table->item(0, 1)->setText("7");
-        QCOMPARE(seen(), QStringList({"warning:Processing Error", "warning:Processing Error"}));
-        QCOMPARE((*macrores)[1].GetMacro("L", false), value);
-        QCOMPARE(w->tabStateFault(), std::string());
 
-        w->tabs()->setCurrentIndex(1);
-        action(*w, "actionDuplicate_File")->trigger();
-        MacroWindow* live = w->lastEditor;
-        QVERIFY(live && live != moved);
-        w->tabs()->setCurrentIndex(0);
-        QVERIFY(live->onCheckButton());
+        QVERIFY(ed->onCheckButton());
+        ed->table->item(0, 1)->setText("7");
+        QCOMPARE((*macrores)[static_cast<std::size_t>(at)].GetMacro("L", false), std::string("7"));
+        QCOMPARE(ed->table->item(0, 1)->text(), QStringLiteral("7"));
+        for (const auto& [i, value] : others)
+            QCOMPARE((*macrores)[static_cast<std::size_t>(i)].GetMacro("L", false), value);
         QCOMPARE(w->tabStateFault(), std::string());
+        const int current = w->tabs()->currentIndex();
+        ed->ui->processPButton->click();
+        QCOMPARE(w->tabs()->currentIndex(), at);
+        QCOMPARE(seen(), QStringList{"dialog:Chose processor"});
+        if (auto* input = qobject_cast<QInputDialog*>(boxes->openDialog.data()))
+            input->reject();
+        w->tabs()->setCurrentIndex(current);
+        boxes->records.clear();
+        QVERIFY(ed->onStartTextButton());
+        QCOMPARE(seen(), QStringList());
+        QCOMPARE(QString::fromStdString(readFile(work + "/b-param01.txt")), QStringLiteral("beam 14\n\n"));
+        QCOMPARE(readFile(mine), kBeam);
+        QCOMPARE(w->tabStateFault(), std::string());
+    }
+
+    // The file's math lines run once for each action the user takes that
+    // works them out: a math line appends a line to a log at each run.
+    // Steps: "D" Duplicate..., "C" Clone..., "d" Duplicate, "c" Clone (made
+    // at once), "t" a value typed into the editor, "k" Check Values, "w"
+    // the editor's Duplicate or Clone, "r" Reload, "p" Calculate, "P" the
+    // editor's Process. Each row gives the lines after each step.
+    void mathLinesRunOncePerAction_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QList<int>>("lines");
+        QTest::newRow("Duplicate...") << "D" << QList<int>{2};
+        QTest::newRow("Clone...") << "C" << QList<int>{2};
+        QTest::newRow("Duplicate") << "d" << QList<int>{2};
+        QTest::newRow("Clone") << "c" << QList<int>{2};
+        QTest::newRow("Duplicate... and its Duplicate") << "Dw" << QList<int>{2, 2};
+        QTest::newRow("Duplicate..., a value, Duplicate") << "Dtw" << QList<int>{2, 3, 4};
+        QTest::newRow("Duplicate..., Check Values twice") << "Dkk" << QList<int>{2, 3, 4};
+        QTest::newRow("Reload") << "r" << QList<int>{2};
+        QTest::newRow("Calculate") << "p" << QList<int>{2};
+        // The editor's Process parses the text, works the values shown out
+        // and puts the file's own values back: once each.
+        QTest::newRow("Duplicate..., Process") << "DP" << QList<int>{2, 5};
+    }
+    void mathLinesRunOncePerAction()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QList<int>, lines);
+        fs::copy(runtimeDir() + "/processors", dir + "/processors", fs::copy_options::recursive);
+        sessionPath = dir + "/sessions";
+        const std::string log = work + "/math.log";
+        auto w = build();
+        const std::string src = file("m.txt", "@@orvell type=mono ext=txt\n@@edit\np 1\n@@math\nk = open('" + log +
+                                                  "', 'a').write('%s\\n' % p)\n@@func2\ndef edit_info(): return 'p=%s' % p\n"
+                                                  "@@proc default=1\n1 example Example\n@@end\nvalue p\n");
+        w->onOpenFileStr(src);
+        auto runs = [&] { return static_cast<int>(orvtest::linesOf(testenv::readAll(log)).size()); };
+        QCOMPARE(runs(), 1);
+        QList<int> seenLines;
+        for (const QChar step : steps) {
+            MacroWindow* ed = w->lastEditor;
+            switch (step.toLatin1()) {
+            case 'D': action(*w, "actionDuplicate_File")->trigger(); break;
+            case 'C': action(*w, "actionClone_File")->trigger(); break;
+            case 'd': action(*w, "actionDuplicate")->trigger(); break;
+            case 'c': action(*w, "actionClone")->trigger(); break;
+            case 't': ed->table->item(0, 1)->setText("5"); break;
+            case 'k': QVERIFY(ed->onCheckButton()); break;
+            case 'w': QVERIFY(ed->onStartTextButton()); break;
+            case 'r': QVERIFY(w->reloadSymbols()); break;
+            case 'p': w->onCalculate(false); break;
+            case 'P': ed->ui->processButton->click(); break;
+            }
+            seenLines << runs();
+        }
+        QCOMPARE(seenLines, lines);
+        QVERIFY2(!seen().contains("warning:Processing Error") && !seen().contains("warning:Text Error"),
+                 qPrintable(seen().join("|")));
+    }
+
+    // Whatever form binds a name in the math lines, the editor sees it as
+    // the file's own run does: opening it, a typed value and Check Values
+    // show edit_info() of the names the math bound, and the editor's
+    // Process, its Duplicate and a Clone write what the file's own run with
+    // that value writes.
+    void mathBindingsAsTheRunHasThem_data()
+    {
+        QTest::addColumn<QString>("blocks");   // the math and func blocks, with their headers
+        QTest::addColumn<QString>("info");     // the edit_info() expression
+        QTest::addColumn<QString>("deck");     // the deck's line
+        QTest::addColumn<QString>("at2");      // edit_info() with r 2
+        QTest::addColumn<QString>("at3");      // and with r 3
+        QTest::newRow("from import") << "@@math\nfrom math import pi\narea = pi*r**2\n"
+                                     << "'%.4f' % (2*pi*r)" << "area {round(2*pi*r, 3)}" << "12.5664" << "18.8496";
+        QTest::newRow("import as") << "@@math\nimport math as m\nc = m.floor(r*2.5)\n"
+                                   << "'%d' % m.floor(r*1.5)" << "c {m.sqrt(r*8)}" << "3" << "4";
+        QTest::newRow("several targets") << "@@math\nd = dd = 2*r\n" << "str(dd)" << "d {dd}" << "4" << "6";
+        QTest::newRow("tuple targets") << "@@math\nx, y = r, 3*r\n" << "str(y)" << "{x} {y}" << "6" << "9";
+        QTest::newRow("augmented") << "@@math\nt = r\nt += 1\n" << "str(t)" << "t {t}" << "3.0" << "4.0";
+        QTest::newRow("in place") << "@@func\nsizes = []\n@@math\nsizes.append(2*r)\n" << "str(sizes)" << "{sizes}"
+                                  << "[4]" << "[6]";
+        QTest::newRow("loop") << "@@func\nacc = []\n@@math\nfor k in range(3): acc.append(k*r)\n" << "str(acc)"
+                              << "{acc}" << "[0, 2, 4]" << "[0, 3, 6]";
+        QTest::newRow("loop that assigns") << "@@math\nfor k in range(3): tot = k*r\n" << "str(tot)" << "{tot}" << "4"
+                                           << "6";
+        QTest::newRow("with as") << "@@math\nimport contextlib\nwith contextlib.nullcontext(r*5) as q: q2 = q + 1\n"
+                                 << "str(q2)" << "{q} {q2}" << "11" << "16";
+        QTest::newRow("global") << "@@func2\ndef grow():\n    global g\n    g = 10*r\n@@math\ngrow()\nh = g + 1\n"
+                                << "str(g)" << "h {g}" << "20.0" << "30.0";
+        QTest::newRow("walrus") << "@@math\nw = (v := r + 1) * 2\n" << "str(v)" << "w {v}" << "3" << "4";
+        QTest::newRow("name beyond ASCII") << "@@math\nплощадь = int(r*3)\n" << "str(площадь)" << "{площадь}"
+                                           << "6.0" << "9.0";
+    }
+    void mathBindingsAsTheRunHasThem()
+    {
+        QFETCH(QString, blocks);
+        QFETCH(QString, info);
+        QFETCH(QString, deck);
+        QFETCH(QString, at2);
+        QFETCH(QString, at3);
+        fs::copy(runtimeDir() + "/processors", dir + "/processors", fs::copy_options::recursive);
+        sessionPath = dir + "/sessions";
+        auto text = [&](const char* r) {
+            return "@@orvell type=mono ext=txt\n@@edit\nr " + std::string(r) + "\n" + blocks.toStdString() +
+                   "@@func3\ndef edit_info(): return " + info.toStdString() +
+                   "\n@@proc default=1\n1 example Example\n@@end\n" + deck.toStdString() + "\n";
+        };
+        auto w = build();
+        const std::string src = file("f.txt", text("2"));
+        w->onOpenFileStr(src);
+        auto ran = [&](const char* session) {
+            return QString::fromStdString(readFile(sessionPath + "/" + session + "/f.txt"));
+        };
+        w->onCalculate(false);
+        QCOMPARE(seen().last(), QStringLiteral("information:Task Complete"));
+
+        action(*w, "actionDuplicate_File")->trigger();
+        MacroWindow* ed = w->lastEditor;
+        QVERIFY(ed && ed->isVisible());
+        QVERIFY2(seen().size() == 1, qPrintable(seen().join("|") + boxes->records.back().text));
+        QCOMPARE(ed->ui->plainTextEdit_2->toPlainText(), at2);
+        ed->table->item(0, 1)->setText("3");
+        QCOMPARE(ed->ui->plainTextEdit_2->toPlainText(), at3);
+        QVERIFY(ed->onCheckButton());
+        QCOMPARE(ed->ui->plainTextEdit_2->toPlainText(), at3);
+        ed->ui->processButton->click();
+        QCOMPARE(seen().last(), QStringLiteral("information:Task Complete"));
+        QVERIFY(ed->onStartTextButton());
+        QCOMPARE(w->tabs()->count(), 2);
+
+        // The file's own run with the value typed.
+        w->tabs()->setCurrentIndex(0);
+        editorOf(*w, 0)->setPlainText(QString::fromStdString(text("3")));
+        w->onCalculate(false);
+        QCOMPARE(seen().last(), QStringLiteral("information:Task Complete"));
+        QVERIFY(ran("001") != ran("003"));
+        QCOMPARE(ran("002"), ran("003"));
+        QCOMPARE(QString::fromStdString(readFile(work + "/f-param01.txt")), ran("003") + "\n");
+        action(*w, "actionClone")->trigger();
+        QCOMPARE(QString::fromStdString(readFile(work + "/f-clon.txt")), ran("003") + "\n");
+        QVERIFY2(!seen().contains("warning:Processing Error") && !seen().contains("warning:Text Error") &&
+                     !seen().contains("warning:Proof Error"),
+                 qPrintable(seen().join("|")));
     }
 
     // Process+ runs the editor's file: its tab becomes current and the
@@ -479,10 +676,7 @@ private slots:
         (choose ? ed->ui->processPButton : ed->ui->processButton)->click();
         if (choose) {
             QCOMPARE(seen(), QStringList{"dialog:Chose processor"});
-            auto* input = qobject_cast<QInputDialog*>(boxes->openDialog.data());
-            QVERIFY(input);
-            input->setTextValue("example");
-            input->accept();
+            QVERIFY(chooseProcessor("example"));
         }
         QVERIFY2(seen().last() == QStringLiteral("information:Task Complete"),
                  qPrintable(boxes->records.back().text));
@@ -558,13 +752,81 @@ private slots:
         QCOMPARE(openFilePaths[0], work + "/load-clon.txt");
         boxes->records.clear();
         w->onCalculate(true);
-        auto* input = qobject_cast<QInputDialog*>(boxes->openDialog.data());
-        QVERIFY(input);
-        input->setTextValue("example");
-        input->accept();
+        QVERIFY(chooseProcessor("example"));
         QCOMPARE(seen().last(), QStringLiteral("information:Task Complete"));
         QCOMPARE(readFile(sessionPath + "/002/ref.txt"), std::string("{\n\tReferences : {\n\t},\n}\n"));
         QVERIFY(w->tabSessions[0].back().runRefs.empty());
+    }
+
+    // A copy is the whole deck it is, whatever its source's header said
+    // (its own inline or comment marks, an information block, data blocks):
+    // run in the tab it takes (a clone's) or opens (a duplicate's), its data
+    // file is the copy, byte for byte, and so is a run of it opened again,
+    // or saved under another name.
+    void copiesRunAsTheDeckTheyAre_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("isClone");
+        const std::pair<const char*, std::string> sources[] = {
+            {"inline marks, data block", "@@format inline=\"<< >>\"\n@@orvell type=multy ext=txt\n@@mtype\nside real\n"
+                                         "@@edit\nside 10 \" side\n@@datafile_1 ext=geo\nlc = 0.5;\n"
+                                         "Point(1) = {0, 0, 0, lc};\nPoint(2) = {<<side>>, 0, 0, lc};\n"
+                                         "Line(1) = {1, 2};\n"},
+            {"inline marks", "@@format inline=\"<< >>\"\n@@orvell type=mono ext=txt\n@@edit\nside 10\n@@end\n"
+                             "Point(2) = {<<side*2>>, 0, 0};\nSurface(1) = {1};\n"},
+            {"inline marks of one character", "@@format inline=\"$ $\"\n@@orvell type=mono ext=txt\n@@edit\n"
+                                              "n 3\n@@end\nset = {a, b} $n*2$\n"},
+            {"comment marks", "@@format comm=\"@//_@/* @*/\"\n@@orvell type=mono ext=txt\n@@edit\nn 3\n@@end\n"
+                              "** https://www.calculix.de\nvalue {n} // kept\n"},
+            {"information block before", "@@format info=1\n@@orvell type=mono ext=txt\n@@edit\nn 3 \" count\n@@end\n"
+                                         "value {n*2}\n"},
+            {"information block after, own marker", "@@format comm=\"**\" info=2\n@@orvell type=mono ext=txt\n"
+                                                    "@@edit\nn 3\n@@end\nvalue {n*2}\n"},
+            {"data blocks", kMulty},
+            {"job, chart, word marks", "@@orvell type=mono ext=txt\n@@job id=J1\n@@format delim=\";\"\n"
+                                       "@@edit\nn 3\n@@chart num=1 name=c\nn\n@@end\nvalue;n;{n+1}\n"},
+        };
+        for (const auto& [name, text] : sources)
+            for (bool clone : {true, false})
+                QTest::newRow(qPrintable(QString("%1, %2").arg(name, clone ? "clone" : "duplicate")))
+                    << QString::fromStdString(text) << clone;
+    }
+    void copiesRunAsTheDeckTheyAre()
+    {
+        QFETCH(QString, source);
+        QFETCH(bool, isClone);
+        fs::copy(runtimeDir() + "/processors", dir + "/processors", fs::copy_options::recursive);
+        sessionPath = dir + "/sessions";
+        auto w = build();
+        w->onOpenFileStr(file("src.txt", source.toStdString()));
+        action(*w, isClone ? "actionClone" : "actionDuplicate")->trigger();
+        QCOMPARE(seen(), QStringList());
+        const int tab = w->tabs()->currentIndex();
+        QVERIFY(isClone ? w->tabs()->count() == 1 : tab > 0);
+        const std::string copy = openFilePaths[static_cast<std::size_t>(tab)];
+        const QString deck = QString::fromStdString(readFile(copy));
+        QVERIFY2(!deck.contains("<<") && !deck.contains("$") && !deck.isEmpty(), qPrintable(deck));
+        QCOMPARE(editorOf(*w, tab)->toPlainText(), deck);
+        int runs = 0;
+        // The data file a run of the tab wrote: every line of the copy.
+        auto runTab = [&](int at) {
+            w->tabs()->setCurrentIndex(at);
+            boxes->records.clear();
+            w->onCalculate(true);
+            QVERIFY(chooseProcessor("example"));
+            QCOMPARE(seen(), QStringList({"dialog:Chose processor", "information:Task Complete"}));
+            const std::string session = sessionPath + "/00" + std::to_string(++runs);
+            const std::string base = orv::fileName(openFilePaths[static_cast<std::size_t>(at)]);
+            QCOMPARE(QString::fromStdString(readFile(session + "/" + base)), deck);
+        };
+        runTab(tab);
+        // Opened again in a tab of its own, and saved under another name.
+        w->onOpenFileStr(copy);
+        runTab(w->tabs()->count() - 1);
+        boxes->script.push_back({QString::fromStdString(work + "/saved.txt")});
+        w->onSaveFileAs(-1);
+        QCOMPARE(openFilePaths.back(), work + "/saved.txt");
+        runTab(w->tabs()->count() - 1);
     }
 
     // Without a sending object the editor is shown; a cancelled Save As of

@@ -370,6 +370,54 @@ private slots:
                  defaults.c_str());
     }
 
+    // After an edit whose parse fails, Reload, a run or a copy that parses
+    // the text leaves the tab coloured as a fresh tab of that text is: none
+    // of the earlier text's marks or names.
+    void failedParseColoursAsAFreshTab_data()
+    {
+        QTest::addColumn<QString>("room");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        const QString names = "@@orvell type=mono ext=txt\n@@edit\nwidth 3\nside 2\n@@math\narea = width*side\n"
+                              "@@end\nwidth side area {width}\n";
+        const std::pair<const char*, std::pair<QString, QString>> edits[] = {
+            {"inline marks set", {names, "@@format inline=\"<< >>\"\n@@orvell type=mono ext=txt\n@@mtype\n"
+                                         "width real\n@@edit\nwidth abc\n@@end\nwidth <<width>> {side} area\n"}},
+            {"names gone", {names, "@@orvell type=mono ext=txt\n@@format info=7\n@@edit\nlength 3\n@@end\n"
+                                   "width side area {width}\n"}},
+            {"comment marks gone", {"@@format comm=\"#_@/* @*/\" inline=\"<< >>\"\n" + names,
+                                    "@@orvell type=mono ext=txt\n@@mtype\nw real\n@@edit\nw x\n@@end\n"
+                                    "width # side // area <<w>>\n"}},
+        };
+        for (const char* room : {"Reload", "Calculate", "Duplicate"})
+            for (const auto& [name, texts] : edits)
+                QTest::newRow(qPrintable(QString("%1: %2").arg(room, name))) << room << texts.first << texts.second;
+    }
+    void failedParseColoursAsAFreshTab()
+    {
+        QFETCH(QString, room);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        orvtest::resetMacroTables();
+        fs::remove_all(work);
+        fs::create_directories(work);
+        Orvell w("");
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.onOpenFileStr(writeIn(work, "a.orv", before.toStdString()));
+        qobject_cast<QPlainTextEdit*>(w.tabs()->widget(0))->setPlainText(after);
+        boxes->records.clear();
+        if (room == "Reload")
+            QVERIFY(!w.reloadSymbols());
+        else if (room == "Calculate")
+            w.onCalculate(false);
+        else
+            w.onDuplicateFile(false);
+        QVERIFY(!boxes->records.empty() && boxes->records.front().title == "Text Error");
+        w.onOpenFileStr(writeIn(work, "b.orv", after.toStdString()));
+        ORV_TRY_COMPARE(QString::fromStdString(highlighting(w, 0)), QString::fromStdString(highlighting(w, 1)));
+    }
+
     void fileExpandsAsAlone_data()
     {
         QTest::addColumn<QString>("room");

@@ -1099,11 +1099,12 @@ private slots:
     }
 
     // A stop in any Python pass of an operation ends that operation: the
-    // run's two parses before its processor (onCalculate's, or the chooser's
+    // run's parse before its processor (onCalculate's, and the chooser's
     // again when it starts the run), the macro editor's Process with its
-    // values, a duplicate's two parses, Reload. One box says the stop, no
-    // session folder or record is left, and the window calculates again.
-    // The deck's math line counts the passes; the one numbered stop never ends.
+    // values, a duplicate's parse, Reload. Each parses the text once. One box
+    // says the stop, no session folder or record is left, and the window
+    // calculates again. The deck's math line counts the passes; the one
+    // numbered stop never ends.
     void aStopInAnyPythonPassEndsItsOperation_data()
     {
         QTest::addColumn<QString>("how");   // calculate, chooser, editor, duplicate, reload
@@ -1111,17 +1112,12 @@ private slots:
         QTest::addColumn<QStringList>("shown");
         const QStringList text{"dialog:Python", "warning:Text Error"};
         QTest::newRow("calculate, its parse") << "calculate" << 1 << text;
-        QTest::newRow("calculate, the reload after it") << "calculate" << 2 << text;
         QTest::newRow("chooser, the parse before it") << "chooser" << 1 << text;
-        QTest::newRow("chooser, the reload before it") << "chooser" << 2 << text;
         const QStringList chosen{"dialog:Chose processor", "dialog:Python", "warning:Text Error"};
-        QTest::newRow("chooser, the run's parse") << "chooser" << 3 << chosen;
-        QTest::newRow("chooser, the run's reload") << "chooser" << 4 << chosen;
+        QTest::newRow("chooser, the run's parse") << "chooser" << 2 << chosen;
         QTest::newRow("editor, the run's parse") << "editor" << 1 << text;
-        QTest::newRow("editor, the run's reload") << "editor" << 2 << text;
-        QTest::newRow("editor, its values") << "editor" << 3 << QStringList{"dialog:Python", "warning:Processing Error"};
+        QTest::newRow("editor, its values") << "editor" << 2 << QStringList{"dialog:Python", "warning:Processing Error"};
         QTest::newRow("duplicate, its parse") << "duplicate" << 1 << text;
-        QTest::newRow("duplicate, the reload after it") << "duplicate" << 2 << text;
         QTest::newRow("reload") << "reload" << 1 << text;
     }
     void aStopInAnyPythonPassEndsItsOperation()
@@ -1159,7 +1155,7 @@ private slots:
         } else if (how == "chooser") {
             w->onCalculate(true);
             auto* chooser = qobject_cast<QInputDialog*>(boxes->openDialog.data());
-            if (stop > 2) {
+            if (stop > 1) {
                 QVERIFY(chooser);
                 chooser->setTextValue("example");
                 chooser->accept();

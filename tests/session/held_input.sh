@@ -473,23 +473,23 @@ ru ends    atonce 9
 # Input in a Reload, and a stop in each Python pass: language, outcome,
 # operation, the pass its Python works in (as where.txt names it), Python,
 # sequences.
-#   calc: its parse (math 1), the reload after it (math 2), its data file
-#   (data 1; in English the table above); batch: its parse (math 1), the
-#   first run's recompute (math 2) and proc_make (make 1), its data file
-#   (data 1); reload: its parse (math 1).
+#   calc: its parse (math 1), its data file (data 1; in English the table
+#   above); batch: its parse (math 1), the first run's recompute (math 2)
+#   and proc_make (make 1), its data file (data 1); reload: its parse
+#   (math 1).
 # The rows without a window manager come last: it is stopped for them.
 pass_table="
 en ends    reload math-1 long  8 9
 ru ends    reload math-1 long  8
 en stopped calc   math-1 long  1
-en stopped calc   math-2 long  1
+en stopped calc   math-1 pause 5
 en stopped batch  math-1 long  5
 en stopped batch  math-2 long  1
 en stopped batch  make-1 long  5
 en stopped batch  data-1 pause 1
 en stopped reload math-1 long  1
 ru stopped calc   math-1 pause 5
-ru stopped calc   math-2 long  5
+ru stopped calc   math-1 long  5
 ru stopped calc   data-1 long  1
 ru stopped batch  math-1 long  1
 ru stopped batch  math-2 pause 5

@@ -756,6 +756,9 @@ private slots:
         const std::string name = fixture.toStdString();
         const int file = open(name + ".txt", testenv::readAll(dataDir() + name + ".orv"));
         MacroWindow w(file, "Orvell", TextUnBlock(file), isClone);
+        // The scripts a check writes: opening the editor right after the
+        // parse judged the values by the module the parse left.
+        QVERIFY(w.onCheckButton());
         const std::string scripts = programDir + "/scripts/";
         compareGolden(normalised(testenv::readAll(scripts + "edit_script.py"), dir->path()), name + ".edit_script.py");
         compareGolden(normalised(testenv::readAll(macroModulePath(file)), dir->path()), name + ".macroScript.py");
@@ -1210,9 +1213,39 @@ private slots:
         QVERIFY2(boxes.seen.isEmpty(), qPrintable(boxes.seen.join("|")));
     }
 
-    // The math lines run once for each judgement of the editor's values:
-    // opening it, a typed value and Check Values each run them as often as
-    // a Check Values, once, and edit_info() sees what that run gave.
+    // A box holds one failure: each press of Duplicate or Check Values on a
+    // file whose check function raises shows its traceback once, not the
+    // earlier presses' again.
+    void oneFailurePerBox_data()
+    {
+        QTest::addColumn<QString>("functions");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("edit_info") << "def edit_info(): return str(1/0)\n" << "PE008";
+        QTest::newRow("edit_proof") << "def edit_proof(): return undefined_name\n" << "PE009";
+    }
+    void oneFailurePerBox()
+    {
+        QFETCH(QString, functions);
+        QFETCH(QString, code);
+        const int file = open("f.txt", "@@orvell type=mono ext=txt\n@@edit\np 1\n@@func2\n" + functions.toStdString() +
+                                           "@@end\np\n");
+        MacroWindow w(file, "Orvell", TextUnBlock(file), false);
+        const QString error = code == "PE008" ? "ZeroDivisionError" : "NameError";
+        for (int press = 0; press < 4; ++press) {
+            QCOMPARE(boxes.seen.size(), 1);
+            QVERIFY2(boxes.seen[0].startsWith("Text Error: ") && boxes.seen[0].count(error) == 1 &&
+                         boxes.seen[0].count("Traceback") == 1,
+                     qPrintable(boxes.seen[0]));
+            boxes.seen.clear();
+            QVERIFY(press % 2 ? !w.onCheckButton() : !w.onStartTextButton());
+        }
+        QCOMPARE(QString::fromStdString(w.pyErrorText).count("Traceback"), 1);
+    }
+
+    // The math lines run once for each judgement of the editor's values: a
+    // typed value and Check Values each run them once, and edit_info() sees
+    // what that run gave; opening the editor right after the file's parse
+    // judges by what the parse ran.
     void mathLinesRunOncePerCheck()
     {
         const std::string log = dir->file("math.log");
@@ -1223,8 +1256,8 @@ private slots:
         std::vector<std::string> expected = runs();
         QCOMPARE(expected, std::vector<std::string>{"1"});
         MacroWindow w(file, "Orvell", TextUnBlock(file), false);
-        expected.push_back("1");
         QCOMPARE(runs(), expected);
+        QCOMPARE(w.ui->plainTextEdit_2->toPlainText(), QStringLiteral("k=2"));
         w.table->item(0, 1)->setText("30");
         expected.push_back("30");
         QCOMPARE(runs(), expected);

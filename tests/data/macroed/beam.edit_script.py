@@ -25,4 +25,4 @@ L=2.5
 n=4
 title= str('Beam')
 material= str('steel')
-from macroScript@N@ import step
+globals().update((k, v) for k, v in vars(__import__('macroScript@N@')).items() if not (k.startswith('__') and k.endswith('__')))
