@@ -1634,9 +1634,15 @@ private slots:
             QObject::connect(&driver, &QTimer::timeout, [&] {
                 giveBack();
                 if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                    // Answered once it has the keyboard, as a user sees it.
+                    // Answered once it has the keyboard, as a user sees it:
+                    // given to a window it blocks, the keyboard goes on to it
+                    // (as X's window system integration hands it on).
                     if (box->isVisible() && box->windowHandle() &&
-                        QGuiApplication::focusWindow() == box->windowHandle()) {
+                        QGuiApplication::focusWindow() != box->windowHandle()) {
+                        box->windowHandle()->requestActivate();
+                        return;
+                    }
+                    if (box->isVisible() && box->windowHandle()) {
                         answered << box->windowTitle();
                         QPointer<QWidget> owner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
                         QTest::keyClick(box->windowHandle(), Qt::Key_Return);

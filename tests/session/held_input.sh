@@ -138,38 +138,39 @@ closed_then_main() {  # $1: title of the closed window
   session_until 20 main_has_keyboard || NOTES+=" the main window did not get the keyboard;"
 }
 
-# The rounding window, opened (sequence 8) below the main one; its Input
-# line at ROUND_INPUT.
-ROUND_INPUT=""
-open_rounding() {
-  local id
+# Opens a window of the program with the command $4..., waits for the
+# window titled $1 and moves it to $2,$3; its place goes to PX, PY, PW, PH.
+PX=0 PY=0 PW=0 PH=0
+place_window() {
+  local title=$1 x=$2 y=$3 id
   # shellcheck disable=SC2034  # set by the eval below
   local X Y WIDTH HEIGHT SCREEN WINDOW
-  session_toolbar_click 6 6
-  id=$(session_wait_window "(Rounding|Округление)") || session_fail "no rounding window"
-  xdotool windowmove --sync "$id" 300 810
+  shift 3
+  "$@"
+  id=$(session_wait_window "$title") || session_fail "no window $title"
+  xdotool windowmove --sync "$id" "$x" "$y"
+  session_settle "$id"
   eval "$(xdotool getwindowgeometry --shell "$id")"
-  ROUND_INPUT="$((X + WIDTH / 2)) $((Y + 20))"
+  PX=$X PY=$Y PW=$WIDTH PH=$HEIGHT
   session_focus_main
+}
+
+# The rounding window, opened (sequences 8 and 10) below the main one; its
+# Input line at ROUND_INPUT.
+ROUND_INPUT=""
+open_rounding() {
+  place_window "(Rounding|Округление)" 300 810 session_toolbar_click 6 6
+  ROUND_INPUT="$((PX + PW / 2)) $((PY + 20))"
 }
 
 # The macro editor of the deck (Duplication > Duplicate), opened (sequence
 # 11) right of the main one, partly beyond the screen's edge; its Cancel
-# button at EDITOR_CANCEL.
+# button, the first along the bottom edge, at EDITOR_CANCEL.
 EDITOR_CANCEL=""
 EDITOR_TITLE="(Macro Duplication Redactor|Редактор макросов: дублирование)"
 open_editor() {
-  local id
-  # shellcheck disable=SC2034  # set by the eval below
-  local X Y WIDTH HEIGHT SCREEN WINDOW
-  session_menu 1 1
-  id=$(session_wait_window "$EDITOR_TITLE") || session_fail "no macro editor"
-  xdotool windowmove --sync "$id" 1210 0 windowsize --sync "$id" 380 600
-  session_settle "$id"
-  eval "$(xdotool getwindowgeometry --shell "$id")"
-  # Cancel: the first of the buttons along the bottom edge.
-  EDITOR_CANCEL="$((X + 50)) $((Y + HEIGHT - 25))"
-  session_focus_main
+  place_window "$EDITOR_TITLE" 1210 0 session_menu 1 1
+  EDITOR_CANCEL="$((PX + 50)) $((PY + PH - 25))"
 }
 
 # Sequence $1, given as a user would: "live" waits for the dialogs it opens,
