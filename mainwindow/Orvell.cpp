@@ -16,6 +16,7 @@
 #include "macro/macroglobals.h"
 #include "macro/pyengine.h"
 #include "mainwindow/environs.h"
+#include "mainwindow/keyboardback.h"
 #include "mainwindow/launchsizes.h"
 #include "mainwindow/pythonwatch.h"
 #include "platform/paths.h"
@@ -149,6 +150,7 @@ Orvell::Orvell(std::string startFile, QWidget* parent)
     if (pythonAvailable)
         pyInit();
     pythonWatch = std::make_unique<PythonStopWatch>(this, boxes);
+    giveKeyboardBackOnClose();
     setWindowTitle(QStringLiteral("Orvell 1.00"));
 
     SetupToolBar();

@@ -4,6 +4,7 @@
 
 #include "macro/pyengine.h"
 #include "mainwindow/boxservice.h"
+#include "mainwindow/keyboardback.h"
 #include "runs/runtexts.h"
 
 #include <QAbstractButton>
@@ -13,7 +14,9 @@
 #include <QStyleHints>
 #include <QEvent>
 #include <QEventLoop>
+#include <QInputMethod>
 #include <QInputMethodEvent>
+#include <QInputMethodQueryEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -92,6 +95,15 @@ QWindow* windowOf(QObject* object)
     return nullptr;
 }
 
+// The windows that window belongs to, nearest first.
+std::vector<QPointer<QWindow>> ownersOf(QWindow* window)
+{
+    std::vector<QPointer<QWindow>> owners;
+    for (QWindow* w = window ? window->transientParent() : nullptr; w; w = w->transientParent())
+        owners.emplace_back(w);
+    return owners;
+}
+
 // The window is the box's, or one the box opened (a list it drops down).
 bool within(QWindow* window, QWindow* box)
 {
@@ -148,6 +160,9 @@ PythonStopWatch::~PythonStopWatch()
     auto& all = watches();
     const bool current = !all.empty() && all.back() == this;
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
+    // The input method takes keys again.
+    if (filtering_)
+        filter(false);
     closeBox();
     // A stop waiting for its clearing would outlive the timer that clears it.
     if (clearPending_)
@@ -197,10 +212,10 @@ bool PythonStopWatch::running(double seconds)
     // the window system's queue: the keyboard's state would move on past the
     // keys waiting there, and a Shift typed with them would be lost.
     pumping_ = true;
-    qApp->installEventFilter(this);
+    filter(true);
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     pumping_ = false;
-    qApp->removeEventFilter(this);
+    filter(false);
     if (stopAsked_)
         stopLevel_ = callLevel_;
     return stopAsked_;
@@ -226,7 +241,7 @@ void PythonStopWatch::ended()
     // What the user does once the operation has ended comes after what was
     // held: it is held too while the replay is due or under way.
     if (!held_.empty())
-        qApp->installEventFilter(this);
+        filter(true);
     replaySoon();
 }
 
@@ -266,6 +281,7 @@ void PythonStopWatch::hold(QObject* receiver, const QEvent* event)
         h.virtualKey = key->nativeVirtualKey();
         h.nativeModifiers = key->nativeModifiers();
         h.target = windowOf(receiver);
+        h.owners = ownersOf(windowOf(receiver));
         h.hadFocus = shownFocusWindow() != nullptr;
         break;
     }
@@ -274,6 +290,7 @@ void PythonStopWatch::hold(QObject* receiver, const QEvent* event)
         // that has the keyboard.
         h.kind = Held::Kind::InputMethod;
         h.target = windowOf(receiver);
+        h.owners = ownersOf(windowOf(receiver));
         h.hadFocus = shownFocusWindow() != nullptr;
         h.event.reset(new QInputMethodEvent(*static_cast<const QInputMethodEvent*>(event)));
         break;
@@ -328,9 +345,7 @@ QWindow* PythonStopWatch::keyWindow(const Held& h) const
     if (QWidget* popup = QApplication::activePopupWidget())
         return popup->windowHandle();
     QWindow* focus = shownFocusWindow();
-    auto* given = qobject_cast<QWindow*>(h.target.data());
-    if (given && !given->isVisible())
-        given = nullptr;
+    QWindow* given = givenWindow(h);
     // A window that what was replayed opened (the dialog of a held
     // Ctrl+Shift+S) takes the keys after it, as from a user who waited for it.
     if (focus && focus != given &&
@@ -343,6 +358,19 @@ QWindow* PythonStopWatch::keyWindow(const Held& h) const
             return box;
     }
     return given ? given : focus;
+}
+
+QWindow* PythonStopWatch::givenWindow(const Held& h)
+{
+    auto* given = qobject_cast<QWindow*>(h.target.data());
+    if (given && given->isVisible())
+        return given;
+    // Closed since (and maybe freed): the window it belongs to took the
+    // keyboard, as a window manager gives it when a window goes.
+    for (const QPointer<QWindow>& owner : h.owners)
+        if (owner && owner->isVisible())
+            return owner;
+    return nullptr;
 }
 
 QWindow* PythonStopWatch::wantedWindow(const Held& h) const
@@ -369,9 +397,10 @@ bool PythonStopWatch::settled(const Held& h)
     QWindow* focus = shownFocusWindow();
     QWindow* wanted = wantedWindow(h);
     // A key given while no window had the keyboard (as without a window
-    // manager) goes to the window it came to, as it went then; a pop-up
+    // manager) goes to the window it came to, as it went then, unless a
+    // closed box or window has handed the keyboard back since; a pop-up
     // takes keys as it stands.
-    const bool asGiven = h.kind != Held::Kind::Mouse && !focus && !h.hadFocus;
+    const bool asGiven = h.kind != Held::Kind::Mouse && !focus && !h.hadFocus && !keyboardOnItsWay();
     if (!wanted || focus == wanted || wanted->type() == Qt::Popup || asGiven) {
         settling_.invalidate();
         asked_ = nullptr;
@@ -416,7 +445,45 @@ bool PythonStopWatch::replayDue() const
 void PythonStopWatch::replayDone()
 {
     replaying_ = false;
-    qApp->removeEventFilter(this);
+    filter(false);
+}
+
+void PythonStopWatch::filter(bool on)
+{
+    filtering_ = on;
+    if (on)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+    refreshInputMethod();
+}
+
+bool PythonStopWatch::holds(QObject* watched, bool close) const
+{
+    if (!filtering_ || insideBox(watched))
+        return false;
+    if (pumping_)
+        return true;
+    // What the replay sets off is its own; with nothing held, input goes on.
+    if (deliverLevel_ == loopLevel() || held_.empty())
+        return false;
+    // Once Python has ended, the operation it belonged to may go on (a
+    // run's processor): later input waits behind what was held, but the
+    // operation's boxes take their answers, and a close may still stop a
+    // run that never ends.
+    return replayDue() || !(close || inOperationBox(watched));
+}
+
+void PythonStopWatch::refreshInputMethod()
+{
+    QPlatformInputContext* method = QGuiApplicationPrivate::platformIntegration()->inputContext();
+    QObject* focus = QGuiApplication::focusObject();
+    if (!method || !focus)
+        return;
+    // Qt keeps what the widget with the keyboard answered when the keyboard
+    // last moved: it asks again (and hears us) when our answer has changed.
+    if (method->inputMethodAccepted() == holds(focus, false))
+        QGuiApplication::inputMethod()->update(Qt::ImEnabled);
 }
 
 void PythonStopWatch::replayStep()
@@ -469,18 +536,20 @@ void PythonStopWatch::replayStep()
     // What this event sets off at this loop level is its own; what comes in
     // a dialog it opens is the user's, and waits its turn.
     const int outer = std::exchange(deliverLevel_, loopLevel());
+    refreshInputMethod();
     deliver(h);
     deliverLevel_ = outer;
+    refreshInputMethod();
 }
 
 void PythonStopWatch::deliver(Held& h)
 {
     switch (h.kind) {
     case Held::Kind::Key:
-        // The input method reads a key as the window system gives it: one it
-        // did not take then (its window had not yet been given the keyboard
-        // back, as after a menu that started the Python) is its now, as
-        // it would be typed now. A dead key and the letter after it make one.
+        // The input method reads a held key in its turn, as the window
+        // system gives it: it read none of them when they came, nor one
+        // typed since (a dead key typed last would take the first held
+        // letter). A dead key and the letter after it make one.
         if (h.type == QEvent::KeyPress)
             if (QPlatformInputContext* method = QGuiApplicationPrivate::platformIntegration()->inputContext()) {
                 QKeyEvent event(h.type, h.key, h.modifiers, h.scanCode, h.virtualKey, h.nativeModifiers, h.text,
@@ -558,6 +627,16 @@ bool PythonStopWatch::insideBox(QObject* object) const
 
 bool PythonStopWatch::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::InputMethodQuery) {
+        // The input method asks whether the widget with the keyboard takes
+        // its help: not while the keys it would read are held.
+        auto* query = static_cast<QInputMethodQueryEvent*>(event);
+        if (query->queries() != Qt::ImEnabled || !holds(watched, false))
+            return false;
+        query->setValue(Qt::ImEnabled, false);
+        query->accept();
+        return true;
+    }
     // Only a close the user asked (through the window system) or the user's
     // input is held back. The program's own closes go on: a tooltip that
     // hides itself is closed, never a request to stop Python. Other events
@@ -566,23 +645,12 @@ bool PythonStopWatch::eventFilter(QObject* watched, QEvent* event)
     const bool close = event->type() == QEvent::Close && event->spontaneous();
     if (!close && !userInput(event->type()))
         return false;
-    if (!pumping_) {
-        // What the replay sets off is its own; with nothing held, input goes on.
-        if (deliverLevel_ == loopLevel() || held_.empty())
-            return false;
-        // The window system gives keys and clicks to a window first: one
-        // seen at a widget was under way before (the key whose handling ran
-        // the Python, going on up the widgets), and goes on.
-        if (!close && event->type() != QEvent::InputMethod && !qobject_cast<QWindow*>(watched))
-            return false;
-        // Once Python has ended, the operation it belonged to may go on (a
-        // run's processor): later input waits behind what was held, but the
-        // operation's boxes take their answers, and a close may still stop a
-        // run that never ends.
-        if (!replayDue() && (close || inOperationBox(watched)))
-            return false;
-    }
-    if (insideBox(watched))
+    // The window system gives keys and clicks to a window first: one seen
+    // at a widget once Python has ended was under way before (the key whose
+    // handling ran the Python, going on up the widgets), and goes on.
+    if (!pumping_ && !close && event->type() != QEvent::InputMethod && !qobject_cast<QWindow*>(watched))
+        return false;
+    if (!holds(watched, close))
         return false;
     if (close) {
         // Closing waits for Python, and goes on once it has ended, in its

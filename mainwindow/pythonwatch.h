@@ -46,6 +46,9 @@ private:
         // Keys, composed text and mouse: the window they came to; wheel and
         // close: their receiver.
         QPointer<QObject> target;
+        // Keys and composed text: the windows the target belongs to, nearest
+        // first; one of them takes the keyboard if the target closes first.
+        std::vector<QPointer<QWindow>> owners;
         // Keys, composed text and mouse: some window of the program had the
         // keyboard when it was given.
         bool hadFocus = false;
@@ -94,6 +97,10 @@ private:
     // The operation is over and its held input goes on (or is going on).
     bool replayDue() const;
     void replayDone();
+    // Watches the application's events, or stops.
+    void filter(bool on);
+    // The user's input (a close when close is set) to the object is held now.
+    bool holds(QObject* watched, bool close) const;
     // The keyboard is where the next held event goes (asked for once), or
     // waiting for it is waiting in vain.
     bool settled(const Held& held);
@@ -102,6 +109,12 @@ private:
     // The window a held key or composed text goes to now: the one it was
     // given to, or a dialog before it.
     QWindow* keyWindow(const Held& held) const;
+    // The window a held key or composed text was given to while it stands;
+    // once it has closed, the window that took the keyboard from it.
+    static QWindow* givenWindow(const Held& held);
+    // The input method reads no key before its turn: what it holds (a dead
+    // key) would otherwise join keys typed before it.
+    void refreshInputMethod();
     void deliver(Held& held);
 
     QWidget* window_;
@@ -111,6 +124,8 @@ private:
     // The dialog that was already open when the Python started, if any.
     QPointer<QWidget> modalAtStart_;
     bool inCall_ = false;
+    // The application's events pass here.
+    bool filtering_ = false;
     // Events are being pumped between the call's bytecodes.
     bool pumping_ = false;
     // The loop level a held event is being delivered at, or -1.

@@ -206,7 +206,8 @@ GUIDE = [
      "ever. A file's own Python that runs on shows a box \"Python\" after two seconds: its Stop ends "
      "that Python and the operation it belongs to, whichever pass it is in, with one message that names "
      "the file and the line, and no session folder. Input given meanwhile acts once the operation has "
-     "ended, in order, each to the window it was given to."),
+     "ended, in order, each to the window it was given to (keys given to a window closed meanwhile go "
+     "to the window it belongs to)."),
     ("item", "Results", "Properties, Graphic, Image, Viewers and Reports show what the runs produced."),
     ("item", "Highlight", "Static and Dynamic switch the editor's two colouring passes."),
     ("item", "Help",

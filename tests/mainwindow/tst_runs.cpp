@@ -25,6 +25,7 @@
 #include <QTextCursor>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -37,6 +38,10 @@
 #include <QToolTip>
 #include <QWindow>
 #include <QtTest>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatforminputcontext.h>
+#include <qpa/qplatformintegration.h>
+#include <qpa/qwindowsysteminterface.h>
 #include <QSignalSpy>
 
 #include <QApplication>
@@ -1385,6 +1390,20 @@ private slots:
         QTest::newRow("reload, composed") << "reload" << "composed" << true;
         QTest::newRow("done, keys, no window manager") << "done" << "keys" << false;
         QTest::newRow("reload, keys, no window manager") << "reload" << "keys" << false;
+        // Once a box has gone, its window has the keyboard, shortcuts and all.
+        QTest::newRow("done, save, no window manager") << "done" << "save" << false;
+        // Keys to the rounding window's Input, its close from the window
+        // system (Alt+F4), keys: to the window the keyboard went to.
+        QTest::newRow("reload, a closed window") << "reload" << "closed window" << true;
+        // A click on the macro editor's Cancel, keys.
+        QTest::newRow("reload, the editor's Cancel") << "reload" << "cancel editor" << true;
+        // Keys as the X window system reads them, its input method first
+        // (offscreen has none that reads keys): "caf" and a dead acute given
+        // while Python runs, "e" after it.
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            QTest::newRow("done, a dead key last") << "done" << "dead key last" << true;
+            QTest::newRow("reload, a dead key last") << "reload" << "dead key last" << true;
+        }
     }
     void heldInputActsAsInputAfterTheRun()
     {
@@ -1421,12 +1440,20 @@ private slots:
             auto w = build();
             if (!openTab(w.get(), otherPath) || !openTab(w.get(), slowPath))
                 return QStringLiteral("no tabs");
-            fs::remove(pythonGo());
             w->show();
             if (!QTest::qWaitForWindowExposed(w.get()))
                 return QStringLiteral("not shown");
+            // The editor runs the math lines when it opens.
+            QPointer<MacroWindow> editor;
+            if (sequence == "cancel editor") {
+                w->onDuplicateFile(false);
+                editor = w->lastEditor;
+                if (!editor || !QTest::qWaitForWindowExposed(editor))
+                    return QStringLiteral("no macro editor");
+            }
+            fs::remove(pythonGo());
             QPointer<RoundingWindow> rounding;
-            if (sequence == "two windows") {
+            if (sequence == "two windows" || sequence == "closed window") {
                 w->onRoundWind();
                 rounding = w->findChild<RoundingWindow*>();
                 if (!rounding || !QTest::qWaitForWindowExposed(rounding))
@@ -1449,7 +1476,7 @@ private slots:
             editorOfTab(*w, 1)->setFocus();
             editorOfTab(*w, 1)->moveCursor(QTextCursor::End);
             // The window the keyboard is on, as the window system has it.
-            QWindow* keyboard = w->windowHandle();
+            QPointer<QWindow> keyboard = w->windowHandle();
             // The user's steps, each given to the window that has the
             // keyboard then (the main one while Python runs).
             std::vector<std::function<void(QWindow*)>> steps;
@@ -1472,6 +1499,20 @@ private slots:
                     event.setCommitString(letter);
                     if (QObject* focus = to->focusObject())
                         QCoreApplication::sendEvent(focus, &event);
+                });
+            };
+            // A key as the X window system reads one: the input method
+            // takes it first (a dead key it keeps for the next), or the window
+            // gets it.
+            const auto xkey = [&](quint32 keysym, int k, const char* text) {
+                steps.push_back([=](QWindow* to) {
+                    QPlatformInputContext* method = QGuiApplicationPrivate::platformIntegration()->inputContext();
+                    for (const QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                        QKeyEvent event(t, k, Qt::NoModifier, 0, keysym, 0, QString::fromLatin1(text));
+                        if (!method || !method->filterEvent(&event))
+                            QWindowSystemInterface::handleExtendedKeyEvent(to, t, k, Qt::NoModifier, 0, keysym, 0,
+                                                                           QString::fromLatin1(text));
+                    }
                 });
             };
             QTabBar* bar = w->tabs()->tabBar();
@@ -1497,8 +1538,9 @@ private slots:
                 type("abcd");
                 split = steps.size();
                 type("wxyz");
-            } else if (sequence == "two windows") {
-                type("ab");
+            } else if (sequence == "two windows" || sequence == "closed window") {
+                if (sequence == "two windows")
+                    type("ab");
                 // The click, and the keyboard going to its window, as a
                 // window manager gives it.
                 steps.push_back([&](QWindow*) {
@@ -1510,13 +1552,53 @@ private slots:
                     if (!orv::PythonWatchRunning())
                         (void)QTest::qWaitForWindowActive(rounding);
                 });
-                type("7");
+                if (sequence == "two windows") {
+                    type("7");
+                } else {
+                    type("12");
+                    steps.push_back([&](QWindow*) {
+                        QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
+                            rounding->windowHandle());
+                    });
+                    type("ab");
+                }
+            } else if (sequence == "cancel editor") {
+                // The keyboard goes to the editor as the press comes, as a
+                // window manager gives it.
+                steps.push_back([&](QWindow*) {
+                    editor->activateWindow();
+                    keyboard = editor->windowHandle();
+                    if (!orv::PythonWatchRunning())
+                        (void)QTest::qWaitForWindowActive(editor);
+                    auto* cancel = editor->findChild<QPushButton*>(QStringLiteral("pushButton"));
+                    QTest::mouseClick(editor->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                                      cancel->mapTo(editor, cancel->rect().center()));
+                });
+                type("ab");
+            } else if (sequence == "dead key last") {
+                xkey(0x63, Qt::Key_C, "c");
+                xkey(0x61, Qt::Key_A, "a");
+                xkey(0x66, Qt::Key_F, "f");
+                xkey(0xfe51, Qt::Key_Dead_Acute, "");
+                split = steps.size();
+                xkey(0x65, Qt::Key_E, "e");
             } else {  // composed
                 type("a");
                 compose(QStringLiteral("\u00e9"));
                 compose(QStringLiteral("\u00fc"));
                 type("z");
             }
+            // As a window manager gives the keyboard to a window when the
+            // one that had it goes (the stop box, a box, a closed window:
+            // the main window they belong to); offscreen nothing does.
+            const auto giveBack = [&] {
+                QWindow* focus = QGuiApplication::focusWindow();
+                if (!windowManager || (focus && focus->isVisible()))
+                    return;
+                if (!keyboard || !keyboard->isVisible())
+                    keyboard = w->windowHandle();
+                keyboard->requestActivate();
+            };
             // One step per turn, each timer a new one: a step that opens a
             // dialog returns when it closes, and the steps after it are the
             // dialog's. As a user waits for the window or the dialog just
@@ -1528,13 +1610,14 @@ private slots:
             std::function<void()> stepNext = [&] {
                 if (next >= steps.size())
                     return;
+                giveBack();
                 QWindow* focus = QGuiApplication::focusWindow();
                 QWidget* modal = QApplication::activeModalWidget();
                 const bool ready = !windowManager || (QApplication::activeWindow() &&
                                                       (!modal || (focus && focus == modal->windowHandle())));
                 QTimer::singleShot(ready ? 30 : 10, &stepper, [&] { stepNext(); });
                 if (ready)
-                    steps[next++](focus && windowManager ? focus : keyboard);
+                    steps[next++](focus && windowManager ? focus : keyboard.data());
             };
             // Held: to the window the keyboard is on (the stop box, which
             // an offscreen window system makes active, takes no keys).
@@ -1542,18 +1625,19 @@ private slots:
                 for (; next < to; ++next)
                     steps[next](keyboard);
             };
-            // As a window manager gives the keyboard to a window when the
-            // one that had it goes (the stop box, a box); offscreen nothing does.
-            const auto giveBack = [&] {
-                QWindow* focus = QGuiApplication::focusWindow();
-                if (windowManager && (!focus || !focus->isVisible()) && keyboard->isVisible())
-                    keyboard->requestActivate();
-            };
             bool given = false, givenAcross = false;
             QTimer driver;
             QObject::connect(&driver, &QTimer::timeout, [&] {
                 giveBack();
                 if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    // Answered once it has the keyboard, as a user sees it:
+                    // given to a window it blocks, the keyboard goes on to it
+                    // (as X's window system integration hands it on).
+                    if (box->isVisible() && box->windowHandle() &&
+                        QGuiApplication::focusWindow() != box->windowHandle()) {
+                        box->windowHandle()->requestActivate();
+                        return;
+                    }
                     if (box->isVisible() && box->windowHandle()) {
                         answered << box->windowTitle();
                         QPointer<QWidget> owner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
@@ -1578,7 +1662,7 @@ private slots:
                     return;
                 if (held && !given) {
                     given = true;
-                    give(across ? split : steps.size());
+                    give(split ? split : steps.size());
                     if (outcome != "stopped")
                         writeFile(pythonGo(), "");
                 }
@@ -1606,6 +1690,15 @@ private slots:
                 driver.stop();
                 giveBack();
                 stepNext();
+            } else if (split && !across) {
+                // What is typed once the operation has ended and the held
+                // input has gone in.
+                QElapsedTimer since;
+                since.start();
+                while (w->pythonWatch->holdsInput() && since.elapsed() < orvtest::deadlineMs())
+                    QTest::qWait(20);
+                giveBack();
+                stepNext();
             }
             // Held input goes on one event per turn: once it is all given,
             // what it left settles.
@@ -1619,11 +1712,11 @@ private slots:
                 state = QString::number(w->tabs()->currentIndex());
                 for (int i = 0; i < w->tabs()->count(); ++i)
                     state += "\n" + w->tabs()->tabText(i) + ":\n" + editorOfTab(*w, i)->toPlainText();
-                if (rounding)
+                if (rounding && rounding->isVisible())
                     state += "\nInput: " + rounding->findChild<QLineEdit*>(QStringLiteral("inputLine"))->text();
                 for (const auto& entry : fs::directory_iterator(dir + "/files"))
-                    state += "\n" + QString::fromStdString(entry.path().filename().string() + ":\n" +
-                                                           readFile(entry.path().string()));
+                    state += "\nfile " + QString::fromStdString(entry.path().filename().string() + ":\n" +
+                                                                readFile(entry.path().string()));
                 still = state == last ? still + 1 : 0;
                 last = state;
             }
@@ -1653,6 +1746,12 @@ private slots:
             QVERIFY2(control.contains(across ? "abcdwxyz" : "a\u00e9\u00fcz"), qPrintable(control));
         if (sequence == "two windows")
             QVERIFY2(control.contains("}\nab\n") && control.contains("Input: 7"), qPrintable(control));
+        if (sequence == "save")
+            QVERIFY2(control.contains("file slow.txt:\n" + QString::fromStdString(deck) + "S"), qPrintable(control));
+        if (sequence == "dead key last")
+            QVERIFY2(control.contains("}\ncaf\u00e9\n"), qPrintable(control));
+        if (sequence == "closed window" || sequence == "cancel editor")
+            QVERIFY2(control.contains("}\nab\n") && !control.contains("Input:"), qPrintable(control));
     }
 
     // A close the program makes itself while Python runs is no user's and

@@ -128,20 +128,49 @@ focus_window() {  # $1: title; waits for it
   id=$(session_wait_window "$1" 20) || return 1
   xdotool windowfocus --sync "$id" 2>/dev/null || true
 }
+main_has_keyboard() {
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$SESSION_MAIN" ]
+}
+# A user who closed a window waits until it has gone and the main window
+# has the keyboard.
+closed_then_main() {  # $1: title of the closed window
+  session_wait_gone "$1" 20 || NOTES+=" the window stayed;"
+  session_until 20 main_has_keyboard || NOTES+=" the main window did not get the keyboard;"
+}
 
-# The rounding window, opened (sequence 8) below the main one; its Input
-# line at ROUND_INPUT.
-ROUND_INPUT=""
-open_rounding() {
-  local id
+# Opens a window of the program with the command $4..., waits for the
+# window titled $1 and moves it to $2,$3; its place goes to PX, PY, PW, PH.
+PX=0 PY=0 PW=0 PH=0
+place_window() {
+  local title=$1 x=$2 y=$3 id
   # shellcheck disable=SC2034  # set by the eval below
   local X Y WIDTH HEIGHT SCREEN WINDOW
-  session_toolbar_click 6 6
-  id=$(session_wait_window "(Rounding|Округление)") || session_fail "no rounding window"
-  xdotool windowmove --sync "$id" 300 810
+  shift 3
+  "$@"
+  id=$(session_wait_window "$title") || session_fail "no window $title"
+  xdotool windowmove --sync "$id" "$x" "$y"
+  session_settle "$id"
   eval "$(xdotool getwindowgeometry --shell "$id")"
-  ROUND_INPUT="$((X + WIDTH / 2)) $((Y + 20))"
+  PX=$X PY=$Y PW=$WIDTH PH=$HEIGHT
   session_focus_main
+}
+
+# The rounding window, opened (sequences 8 and 10) below the main one; its
+# Input line at ROUND_INPUT.
+ROUND_INPUT=""
+open_rounding() {
+  place_window "(Rounding|Округление)" 300 810 session_toolbar_click 6 6
+  ROUND_INPUT="$((PX + PW / 2)) $((PY + 20))"
+}
+
+# The macro editor of the deck (Duplication > Duplicate), opened (sequence
+# 11) right of the main one, partly beyond the screen's edge; its Cancel
+# button, the first along the bottom edge, at EDITOR_CANCEL.
+EDITOR_CANCEL=""
+EDITOR_TITLE="(Macro Duplication Redactor|Редактор макросов: дублирование)"
+open_editor() {
+  place_window "$EDITOR_TITLE" 1210 0 session_menu 1 1
+  EDITOR_CANCEL="$((PX + 50)) $((PY + PH - 25))"
 }
 
 # Sequence $1, given as a user would: "live" waits for the dialogs it opens,
@@ -182,8 +211,55 @@ sequence() {
        xdotool type --delay 20 -- "7" ;;
     9) # With a dead key layout (us intl): a, é, ü, z.
        xdotool key --delay 20 a dead_acute e dead_diaeresis u z ;;
+    10) # A click on the rounding window's Input, keys, its close, keys.
+       # shellcheck disable=SC2086
+       click_at $ROUND_INPUT
+       xdotool type --delay 20 -- "12"
+       xdotool key alt+F4
+       [ "$mode" = live ] && closed_then_main "(Rounding|Округление)"
+       xdotool type --delay 20 -- "ab" ;;
+    11) # A click on the macro editor's Cancel, keys.
+       # shellcheck disable=SC2086
+       click_at $EDITOR_CANCEL
+       [ "$mode" = live ] && closed_then_main "$EDITOR_TITLE"
+       xdotool type --delay 20 -- "ab" ;;
+    12) # With a dead key layout: c, a, f and a dead acute; the e after it
+       # comes once the operation has ended (sequence_tail).
+       xdotool key --delay 20 c a f dead_acute ;;
+    13) xdotool type --delay 20 -- "k"
+       xdotool key ctrl+s ctrl+Tab
+       xdotool type --delay 20 -- "m" ;;
+    14) # Opens third.orv, types into it and saves it.
+       xdotool key ctrl+o
+       if [ "$mode" = live ]; then
+         session_file_dialog "Open File" "third.orv"
+       else
+         xdotool type --delay 20 -- "third.orv"
+         xdotool key Return
+       fi
+       xdotool type --delay 20 -- "k"
+       xdotool key ctrl+s ;;
   esac
 }
+
+# Sequence $1 types more once the operation has ended, in either mode.
+has_tail() { [ "$1" = 12 ]; }
+sequence_tail() {
+  ! has_tail "$1" || xdotool key e
+}
+# The control of sequence $1 must hold this (an extended pattern): the
+# input acted, not only as it did when held.
+expected_of() {
+  case $1 in
+    9) echo "aéüz" ;;
+    10 | 11) echo "^ab#1$" ;;
+    12) echo "café" ;;
+    13) echo "^saved: deck.orv: k;" ;;
+    14) echo "^saved: .*third.orv: kthird text;" ;;
+  esac
+}
+# Sequences typed with the us intl layout.
+dead_keys() { [ "$1" = 9 ] || [ "$1" = 12 ]; }
 
 # Answers the run's boxes with Enter, in turn, until the last one ("Task
 # Complete", "Task Failed", or with $1 "stopped" the one that says the stop);
@@ -232,12 +308,22 @@ marks_saved() {
   [ -n "$one" ] && [ -n "$two" ]
 }
 
-# The state a run leaves, into file $1: the windows, the boxes, then each
-# tab's text as saved (a mark typed into the current tab and into the next
-# one, each saved with Ctrl+S) and every file of the work folder.
+# The last line of each file of the work folder.
+saved_lines() {
+  local f
+  for f in "$work"/*; do
+    printf '%s: %s; ' "${f##*/}" "$(tail -n 1 "$f")"
+  done
+}
+
+# The state a run leaves, into file $1: the windows, the boxes, what the
+# input had saved when it ended, then each tab's text as saved (a mark typed
+# into the current tab and into the next one, each saved with Ctrl+S) and
+# every file of the work folder.
 record_state() {
-  local out=$1 log f text
+  local out=$1 log f text round=""
   log=$(ls -td "$prog"/logs/*/ | head -1)
+  [ -n "$ROUND_INPUT" ] && session_window_id "(Rounding|Округление)" >/dev/null && round=1
   {
     echo "title: $(xdotool getwindowname "$SESSION_MAIN" 2>/dev/null)"
     echo "windows: $(for id in $(xdotool search --onlyvisible --pid "$SESSION_ORV_PID" --name . 2>/dev/null); do
@@ -245,8 +331,9 @@ record_state() {
     echo "boxes: $BOXES"
     echo "session folders: $(ls "$prog/sessions" 2>/dev/null | wc -l)"
     echo "stop messages: $(grep -c "stopped at your request" "$log/program_log.txt" 2>/dev/null || true)"
+    echo "saved: $SAVED"
   } >"$out"
-  if [ -n "$ROUND_INPUT" ]; then
+  if [ -n "$round" ]; then
     # The rounding window's Input goes after the first mark.
     # shellcheck disable=SC2086
     click_at $ROUND_INPUT
@@ -254,7 +341,7 @@ record_state() {
   fi
   session_focus_main
   xdotool type -- "#1"
-  [ -z "$ROUND_INPUT" ] || xdotool key ctrl+v
+  [ -z "$round" ] || xdotool key ctrl+v
   xdotool key ctrl+s ctrl+Tab
   xdotool type -- "#2"
   xdotool key ctrl+s
@@ -305,10 +392,13 @@ one_run() {
   echo "none 0" >"$ctl/where.txt"
   echo "0 ends" >"$ctl/how.txt"
   touch "$ctl/given"
+  [ "$seq" != 14 ] || printf 'third text\n' >"$work/third.orv"
   NOTES=""
   BOXES=""
+  SAVED=""
   ROUND_INPUT=""
-  if [ "$seq" = 9 ]; then
+  EDITOR_CANCEL=""
+  if dead_keys "$seq"; then
     setxkbmap -layout us -variant intl || session_fail "no us intl layout"
   fi
   session_start_orvell "$work/other.orv"
@@ -319,7 +409,7 @@ one_run() {
   xdotool type -- "edit "
   xdotool key ctrl+o
   session_file_dialog "Open File" "$work/deck.orv"
-  [ "$seq" = 8 ] && open_rounding
+  case $seq in 8 | 10) open_rounding ;; 11) open_editor ;; esac
   click_at 600 600
   xdotool key ctrl+End
   case $timing in
@@ -347,6 +437,7 @@ one_run() {
     [ "$outcome" = stopped ] && stop_python keys
     operation_end "$op" "$outcome"
     sequence "$seq" live
+    sequence_tail "$seq"
     click_at 20 10
   else
     if [ "$timing" != atonce ]; then
@@ -357,7 +448,8 @@ one_run() {
       sleep 0.3
     fi
     sequence "$seq" held
-    click_at 20 10
+    # The click comes last: after what is typed once the operation has ended.
+    has_tail "$seq" || click_at 20 10
     # The input must reach the program before Python may end: the program
     # answers a ping once it has read all of it.
     session_sync "$SESSION_MAIN" || NOTES+=" the program did not answer while its Python ran;"
@@ -370,9 +462,14 @@ one_run() {
       if [ "$timing" = pause ]; then stop_python mouse; else stop_python keys; fi
     fi
     operation_end "$op" "$outcome"
+    if has_tail "$seq"; then
+      sequence_tail "$seq"
+      click_at 20 10
+    fi
   fi
   # The last of the input, a click on the menu bar, opens the File menu.
   if session_until "$SESSION_WAIT" session_popups_are 1; then
+    SAVED=$(saved_lines)
     # The second Escape takes the keyboard back from the menu bar.
     xdotool key Escape
     session_wait_popups 0 || NOTES+=" the File menu stayed;"
@@ -388,7 +485,7 @@ one_run() {
   record_state "$out"
   [ -z "$NOTES" ] || echo "notes:$NOTES" >>"$out"
   session_kill_orvell
-  if [ "$seq" = 9 ]; then
+  if dead_keys "$seq"; then
     setxkbmap -layout us
   fi
   touch "$ctl/go"
@@ -424,10 +521,14 @@ run_case() {
   control="$states/$key.control"
   if [ ! -f "$control" ]; then
     one_run "$outcome" after "$seq" "$control" "$key-control" "$op" "$pass"
-    if [ "$outcome" = stopped ] && ! stop_ended "$control"; then
+    local why=""
+    [ "$outcome" != stopped ] || stop_ended "$control" || why="the stop did not end its operation alone"
+    [ -z "$(expected_of "$seq")" ] || grep -Eq "$(expected_of "$seq")" "$control" ||
+      why="the input did not act (no \"$(expected_of "$seq")\")"
+    if [ -n "$why" ]; then
       DIFFERS=$((DIFFERS + 1))
       KEEP+=" $key-control.png"
-      echo "control $key: the stop did not end its operation alone (picture $SESSION_SHOTS/$key-control.png)"
+      echo "control $key: $why (picture $SESSION_SHOTS/$key-control.png)"
       sed 's/^/    /' "$control"
     fi
   fi
@@ -453,7 +554,12 @@ set_language() {
 #   5 a click on the other tab, keys; 6 the other tab's close button, Enter;
 #   7 keys while the run's Python works, then while its processor works;
 #   8 keys to the deck, a click on the rounding window's Input, a key;
-#   9 letters made with dead keys.
+#   9 letters made with dead keys;
+#   10 a click on the rounding window's Input, keys, Alt+F4, keys;
+#   11 a click on the macro editor's Cancel, keys;
+#   12 c, a, f and a dead acute, then (after the operation) e;
+#   13 a key, Ctrl+S, Ctrl+Tab, a key;
+#   14 Ctrl+O, a name, Enter, a key, Ctrl+S.
 table="
 en ends    long  1 2 3 4 5 6
 en fails   long  1 2 3 4 5 6
@@ -469,6 +575,8 @@ en ends    long  7 8 9
 ru ends    long  7 8 9
 en ends    atonce 1 9
 ru ends    atonce 9
+en ends    long  12
+ru stopped long  12
 "
 # Input in a Reload, and a stop in each Python pass: language, outcome,
 # operation, the pass its Python works in (as where.txt names it), Python,
@@ -479,8 +587,8 @@ ru ends    atonce 9
 #   (math 1).
 # The rows without a window manager come last: it is stopped for them.
 pass_table="
-en ends    reload math-1 long  8 9
-ru ends    reload math-1 long  8
+en ends    reload math-1 long  8 9 10 11 12
+ru ends    reload math-1 long  8 10 11
 en stopped calc   math-1 long  1
 en stopped calc   math-1 pause 5
 en stopped batch  math-1 long  5
@@ -496,8 +604,8 @@ ru stopped batch  math-2 pause 5
 ru stopped batch  make-1 long  1
 ru stopped batch  data-1 long  5
 ru stopped reload math-1 long  5
-en ends    calc   data-1 nowm  1
-ru ends    calc   data-1 nowm  1
+en ends    calc   data-1 nowm  1 9 13
+ru ends    calc   data-1 nowm  1 12 14
 "
 lang_now=""
 # The controls in the order the tables name them: a part takes its own.

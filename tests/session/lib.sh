@@ -355,20 +355,27 @@ session_open_example() {
 
 # Types the name $2 into the file dialog titled $1 and accepts it. The name
 # completer's list opens and closes as the keys arrive, and on a busy machine
-# a key can meet a list that has just closed and be lost: Return waits until
-# the screen is still, and is pressed again when the dialog, still once more,
-# stands.
+# a key can meet a list that has just closed and be lost (Qt's own dialog,
+# also with no Python anywhere): Return waits until the screen is still, and
+# is pressed again when the dialog, still once more, stands (a box saying the
+# name was not found closes with it); a dialog that stands after that has
+# lost the name, which is typed over once more, as a user would.
 session_file_dialog() {
-  local title=$1 id
+  local title=$1 id try
   id=$(session_wait_window "$title") || session_fail "no $title dialog"
-  xdotool windowfocus --sync "$id" 2>/dev/null || true
-  xdotool type --delay 2 -- "$2"
-  session_settle
-  xdotool key Return
-  if ! session_wait_gone "$title" 5; then
+  for try in 1 2 3; do
+    xdotool windowfocus --sync "$id" 2>/dev/null || true
+    [ "$try" = 1 ] || xdotool key ctrl+a
+    xdotool type --delay 2 -- "$2"
     session_settle
-    session_no_window "$title" || xdotool key Return
-  fi
+    xdotool key Return
+    if ! session_wait_gone "$title" 5; then
+      session_settle
+      session_no_window "$title" || xdotool key Return
+    fi
+    session_wait_gone "$title" 5 && return 0
+    echo "note: the $title dialog lost the name typed into it (try $try); typed again"
+  done
   session_wait_gone "$title" || session_fail "the $title dialog stayed"
 }
 
