@@ -275,6 +275,13 @@ bool runRecompute(int iteration, int file, const BatchVars& batchVars, orv::Trac
     LinedText values;
     for (const std::string& line : assignments(store, batchVars, forms))
         values.add(line + "\n");
+    // The function blocks as the file's module holds them, run again: each
+    // run's module runs them once, so a list a math line appends to starts
+    // empty in every iteration, and a name set there from a macro takes the
+    // iteration's value.
+    if (static_cast<std::size_t>(file) < macroScriptFuncs.size() &&
+        macroScriptFuncs[static_cast<std::size_t>(file)].find_first_not_of(" \t\r\n") != std::string::npos)
+        values.add(macroScriptFuncs[static_cast<std::size_t>(file)], FileScriptSources(file).script);
     // Each line of a math line's code names that math line when it fails.
     std::map<int, std::string> formulas;
     const std::vector<std::string> math = GetBlockData(file, "math");

@@ -1589,6 +1589,48 @@ TEST_F(BatchRun, EveryDefinitionFormRunsWhereItsFunctionRuns)
         }
 }
 
+// Each iteration's Python starts as a single run's does: what the function
+// blocks' top level sets (a list a math line appends to, a name from a
+// macro) is set again, so every binding form of a math line writes in each
+// run what a single run of that value writes, the data file and proc_make
+// alike.
+TEST_F(BatchRun, EachIterationsPythonStartsAsASingleRunsDoes)
+{
+    // blocks follow the edit line of r.
+    struct Case {
+        const char* row;
+        const char* blocks;
+        const char* data;
+    };
+    const Case cases[] = {
+        {"in place", "@@func\nsizes = []\n@@math\nsizes.append(2*r)\n", "{sizes}"},
+        {"loop", "@@func\nacc = []\n@@math\nfor k in range(3): acc.append(k*r)\n", "{acc}"},
+        {"augmented", "@@math\nt = r\nt += 1\n", "{t}"},
+        {"global", "@@func2\ndef grow():\n    global g\n    g = 10*r\n@@math\ngrow()\nh = g + 1\n", "{g} {h}"},
+        {"a macro in the func block", "@@func\nbase = 2*r\n@@math\nz = base + 1\n", "{base} {z}"},
+        {"proc_make", "note \"none\"\n@@mtype\nnote str\n@@func\nseen = []\ndef proc_make():\n"
+                      "    macroAPI.setMacro('note', str(seen))\n@@math\nseen.append(r)\n", "note"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        const auto deck = [&](const char* r, const char* plan) {
+            return std::string("@@orvell type=mono ext=txt\n@@edit\nr ") + r + "\n" + c.blocks + plan + "@@end\n" +
+                   c.data + "\n";
+        };
+        int file = 0;
+        ASSERT_TRUE(runOnce("forms.txt", deck("2", "@@list\nr 2 5 8\n@@batch\n"), true, file));
+        std::vector<std::string> batch;
+        for (int i = 1; i <= 3; ++i)
+            batch.push_back(readAll(sessionPath + "/001/0" + std::to_string(i) + "/forms.txt"));
+        std::vector<std::string> single;
+        for (const char* r : {"2", "5", "8"}) {
+            ASSERT_TRUE(runOnce("forms.txt", deck(r, ""), false, file));
+            single.push_back(readAll(sessionPath + "/001/forms.txt"));
+        }
+        EXPECT_EQ(batch, single);
+    }
+}
+
 // A math macro handed to the processor follows its own run's values, as the
 // data files do: never the run before's.
 TEST_F(BatchRun, ProcessorArgumentsFollowTheRunsMathMacros)
