@@ -312,8 +312,14 @@ bool runRecompute(int iteration, int file, const BatchVars& batchVars, orv::Trac
     {
         const SetMacroRecord record;
         std::string report;
+        // Under a name of its own whose lines lead back to the file's: a
+        // function of the file that fails or is stopped names its line.
+        LinedText make = values;
+        make.add("proc_make()\n");
+        const std::string source = module + "_make.py";
+        SetModuleSource(source, file, make.lines());
         // The message names the function that failed.
-        if (!PythonExecIn(module, values.text() + "proc_make()\n", &report))
+        if (!PythonExecIn(module, make.text(), &report, orv::joinPath(generatedScriptsFolder(), source)))
             LogMessage("PE035", "proc_make()", report);
         made = record.names;
     }

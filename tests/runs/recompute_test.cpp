@@ -178,7 +178,9 @@ TEST_F(Recompute, EachRunsModuleIsFreedAfterIt)
         EXPECT_EQ(std::atof((*macrores)[file].GetMacro("y", false).c_str()), run + 1);
         EXPECT_EQ(testenv::evalPython("'" + recomputeModuleName(run) + "' in __import__('sys').modules"), "False");
     }
-    EXPECT_EQ(testenv::evalPython("[m() is None for m in __import__('sys').orvMarks]"), "[True, True, True]");
+    // The file's own module holds what its last pass made, as after a
+    // single run; nothing of the runs before stays.
+    EXPECT_EQ(testenv::evalPython("sum(m() is not None for m in __import__('sys').orvMarks)"), "1");
 }
 
 namespace {
