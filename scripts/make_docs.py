@@ -90,8 +90,9 @@ GUIDE = [
      "else a real."),
     example("Sample/example.orv", "@@enum", 1),
     ("block", "@@func",
-     "Python definitions that the inline expressions call, run when the file's macros are made. A "
-     "function proc_init() runs once when they are loaded, proc_make() after the macros are made."),
+     "Python definitions that the inline expressions call, run when the file's macros are made. The "
+     "file's macros are globals of the module they run in, so a function reads their values when it is "
+     "called. A function proc_init() runs once when they are loaded, proc_make() after the macros are made."),
     example("templates/orvFull.txt", "@@func", 2),
     ("block", "@@func2, @@func3",
      "Python definitions like @@func, each function of which first reads every edit macro (func3: "
@@ -100,7 +101,9 @@ GUIDE = [
      "edit_proof() defined here are the "
      "checks the macro editor runs on the values it is given: on each typed value as Check Values "
      "runs them, with the enums, the math values worked out from it and every name a math line "
-     "binds (an import, several targets, a loop's list)."),
+     "binds (an import, several targets, a loop's list). edit_info() returns the text of the editor's "
+     "info pane; edit_proof() returns an empty text when the values are right, else the reason, which "
+     "a \"Proof Error\" box shows before the value typed goes back to the one before."),
     example("Sample/example.orv", "@@func2", 2),
     ("block", "@@ptype",
      "The result properties the processor reports: name, type and tolerance."),
