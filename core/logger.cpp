@@ -162,6 +162,7 @@ void buildMessageTable()
         {"PE032", "The calculation % s failed before its data files were written"},
         {"PE034", "A math line of the file % s failed : % s"},
         {"PE035", "Error during operation of the % s function\nError text : % s"},
+        {"PE036", "Error when reading source data : The type line of % s has a field it cannot take - % s"},
         {"PE033", "The batch % s stopped before any run : the data files of run % s"},
         {"PE017", "Handler parameter % s has no macro value% s"},
         {"PE018", "Error while running the handler command"},

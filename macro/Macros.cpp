@@ -37,28 +37,26 @@ std::vector<std::string> splitCommas(const std::string& text)
     return pieces;
 }
 
-// Only parts 1 to 4 exist; surplus pieces are ignored. An empty piece keeps
-// its part, and a piece that is not a number is reported and keeps it too:
-// the expansion later reads these parts as numbers.
-void applySpec(std::vector<std::string>& spec, const std::string& text, const char* setting,
+// Only parts 1 to 4 exist. An empty piece keeps its part; a piece its part
+// cannot take, or a fifth piece, refuses the whole text, which then changes
+// nothing: the expansion reads these parts as numbers.
+bool applySpec(std::vector<std::string>& spec, const std::string& text, const char* setting,
                const std::string& place)
 {
     std::vector<std::string> pieces = splitCommas(text);
-    for (std::size_t i = 0; i < pieces.size() && i + 1 < spec.size(); ++i) {
-        const std::string& piece = pieces[i];
-        if (piece.empty())
+    std::vector<std::string> next = spec;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (pieces[i].empty() && i + 1 < kTypeFields)
             continue;
-        double number = 0.0;
-        bool ok = finiteMacroNumber(piece, number);
-        // Parts 3 and 4 are digit counts.
-        if (ok && i >= 2)
-            ok = std::fabs(number) < 1e9;
-        if (!ok) {
-            LogMessage("ME002", setting, withPlace(piece, place));
-            continue;
+        std::string field;
+        if (!typeFieldText(i + 1, pieces[i], field)) {
+            LogMessage("PE036", setting, withPlace(pieces[i], place));
+            return false;
         }
-        spec[i + 1] = piece;
+        next[i + 1] = field;
     }
+    spec = std::move(next);
+    return true;
 }
 
 } // namespace
@@ -92,7 +90,8 @@ MacroEnum enumCreate(std::string line)
     const bool utf8 = isUtf8Text(line);
     while (rest.find('=') != std::string::npos) {
         std::size_t eq = rest.find('=');
-        std::string value = rest.substr(0, eq);
+        // Blanks about the "=" part fields: they are no part of the value.
+        std::string value = trimFieldBlanks(rest.substr(0, eq));
         trace << "Value: " << value << "\n";
         rest = rest.substr(eq + 1);
         std::string text = rest;
@@ -103,9 +102,10 @@ MacroEnum enumCreate(std::string line)
         trace << "Text: " << text << "\n";
         // A text that does not open with a guillemet is kept whole instead of
         // losing (or failing on) its first bytes.
-        GuillemetHit open = findGuillemet(text, true, utf8, 0);
-        if (open.pos == 0)
-            text.erase(0, open.len);
+        const std::size_t opens = std::min(text.find_first_not_of(" \t"), text.size());
+        GuillemetHit open = findGuillemet(text, true, utf8, opens);
+        if (open.pos == opens && opens < text.size())
+            text.erase(0, open.pos + open.len);
         trace << "Text: " << text << "\n";
         record.values.push_back(value);
         record.texts.push_back(text);
@@ -302,6 +302,6 @@ std::string Macros::GetRef(const std::string& name)
     return "No ref";
 }
 
-void Macros::setIntSpec(std::string text, const std::string& place) { applySpec(intSpec, text, "itol", place); }
+bool Macros::setIntSpec(std::string text, const std::string& place) { return applySpec(intSpec, text, "itol", place); }
 
-void Macros::setRealSpec(std::string text, const std::string& place) { applySpec(realSpec, text, "rtol", place); }
+bool Macros::setRealSpec(std::string text, const std::string& place) { return applySpec(realSpec, text, "rtol", place); }

@@ -79,8 +79,9 @@ public:
     std::string GetType(const std::string& name) const;
     std::string GetRef(const std::string& name);
     // place: where the line that gave text stands, which a refused piece names.
-    void setIntSpec(std::string text, const std::string& place = std::string());
-    void setRealSpec(std::string text, const std::string& place = std::string());
+    // False (after PE036) when a piece is refused: nothing changes then.
+    bool setIntSpec(std::string text, const std::string& place = std::string());
+    bool setRealSpec(std::string text, const std::string& place = std::string());
 
     // Registration with checks (macroreg.cpp). Rejections are logged as coded
     // messages, which end with place (where the file's line stands) when it

@@ -155,26 +155,30 @@ void startParse(int file, bool full, orv::TraceWriter& trace, std::vector<std::s
 
 // Directive-line steps shared by both parsers after the keyword test: the
 // header parameters. True for a format line, which opens no block.
-bool headerSteps(const std::string& line, int file, std::size_t lineNumber, bool reduced, orv::TraceWriter& trace)
+// The line's kind is its own word: a parameter value that holds "job" or
+// "proc" (comm=«process notes») makes no job or proc line of it.
+bool headerSteps(const std::string& line, const std::string& word, int file, std::size_t lineNumber, bool reduced,
+                 orv::TraceWriter& trace)
 {
-    if (hasWord(line, "chart", "CHART"))
+    const auto is = [&](const char* lower, const char* upper) { return word == lower || word == upper; };
+    if (is("chart", "CHART"))
         HeaderChartLine(line, &trace);
-    if (hasWord(line, "format", "FORMAT")) {
+    if (is("format", "FORMAT")) {
         if (reduced)
             trace << "FORMAT SEARCH " << static_cast<unsigned long long>(line.find("format")) << "\n";
         HeaderFormatLine(line, file, &trace);
         return true;
     }
-    if (hasWord(line, "job", "JOB")) {
+    if (is("job", "JOB")) {
         if (reduced)
             trace << "JOB SEARCH " << static_cast<unsigned long long>(line.find("job")) << "\n";
         HeaderJobLine(line, &trace);
     }
-    if (hasWord(line, "doc", "DOC"))
+    if (is("doc", "DOC"))
         HeaderDocLine(line, reduced, &trace);
-    if (hasWord(line, "proc", "PROC"))
+    if (is("proc", "PROC"))
         HeaderProcLine(line, &trace);
-    if (hasWord(line, "mtype", "MTYPE"))
+    if (is("mtype", "MTYPE"))
         HeaderMtypeLine(line, file, lineNumber, &trace);
     return false;
 }
@@ -200,7 +204,7 @@ bool directiveWordSteps(const std::string& line, std::string word, int file, std
         LogMessage("SE008", word, "");
         return false;
     }
-    return !headerSteps(line, file, lineNumber, reduced, trace);
+    return !headerSteps(line, word, file, lineNumber, reduced, trace);
 }
 
 // Traces a stored block with its lines from `from` on: a datafile block's
@@ -249,7 +253,12 @@ std::string toLower(std::string text)
     return text;
 }
 
-bool isBlockKeyword(const std::string& word) { return blockKeywords.find(word) != std::string::npos; }
+bool isBlockKeyword(const std::string& word)
+{
+    // Whole words only: a part of a keyword ("mat", "atafil") opens no block.
+    static const std::vector<std::string> keywords = macroWords(blockKeywords);
+    return std::find(keywords.begin(), keywords.end(), word) != keywords.end();
+}
 
 void cutLineComment(std::string& line, bool python, std::size_t lineNumber, const std::string& source)
 {
@@ -265,7 +274,11 @@ void cutLineComment(std::string& line, bool python, std::size_t lineNumber, cons
 std::string bodyBlockWord(const std::string& line)
 {
     std::size_t s = line.find_first_not_of(" \t@");
-    std::string w = s == std::string::npos ? std::string() : line.substr(s);
+    return blockWordAt(s == std::string::npos ? std::string() : line.substr(s));
+}
+
+std::string blockWordAt(std::string w)
+{
     std::size_t stop = w.find_first_of(" \t\r");
     stop = std::min({stop, findGuillemet(w, true).pos, findGuillemet(w, false).pos});
     w.resize(std::min(stop, w.size()));
@@ -307,7 +320,9 @@ void blockParseText(int file, std::string specChar, const std::string& text)
         if (!c.empty()) {
             // A format line names the comment marks it sets: its own marks
             // neither cut it nor open a comment block, at this parse or the next.
-            const bool formatLine = L.find("@format") != std::string::npos || L.find("@FORMAT") != std::string::npos;
+            const std::size_t at = firstNotBlank(L);
+            const std::string lineWord = at != std::string::npos && L[at] == '@' ? bodyBlockWord(L) : std::string();
+            const bool formatLine = lineWord == "format" || lineWord == "FORMAT";
             if (has(L, commLine)) {
                 if (!formatLine) {
                     cutLineComment(L, false, reader.number(), source);
@@ -487,8 +502,8 @@ void blockParse(std::string path, int file, std::string specChar)
         if (ws < L.size()) {
             std::size_t stop = L.find_first_of(" \t", ws + 1);
             word = L.substr(ws, stop == std::string::npos ? std::string::npos : stop - ws);
-            // A tab reads as the blank it stands for.
-            std::replace(word.begin(), word.end(), '\t', ' ');
+            // Blanks or tabs after the directive characters belong to no word.
+            word = trimFieldBlanks(word);
         }
         if (!directiveWordSteps(L, word, file, 0, true, region, trace))
             continue;
@@ -524,19 +539,9 @@ void blockParse(std::string path, int file, std::string specChar)
             }
             if (B.compare(0, c.size(), c) == 0) {
                 std::size_t s = B.find_first_not_of(c);
-                std::string rest = s == std::string::npos ? std::string() : B.substr(s);
-                std::size_t stop = rest.find_first_of(" \t\r");
-                // A guillemet counts by its last byte, so the character before
-                // it is the UTF-8 lead byte and the word keeps all its letters.
-                for (bool open : {true, false}) {
-                    GuillemetHit g = findGuillemet(rest, open);
-                    if (g.pos != std::string::npos)
-                        stop = std::min(stop, g.pos + g.len - 1);
-                }
-                // The reduced parser's word stops one character short of the
-                // first separator (and keeps "_").
-                std::string w = stop == std::string::npos ? rest : rest.substr(0, stop == 0 ? 0 : stop - 1);
-                w = w.substr(0, w.find('#'));
+                // The whole word, read as the full parser reads it: a
+                // keyword is matched whole.
+                const std::string w = blockWordAt(s == std::string::npos ? std::string() : B.substr(s));
                 trace << "SEARCH: " << w << " SEARCH LENGTH " << static_cast<unsigned long long>(w.size()) << "\n";
                 if (w.size() > 2 && isBlockKeyword(w)) {
                     trace.line("NEW BLOCK");

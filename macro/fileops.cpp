@@ -20,10 +20,22 @@ namespace {
 
 const std::size_t npos = std::string::npos;
 
-bool startsWithAt(const std::string& line)
+std::string trimmedStart(const std::string& line)
 {
-    std::size_t p = line.find_first_not_of(" \t");
-    return p != npos && line[p] == '@';
+    const std::size_t p = line.find_first_not_of(" \t");
+    return p == npos ? std::string() : line.substr(p);
+}
+
+// Whether line is a program header line: its word after the directive
+// characters that open it (mark) is orvell, not a word that holds it.
+bool programHeaderLine(const std::string& line, char mark = '@')
+{
+    const std::size_t from = line.find_first_not_of(mark);
+    if (line.empty() || line[0] != mark || from == npos)
+        return false;
+    std::string word = line.substr(from, line.find_first_of(" \t\r", from) - from);
+    word = word.substr(0, word.find_first_of("_#"));
+    return word == "orvell" || word == "ORVELL";
 }
 
 // Lines of a text in memory.
@@ -77,7 +89,7 @@ void orvOpen(std::string path, std::string specChar, std::string)
             first = false;
             if (isBlank(line))
                 continue;
-            if (startsWithAt(line) && (line.find("orvell") != npos || line.find("ORVELL") != npos)) {
+            if (programHeaderLine(trimmedStart(line))) {
                 specChar = "@";
                 programLine = true;
             }
@@ -120,7 +132,7 @@ std::string orvReload(int file)
         trace.line("LINE " + line);
         if (isBlank(line))
             return;
-        if (line.find("orvell") != npos || line.find("ORVELL") != npos)
+        if (!line.empty() && programHeaderLine(line, line[0]))
             specChar = line.substr(0, 1);
     });
     trace.line("specChar " + specChar);
@@ -156,7 +168,7 @@ std::string orvUpdate(int file, std::string specChar, bool packet)
             trace.line("LINE " + line);
             if (isBlank(line))
                 return;
-            if (startsWithAt(line) && line.find("orvell") != npos) {
+            if (programHeaderLine(trimmedStart(line))) {
                 specChar = "@";
                 programLine = true;
             }

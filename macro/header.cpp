@@ -75,19 +75,68 @@ void setFormatBlock(int file, const std::string& key, const std::vector<std::str
 
 } // namespace
 
+namespace {
+
+// Where the value written after an "=" at from ends: after its closing
+// guillemet or double quote when it opens with one, else at the first blank,
+// tab or "=". A plain word that stands after blanks and is followed by its
+// own "=" is the next parameter's name: the value is then empty.
+std::size_t paramValueEnd(const std::string& line, std::size_t from, bool utf8)
+{
+    const std::size_t start = line.find_first_not_of(" \t", from);
+    if (start == std::string::npos)
+        return line.size();
+    const GuillemetHit open = findGuillemet(line, true, utf8, start);
+    if (open.pos == start) {
+        const GuillemetHit close = findGuillemet(line, false, utf8, start + open.len);
+        return close.pos == std::string::npos ? line.size() : close.pos + close.len;
+    }
+    if (line[start] == '"') {
+        const std::size_t q = line.find('"', start + 1);
+        return q == std::string::npos ? line.size() : q + 1;
+    }
+    const std::size_t end = std::min(line.find_first_of(" \t=", start), line.size());
+    if (start > from) {
+        const std::size_t next = line.find_first_not_of(" \t", end);
+        if (next != std::string::npos && line[next] == '=')
+            return from;
+    }
+    return end;
+}
+
+} // namespace
+
 std::size_t ParamValueStart(const std::string& line, const std::string& name, std::size_t* equals)
 {
     if (equals)
         *equals = std::string::npos;
-    const std::size_t at = line.find(name);
-    if (at == std::string::npos)
-        return std::string::npos;
-    const std::size_t eq = line.find_first_not_of(" \t", at + name.size());
-    if (eq == std::string::npos || line[eq] != '=')
-        return std::string::npos;
-    if (equals)
-        *equals = eq;
-    return line.find_first_not_of(" \t", eq + 1);
+    // The line read as fields: a parameter is a whole word followed by "=",
+    // and the value after it is skipped whole, so a name standing inside a
+    // word or a value ("id" in name=solid) is never taken.
+    const bool utf8 = isUtf8Text(line);
+    std::size_t pos = 0;
+    while (pos < line.size()) {
+        pos = line.find_first_not_of(" \t=", pos);
+        if (pos == std::string::npos)
+            break;
+        if (line[pos] == '"' || findGuillemet(line, true, utf8, pos).pos == pos) {
+            pos = paramValueEnd(line, pos, utf8);
+            continue;
+        }
+        const std::size_t wordEnd = std::min(line.find_first_of(" \t=", pos), line.size());
+        const std::size_t eq = line.find_first_not_of(" \t", wordEnd);
+        if (eq == std::string::npos || line[eq] != '=') {
+            pos = wordEnd;
+            continue;
+        }
+        if (line.compare(pos, wordEnd - pos, name) == 0 && !name.empty()) {
+            if (equals)
+                *equals = eq;
+            return line.find_first_not_of(" \t", eq + 1);
+        }
+        pos = paramValueEnd(line, eq + 1, utf8);
+    }
+    return std::string::npos;
 }
 
 bool ParseParamLine(std::string line, std::string name, std::string& value)

@@ -27,7 +27,8 @@ public:
     std::string num;
 };
 
-// Finds name=value in line. True when a non-empty value was found; value is
+// Finds name=value in line: name is a whole word before its "=", outside
+// every other parameter's value. True when a non-empty value was found; value is
 // written unless name is absent or no "=" follows it.
 bool ParseParamLine(std::string line, std::string name, std::string& value);
 // Where ParseParamLine starts reading the value of name: the first character

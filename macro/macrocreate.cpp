@@ -182,11 +182,13 @@ bool valueLine(Creation& c, const std::string& L, Macros& store, int from)
     // Blanks or tabs, one or several, part the name from its value.
     const std::string name = firstField(L, &rest);
     const std::string type = store.typeCheck(name);
+    // A text value is the field after the name, opening with its own mark:
+    // a mark further on belongs to a comment, and the words before it would
+    // be lost.
     if (type == "str") {
-        std::size_t q = L.find('"');
-        if (q == npos)
-            malformed("str value without a double quote", place);
-        std::string s = L.substr(q + 1);
+        if (rest.empty() || rest[0] != '"')
+            malformed("str value without a double quote " + firstField(rest), place);
+        std::string s = rest.substr(1);
         const std::size_t q2 = strValueEnd(s);
         value = s.substr(0, q2);
         if (q2 != npos && q2 + 1 < s.size())
@@ -204,10 +206,9 @@ bool valueLine(Creation& c, const std::string& L, Macros& store, int from)
         }
     } else if (type == "astr" || type == "jstr") {
         const bool list = type == "astr";
-        std::size_t open = L.find(list ? '[' : '{');
-        if (open == npos)
-            malformed(list ? "astr value without [" : "jstr value without {", place);
-        std::string s = L.substr(open);
+        if (rest.empty() || rest[0] != (list ? '[' : '{'))
+            malformed((list ? "astr value without [ " : "jstr value without { ") + firstField(rest), place);
+        const std::string& s = rest;
         const char close = list ? ']' : '}';
         // A jstr runs to the brace that closes its first one, so a nested
         // object keeps its closing braces and a comment's braces stay out.
@@ -1007,9 +1008,8 @@ std::string MacroCreate(std::string text, int file, std::string mode, bool packe
     growStores(file);
     {
         Macros& store = (*macrores)[static_cast<std::size_t>(file)];
-        store.setIntSpec(itol, tolPlace);
-        store.setRealSpec(rtol, tolPlace);
-        if (!typeBlock(c, block("mtype"), GetBlockLines(file, "mtype"), store, false))
+        if (!store.setIntSpec(itol, tolPlace) || !store.setRealSpec(rtol, tolPlace) ||
+            !typeBlock(c, block("mtype"), GetBlockLines(file, "mtype"), store, false))
             return "PE005";
     }
 

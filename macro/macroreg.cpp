@@ -45,7 +45,8 @@ bool typeDescriptorWords(orv::TraceWriter& trace, const std::string& typeWords, 
     parts = macroWords(descriptor);
     for (const auto& p : parts)
         trace << "VALUE PART: " << p << "\n";
-    if (parts.empty() || typeWords.find(parts[0]) == std::string::npos) {
+    const std::vector<std::string> known = macroWords(typeWords);
+    if (parts.empty() || std::find(known.begin(), known.end(), parts[0]) == known.end()) {
         LogMessage(badTypeCode, parts.empty() ? std::string() : parts[0], withPlace("", place));
         return false;
     }
@@ -96,6 +97,24 @@ bool finiteMacroNumber(const std::string& text, double& value)
     if (!macroNumber(text, v) || !std::isfinite(v))
         return false;
     value = v;
+    return true;
+}
+
+bool typeFieldText(std::size_t index, const std::string& text, std::string& out)
+{
+    if (index >= kTypeFields)
+        return false;
+    if (index >= 3) {
+        std::string whole;
+        if (macroWholeText(text, whole) != MacroWhole::Whole || whole[0] == '-')
+            return false;
+        out = whole;
+        return true;
+    }
+    double v = 0.0;
+    if (!finiteMacroNumber(text, v) || v < 0.0)
+        return false;
+    out = text;
     return true;
 }
 
@@ -422,15 +441,18 @@ bool Macros::AddTypeLog(std::string name, std::string descriptor, const std::str
     std::vector<std::string> parts;
     if (!typeDescriptorWords(trace, typeWords, name, descriptor, "PE012", parts, place))
         return false;
-    // The accuracies round every value of the macro: inf or nan would round
-    // nothing to a number.
-    for (std::size_t i = 1; i < parts.size(); ++i) {
-        double unused;
-        if (!finiteMacroNumber(parts[i], unused)) {
-            LogMessage("ME001", name, withPlace("", place));
+    // The accuracies round every value of the macro: each field is read by
+    // its own rule, and a line with more fields than a descriptor holds is
+    // refused rather than read in part.
+    if (parts.size() > kTypeFields) {
+        LogMessage("PE036", name, withPlace(parts[kTypeFields], place));
+        return false;
+    }
+    for (std::size_t i = 1; i < parts.size(); ++i)
+        if (!typeFieldText(i, parts[i], parts[i])) {
+            LogMessage("PE036", name, withPlace(parts[i], place));
             return false;
         }
-    }
     const std::vector<std::string>& spec = parts[0] == "real" ? realSpec : intSpec;
     for (std::size_t i = parts.size(); i < 5 && i < spec.size(); ++i)
         parts.push_back(spec[i]);
@@ -447,6 +469,16 @@ bool Macros::AddPTypeLog(std::string name, std::string descriptor, const std::st
     std::vector<std::string> parts;
     if (!typeDescriptorWords(trace, typeWords, name, descriptor, "PE011", parts, place))
         return false;
+    // A property's type line holds its type and at most two tolerances.
+    if (parts.size() > 3) {
+        LogMessage("PE036", name, withPlace(parts[3], place));
+        return false;
+    }
+    for (std::size_t i = 1; i < parts.size(); ++i)
+        if (!typeFieldText(1, parts[i], parts[i])) {
+            LogMessage("PE036", name, withPlace(parts[i], place));
+            return false;
+        }
     while (parts.size() < 3)
         parts.push_back("NULL");
     propTypes[name] = std::move(parts);
@@ -476,13 +508,17 @@ bool Macros::AddRef(std::string name, std::string refText, const std::string& li
         if (tolerance.empty())
             tolerance = "0.001";
         double value = 0.0, tol = 0.0;
-        if (!finiteMacroNumber(ref, value) || (type == "int" && ref.find('.') != std::string::npos))
+        // An int is a whole number in any notation a value takes (25e-1 is
+        // none, 1e3 is 1000) and is recorded as that number.
+        std::string whole;
+        if (!finiteMacroNumber(ref, value) ||
+            (type == "int" && macroWholeText(ref, whole) != MacroWhole::Whole))
             return refuse("PE013", type, ref);
         if (!finiteMacroNumber(tolerance, tol))
             return refuse("PE015", name, tolerance);
         // Rounded from the text itself: a macro's value keeps every digit
         // the tolerance keeps (35273.36857 of 35273.368568...).
-        refText = type == "real" ? StrRoundText(ref, tol, 0.0, "real") : ref;
+        refText = type == "real" ? StrRoundText(ref, tol, 0.0, "real") : whole;
     }
     trace << name << " " << refText << "\n";
     refs[name] = refText;

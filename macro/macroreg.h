@@ -54,6 +54,14 @@ std::string trimFieldBlanks(const std::string& text);
 // macroNumber of a finite number: inf, nan and what overflows are no value
 // a line can give.
 bool finiteMacroNumber(const std::string& text, double& value);
+// The fields of a type descriptor: the type word, the absolute and the
+// relative error, and two digit counts.
+constexpr std::size_t kTypeFields = 5;
+// Whether text is what field index (1 to 4) of a type descriptor takes: an
+// error is a finite number of 0 or more, a digit count a whole number of 0
+// or more in any notation a value takes. out gets the text recorded: the
+// error as written, the count as its whole number ("4" of 4.0 or 0x4).
+bool typeFieldText(std::size_t index, const std::string& text, std::string& out);
 // A refusal's argument followed by where the refused line stands
 // ("line 5 of deck.orv: x inf"), when that is known.
 std::string withPlace(const std::string& argument, const std::string& place);

@@ -6,10 +6,13 @@
 #include "macro/filetable.h"
 #include "macro/macroglobals.h"
 #include "macro/macroreg.h"
+#include "macro/sourcelines.h"
 #include "platform/numbers.h"
 #include "platform/trace.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -234,20 +237,25 @@ void appendLoopValues(const LoopLine& loop, std::vector<std::string>& out)
     }
 }
 
-bool checkLoop(const std::vector<std::string>& w, LoopLine& loop)
+// bad gets the field that is refused, when one is.
+bool checkLoop(const std::vector<std::string>& w, LoopLine& loop, std::string& bad)
 {
     if (w.size() < 2 || w.size() % 2 != 0)
         return false;  // no value at all, or a step without its count
     loop.name = w[0];
     loop.start = w[1];
-    if (!finiteNumber(w[1], loop.startValue))
+    if (!finiteNumber(w[1], loop.startValue)) {
+        bad = w[1];
         return false;
+    }
     loop.count = 1;
     for (std::size_t i = 2; i + 1 < w.size(); i += 2) {
         double step = 0;
         long long count = 0;
-        if (!finiteNumber(w[i], step) || !wholeNumber(w[i + 1], count))
+        if (!finiteNumber(w[i], step) || !wholeNumber(w[i + 1], count)) {
+            bad = finiteNumber(w[i], step) ? w[i + 1] : w[i];
             return false;
+        }
         loop.pairs.emplace_back(step, count);
         loop.steps.push_back(w[i]);
         if (count > 0)
@@ -319,7 +327,7 @@ bool readBatchPlan(const std::vector<std::string>& listLines, const std::vector<
         const std::string& name = head[0];
         const std::string type = store.hasMacroValue(name) ? store.typeCheck(name) : std::string();
         std::vector<ListWord> w;
-        const std::size_t from = line.find(name) + name.size();
+        const std::size_t from = line.find_first_not_of(" \t") + name.size();
         if (!listWords(line, from, type == "astr" || type == "jstr", w) || w.empty() ||
             static_cast<long long>(w.size()) > maxBatchIterations)
             return refuse(line);
@@ -328,16 +336,23 @@ bool readBatchPlan(const std::vector<std::string>& listLines, const std::vector<
         std::vector<ListValue> values;
         for (const ListWord& word : w) {
             values.push_back(listValue(word, store));
-            if (!values.back().ok)
-                return refuse(line);
+            if (!values.back().ok) {
+                refuse(line);
+                plan.badValue = word.text;
+                return false;
+            }
         }
         lists.emplace_back(name, std::move(values));
     }
     std::vector<LoopLine> loops;
     for (const std::string& line : loopLines) {
         LoopLine loop;
-        if (!checkLoop(words(line), loop))
-            return refuse(line);
+        std::string bad;
+        if (!checkLoop(words(line), loop, bad)) {
+            refuse(line);
+            plan.badValue = bad;
+            return false;
+        }
         if (!isMacro(loop.name))
             return refuseName(line, loop.name);
         loops.push_back(std::move(loop));
@@ -424,7 +439,19 @@ bool readBatchPlan(int file, BatchPlan& plan, orv::TraceWriter* trace)
     const Macros& store = (macrores && file >= 0 && static_cast<std::size_t>(file) < macrores->size())
                               ? (*macrores)[static_cast<std::size_t>(file)]
                               : empty;
-    return readBatchPlan(GetBlockData(file, "list"), GetBlockData(file, "loop"), store, plan, trace);
+    const std::vector<std::string> list = GetBlockData(file, "list"), loop = GetBlockData(file, "loop");
+    if (readBatchPlan(list, loop, store, plan, trace))
+        return true;
+    // The refusal names where the line stands.
+    for (const auto& [lines, key] : {std::pair(&list, "list"), std::pair(&loop, "loop")}) {
+        const auto at = std::find(lines->begin(), lines->end(), plan.badLine);
+        if (at != lines->end()) {
+            const auto i = static_cast<std::size_t>(at - lines->begin());
+            plan.badLine = linePlace(file, lineOfElement(GetBlockLines(file, key), i), plan.badLine);
+            break;
+        }
+    }
+    return false;
 }
 
 void LogPlanRefusal(const BatchPlan& plan)
@@ -436,7 +463,7 @@ void LogPlanRefusal(const BatchPlan& plan)
     else if (!plan.badName.empty())
         LogValueRefusal(plan.badType, plan.badName, plan.badValue, plan.badLine);
     else
-        LogMessage("PF005", plan.badLine, "");
+        LogMessage("PF005", plan.badValue.empty() ? plan.badLine : plan.badValue + " : " + plan.badLine, "");
 }
 
 const std::string& batchValue(const std::vector<std::string>& values, int iteration)

@@ -26,7 +26,8 @@ struct BatchPlan {
     int iterations = 0;      // the most values any one line gave
     std::string badLine;     // the first invalid line when reading failed
     // A value its macro's type refuses (an int given no whole number), and
-    // that macro; badLine is the line that gave it.
+    // that macro; badLine is the line that gave it. Without badName,
+    // badValue is the field of badLine that cannot be read (may be empty).
     std::string badName;
     std::string badValue;
     std::string badType;

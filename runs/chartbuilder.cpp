@@ -166,8 +166,10 @@ void RunState::CreateSessionGraph(std::string request, const SessionResult* sess
 
     GraphText out(session);
     std::vector<Axis> axes;
-    const bool isProp = request.find("chartProp") != std::string::npos;
-    const bool isRamp = !isProp && request.find("chartRamp") != std::string::npos;
+    // The request's kind is its first word: a property's name may hold another.
+    const std::string kind = request.substr(0, blank);
+    const bool isProp = kind == "chartProp";
+    const bool isRamp = kind == "chartRamp";
 
     if (isRamp) {
         const std::size_t dot = target.find('.');

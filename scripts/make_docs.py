@@ -171,7 +171,13 @@ GUIDE = [
      "param, list and loop lines, directives), one or several blanks or tabs separate and those around "
      "a line count for nothing; a text keeps its inner blanks (a str property's ref line mat stainless "
      "steel gives stainless steel); a number is finite: inf, nan and 1e400 are refused, with a message "
-     "that names the file and the line."),
+     "that names the file and the line. Every word is read whole: a parameter by its whole name before "
+     "its =, in any order (@@job name=solid id=12 has the id 12); a type by its whole word (real, int, "
+     "str, astr, jstr; rea is refused) with at most two tolerances of 0 or more and two whole digit "
+     "counts of 0 or more (x real 0 0 4 2; a fifth number, 4.5 or -4 is refused, as is an rtol or itol "
+     "of more than four pieces); an int ref by its whole number in any notation (007 is 7, 25e-1 is "
+     "refused); a str value by its double quotes (title Beam \" job title is refused); a line's kind by "
+     "its own word, so a datafile line whose comm=«process job» sets no proc or job."),
     ("block", "@@job id=name",
      "The job: its id is added to the names of the session folders."),
     ("block", "@@end", "Closes the last block: the lines after it are plain text again."),

@@ -71,7 +71,7 @@ const ParseCase kCases[] = {
     {"datafile blocks",
      "@@datafile_1 ext=inp\nd1\n@@datafile_2 ext=inp comm=c2\nd2\n",
      "order=label0,datafile,datafile\ndatafile#4=[##1 inp|d1|##2 inp|d2]\nlabel0#1=[]\n",
-     "order=label0,datafile_1\ndatafile_1#3=[d1|@@datafile_2 ext=inp comm=c2|d2]\nlabel0#1=[]\n", 0},
+     "order=label0,datafile_1,datafile_2\ndatafile_1#1=[d1]\ndatafile_2#1=[d2]\nlabel0#1=[]\n", 0},
     {"format line at top level keeps its comment mark",
      "@@format liner=a//b\n",
      "order=label0,liner\nlabel0#1=[]\nliner#1=[a//b]\n",
@@ -80,10 +80,10 @@ const ParseCase kCases[] = {
      "@@macro\n@@format liner=a//b\n",
      "order=label0,macro,liner\nlabel0#1=[]\nliner#1=[a]\nmacro#0=[]\n",
      "order=label0,macro,liner\nlabel0#1=[]\nliner#1=[a//b]\nmacro#0=[]\n", 0},
-    {"empty word opens a block with an empty name",
+    {"empty word is no block word",
      "@@\nx\nyy\n",
-     "order=label0,\n#2=[x|yy]\nlabel0#1=[]\n",
-     "order=label0,\n#1=[yy]\nlabel0#1=[]\n", 0},
+     "order=label0\nlabel0#3=[|x|yy]\n",
+     "order=label0\nlabel0#3=[|x|yy]\n", 1},
     {"unknown block word",
      "@@bogus\nx\n",
      "order=label0\nlabel0#2=[|x]\n",
@@ -117,9 +117,13 @@ const ParseCase kCases[] = {
      "order=label0,macro\nlabel0#2=[|after]\nmacro#1=[m1]\n",
      "order=label0,macro\nlabel0#1=[]\nmacro#3=[m1|  @@end|after]\n", 0},
     {"a guillemet right after a body line's block word",
-     "@@macro\nm1\n@@mat\xC2\xABx\xC2\xBB\nm2\n",
+     "@@macro\nm1\n@@math\xC2\xABx\xC2\xBB\nm2\n",
      "order=label0,macro\nlabel0#2=[|m2]\nmacro#1=[m1]\n",
      "order=label0,macro\nlabel0#2=[|m2]\nmacro#1=[m1]\n", 1},
+    {"a part of a keyword is no block word",
+     "@@macro\nm1\n@@mat\xC2\xABx\xC2\xBB\n@@atafil\nm2\n",
+     "order=label0,macro\nlabel0#1=[]\nmacro#4=[m1|@@mat\xC2\xABx\xC2\xBB|@@atafil|m2]\n",
+     "order=label0,macro\nlabel0#1=[]\nmacro#4=[m1|@@mat\xC2\xABx\xC2\xBB|@@atafil|m2]\n", 0},
 };
 
 class ParserTable : public MacroTest, public ::testing::WithParamInterface<ParseCase> {};
@@ -263,10 +267,10 @@ TEST(ToLower, OnlyAsciiLetters)
     EXPECT_EQ(toLower("DataFILE_2\xC3\x84"), "datafile_2\xC3\x84");
 }
 
-TEST(BlockKeywords, SubstringTest)
+TEST(BlockKeywords, WholeWordsOnly)
 {
-    for (const char* w : {"mat", "atafil", "", "macro", "MBAT", "param  func"})
+    for (const char* w : {"macro", "MBAT", "mbat", "func2", "datafile", "bpost", "ENUM"})
         EXPECT_TRUE(isBlockKeyword(w)) << w;
-    for (const char* w : {"if", "label", "include", "MBATS"})
+    for (const char* w : {"mat", "atafil", "", "param  func", "if", "label", "include", "MBATS", "Macro"})
         EXPECT_FALSE(isBlockKeyword(w)) << w;
 }

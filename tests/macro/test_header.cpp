@@ -25,7 +25,16 @@ TEST_F(MacroTest, ParseParamLineCases)
         {"@if macro=len value=2 operator=<", "operator", true, "<"},
         {"x name=\xC2\xAB" "a = b\xC2\xBB next=1", "name", true, "a = b"},
         {"x name=\"a b\" next=1", "name", true, "a b"},
-        {"x xname=1", "name", true, "1"},
+        // A name is a whole word before its "=", never a part of a word or
+        // of another parameter's value.
+        {"x xname=1", "name", false, "untouched"},
+        {"@@job name=solid id=12", "id", true, "12"},
+        {"@@job id=rename7 name=plate", "name", true, "plate"},
+        {"@@chart name=\xC2\xAB" "Lines over the number of runs\xC2\xBB num=1", "num", true, "1"},
+        {"@if macro=maxvalue value=2 operator=>", "value", true, "2"},
+        {"x name=\"a id=3\" id=4", "id", true, "4"},
+        {"x name=\xC2\xAB" "id=3\xC2\xBB id=4", "id", true, "4"},
+        {"x \xC2\xAB" "id=3\xC2\xBB", "id", false, "untouched"},
         {"x name = 5", "name", true, "5"},
         {"op=\xC2\xAB>=\xC2\xBB", "op", true, ">="},
         {"op=>=", "op", true, ">"},
@@ -132,10 +141,14 @@ TEST_F(MacroTest, ProcBlockDefaults)
     }
 }
 
-TEST_F(MacroTest, ProcWordInALaterLineResetsTheDefault)
+TEST_F(MacroTest, ProcWordInALaterLineKeepsTheDefault)
 {
-    blockParseText(0, "@", "@@proc\na solverA x\n@@datafile comm=process\nd\n");
-    EXPECT_EQ(defaultProc, "NULL");
+    // A line's kind is its own word: a comment holding "process" or "job"
+    // makes no proc or job line of a datafile line.
+    jobId = "7";
+    blockParseText(0, "@", "@@proc\na solverA x\n@@datafile comm=process_job\nd\n");
+    EXPECT_EQ(defaultProc, "solverA");
+    EXPECT_EQ(jobId, "7");
 }
 
 TEST_F(MacroTest, ChartBlocks)

@@ -66,13 +66,17 @@ TEST_F(MacroTest, DefaultSpecsFromCommaLists)
         {"2.5,,3", "int|2.5|0.0|3|2", {}},
         {"0.5,", "int|0.5|0.0|4|2", {}},
         {"", "int|1.0|0.0|4|2", {}},
-        {"1,2,3,4,5,6", "int|1|2|3|4", {}},
-        {"abc,0.1,x,1e12", "int|1.0|0.1|4|2",
-         {msg("ME002", "itol", "abc"), msg("ME002", "itol", "x"), msg("ME002", "itol", "1e12")}},
+        {"0.01,0,4.0,0x2", "int|0.01|0|4|2", {}},
+        // A list the parts cannot take changes none of them.
+        {"1,2,3,4,5,6", "int|1.0|0.0|4|2", {msg("PE036", "itol", "5")}},
+        {"abc,0.1,x,1e12", "int|1.0|0.0|4|2", {msg("PE036", "itol", "abc")}},
+        {"0.01,0,4.5,2", "int|1.0|0.0|4|2", {msg("PE036", "itol", "4.5")}},
+        {"0.01,0,-4,2", "int|1.0|0.0|4|2", {msg("PE036", "itol", "-4")}},
+        {"-0.01", "int|1.0|0.0|4|2", {msg("PE036", "itol", "-0.01")}},
     };
     for (const auto& c : cases) {
         Macros m;
-        m.setIntSpec(c.list);
+        EXPECT_EQ(m.setIntSpec(c.list), c.messages.empty()) << c.list;
         EXPECT_EQ(joinLines(m.intSpec), c.intSpec) << c.list;
         EXPECT_EQ(joinLines(m.realSpec), "real|0.0|0.0|4|2");
         EXPECT_EQ(newMessages(), c.messages) << c.list;
@@ -80,8 +84,8 @@ TEST_F(MacroTest, DefaultSpecsFromCommaLists)
     Macros m;
     m.setRealSpec("0.0,0,4,2,");
     EXPECT_EQ(joinLines(m.realSpec), "real|0.0|0|4|2");
-    m.setRealSpec("1e999");
-    EXPECT_EQ(newMessages(), std::vector<std::string>{msg("ME002", "rtol", "1e999")});
+    EXPECT_FALSE(m.setRealSpec("1e999"));
+    EXPECT_EQ(newMessages(), std::vector<std::string>{msg("PE036", "rtol", "1e999")});
 }
 
 TEST_F(MacroTest, EnumCreateCases)
@@ -274,31 +278,36 @@ TEST_F(MacroTest, AddTypeLogCompletesDescriptors)
 {
     const struct {
         const char* descriptor;
-        bool stored;
-        const char* parts;   // or the message
+        const char* parts;    // nullptr: refused
+        std::string message;  // when refused
     } cases[] = {
-        {"real", true, "real|0.0|0.0|4|2"},
-        {"int 2", true, "int|2|0.0|4|2"},
-        {"real 0.1 0.01", true, "real|0.1|0.01|4|2"},
-        {"rea", true, "rea|1.0|0.0|4|2"},
-        {"str\t1\n2 3 4 5", true, "str|1|2|3|4|5"},
-        {"float", false, "PE012 float"},
-        {"real fine", false, "ME001"},
-        {"real 1e999", false, "ME001"},
-        {"  ", false, "ME001"},
+        {"real", "real|0.0|0.0|4|2", ""},
+        {"int 2", "int|2|0.0|4|2", ""},
+        {"real 0.1 0.01", "real|0.1|0.01|4|2", ""},
+        {"real 0 0 4.0 0x2", "real|0|0|4|2", ""},
+        {"str\t1\n2 3 4", "str|1|2|3|4", ""},
+        // A type is a whole word, with at most four fields it can take.
+        {"rea", nullptr, msg("PE012", "rea")},
+        {"jst", nullptr, msg("PE012", "jst")},
+        {"float", nullptr, msg("PE012", "float")},
+        {"str\t1\n2 3 4 5", nullptr, msg("PE036", "x", "5")},
+        {"real fine", nullptr, msg("PE036", "x", "fine")},
+        {"real 1e999", nullptr, msg("PE036", "x", "1e999")},
+        {"real -0.1", nullptr, msg("PE036", "x", "-0.1")},
+        {"real 0 0 4.5 2", nullptr, msg("PE036", "x", "4.5")},
+        {"real 0 0 -4 2", nullptr, msg("PE036", "x", "-4")},
+        {"  ", nullptr, msg("ME001", "x")},
     };
     for (const auto& c : cases) {
         Macros m;
-        EXPECT_EQ(m.AddTypeLog("x", c.descriptor), c.stored) << c.descriptor;
+        EXPECT_EQ(m.AddTypeLog("x", c.descriptor), c.parts != nullptr) << c.descriptor;
         std::vector<std::string> msgs = newMessages();
-        if (c.stored) {
+        if (c.parts) {
             EXPECT_EQ(joinLines(m.macroTypes["x"]), c.parts);
             EXPECT_TRUE(msgs.empty());
         } else {
             EXPECT_EQ(m.macroTypes.count("x"), 0u);
-            ASSERT_EQ(msgs.size(), 1u);
-            std::string want = std::string(c.parts) == "ME001" ? msg("ME001", "x") : msg("PE012", "float");
-            EXPECT_EQ(msgs[0], want) << c.descriptor;
+            EXPECT_EQ(msgs, std::vector<std::string>{c.message}) << c.descriptor;
         }
     }
 }
@@ -310,11 +319,15 @@ TEST_F(MacroTest, AddPTypeLogPadsWithNull)
     EXPECT_EQ(joinLines(m.propTypes["p"]), "str|NULL|NULL");
     EXPECT_TRUE(m.AddPTypeLog("p", "real 1"));
     EXPECT_EQ(joinLines(m.propTypes["p"]), "real|1|NULL");
-    EXPECT_TRUE(m.AddPTypeLog("q", "int a b c"));
-    EXPECT_EQ(joinLines(m.propTypes["q"]), "int|a|b|c");
+    EXPECT_TRUE(m.AddPTypeLog("q", "int 1 0"));
+    EXPECT_EQ(joinLines(m.propTypes["q"]), "int|1|0");
     EXPECT_FALSE(m.AddPTypeLog("p", "bogus"));
     EXPECT_FALSE(m.AddPTypeLog("p", ""));
-    EXPECT_EQ(newMessages(), (std::vector<std::string>{msg("PE011", "bogus"), msg("ME001", "p")}));
+    EXPECT_FALSE(m.AddPTypeLog("p", "in"));
+    EXPECT_FALSE(m.AddPTypeLog("p", "int a"));
+    EXPECT_FALSE(m.AddPTypeLog("p", "int 1 2 3"));
+    EXPECT_EQ(newMessages(), (std::vector<std::string>{msg("PE011", "bogus"), msg("ME001", "p"), msg("PE011", "in"),
+                                                       msg("PE036", "p", "a"), msg("PE036", "p", "3")}));
     EXPECT_EQ(joinLines(m.propTypes["p"]), "real|1|NULL");
 }
 

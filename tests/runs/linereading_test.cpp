@@ -166,7 +166,7 @@ int lineNumberOf(const LineCase& c)
     return 1 + static_cast<int>(std::count(deck.begin(), deck.begin() + deck.find("%L"), '\n'));
 }
 
-class LineReading : public TabStateTest, public ::testing::WithParamInterface<LineCase> {
+class TabReading : public TabStateTest {
 protected:
     // What a fresh tab of text reads and a real run of it writes, without
     // the blocks' own lines (those hold the line as written), with the batch
@@ -203,6 +203,8 @@ protected:
     }
 };
 
+class LineReading : public TabReading, public ::testing::WithParamInterface<LineCase> {};
+
 TEST_P(LineReading, ReadsAsWithSingleSpacesOrIsRefusedNamingItsLine)
 {
     const LineCase& c = GetParam();
@@ -222,17 +224,16 @@ TEST_P(LineReading, ReadsAsWithSingleSpacesOrIsRefusedNamingItsLine)
             continue;
         }
         // Refused: a message of the parse, which a window's run stops at,
-        // or of the batch plan names the line (batch lines by their text).
-        const bool batch = got.find("plan refused") != std::string::npos;
-        const std::string written = replaceAll(c.line, "|", s.between);
-        const std::size_t named = got.find(batch ? written : place);
+        // or of the batch plan names the file and the line.
+        const std::size_t named = got.find(place);
         const std::size_t message = named == std::string::npos ? named : got.rfind("message ", named);
         EXPECT_TRUE(message != std::string::npos && message > got.rfind('\n', named) && named < got.find("\nrun "))
             << got;
     }
 }
 
-std::string caseName(const ::testing::TestParamInfo<LineCase>& info)
+template <typename Case>
+std::string caseName(const ::testing::TestParamInfo<Case>& info)
 {
     std::string n;
     for (const char* p = info.param.name; *p; ++p)
@@ -240,6 +241,197 @@ std::string caseName(const ::testing::TestParamInfo<LineCase>& info)
     return n;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLineKind, LineReading, ::testing::ValuesIn(kCases), caseName);
+INSTANTIATE_TEST_SUITE_P(EveryLineKind, LineReading, ::testing::ValuesIn(kCases), caseName<LineCase>);
+
+// A line of named parameters, each read by its whole name before its "=",
+// in every order: values that hold another parameter's name (id in solid,
+// num in number, value in maxvalue) hide no parameter.
+struct ParamLineCase {
+    const char* name;
+    const char* deck;  // "%L" stands where the line goes
+    const char* head;  // the line's word
+    std::vector<const char*> params;
+    const char* expect;
+};
+
+const ParamLineCase kParamLines[] = {
+    {"program header", "%L\n@@edit\nx 2\n@@end\nv x\n", "@@orvell", {"type=mono", "ext=ctype"},
+     "outputMode mono\nfileExt ctype\n"},
+    {"format", "@@orvell type=mono ext=txt\n%L\n@@edit\nx 2\n@@end\nv <<comm x*2>>\nw x # note\n", "@@format",
+     {"comm=\"#_@/* @*/\"", "inline=\"<<comm >>\""}, "  v 4\n  w 2\n"},
+    {"mtype", "@@orvell type=mono ext=txt\n%L\nx real\n@@edit\nx 2.345678\n@@end\nv x\n", "@@mtype",
+     {"rtol=0.01,0,4,2", "itol=1.0,0,4,2"}, "  v 2.35\n"},
+    {"job", "@@orvell type=mono ext=txt\n%L\n@@edit\nx 2\n@@end\nv x\n", "@@job",
+     {"name=solid", "id=12", "tag1=valid"}, "job 12|solid|valid||\n"},
+    {"job, a name inside the id", "@@orvell type=mono ext=txt\n%L\n@@edit\nx 2\n@@end\nv x\n", "@@job",
+     {"id=rename7", "name=plate"}, "job rename7|plate|||\n"},
+    {"chart", "@@orvell type=mono ext=txt\n@@edit\nx 2\n%L\nx " GUILL("Width") "\n@@end\nv x\n", "@@chart",
+     {"name=" GUILL("Lines over the number of runs"), "num=1"}, "chartMap 1 Lines over the number of runs 1 x/Width\n"},
+    {"datafile", "@@orvell type=multy ext=txt\n@@edit\nx 2\n%L\nv x\n@@end\n", "@@datafile",
+     {"comm=" GUILL("renum ext"), "num=2", "ext=inp"}, "file deck-02.inp\n  v 2\n"},
+    {"doc", "@@orvell type=mono ext=txt\n@@edit\nx 2\n%L\ndoc line\n@@end\nv x\n", "@@doc",
+     {"tag=Tnum", "num=2", "dofile=1"}, "file _doc-002-Tnum.txt\n  doc line\n"},
+    {"proc", "@@orvell type=mono ext=txt\n%L\na solverA x\nb solverB y\n@@end\nv 1\n", "@@proc",
+     {"note=" GUILL("default"), "default=2"}, "defaultProc solverB\n"},
+    {"if", "@@orvell type=multy ext=txt\n@@edit\nmaxvalue 3\n@@datafile num=1 ext=inp\n%L\nshown\n@endif\n@@end\n",
+     "@if", {"macro=maxvalue", "value=2", "operator=>"}, "  shown\n"},
+    {"include", "@@orvell type=multy ext=txt\n@@edit\nx 2\n@@datafile num=1 ext=inp\n%L\n@@end\n", "@include",
+     {"note=" GUILL("file"), "file=inc.txt"}, "  included 2\n"},
+};
+
+// Every rotation of the parameters, forwards and backwards.
+std::vector<std::string> paramOrders(const ParamLineCase& c)
+{
+    std::vector<std::string> lines;
+    for (bool backwards : {false, true}) {
+        std::vector<const char*> p = c.params;
+        if (backwards)
+            std::reverse(p.begin(), p.end());
+        for (std::size_t r = 0; r < p.size(); ++r) {
+            std::string line = c.head;
+            for (std::size_t i = 0; i < p.size(); ++i)
+                line += std::string(" ") + p[(r + i) % p.size()];
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+class ParamLineReading : public TabReading, public ::testing::WithParamInterface<ParamLineCase> {};
+
+TEST_P(ParamLineReading, FindsEveryParameterByItsWholeNameInAnyOrder)
+{
+    const ParamLineCase& c = GetParam();
+    for (const std::string& line : paramOrders(c)) {
+        SCOPED_TRACE(line);
+        const std::string got = reading(replaceAll(c.deck, "%L", line));
+        EXPECT_NE(got.find(c.expect), std::string::npos) << got;
+        EXPECT_EQ(got.substr(0, got.find("\nrun ")).find("message "), std::string::npos) << got;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryParameterLine, ParamLineReading, ::testing::ValuesIn(kParamLines),
+                         caseName<ParamLineCase>);
+
+// The job's id after a name that holds "id" names the session folder and
+// stands in _session.txt, as it does written first.
+TEST_F(TabReading, JobIdAfterANameHoldingItNamesTheSession)
+{
+    for (const char* job : {"@@job name=solid id=12", "@@job id=12 name=solid"}) {
+        SCOPED_TRACE(job);
+        freshProgramHeader();
+        const std::string text = std::string("@@orvell type=mono ext=txt\n") + job + "\n@@edit\nx 2\n@@end\nv x\n";
+        std::string folder;
+        const int file = openTab(text, folder);
+        parse(file, text, folder);
+        runOutput(state, boxes, file, folder);
+        ASSERT_FALSE(state.tabSessions[file].empty());
+        const std::string session = state.tabSessions[file].back().sessionFolder;
+        EXPECT_EQ(session.substr(session.size() - 3), "-12") << session;
+        EXPECT_NE(testenv::readAll(session + "/_session.txt").find("id : \"12\""), std::string::npos);
+    }
+}
+
+// Each word of a line read whole, by its line's own rule: a type by its whole
+// word with the fields its type may have, an int by its number in any
+// notation, a text by its quotes. What cannot be read so is refused naming
+// the file, the line and the piece, and the run does not start.
+struct WordCase {
+    const char* name;
+    const char* deck;   // "%L" stands where the line goes
+    const char* line;
+    const char* expect; // what the reading holds; nullptr: refused
+    const char* piece;  // when refused: what the message names
+};
+
+#define MTYPE_DECK "@@orvell type=mono ext=txt\n@@mtype\n%L\n@@edit\nx 2.345678\n@@end\nv x\n"
+#define MTYPE_HEAD_DECK "@@orvell type=mono ext=txt\n%L\nx real\nn int\n@@edit\nx 2.345678\nn 3\n@@end\nv x\n"
+#define PTYPE_DECK "@@orvell type=mono ext=txt\n@@ptype\n%L\n@@ref\nq 12 1\n@@end\nv 1\n"
+#define REF_INT_DECK "@@orvell type=mono ext=txt\n@@ptype\nn int\n@@ref\n%L\n@@end\nv 1\n"
+#define STR_DECK "@@orvell type=mono ext=txt\n@@mtype\ntitle str\nsizes astr\nopts jstr\n@@edit\n%L\n@@end\nv 1\n"
+
+const WordCase kWordCases[] = {
+    // Type words, whole or a part of one, and the fields each may have.
+    {"mtype real", MTYPE_DECK, "x real", "  v 2.34567\n", nullptr},
+    {"mtype rea", MTYPE_DECK, "x rea", nullptr, "rea"},
+    {"mtype in", MTYPE_DECK, "x in", nullptr, "in"},
+    {"mtype eal", MTYPE_DECK, "x eal", nullptr, "eal"},
+    {"mtype s", MTYPE_DECK, "x s", nullptr, "s"},
+    {"mtype float", MTYPE_DECK, "x float", nullptr, "float"},
+    {"mtype all fields", MTYPE_DECK, "x real 0 0 4 1", "  v 2.3457\n", nullptr},
+    {"mtype whole counts in other notations", MTYPE_DECK, "x real 0 0 4.0 0x1", "  v 2.3457\n", nullptr},
+    {"mtype extra field", MTYPE_DECK, "x real 0 0 4 2 9", nullptr, "9"},
+    {"mtype fractional count", MTYPE_DECK, "x real 0 0 4.5 2", nullptr, "4.5"},
+    {"mtype negative count", MTYPE_DECK, "x real 0 0 -4 2", nullptr, "-4"},
+    {"mtype negative error", MTYPE_DECK, "x real -0.01", nullptr, "-0.01"},
+    {"mtype error inf", MTYPE_DECK, "x real inf 0.0", nullptr, "inf"},
+    {"mtype count no number", MTYPE_DECK, "x real 0 0 abc 2", nullptr, "abc"},
+    {"ptype int", PTYPE_DECK, "q int", "ref q = 12\n", nullptr},
+    {"ptype in", PTYPE_DECK, "q in", nullptr, "in"},
+    {"ptype jst", PTYPE_DECK, "q jst", nullptr, "jst"},
+    {"ptype extra field", PTYPE_DECK, "q int 1 0 5", nullptr, "5"},
+    {"ptype error no number", PTYPE_DECK, "q int abc", nullptr, "abc"},
+    {"mtype line rtol", MTYPE_HEAD_DECK, "@@mtype rtol=0.01,0,4,2", "  v 2.35\n", nullptr},
+    {"mtype line extra piece", MTYPE_HEAD_DECK, "@@mtype rtol=0.01,0,4,2,7", nullptr, "7"},
+    {"mtype line no number", MTYPE_HEAD_DECK, "@@mtype rtol=0.01,abc,4,2", nullptr, "abc"},
+    {"mtype line fractional count", MTYPE_HEAD_DECK, "@@mtype itol=1.0,0,4.5,2", nullptr, "4.5"},
+    {"mtype line negative count", MTYPE_HEAD_DECK, "@@mtype rtol=0.01,0,-4,2", nullptr, "-4"},
+    // int references in every notation: a whole number recorded as that number.
+    {"ref int 12", REF_INT_DECK, "n 12", "ref n = 12\n", nullptr},
+    {"ref int 007", REF_INT_DECK, "n 007", "ref n = 7\n", nullptr},
+    {"ref int 0x10", REF_INT_DECK, "n 0x10", "ref n = 16\n", nullptr},
+    {"ref int 1e3", REF_INT_DECK, "n 1e3", "ref n = 1000\n", nullptr},
+    {"ref int 25e-1", REF_INT_DECK, "n 25e-1 1", nullptr, "25e-1"},
+    {"ref int 1e-3", REF_INT_DECK, "n 1e-3", nullptr, "1e-3"},
+    {"ref int 7e-1", REF_INT_DECK, "n 7e-1", nullptr, "7e-1"},
+    {"ref int 0x1p-3", REF_INT_DECK, "n 0x1p-3", nullptr, "0x1p-3"},
+    {"ref int 2.5", REF_INT_DECK, "n 2.5", nullptr, "2.5"},
+    // Text values: quoted, with and without a comment.
+    {"str quoted", STR_DECK, "title \"Beam one\"", "value title = Beam one\n", nullptr},
+    {"str quoted with a comment", STR_DECK, "title \"Beam\" \" job title",
+     "value title = Beam\ncomment title = job title\n", nullptr},
+    {"str unquoted with a comment", STR_DECK, "title Beam \" job title", nullptr, "Beam"},
+    {"str unquoted", STR_DECK, "title Beam", nullptr, "Beam"},
+    {"astr after a word", STR_DECK, "sizes big [1, 2]", nullptr, "big"},
+    {"jstr after a word", STR_DECK, "opts big {\"a\": 1}", nullptr, "big"},
+    {"enum blanks about =", "@@orvell type=mono ext=txt\n@@enum\n%L\n@@end\nv e\n",
+     "e 1 =" GUILL("one") " 2 = " GUILL("two"), "1=one 2=two\n", nullptr},
+    // The line's kind is its word: a value holding "proc" or "job" is neither.
+    {"datafile comment holding proc and job",
+     "@@orvell type=multy ext=txt\n@@job id=7\n@@proc default=2\na solverA x\nb solverB y\n%L\nv 1\n@@end\n",
+     "@@datafile num=1 ext=inp comm=" GUILL("process job"), "defaultProc solverB\njob 7||||\n", nullptr},
+    // Batch lines name their file and line.
+    {"list inf", "@@orvell type=mono ext=txt\n@@edit\nx 2\n@@list\n%L\n@@end\nv x\n", "x 1.5 inf", nullptr, "inf"},
+    {"loop no number", "@@orvell type=mono ext=txt\n@@edit\nx 2\n@@loop\n%L\n@@end\nv x\n", "x 1 abc 3", nullptr,
+     "abc"},
+};
+
+class WordReading : public TabReading, public ::testing::WithParamInterface<WordCase> {};
+
+TEST_P(WordReading, ReadsEveryWordWholeOrRefusesNamingIt)
+{
+    const WordCase& c = GetParam();
+    const std::string got = reading(replaceAll(c.deck, "%L", c.line));
+    const std::string beforeRun = got.substr(0, got.find("\nrun "));
+    if (c.expect) {
+        EXPECT_NE(got.find(c.expect), std::string::npos) << got;
+        EXPECT_EQ(beforeRun.find("message "), std::string::npos) << got;
+        return;
+    }
+    // One message names the piece, then the file and the line; nothing runs.
+    const LineCase where{"", c.deck, "", nullptr};
+    const std::string place = "line " + std::to_string(lineNumberOf(where)) + " of deck.orv: " + c.line;
+    std::istringstream lines(beforeRun);
+    bool named = false;
+    for (std::string l; std::getline(lines, l);) {
+        const std::size_t at = l.find(place);
+        named = named || (l.rfind("message ", 0) == 0 && at != std::string::npos &&
+                          l.substr(0, at).find(c.piece) != std::string::npos);
+    }
+    EXPECT_TRUE(named) << got;
+    EXPECT_EQ(got.find("file _session.txt"), std::string::npos) << got;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWord, WordReading, ::testing::ValuesIn(kWordCases), caseName<WordCase>);
 
 } // namespace
