@@ -60,7 +60,7 @@ protected:
 
 } // namespace
 
-TEST_F(Logger, TableHas157Codes)
+TEST_F(Logger, TableHas158Codes)
 {
     // 121 inherited codes, the batch and chart refusals PF004 to PF006, the
     // run refusals PE025 to PE028, the viewer chooser's ER011, the settings
@@ -77,8 +77,10 @@ TEST_F(Logger, TableHas157Codes)
     // run's data files before any run, PE033, a batch run's failed math line,
     // PE034, a batch plan line that names no macro, PF009, and a run that
     // cannot write its log, PF020, and a failed function of a file that
-    // names it, PE035.
-    EXPECT_EQ(messageTable.size(), 157u);
+    // names it, PE035, and a type line's field that cannot be read, PE036.
+    EXPECT_EQ(messageTable.size(), 158u);
+    EXPECT_EQ(messageTable["PE036"],
+              "Error when reading source data : The type line of % s has a field it cannot take - % s");
     EXPECT_EQ(messageTable["PE035"], "Error during operation of the % s function\nError text : % s");
     EXPECT_EQ(messageTable["PE032"], "The calculation % s failed before its data files were written");
     EXPECT_EQ(messageTable["PE034"], "A math line of the file % s failed : % s");
