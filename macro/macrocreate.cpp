@@ -690,8 +690,25 @@ std::vector<MathLine> ReadMathLines(const std::vector<std::string>& lines)
 {
     // Parsed once per text: a batch reads the same block in every run.
     static std::unordered_map<std::string, PythonBindings> parsed;
+    const auto parse = [](const std::vector<std::string>& texts) {
+        std::vector<std::string> unread;
+        for (const std::string& t : texts)
+            if (!parsed.count(t))
+                unread.push_back(t);
+        if (unread.empty() || !pyStarted())
+            return;
+        if (parsed.size() > 100000)
+            parsed.clear();
+        const std::vector<PythonBindings> read = ParseBindings(unread);
+        for (std::size_t i = 0; i < unread.size(); ++i)
+            parsed[unread[i]] = read[i];
+    };
+    const auto readable = [](const std::string& t) {
+        const auto p = parsed.find(t);
+        return p != parsed.end() && p->second.parsed;
+    };
     std::vector<MathLine> out(lines.size());
-    std::vector<std::string> unread;
+    std::vector<std::string> codes;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         MathLine& m = out[i];
         m.text = lines[i];
@@ -701,33 +718,35 @@ std::vector<MathLine> ReadMathLines(const std::vector<std::string>& lines)
         m.code = m.text;
         if (m.code.find('"') != npos)
             m.code = splitMathLine(m.text, m.comment);
-        for (const std::string* t : {&m.code, &m.text})
-            if (!parsed.count(*t))
-                unread.push_back(*t);
+        codes.push_back(m.code);
     }
-    if (!unread.empty()) {
-        if (parsed.size() > 100000)
-            parsed.clear();
-        const std::vector<PythonBindings> read = ParseBindings(unread);
-        for (std::size_t i = 0; i < unread.size(); ++i)
-            // Without an interpreter nothing runs the line: read it again later.
-            if (read[i].parsed)
-                parsed[unread[i]] = read[i];
-    }
+    parse(codes);
+    // A double quote the comment rule took for the comment's start may
+    // belong to Python text (d["k"] = 1 " comment): the code is then the
+    // whole line, else the line up to the first double quote that Python
+    // reads as no part of it.
+    std::vector<std::string> others;
+    for (const MathLine& m : out)
+        if (!m.blank && !readable(m.code) && m.text.find('"') != npos) {
+            others.push_back(m.text);
+            for (std::size_t q = m.text.find('"'); q != npos; q = m.text.find('"', q + 1))
+                others.push_back(m.text.substr(0, q));
+        }
+    parse(others);
     for (MathLine& m : out) {
         if (m.blank)
             continue;
-        auto code = parsed.find(m.code);
-        // A double quote the comment rule took for the comment's start may
-        // belong to Python text (d["k"] = 1): the whole line is then the code.
-        if (code == parsed.end() && m.code != m.text) {
-            const auto whole = parsed.find(m.text);
-            if (whole != parsed.end()) {
-                m.code = m.text;
-                m.comment.clear();
-                code = whole;
+        if (!readable(m.code) && m.text.find('"') != npos) {
+            std::size_t cut = readable(m.text) ? m.text.size() : npos;
+            for (std::size_t q = m.text.find('"'); cut == npos && q != npos; q = m.text.find('"', q + 1))
+                if (readable(m.text.substr(0, q)))
+                    cut = q;
+            if (cut != npos) {
+                m.code = m.text.substr(0, cut);
+                m.comment = cut < m.text.size() ? m.text.substr(cut + 1) : std::string();
             }
         }
+        const auto code = parsed.find(m.code);
         if (code != parsed.end()) {
             m.stored = code->second.stored;
             m.guarded = code->second.guarded;

@@ -1175,8 +1175,11 @@ def bindings(texts):
                     _walk(t, names)
             else:
                 _walk(st, names)
-            into = stored if plain else guarded
+            # A starred target holds a list: no macro unless it is a number.
+            starred = {n.value.id for n in ast.walk(st) if isinstance(n, ast.Starred)
+                       and isinstance(n.ctx, ast.Store) and isinstance(n.value, ast.Name)}
             for n in names:
+                into = stored if plain and n not in starred else guarded
                 if n not in stored and n not in into:
                     into.append(n)
         result.append((stored, [n for n in guarded if n not in stored]))
