@@ -25,6 +25,7 @@
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace {
 
@@ -326,40 +327,15 @@ std::string splitMathLine(const std::string& c, std::string& comment)
     return c.substr(0, cut);
 }
 
-// The assigned name of a formula, blanks trimmed; empty without "=", and
-// for a statement that opens with a keyword (for, with, if, global ...):
-// it binds its own names, and stores none.
-std::string formulaName(const std::string& line)
-{
-    const std::size_t eq = line.find('=');
-    if (eq == npos)
-        return std::string();
-    const std::string name = firstField(line.substr(0, eq));
-    return pythonKeyword(name) ? std::string() : name;
-}
-
-// The name a line of the math block assigns, as the module's line has it;
-// empty for a blank line or one that assigns nothing.
-std::string formulaNameOf(std::string line)
-{
-    if (blankLine(line))
-        return std::string();
-    std::string comment;
-    if (line.find('"') != npos)
-        line = splitMathLine(line, comment);
-    return formulaName(line);
-}
-
-// The names a script set among those set while a module ran: one call per
-// formula of the file's math block is the formula's own store call.
+// The names a script set among those set while a module ran: the store
+// calls of the file's math lines are the lines' own.
 std::vector<std::string> scriptSetNames(int file, const std::vector<std::string>& names)
 {
     std::map<std::string, int> formulas;
-    for (const std::string& line : GetBlockData(file, "math")) {
-        const std::string name = formulaNameOf(line);
-        if (!name.empty())
-            ++formulas[name];
-    }
+    for (const MathLine& line : ReadMathLines(GetBlockData(file, "math")))
+        for (const auto* list : {&line.stored, &line.guarded})
+            for (const std::string& name : *list)
+                ++formulas[name];
     std::vector<std::string> out;
     for (const std::string& name : names) {
         auto f = formulas.find(name);
@@ -398,31 +374,22 @@ bool storedBinding(const Macros& store, const std::string& name, std::string& ou
     return true;
 }
 
-void mathLine(Creation& c, std::string line, Macros& store, int from)
+void mathLine(Creation& c, const MathLine& line, Macros& store, int from)
 {
-    if (blankLine(line))
+    if (line.blank)
         return; // an empty line sets nothing
-    std::string comment;
-    if (line.find('"') != npos) {
-        line = splitMathLine(line, comment);
-        c.trace.line("FINAL LINE: " + line);
-    }
+    if (line.code.size() != line.text.size())
+        c.trace.line("FINAL LINE: " + line.code);
     grow(mathLines, c.file);
     std::string& math = mathLines[static_cast<std::size_t>(c.file)];
-    const std::string name = formulaName(line);
-    addLines(math, c.mathFrom, line + "\n", from);
-    if (name.empty())
-        return; // nothing assigned, nothing to store
-    store.AddCommLog(name, comment);
-    // The lines that store its value are the formula's too: a value that is
+    // The lines that store its values are the formula's too: a value that is
     // no number fails there.
-    addLines(math, c.mathFrom, "macroAPI.setMacro('" + name + "'," + name + ")\n" + intRereadLine(store, name, ""),
-             from);
-    // A target such as "x, y" or d['k'] stores a value but names no Python
-    // name to bind it to again.
-    if (boundName(name))
+    addLines(math, c.mathFrom, line.code + "\n" + MathStoreLines(line, &store, ""), from);
+    for (const std::string& name : line.stored) {
+        store.AddCommLog(name, line.comment);
         c.mathGetters += name + "=macroAPI.getMacro('" + name + "')\n";
-    macroNameList.push_back(name);
+        macroNameList.push_back(name);
+    }
 }
 
 // The getter lines of getters whose names the definition's own scope does
@@ -720,21 +687,100 @@ std::string scriptStep(Creation& c, bool packet)
 
 } // namespace
 
-std::string FormulaModuleLines(std::string line, const Macros* store)
+std::vector<MathLine> ReadMathLines(const std::vector<std::string>& lines)
 {
-    if (blankLine(line))
-        return std::string();
-    std::string comment;
-    if (line.find('"') != npos)
-        line = splitMathLine(line, comment);
-    const std::string name = formulaName(line);
-    std::string out = line + "\n";
-    if (!name.empty()) {
-        out += "macroAPI.setMacro('" + name + "'," + name + ")\n";
-        if (store)
-            out += intRereadLine(*store, name, "");
+    // Parsed once per text: a batch reads the same block in every run.
+    static std::unordered_map<std::string, PythonBindings> parsed;
+    const auto parse = [](const std::vector<std::string>& texts) {
+        std::vector<std::string> unread;
+        for (const std::string& t : texts)
+            if (!parsed.count(t))
+                unread.push_back(t);
+        if (unread.empty() || !pyStarted())
+            return;
+        if (parsed.size() > 100000)
+            parsed.clear();
+        const std::vector<PythonBindings> read = ParseBindings(unread);
+        for (std::size_t i = 0; i < unread.size(); ++i)
+            parsed[unread[i]] = read[i];
+    };
+    const auto readable = [](const std::string& t) {
+        const auto p = parsed.find(t);
+        return p != parsed.end() && p->second.parsed;
+    };
+    std::vector<MathLine> out(lines.size());
+    std::vector<std::string> codes;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        MathLine& m = out[i];
+        m.text = lines[i];
+        if (blankLine(m.text))
+            continue;
+        m.blank = false;
+        m.code = m.text;
+        if (m.code.find('"') != npos)
+            m.code = splitMathLine(m.text, m.comment);
+        codes.push_back(m.code);
+    }
+    parse(codes);
+    // A double quote the comment rule took for the comment's start may
+    // belong to Python text (d["k"] = 1 " comment): the code is then the
+    // whole line, else the line up to the first double quote that Python
+    // reads as no part of it.
+    std::vector<std::string> others;
+    for (const MathLine& m : out)
+        if (!m.blank && !readable(m.code) && m.text.find('"') != npos) {
+            others.push_back(m.text);
+            for (std::size_t q = m.text.find('"'); q != npos; q = m.text.find('"', q + 1))
+                others.push_back(m.text.substr(0, q));
+        }
+    parse(others);
+    for (MathLine& m : out) {
+        if (m.blank)
+            continue;
+        if (!readable(m.code) && m.text.find('"') != npos) {
+            std::size_t cut = readable(m.text) ? m.text.size() : npos;
+            for (std::size_t q = m.text.find('"'); cut == npos && q != npos; q = m.text.find('"', q + 1))
+                if (readable(m.text.substr(0, q)))
+                    cut = q;
+            if (cut != npos) {
+                m.code = m.text.substr(0, cut);
+                m.comment = cut < m.text.size() ? m.text.substr(cut + 1) : std::string();
+            }
+        }
+        const auto code = parsed.find(m.code);
+        if (code != parsed.end()) {
+            m.stored = code->second.stored;
+            m.guarded = code->second.guarded;
+        }
     }
     return out;
+}
+
+std::string MathStoreLines(const MathLine& line, const Macros* store, const std::string& indent,
+                           const std::set<std::string>& skip, const std::string& comma)
+{
+    std::string out;
+    for (const std::string& name : line.stored) {
+        if (skip.count(name))
+            continue;
+        out += indent + "macroAPI.setMacro('" + name + "'" + comma + name + ")\n";
+        if (store)
+            out += intRereadLine(*store, name, indent);
+    }
+    // A loop's, an import's or a branch's name: a macro when it holds a
+    // number once the line ran; a module, a text or a name the line left
+    // unbound stays the module's own.
+    for (const std::string& name : line.guarded)
+        if (!skip.count(name))
+            out += indent + "try: macroAPI.setMacro('" + name + "'" + comma + name + ") if isinstance(" + name +
+                   ",(int,float)) else None\n" + indent + "except NameError: pass\n";
+    return out;
+}
+
+std::string FormulaModuleLines(std::string line, const Macros* store)
+{
+    const MathLine m = ReadMathLines({line}).front();
+    return m.blank ? std::string() : m.code + "\n" + MathStoreLines(m, store, "");
 }
 
 std::string ReportedLine(const std::string& report, const std::string& frame, const std::string& function,
@@ -783,11 +829,13 @@ bool FollowScriptValues(int file, const std::vector<std::string>& names, const s
     int codeLines = CountLines(code.text());
     const std::vector<std::string> formulas = GetBlockData(file, "math");
     const FileLines from = GetBlockLines(file, "math");
+    const std::vector<MathLine> read = ReadMathLines(formulas);
     for (std::size_t i = 0; i < formulas.size(); ++i) {
-        const std::string name = formulaNameOf(formulas[i]);
-        if (!name.empty() && (set.count(name) || keep.count(name)))
+        const MathLine& m = read[i];
+        if (m.blank || std::any_of(m.stored.begin(), m.stored.end(),
+                                   [&](const std::string& n) { return set.count(n) || keep.count(n); }))
             continue;
-        const std::string lines = FormulaModuleLines(formulas[i], &store);
+        const std::string lines = m.code + "\n" + MathStoreLines(m, &store, "");
         std::string shown = lines.substr(0, lines.find('\n'));
         shown.erase(shown.find_last_not_of(" \t") + 1);
         for (const int end = codeLines + CountLines(lines); codeLines < end;)
@@ -1022,7 +1070,7 @@ std::string MacroCreate(std::string text, int file, std::string mode, bool packe
             return "PE005";
 
     c.trace.line("MATH " + fileText);
-    const std::vector<std::string> formulas = block("math");
+    const std::vector<MathLine> formulas = ReadMathLines(block("math"));
     const FileLines mathFrom = GetBlockLines(file, "math");
     for (std::size_t i = 0; i < formulas.size(); ++i)
         mathLine(c, formulas[i], (*macrores)[static_cast<std::size_t>(file)], lineOfElement(mathFrom, i));

@@ -23,10 +23,29 @@ std::string MacroCreate(std::string text, int file, std::string mode, bool packe
 // them again in every iteration.
 bool ReadReferences(int file, orv::TraceWriter* trace = nullptr);
 
+// A line of the "math" block as every run takes it: its code (the comment
+// after a double quote cut off), the comment, and the names the code binds
+// at the module's level as Python's own parser reads them, each once.
+// stored: the names its assignments bind, each a macro stored right after
+// the line; guarded: those an import, a loop, a with or a branch binds,
+// stored when they hold a number. A line that binds nothing (a call), or
+// that Python refuses (it fails at its own line when run), stores nothing.
+struct MathLine {
+    std::string text, code, comment;
+    std::vector<std::string> stored, guarded;
+    bool blank = true;
+};
+// One parse for all lines, each text read once per process.
+std::vector<MathLine> ReadMathLines(const std::vector<std::string>& lines);
+// The lines that store what line binds after its code ran, each starting
+// with indent: setMacro per stored name (an int macro of store then bound
+// to the whole number stored), a guarded setMacro per guarded name. Names
+// of skip are not stored. comma: what follows the name in a call.
+std::string MathStoreLines(const MathLine& line, const Macros* store, const std::string& indent,
+                           const std::set<std::string>& skip = {}, const std::string& comma = ",");
+
 // The lines one formula of the "math" block gives in a generated module:
-// the formula without its comment and, when it assigns a name, the call
-// that stores the result; for an int macro of store, a line that binds the
-// name to the whole number stored. Empty for a blank line.
+// its code and MathStoreLines. Empty for a blank line.
 std::string FormulaModuleLines(std::string line, const Macros* store = nullptr);
 
 // A name a math line binds as a plain name: an identifier, no keyword (a

@@ -1114,6 +1114,146 @@ std::string InlineEvaluator::eval(const std::string& expression, int fileLine)
     return result;
 }
 
+namespace {
+
+// Reads what each text binds with the ast module; defined once, in a namespace
+// of its own that no file's code sees.
+const char* kBindingsSource = R"(import ast
+_own = (ast.FunctionDef, ast.AsyncFunctionDef, ast.ClassDef)
+_comps = (ast.ListComp, ast.SetComp, ast.DictComp, ast.GeneratorExp)
+def _walk(node, out):
+    if isinstance(node, _own):
+        out.append(node.name)
+        for d in node.decorator_list:
+            _walk(d, out)
+        return
+    if isinstance(node, ast.Lambda):
+        return
+    if isinstance(node, (ast.Import, ast.ImportFrom)):
+        out.extend(a.asname or a.name.split('.')[0] for a in node.names if a.name != '*')
+        return
+    if isinstance(node, ast.NamedExpr):
+        _walk(node.value, out)
+        out.append(node.target.id)
+        return
+    if isinstance(node, _comps):
+        for g in node.generators:
+            _walk(g.iter, out)
+            for c in g.ifs:
+                _walk(c, out)
+        for f in ('elt', 'key', 'value'):
+            if hasattr(node, f):
+                _walk(getattr(node, f), out)
+        return
+    if isinstance(node, ast.Name):
+        if isinstance(node.ctx, ast.Store):
+            out.append(node.id)
+        return
+    for f in ('name', 'rest'):
+        v = getattr(node, f, None) if isinstance(node, (ast.ExceptHandler, ast.MatchAs, ast.MatchStar, ast.MatchMapping)) else None
+        if isinstance(v, str):
+            out.append(v)
+    for child in ast.iter_child_nodes(node):
+        _walk(child, out)
+def bindings(texts):
+    result = []
+    for text in texts:
+        try:
+            tree = ast.parse(text)
+        except (SyntaxError, ValueError, RecursionError, MemoryError):
+            result.append(None)
+            continue
+        stored, guarded = [], []
+        for st in tree.body:
+            if isinstance(st, ast.AnnAssign) and st.value is None:
+                continue
+            plain = isinstance(st, (ast.Assign, ast.AugAssign, ast.AnnAssign, ast.Expr))
+            names = []
+            if isinstance(st, ast.Assign):
+                _walk(st.value, names)
+                for t in st.targets:
+                    _walk(t, names)
+            else:
+                _walk(st, names)
+            # A starred target holds a list: no macro unless it is a number.
+            starred = {n.value.id for n in ast.walk(st) if isinstance(n, ast.Starred)
+                       and isinstance(n.ctx, ast.Store) and isinstance(n.value, ast.Name)}
+            for n in names:
+                into = stored if plain and n not in starred else guarded
+                if n not in stored and n not in into:
+                    into.append(n)
+        result.append((stored, [n for n in guarded if n not in stored]))
+    return result
+)";
+
+// A new reference to the reader, made once; nullptr when it cannot be.
+PyObject* bindingsReader()
+{
+    static PyObject* reader = nullptr;
+    if (reader)
+        return reader;
+    PyObject* ns = PyDict_New();
+    if (!ns)
+        return nullptr;
+    PyDict_SetItemString(ns, "__builtins__", PyEval_GetBuiltins());
+    PyObject* run = PyRun_String(kBindingsSource, Py_file_input, ns, ns);
+    Py_XDECREF(run);
+    if (run)
+        reader = PyDict_GetItemString(ns, "bindings"); // borrowed: ns stays
+    if (reader)
+        Py_INCREF(reader);
+    Py_DECREF(ns);
+    return reader;
+}
+
+std::vector<std::string> textList(PyObject* list)
+{
+    std::vector<std::string> out;
+    const Py_ssize_t n = list && PyList_Check(list) ? PyList_GET_SIZE(list) : 0;
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        Py_ssize_t size = 0;
+        const char* utf8 = PyUnicode_AsUTF8AndSize(PyList_GET_ITEM(list, i), &size);
+        if (utf8)
+            out.emplace_back(utf8, static_cast<std::size_t>(size));
+        else
+            PyErr_Clear();
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<PythonBindings> ParseBindings(const std::vector<std::string>& texts)
+{
+    std::vector<PythonBindings> out(texts.size());
+    if (texts.empty() || !Py_IsInitialized())
+        return out;
+    // A report the caller has yet to read stays as it was.
+    PyObject *type = nullptr, *value = nullptr, *trace = nullptr;
+    PyErr_Fetch(&type, &value, &trace);
+    PyObject* reader = bindingsReader();
+    PyObject* list = reader ? PyList_New(static_cast<Py_ssize_t>(texts.size())) : nullptr;
+    for (std::size_t i = 0; list && i < texts.size(); ++i) {
+        PyObject* s = PyUnicode_DecodeUTF8(texts[i].data(), static_cast<Py_ssize_t>(texts[i].size()), "replace");
+        PyList_SET_ITEM(list, static_cast<Py_ssize_t>(i), s ? s : (PyErr_Clear(), PyUnicode_FromString("")));
+    }
+    PyObject* result = list ? PyObject_CallOneArg(reader, list) : nullptr;
+    if (result && PyList_Check(result) && PyList_GET_SIZE(result) == static_cast<Py_ssize_t>(texts.size()))
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            PyObject* entry = PyList_GET_ITEM(result, static_cast<Py_ssize_t>(i));
+            if (!PyTuple_Check(entry) || PyTuple_GET_SIZE(entry) != 2)
+                continue;
+            out[i].parsed = true;
+            out[i].stored = textList(PyTuple_GET_ITEM(entry, 0));
+            out[i].guarded = textList(PyTuple_GET_ITEM(entry, 1));
+        }
+    Py_XDECREF(result);
+    Py_XDECREF(list);
+    PyErr_Clear();
+    PyErr_Restore(type, value, trace);
+    return out;
+}
+
 namespace orv {
 
 void SetPythonWatch(PythonWatch watch)

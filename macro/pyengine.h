@@ -101,6 +101,21 @@ std::string PythonLaunch(std::string module, std::string function,
 bool PythonExecIn(const std::string& module, const std::string& code, std::string* error = nullptr,
                   const std::string& source = std::string());
 
+// The names a text binds at the level of the module it runs in, as Python's
+// own parser reads it. stored: the names its assignments bind (each target
+// of "a, b =", "(a, b) =", "[a, b] =", "a: int = ...", "*a, b =", "c = d =",
+// "+=" and every ":=" outside a function), in the order of first binding;
+// guarded: the other names it binds (an import, a for or with target, a
+// def, or an assignment inside a compound statement), which may hold no
+// number or stay unbound. parsed is false for a text Python refuses.
+struct PythonBindings {
+    bool parsed = false;
+    std::vector<std::string> stored, guarded;
+};
+// One entry per text, each parsed alone; all unparsed without an interpreter.
+// Runs none of the texts and leaves no Python error pending.
+std::vector<PythonBindings> ParseBindings(const std::vector<std::string>& texts);
+
 namespace orv {
 
 // Python that runs long. While one call of this engine has run a file's

@@ -61,33 +61,6 @@ std::string assignment(Macros& store, const std::string& name, const BatchVars& 
     return name + (v.compare(0, 4, "str(") == 0 ? "= " : "=") + v;
 }
 
-// The part of a math line before its last quoted text, unless that part ends
-// in an operator (then the quote belongs to the expression).
-std::string mathLine(const std::string& line)
-{
-    const std::size_t last = line.rfind('"');
-    if (last == std::string::npos)
-        return line;
-    const std::string head = line.substr(0, last);
-    const std::string part = head.substr(0, head.rfind('"'));
-    const std::size_t end = part.find_last_not_of(' ');
-    if (end != std::string::npos && std::string("+=/*").find(part[end]) != std::string::npos)
-        return line;
-    return end == std::string::npos ? std::string() : part.substr(0, end + 1);
-}
-
-// The name a math line stores; none for a line that assigns nothing (an
-// import, a call) or opens with a keyword (a loop, with, if), which the
-// file's own module runs as it stands.
-std::string mathName(const std::string& line)
-{
-    const std::size_t eq = line.find('=');
-    if (eq == std::string::npos)
-        return std::string();
-    const std::string name = firstField(line.substr(0, eq));
-    return PythonKeyword(name) ? std::string() : name;
-}
-
 // One Python assignment per macro of store, in name order.
 std::vector<std::string> assignments(Macros& store, const BatchVars& batchVars, const IterationForms& forms)
 {
@@ -108,6 +81,32 @@ std::vector<std::string> assignments(Macros& store, const BatchVars& batchVars, 
         }
     }
     return lines;
+}
+
+// The code a run of a batch gives a math line: the line, its values stored
+// but for the plan's variables, which keep the iteration's value; empty for
+// a blank line and one whose every stored name is a plan variable.
+std::string batchMathCode(const MathLine& m, Macros& store, const BatchVars& batchVars, const IterationForms& forms,
+                          const std::string& indent, bool storeValues)
+{
+    std::set<std::string> planned;
+    for (const std::string& name : m.stored)
+        if (batchVars.count(name))
+            planned.insert(name);
+    if (m.blank || (!m.stored.empty() && planned.size() == m.stored.size()))
+        return std::string();
+    std::string code = m.code;
+    code.erase(code.find_last_not_of(" \t") + 1);
+    code = indent + code + "\n";
+    if (storeValues)
+        code += MathStoreLines(m, &store, indent, planned, ", ");
+    else
+        for (const std::string& name : m.stored)
+            if (!planned.count(name))
+                code += IntRereadLine(store, name, indent);
+    for (const std::string& name : planned)
+        code += indent + assignment(store, name, batchVars, forms) + "\n";
+    return code;
 }
 
 } // namespace
@@ -141,15 +140,12 @@ std::string recomputeModuleText(Macros& store, const std::vector<std::string>& f
     // The module is text, a blank line, then mathRedo: the number of the
     // module's line that the next piece of mathRedo starts.
     int next = lines(text.text()) + 2 + lines(redo.text());
-    for (std::size_t i = 0; i < mathLines.size(); ++i) {
-        const std::string line = mathLine(mathLines[i]);
-        const std::string name = mathName(line);
-        if (batchVars.count(name))
+    const std::vector<MathLine> read = ReadMathLines(mathLines);
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        const std::string piece = batchMathCode(read[i], store, batchVars, forms, "\t", true);
+        if (piece.empty())
             continue;
-        const std::string piece = "\t" + line + "\n" +
-                                  (name.empty() ? std::string()
-                                                : "\tmacroAPI.setMacro('" + name + "', " + name + ")\n" +
-                                                      IntRereadLine(store, name, "\t"));
+        const std::string line = piece.substr(1, piece.find('\n') - 1);
         redo.add(piece, numberOf(numbers.math, i));
         for (const int end = next + lines(piece); next < end; ++next)
             if (lineOf)
@@ -212,10 +208,9 @@ bool writeRecomputeModule(int iteration, int file, const std::vector<std::string
 std::set<std::string> mathMacroNames(int file)
 {
     std::set<std::string> names;
-    for (const std::string& raw : GetBlockData(file, "math")) {
-        const std::string line = mathLine(raw);
-        if (line.find_first_not_of(" \t\r") != std::string::npos && !mathName(line).empty())
-            names.insert(mathName(line));
+    for (const MathLine& line : ReadMathLines(GetBlockData(file, "math"))) {
+        names.insert(line.stored.begin(), line.stored.end());
+        names.insert(line.guarded.begin(), line.guarded.end());
     }
     return names;
 }
@@ -287,11 +282,12 @@ bool runRecompute(int iteration, int file, const BatchVars& batchVars, orv::Trac
     const std::vector<std::string> math = GetBlockData(file, "math");
     const FileLines mathFrom = GetBlockLines(file, "math");
     int counted = CountLines(values.text());
+    const std::vector<MathLine> read = ReadMathLines(math);
     for (std::size_t i = 0; i < math.size(); ++i) {
-        const std::string line = mathLine(math[i]);
-        if (line.find_first_not_of(" \t\r") == std::string::npos || batchVars.count(mathName(line)))
+        const std::string code = batchMathCode(read[i], store, batchVars, forms, "", false);
+        if (code.empty())
             continue;
-        const std::string code = line + "\n" + IntRereadLine(store, mathName(line), "");
+        const std::string line = code.substr(0, code.find('\n'));
         for (const int end = counted + CountLines(code); counted < end;)
             formulas[++counted] = line;
         values.add(code, i < mathFrom.size() ? mathFrom[i] : 0);

@@ -320,9 +320,12 @@ bool MacroWindow::workOutMath(LinedText& shared, std::string& error, bool& refus
     if (CheckBlock(fileIndex, "math")) {
         const std::vector<std::string> formulas = GetBlockData(fileIndex, "math");
         const FileLines from = GetBlockLines(fileIndex, "math");
+        const std::vector<MathLine> read = ReadMathLines(formulas);
         mathLineOf_.clear();
         for (std::size_t i = 0; i < formulas.size(); ++i) {
-            const std::string lines = FormulaModuleLines(formulas[i], &s);
+            if (read[i].blank)
+                continue;
+            const std::string lines = read[i].code + "\n" + MathStoreLines(read[i], &s, "");
             if (trace)
                 trace->line("formula " + lines);
             // Each of its module lines names the math line when it fails.

@@ -1631,6 +1631,78 @@ TEST_F(BatchRun, EachIterationsPythonStartsAsASingleRunsDoes)
     }
 }
 
+// Every name a math line binds, whatever Python form binds it, is a macro as
+// the first target always was: {n}, the bare word, -param and _session.txt
+// (of an edit macro) give its value, in a single run and in a batch's run of
+// the same value. A line that binds nothing runs as written; a starred
+// target (a list) stays the module's own.
+TEST_F(BatchRun, EveryNameAMathLineBindsIsAMacroEverywhere)
+{
+    struct Value {
+        std::string name, python, word;  // {name}; the bare word, -param and _session.txt
+    };
+    struct Case {
+        const char* row;
+        const char* math;
+        std::vector<Value> values;  // with r 5 and young 200000
+    };
+    const auto same = [](const char* n, const char* v) { return Value{n, v, v}; };
+    const std::vector<Case> cases = {
+        {"tuple without blanks", "x,y = r, 2*r", {same("x", "5"), same("y", "10")}},
+        {"tuple with blanks", "x, y = r, 2*r", {same("x", "5"), same("y", "10")}},
+        {"parenthesised", "(c1, c2) = divmod(2*r + 1, 5)", {same("c1", "2"), same("c2", "1")}},
+        {"parenthesised without blanks", "(c1,c2)=divmod(2*r+1,5)", {same("c1", "2"), same("c2", "1")}},
+        {"list", "[c1, c2] = divmod(2*r + 1, 5)", {same("c1", "2"), same("c2", "1")}},
+        {"annotated", "c1: int = r + 1", {same("c1", "6")}},
+        {"annotated without blanks", "c1:int=r+1", {same("c1", "6")}},
+        {"walrus alone", "(z := 3*r)", {same("z", "15")}},
+        {"walrus inside", "w = (z := r + 4)*2", {same("w", "18"), same("z", "9")}},
+        {"starred", "*a, b = [r, 2*r, 3*r]", {same("b", "15"), {"a", "[5, 10]", "a"}}},
+        {"chained", "c = d = r + 1", {same("c", "6"), same("d", "6")}},
+        {"augmented", "t = r\nt += 1", {same("t", "6")}},
+        {"second target an edit macro", "young, nu = 210000.0, 0.3",
+         {{"young", "210000.0", "210000"}, same("nu", "0.3")}},
+        {"a call that binds nothing", "ls.append(r)\nls.sort(reverse=True)\nm = ls[0]\n@@func\nls = [3, 1]",
+         {same("m", "5")}},
+        {"a loop's names", "for k in range(3): tot = k*r", {same("k", "2"), same("tot", "10")}},
+        {"an import of a number", "from math import pi\nq = int(pi*r)", {same("q", "15")}},
+        {"a key in double quotes", "dd[\"k\"] = r\nkk = dd[\"k\"] + 1 \" the key plus one\n@@func\ndd = {}",
+         {same("kk", "6")}},
+    };
+    for (const Case& c : cases) {
+        std::string params, body;
+        for (const Value& v : c.values) {
+            if (v.word != v.name)
+                params += v.name + "\n";
+            body += "v {" + v.name + "} " + v.name + "\n";
+        }
+        for (const bool batch : {false, true}) {
+            SCOPED_TRACE(std::string(c.row) + (batch ? ", batch" : ", single"));
+            // The batch's second run has the single run's values.
+            const std::string text = "@@orvell type=mono ext=txt\n@@edit\nr 5\nyoung 200000\n@@math\n" +
+                                     std::string(c.math) + "\n@@param\n" + params +
+                                     (batch ? "@@list\nr 8 5\n@@batch\n" : "") + "@@end\n" + body;
+            int file = -1;
+            ASSERT_TRUE(runOnce("binds.txt", text, batch, file));
+            const RunFiles run = runFiles("binds.txt", batch ? 2 : 0);
+            std::string data, args;
+            int argument = 4;
+            for (const Value& v : c.values) {
+                data += "v " + v.python + " " + v.word + "\n";
+                if (v.word == v.name)
+                    continue;
+                args += "argument " + std::to_string(argument++) + ": " + v.word + "\n";
+                // _session.txt lists the edit macros.
+                if (v.name == "young")
+                    EXPECT_TRUE(contains(run.session, v.name + " : {\n\t\t\t\tvalue : " + v.word + ","))
+                        << v.name << run.session;
+            }
+            EXPECT_EQ(run.data, data);
+            EXPECT_TRUE(contains(run.report, "argument 3: -param\n" + args)) << run.report;
+        }
+    }
+}
+
 // A math macro handed to the processor follows its own run's values, as the
 // data files do: never the run before's.
 TEST_F(BatchRun, ProcessorArgumentsFollowTheRunsMathMacros)
