@@ -76,6 +76,25 @@ std::map<int, ScriptSources>& scriptSources()
     return sources;
 }
 
+// What a file's module is made of, kept per file (by its serial) so that
+// every run of the file (a single run, each run of a batch) writes its
+// module one way, with that run's values.
+struct ModuleParts {
+    struct Binding {
+        std::string name, assignment;
+        int from = 0;
+    };
+    std::vector<Binding> edits;
+    std::vector<std::pair<std::string, int>> enums;
+    bool init = false;
+};
+
+std::map<int, ModuleParts>& moduleParts()
+{
+    static std::map<int, ModuleParts> parts;
+    return parts;
+}
+
 // Appends add to text, and for each of its lines from to numbers.
 void addLines(std::string& text, FileLines& numbers, const std::string& add, int from)
 {
@@ -277,6 +296,7 @@ bool valueLine(Creation& c, const std::string& L, Macros& store, int from)
     }
     c.editGetters += name + "=macroAPI.getMacro('" + name + "')\n";
     c.trace.line("MACRO LINE " + assignment);
+    moduleParts()[fileSerial(c.file)].edits.push_back({name, assignment, from});
     addLines(macroLines[static_cast<std::size_t>(c.file)], c.macroFrom, assignment + "\n", from);
     return true;
 }
@@ -527,16 +547,22 @@ bool typeBlock(Creation& c, const std::vector<std::string>& lines, const FileLin
     return true;
 }
 
-// Reports the pending Python error as PE005.
-std::string scriptFailure(orv::TraceWriter& trace, const std::string& modulePath)
+// The pending Python error's report; its capture file is emptied.
+std::string pendingPythonError()
 {
     const std::string errFile = orv::joinPath(programDir, "logs/stderr0.txt");
     std::string text = orv::CapturePythonError(errFile);
-    trace.line("NO MODULE IMPORTED");
-    trace.line("LINES: " + text);
-    LogMessage("PE005", text, "");
-    trace.line(modulePath + " error");
     orv::writeFileAtomic(errFile, "");
+    return text;
+}
+
+// Reports a module's failure (report) as PE005.
+std::string scriptFailure(orv::TraceWriter& trace, const std::string& modulePath, const std::string& report)
+{
+    trace.line("NO MODULE IMPORTED");
+    trace.line("LINES: " + report);
+    LogMessage("PE005", report, "");
+    trace.line(modulePath + " error");
     return "PE005";
 }
 
@@ -569,12 +595,119 @@ bool writeAndRunMinimal(int file, orv::TraceWriter* trace)
     }
     if (!mod) {
         orv::TraceWriter none;
-        scriptFailure(trace ? *trace : none, path);
+        scriptFailure(trace ? *trace : none, path, pendingPythonError());
         return false;
     }
     PythonRelease(mod);
     freshModules().insert(macroModuleName(file));
     return true;
+}
+
+// The file's module for one run: the creation's parts, each edit macro
+// bound by bind (the creation's own binding where it gives none), every
+// math line but those whose macro skip names. mathLineOf gets, per line of
+// the module a math line wrote, that math line. Empty when the file has no
+// Python parts.
+LinedText fileModuleText(int file, const ModuleBinding& bind, const std::set<std::string>& skip,
+                         std::map<int, std::string>* mathLineOf)
+{
+    const std::size_t fi = static_cast<std::size_t>(file);
+    const ModuleParts& parts = moduleParts()[fileSerial(file)];
+    const Macros* store = macrores && fi < macrores->size() ? &(*macrores)[fi] : nullptr;
+    const ScriptSources sources = FileScriptSources(file);
+    const std::string script = fi < scriptLines.size() ? scriptLines[fi] : std::string();
+    LinedText edits, enums, math;
+    for (const ModuleParts::Binding& b : parts.edits) {
+        const std::string own = bind ? bind(b.name) : std::string();
+        edits.add((own.empty() ? b.assignment : own) + "\n", b.from);
+    }
+    if (store)
+        for (const auto& [name, from] : parts.enums)
+            enums.add(EnumBindingLine(*store, name, ""), from);
+    const std::vector<std::string> formulas = GetBlockData(file, "math");
+    const FileLines mathFrom = GetBlockLines(file, "math");
+    for (std::size_t i = 0; i < formulas.size(); ++i) {
+        if (!skip.empty() && skip.count(formulaNameOf(formulas[i])))
+            continue;
+        math.add(FormulaModuleLines(formulas[i], store), lineOfElement(mathFrom, i));
+    }
+    if (!present(edits.text()) && !present(enums.text()) && !present(script) && !present(math.text()))
+        return LinedText();
+
+    LinedText module;
+    module.add(kModuleHead);
+    if (present(sources.procedure)) {
+        module.add(sources.procedure, sources.procedureFrom);
+        module.add("\n");
+    }
+    if (present(edits.text()))
+        module.add(edits);
+    if (present(enums.text()))
+        module.add(enums);
+    if (present(script))
+        module.add(script, sources.script);
+    module.add(InlineEvalDefinition());
+    if (present(math.text())) {
+        if (mathLineOf) {
+            // Each line a math line wrote names that math line.
+            int at = CountLines(module.text());
+            for (std::size_t i = 0; i < formulas.size(); ++i) {
+                if (!skip.empty() && skip.count(formulaNameOf(formulas[i])))
+                    continue;
+                const std::string lines = FormulaModuleLines(formulas[i], store);
+                std::string shown = lines.substr(0, lines.find('\n'));
+                shown.erase(shown.find_last_not_of(" \t") + 1);
+                for (const int end = at + CountLines(lines); at < end;)
+                    (*mathLineOf)[++at] = shown;
+            }
+        }
+        module.add(math);
+    }
+    // The initialiser runs once everything above is bound and defined.
+    if (parts.init && present(edits.text()))
+        module.add("proc_init()\n");
+    return module;
+}
+
+// Runs the file's module afresh from its file, as written: what its lines
+// set through setMacro (proc_init's too, not the math lines' own) reaches
+// the module's names and the math lines but those keep names. Null after a
+// failure; report then holds Python's.
+PyObject* loadFileModule(int file, const std::set<std::string>& keep, bool creation, std::string& report,
+                         bool& followed)
+{
+    followed = true;
+    PyObject* mod = nullptr;
+    std::vector<std::string> sets;
+    {
+        const SetMacroRecord record;
+        mod = RunScriptModule(macroModuleName(file));
+        sets = record.names;
+    }
+    if (!mod) {
+        report = pendingPythonError();
+        return nullptr;
+    }
+    freshModules().insert(macroModuleName(file));
+    followed = FollowScriptValues(file, scriptSetNames(file, sets), keep, creation);
+    return mod;
+}
+
+// Calls the module's proc_make; what it sets reaches the module and the
+// math lines but those keep names. False when it failed (report holds why)
+// or what it set could not be followed (logged; report stays empty).
+bool callProcMake(int file, PyObject* mod, const std::set<std::string>& keep, bool creation, std::string& report)
+{
+    std::vector<std::string> made;
+    {
+        const SetMacroRecord record;
+        if (!CallModuleFunction(mod, "proc_make")) {
+            report = pendingPythonError();
+            return false;
+        }
+        made = record.names;
+    }
+    return FollowScriptValues(file, made, keep, creation);
 }
 
 std::string scriptStep(Creation& c, bool packet)
@@ -583,41 +716,22 @@ std::string scriptStep(Creation& c, bool packet)
     grow(macroLines, c.file);
     grow(scriptLines, c.file);
     grow(mathLines, c.file);
-    const std::string& macroPart = macroLines[fi];
-    const std::string& scriptPart = scriptLines[fi];
-    const std::string& mathPart = mathLines[fi];
     const bool withProc = c.procFlag && present(c.procedure);
     if (withProc) {
         ScriptSources& sources = scriptSources()[fileSerial(c.file)];
         sources.procedure = c.procedure;
         sources.procedureFrom = c.procedureFrom;
     }
+    moduleParts()[fileSerial(c.file)].init = c.initFlag;
 
-    LinedText module;
-    module.add(kModuleHead);
-    if (withProc) {
-        module.add(c.procedure, c.procedureFrom);
-        module.add("\n");
-    }
-    if (present(macroPart))
-        module.add(macroPart, c.macroFrom);
-    if (present(c.enumPart))
-        module.add(c.enumPart, c.enumFrom);
-    if (present(scriptPart))
-        module.add(scriptPart, scriptSources()[fileSerial(c.file)].script);
-    module.add(InlineEvalDefinition());
-    if (present(mathPart))
-        module.add(mathPart, c.mathFrom);
-    // The initialiser runs once everything above is bound and defined.
-    if (c.initFlag && present(macroPart))
-        module.add("proc_init()\n");
+    const LinedText module = fileModuleText(c.file, nullptr, {}, nullptr);
     const std::string& text = module.text();
     SetModuleSource(macroModuleName(c.file) + ".py", c.file, module.lines());
     c.trace.write("\n\n\n");
     c.trace.line(text);
 
     const std::string modulePath = macroModulePath(c.file);
-    if (!present(macroPart) && !present(c.enumPart) && !present(scriptPart) && !present(mathPart)) {
+    if (text.empty()) {
         // No parts: the file still gets a fresh module of its own, so its
         // inline expressions never run in another file's namespace.
         return writeAndRunMinimal(c.file, &c.trace) ? "" : "PE005";
@@ -635,19 +749,12 @@ std::string scriptStep(Creation& c, bool packet)
         return "";
 
     c.trace.line("SCRIPT " + modulePath + " CREATED");
-    PyObject* mod = nullptr;
-    std::vector<std::string> sets;
-    {
-        const SetMacroRecord record;
-        mod = RunScriptModule(macroModuleName(c.file));
-        sets = record.names;
-    }
+    std::string report;
+    bool followed = true;
+    PyObject* mod = loadFileModule(c.file, {}, true, report, followed);
     if (!mod)
-        return scriptFailure(c.trace, modulePath);
-    freshModules().insert(macroModuleName(c.file));
-    // What proc_init (or the scripts' own lines) set reaches the module's
-    // names and the math lines, as it reaches the store.
-    if (!FollowScriptValues(c.file, scriptSetNames(c.file, sets), {}, true)) {
+        return scriptFailure(c.trace, modulePath, report);
+    if (!followed) {
         PythonRelease(mod);
         return "PE005";
     }
@@ -666,20 +773,12 @@ std::string scriptStep(Creation& c, bool packet)
     }
 
     if (c.procFlag && !packet) {
-        std::vector<std::string> made;
-        {
-            const SetMacroRecord record;
-            if (!CallModuleFunction(mod, "proc_make")) {
-                PythonRelease(mod);
-                return scriptFailure(c.trace, modulePath);
-            }
-            made = record.names;
-        }
+        const bool made = callProcMake(c.file, mod, {}, true, report);
+        PythonRelease(mod);
+        if (!made && !report.empty())
+            return scriptFailure(c.trace, modulePath, report);
         c.trace.line("RES");
-        if (!FollowScriptValues(c.file, made, {}, true)) {
-            PythonRelease(mod);
-            return "PE005";
-        }
+        return made ? "" : "PE005";
     }
     PythonRelease(mod);
     return "";
@@ -995,6 +1094,42 @@ bool RunProcMakeAgain(int file)
     return FollowScriptValues(file, made, {}, false) && ran;
 }
 
+bool RunFileModuleForRun(int file, const ModuleBinding& bind, const std::set<std::string>& planned)
+{
+    const CurrentFileScope scripts(file);
+    LabelClear(file);
+    std::map<int, std::string> lineOf;
+    const LinedText module = fileModuleText(file, bind, planned, &lineOf);
+    // No Python parts: the module every run uses is the one its creation made.
+    if (module.text().empty()) {
+        EnsureFileModule(file);
+        return true;
+    }
+    SetModuleSource(macroModuleName(file) + ".py", file, module.lines());
+    if (!writeFileModule(file, module.text() + "\n"))
+        return false;
+    if (!pythonAvailable || !pyStarted())
+        return true;
+    std::string report;
+    bool followed = true;
+    PyObject* mod = loadFileModule(file, planned, false, report, followed);
+    if (!mod) {
+        // Say which math line failed, not a function the file never had.
+        const std::string line =
+            ReportedLine(report, "/" + macroModuleName(file) + ".py\", line ", "<module>", lineOf);
+        if (line.empty())
+            LogMessage("PE005", report, "");
+        else
+            LogMessage("PE034", tabFileName(file), line + "\nError text : " + report);
+        return true;
+    }
+    if (followed && present(FileScriptSources(file).procedure) && !callProcMake(file, mod, planned, false, report) &&
+        !report.empty())
+        LogMessage("PE035", "proc_make()", report);
+    PythonRelease(mod);
+    return true;
+}
+
 std::string macroModuleName(int file) { return "macroScript" + std::to_string(fileSerial(file)); }
 
 std::string macroModulePath(int file) { return orv::joinPath(generatedScriptsFolder(), macroModuleName(file) + ".py"); }
@@ -1015,6 +1150,7 @@ void ForgetFileModule(int file)
     parsedAt().erase(fileSerial(file));
     editValues().erase(fileSerial(file));
     scriptSources().erase(fileSerial(file));
+    moduleParts().erase(fileSerial(file));
     ForgetModuleSource(name + ".py");
     ForgetModuleSource(name + "_again.py");
     ClearBlockLines(file);
@@ -1042,6 +1178,7 @@ std::string MacroCreate(std::string text, int file, std::string mode, bool packe
             (*lines)[static_cast<std::size_t>(file)].clear();
     editValues().erase(fileSerial(file));
     scriptSources().erase(fileSerial(file));
+    moduleParts().erase(fileSerial(file));
 
     // Scripts run against the file being created.
     const CurrentFileScope scripts(file);
@@ -1095,7 +1232,10 @@ std::string MacroCreate(std::string text, int file, std::string mode, bool packe
         // same name keeps its own binding.
         const Macros& store = (*macrores)[static_cast<std::size_t>(file)];
         if (!store.values.count(name))
+        {
             addLines(c.enumPart, c.enumFrom, EnumBindingLine(store, name, ""), lineOfElement(enumFrom, i));
+            moduleParts()[fileSerial(file)].enums.emplace_back(name, lineOfElement(enumFrom, i));
+        }
     }
 
     c.trace.line("SCIPTIN " + fileText);

@@ -2,6 +2,7 @@
 // generated Python module.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -120,6 +121,21 @@ ScriptSources FileScriptSources(int file);
 // and what it sets reaches the module and the math lines, as in the file's
 // creation. False after PE035 (logged); true with nothing to run.
 bool RunProcMakeAgain(int file);
+
+// How one run binds an edit macro in the file's module: its whole
+// assignment line ("r=5"), or "" for the binding the file's creation gave.
+using ModuleBinding = std::function<std::string(const std::string& name)>;
+
+// One run of a batch: the file's module written and run afresh as its
+// creation runs it (func blocks, edit values as bind gives them, enums as
+// the store now chooses them, math lines but those whose macro the plan
+// sets, proc_init), so that nothing an earlier run left is in its names;
+// then proc_make, when the file defines one. What they set through
+// setMacro reaches the module and the math lines that planned does not
+// name. The label blocks are emptied first. A math line that fails is
+// PE034 naming it, another failure of the module PE005, of proc_make
+// PE035. False only when the module could not be written (FE002).
+bool RunFileModuleForRun(int file, const ModuleBinding& bind, const std::set<std::string>& planned);
 
 // Name and path of the generated module of a file: "macroScript" and the
 // file's serial (its index while no tab before it has closed).

@@ -159,52 +159,6 @@ std::string recomputeModuleText(Macros& store, const std::vector<std::string>& f
     return text.text();
 }
 
-namespace {
-
-// The lines of the func blocks, with the file's line of each in from.
-std::vector<std::string> funcBlockLines(int file, FileLines* from = nullptr)
-{
-    std::vector<std::string> lines;
-    for (const char* block : {"func", "func2", "func3"})
-        if (CheckBlock(file, block)) {
-            std::vector<std::string> own = GetBlockData(file, block);
-            if (from) {
-                FileLines numbers = GetBlockLines(file, block);
-                numbers.resize(own.size(), 0);
-                from->insert(from->end(), numbers.begin(), numbers.end());
-            }
-            for (std::string& l : own)
-                lines.push_back(std::move(l));
-        }
-    return lines;
-}
-
-// Writes "edit_script0.py" and the module of iteration into this launch's
-// scripts folder (never the working folder); false after FE002 when the
-// module cannot be written.
-bool writeRecomputeModule(int iteration, int file, const std::vector<std::string>& funcLines,
-                          const BatchVars& batchVars, const IterationForms& forms,
-                          std::map<int, std::string>& lineOf)
-{
-    if (!macrores || file < 0 || static_cast<std::size_t>(file) >= macrores->size()) {
-        LogMessage("FE002", recomputeModulePath(iteration), "");
-        return false;
-    }
-    // Nothing reads this file: failing to write it stops nothing.
-    // Generated files, rewritten every iteration: plain writes, no syncing.
-    orv::makeFolders(generatedScriptsFolder());
-    writeRunFile(orv::joinPath(generatedScriptsFolder(), "edit_script0.py"), "import orvAPI as macroAPI\nimport math\n\n");
-    RecomputeLines from;
-    funcBlockLines(file, &from.func);
-    from.math = GetBlockLines(file, "math");
-    const std::string text = recomputeModuleText((*macrores)[static_cast<std::size_t>(file)], funcLines,
-                                                 GetBlockData(file, "math"), batchVars, forms, &lineOf, &from);
-    SetModuleSource(recomputeModuleName(iteration) + ".py", file, from.module);
-    return writeRunFileLogged(recomputeModulePath(iteration), text);
-}
-
-} // namespace
-
 std::set<std::string> mathMacroNames(int file)
 {
     std::set<std::string> names;
@@ -231,99 +185,27 @@ IterationForms iterationForms(int file, const std::set<std::string>& loopVars)
 bool runRecompute(int iteration, int file, const BatchVars& batchVars, orv::TraceWriter* trace,
                   const std::set<std::string>& loopVars)
 {
-    const std::vector<std::string> funcLines = funcBlockLines(file);
-    const IterationForms forms = iterationForms(file, loopVars);
-    std::map<int, std::string> lineOf;
-    if (!writeRecomputeModule(iteration, file, funcLines, batchVars, forms, lineOf)) {
-        if (trace)
-            trace->line("RECOMPUTE MODULE NOT WRITTEN");
+    (void)iteration;
+    if (!macrores || file < 0 || static_cast<std::size_t>(file) >= macrores->size()) {
+        LogMessage("FE002", macroModulePath(file), "");
         return false;
     }
     if (trace)
         trace->line("PRE MACRO");
-    LabelClear(file);
-    const std::string module = recomputeModuleName(iteration);
-    // The iteration's module serves this iteration only: the interpreter
-    // keeps no module per run of a batch once it is done.
-    struct Forget {
-        const std::string& name;
-        ~Forget() { ForgetModule(name); }
-    } forget{module};
-    std::string report;
-    const bool recomputed = PythonLaunch(module, "mathRedo", nullptr, nullptr, &report) != "NULL";
-    if (!recomputed) {
-        // Say which line of the file failed, not a function it never had.
-        const std::string line = ReportedLine(report, "/" + module + ".py\", line ", "mathRedo", lineOf);
-        if (!line.empty())
-            LogMessage("PE034", tabFileName(file), line + "\nError text : " + report);
-        else
-            LogMessage("PE005", report, "");
-        // The iteration has failed: nothing more of its Python runs, so the
-        // failure is said once (after a stop every call would say the stop).
-        return true;
-    }
-    // The iteration's values for the code that runs next: every macro in
-    // the form a single run gives it, the math macros computed again as a
-    // module's own import computes them (the store already holds their
-    // values: nothing is stored twice).
+    // The run is the single run of its values: the file's own module, run
+    // afresh with the plan's values bound where the edit block binds them.
+    const IterationForms forms = iterationForms(file, loopVars);
     Macros& store = (*macrores)[static_cast<std::size_t>(file)];
-    LinedText values;
-    for (const std::string& line : assignments(store, batchVars, forms))
-        values.add(line + "\n");
-    // The function blocks as the file's module holds them, run again: each
-    // run's module runs them once, so a list a math line appends to starts
-    // empty in every iteration, and a name set there from a macro takes the
-    // iteration's value.
-    if (static_cast<std::size_t>(file) < macroScriptFuncs.size() &&
-        macroScriptFuncs[static_cast<std::size_t>(file)].find_first_not_of(" \t\r\n") != std::string::npos)
-        values.add(macroScriptFuncs[static_cast<std::size_t>(file)], FileScriptSources(file).script);
-    // Each line of a math line's code names that math line when it fails.
-    std::map<int, std::string> formulas;
-    const std::vector<std::string> math = GetBlockData(file, "math");
-    const FileLines mathFrom = GetBlockLines(file, "math");
-    int counted = CountLines(values.text());
-    const std::vector<MathLine> read = ReadMathLines(math);
-    for (std::size_t i = 0; i < math.size(); ++i) {
-        const std::string code = batchMathCode(read[i], store, batchVars, forms, "", false);
-        if (code.empty())
-            continue;
-        const std::string line = code.substr(0, code.find('\n'));
-        for (const int end = counted + CountLines(code); counted < end;)
-            formulas[++counted] = line;
-        values.add(code, i < mathFrom.size() ? mathFrom[i] : 0);
-    }
-    // Inline expressions of the data files run in the file's own module. A
-    // stop there ends the iteration's Python, as a failure above does.
-    if (EnsureFileModule(file) && !RunAgainInFileModule(file, values, formulas) && orv::PythonStopped())
-        return true;
-    // A file without proc_make has nothing to run again; the definition is
-    // the one macro creation looks for.
-    const bool procMake = DefinesTopLevel(funcLines, "proc_make");
-    // proc_make runs in the module as mathRedo left it, given the same
-    // values: a reload would run its top level again, with the math macros
-    // of the iteration before.
-    if (!procMake)
-        return true;
-    std::vector<std::string> made;
-    {
-        const SetMacroRecord record;
-        std::string report;
-        // Under a name of its own whose lines lead back to the file's: a
-        // function of the file that fails or is stopped names its line.
-        LinedText make = values;
-        make.add("proc_make()\n");
-        const std::string source = module + "_make.py";
-        SetModuleSource(source, file, make.lines());
-        // The message names the function that failed.
-        if (!PythonExecIn(module, make.text(), &report, orv::joinPath(generatedScriptsFolder(), source)))
-            LogMessage("PE035", "proc_make()", report);
-        made = record.names;
-    }
-    // What it set reaches the file's module and the math lines that are no
-    // plan variables, as it reaches the store.
     std::set<std::string> planned;
     for (const auto& entry : batchVars)
         planned.insert(entry.first);
-    FollowScriptValues(file, made, planned, false);
+    const ModuleBinding bind = [&](const std::string& name) {
+        return assignment(store, name, batchVars, forms);
+    };
+    if (!RunFileModuleForRun(file, bind, planned)) {
+        if (trace)
+            trace->line("RECOMPUTE MODULE NOT WRITTEN");
+        return false;
+    }
     return true;
 }

@@ -34,11 +34,12 @@ std::string mathError(const std::string& error) { return error.empty() ? GetLast
 std::string scriptsPath(const std::string& name) { return orv::joinPath(generatedScriptsFolder(), name); }
 
 // The line that binds, in the edit script, every name module holds but
-// Python's own (__name__, __file__, ...), as the module left it.
+// Python's own (__name__, __file__, ...), as the module left it. Builtins
+// go by the builtins module: a macro may be named vars or globals.
 std::string namesOfModule(const std::string& module)
 {
-    return "globals().update((k, v) for k, v in vars(__import__(" + orv::PyLiteral(module) +
-           ")).items() if not (k.startswith('__') and k.endswith('__')))\n";
+    return "__import__('builtins').globals().update((k, v) for k, v in __import__('builtins').vars(__import__(" +
+           orv::PyLiteral(module) + ")).items() if not (k.startswith('__') and k.endswith('__')))\n";
 }
 
 std::string element(const std::vector<std::string>& v, int i)
@@ -257,19 +258,14 @@ bool MacroWindow::writeEditScript(const LinedText& shared) const
     LinedText edit;
     edit.add(std::string(mode == "Dunvale" ? "import modelAPI as macroAPI\n" : "import orvAPI as macroAPI\n") +
              "import math\n\n");
-    for (const char* block : {"func", "func2", "func3"})
-        if (CheckBlock(fileIndex, block)) {
-            const FileLines from = GetBlockLines(fileIndex, block);
-            const std::vector<std::string> lines = GetBlockData(fileIndex, block);
-            for (std::size_t i = 0; i < lines.size(); ++i)
-                edit.add(lines[i] + "\n", i < from.size() ? from[i] : 0);
-        }
+    // The file's functions and what its blocks set come from its module as
+    // the run made it, never from its lines run once more here.
+    edit.add(shared);
     const ScriptSources sources = FileScriptSources(fileIndex);
     edit.add(element(infores, fileIndex), sources.info);
     edit.add("\n");
     edit.add(element(profres, fileIndex), sources.proof);
     edit.add("\n");
-    edit.add(shared);
     SetModuleSource("edit_script.py", fileIndex, edit.lines());
     return writeGeneratedFile(scriptsPath("edit_script.py"), edit.text());
 }
@@ -336,8 +332,8 @@ bool MacroWindow::workOutMath(LinedText& shared, std::string& error, bool& refus
                 mathLineOf_[n] = shown;
             module.add(lines, i < from.size() ? from[i] : 0);
         }
-        shared.add(namesOfModule(macroModuleName(fileIndex)));
     }
+    shared.add(namesOfModule(macroModuleName(fileIndex)));
     // Opened right after its file's parse, the editor holds the values that
     // parse ran with: the math lines ran once for this action already.
     if (opening_ && ModuleAsParsed(fileIndex)) {
@@ -429,9 +425,11 @@ bool MacroWindow::onCheckButton()
     if (!writeEditScript(shared))
         return fail(nullptr, "Error", "");
     // A box says this check's failure alone, never an earlier one again.
+    // Its own lines are bindings and definitions: a failure there is no
+    // failure of edit_info().
     if (!RunScriptModuleReport("edit_script", error)) {
         pyErrorText = error;
-        return fail("PE008", "Text Error", pyErrorText);
+        return fail("PE005", "Text Error", pyErrorText);
     }
     trace.line("edit_script run");
     std::string infoText, proofText;

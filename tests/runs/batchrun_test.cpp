@@ -1591,9 +1591,11 @@ TEST_F(BatchRun, EveryDefinitionFormRunsWhereItsFunctionRuns)
 
 // Each iteration's Python starts as a single run's does: what the function
 // blocks' top level sets (a list a math line appends to, a name from a
-// macro) is set again, so every binding form of a math line writes in each
-// run what a single run of that value writes, the data file and proc_make
-// alike.
+// macro, a counter of the module's loads) is set again from nothing, and
+// what they or proc_init set through setMacro is the run's value, so every
+// run writes in its data file, -param and _session.txt what a single run of
+// that value writes, the data file and proc_make alike. The blocks' top
+// level runs once per run, with proc_make too.
 TEST_F(BatchRun, EachIterationsPythonStartsAsASingleRunsDoes)
 {
     // blocks follow the edit line of r.
@@ -1610,6 +1612,31 @@ TEST_F(BatchRun, EachIterationsPythonStartsAsASingleRunsDoes)
         {"a macro in the func block", "@@func\nbase = 2*r\n@@math\nz = base + 1\n", "{base} {z}"},
         {"proc_make", "note \"none\"\n@@mtype\nnote str\n@@func\nseen = []\ndef proc_make():\n"
                       "    macroAPI.setMacro('note', str(seen))\n@@math\nseen.append(r)\n", "note"},
+        {"a load counter", "@@func\nif 'loaded' not in globals(): loaded = 0\nloaded = loaded + 1\n",
+         "loaded={loaded}"},
+        {"a guard against a second load", "@@func\nassert 'guard' not in globals()\nguard = r\n", "{guard}"},
+        {"setMacro at the top level", "k 1\n@@func\nmacroAPI.setMacro('k', 2*r)\n@@math\nm = k + 1\n@@param\nk\n",
+         "v r={r} k={k} m={m} bare k"},
+        {"proc_init", "k 1\n@@func\ndef proc_init():\n    macroAPI.setMacro('k', 2*r)\n@@math\nm = k + 1\n"
+                      "@@param\nk\n",
+         "v {r} {k} {m} k m"},
+        {"setMacro in proc_make", "k 1\n@@func\ndef proc_make():\n    macroAPI.setMacro('k', 3*r)\n@@math\n"
+                                  "m = k + 1\n@@param\nk\n",
+         "v {r} {k} {m} k m"},
+    };
+    // What a run's files say of its values: its data file, the processor's
+    // arguments, the values of its _session.txt.
+    const auto written = [](int iteration) {
+        const RunFiles run = runFiles("forms.txt", iteration);
+        std::string out = run.data + "|";
+        const std::size_t arg = run.report.find("argument 3:");
+        if (arg != std::string::npos)
+            out += run.report.substr(arg);
+        std::istringstream session(run.session);
+        for (std::string line; std::getline(session, line);)
+            if (line.find("value :") != std::string::npos)
+                out += "|" + line;
+        return out;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
@@ -1621,13 +1648,29 @@ TEST_F(BatchRun, EachIterationsPythonStartsAsASingleRunsDoes)
         ASSERT_TRUE(runOnce("forms.txt", deck("2", "@@list\nr 2 5 8\n@@batch\n"), true, file));
         std::vector<std::string> batch;
         for (int i = 1; i <= 3; ++i)
-            batch.push_back(readAll(sessionPath + "/001/0" + std::to_string(i) + "/forms.txt"));
+            batch.push_back(written(i));
         std::vector<std::string> single;
         for (const char* r : {"2", "5", "8"}) {
             ASSERT_TRUE(runOnce("forms.txt", deck(r, ""), false, file));
-            single.push_back(readAll(sessionPath + "/001/forms.txt"));
+            single.push_back(written(0));
         }
         EXPECT_EQ(batch, single);
+    }
+    // A line the blocks' top level appends, per run: the batch's parse,
+    // then one per run; a single run's parse alone.
+    for (const char* make : {"", "def proc_make():\n    pass\n"}) {
+        SCOPED_TRACE(*make ? "with proc_make" : "without proc_make");
+        const auto deck = [&](const char* r, const char* plan) {
+            return std::string("@@orvell type=mono ext=txt\n@@edit\nr ") + r + "\n@@func\nimport sys\n" +
+                   "sys.orvLoads.append(r)\n" + make + plan + "@@end\n{r}\n";
+        };
+        int file = 0;
+        testenv::runPython("import sys\nsys.orvLoads = []\n");
+        ASSERT_TRUE(runOnce("loads.txt", deck("2", "@@list\nr 2 5 8\n@@batch\n"), true, file));
+        EXPECT_EQ(testenv::evalPython("sys.orvLoads"), "[2, 2, 5, 8]");
+        testenv::runPython("import sys\nsys.orvLoads = []\n");
+        ASSERT_TRUE(runOnce("loads.txt", deck("5", ""), false, file));
+        EXPECT_EQ(testenv::evalPython("sys.orvLoads"), "[5]");
     }
 }
 

@@ -8,6 +8,7 @@
 #include "macro/Macros.h"
 #include "macro/fileops.h"
 #include "macro/filetable.h"
+#include "macro/macrocreate.h"
 #include "macro/macroglobals.h"
 #include "platform/paths.h"
 #include "pyenv.h"
@@ -144,10 +145,9 @@ TEST_F(Recompute, ModuleRunsAndStoresTheMathMacros)
     EXPECT_TRUE(testenv::newMessages(before).empty()) << joined(testenv::newMessages(before));
     EXPECT_EQ(std::atof(m.GetMacro("y", false).c_str()), 15);
     EXPECT_EQ(std::atof(m.GetMacro("n", false).c_str()), 15);
-    // Generated files go to the launch's scripts, none to the working folder.
-    EXPECT_EQ(readAll(generatedScriptsFolder() + "/edit_script0.py"), "import orvAPI as macroAPI\nimport math\n\n");
-    EXPECT_FALSE(orv::pathExists("edit_script0.py"));
-    const std::string module = readAll(recomputeModulePath(0));
+    // The run's module goes to the launch's scripts, none to the working folder.
+    EXPECT_FALSE(orv::pathExists(macroModuleName(file) + ".py"));
+    const std::string module = readAll(macroModulePath(file));
     EXPECT_NE(module.find("t= str('it\\'s \\\\ \"q\"\\nnext')\n"), std::string::npos) << module;
     // The label blocks were emptied before proc_make filled them again,
     // with the iteration's value.

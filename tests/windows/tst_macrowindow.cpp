@@ -914,6 +914,50 @@ private slots:
         QVERIFY(!orv::fileExists(dir->file("c-param01.txt")));
     }
 
+    // The editor runs the file's Python as a run does: macros named like
+    // Python's builtins stay the file's, the func blocks' top level sees the
+    // macros, and a failure there is said as the module's, not edit_info's.
+    void editorRunsTheFilesPython_data()
+    {
+        QTest::addColumn<QString>("edit");    // after L 2.5
+        QTest::addColumn<QString>("func");    // lines of @@func
+        QTest::addColumn<QString>("info");    // edit_info's return expression
+        QTest::addColumn<QString>("shown");   // edit_info's text with L 3; "" for a failure
+        QTest::addColumn<QString>("message"); // the failure's box
+        QTest::newRow("a macro named vars") << "vars 7" << "" << "str(vars) + ' ' + str(L)" << "7.0 3" << "";
+        QTest::newRow("a macro named globals") << "globals 7" << "" << "str(globals)" << "7.0" << "";
+        QTest::newRow("a macro named len") << "len 7" << "" << "str(len)" << "7.0" << "";
+        QTest::newRow("a func line uses a macro") << "" << "base = 2*L" << "str(base)" << "6" << "";
+        QTest::newRow("a func line fails") << "" << "base = 1/(L-3)" << "str(base)" << ""
+                                           << "reading source data";
+    }
+    void editorRunsTheFilesPython()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, func);
+        QFETCH(QString, info);
+        QFETCH(QString, shown);
+        QFETCH(QString, message);
+        const std::string text = "@@orvell type=auto ext=txt\n@@mtype\nL int\n@@edit\nL 2\n" + edit.toStdString() +
+                                 "\n@@func\n" + func.toStdString() + "\n@@func2\ndef edit_info():\n    return " +
+                                 info.toStdString() + "\n@@end\nL\n";
+        const int file = open("b.txt", text);
+        MacroWindow w(file, "Orvell", TextUnBlock(file), false);
+        QVERIFY2(boxes.seen.isEmpty(), qPrintable(boxes.seen.join("|")));
+        w.currentValues["L"] = "3";
+        const bool passed = w.onCheckButton();
+        if (message.isEmpty()) {
+            QVERIFY2(passed && boxes.seen.isEmpty(), qPrintable(boxes.seen.join("|")));
+            QCOMPARE(w.ui->plainTextEdit_2->toPlainText(), shown);
+        } else {
+            QVERIFY(!passed);
+            QCOMPARE(boxes.seen.size(), 1);
+            QVERIFY2(boxes.seen[0].contains(message), qPrintable(boxes.seen[0]));
+            QVERIFY2(!boxes.seen[0].contains("edit_info"), qPrintable(boxes.seen[0]));
+        }
+        boxes.seen.clear();
+    }
+
     // The editor's checks run each file's functions on that file's names
     // alone: a name another file's check bound before is not defined here.
     void checksSeeOnlyTheirFilesNames()
