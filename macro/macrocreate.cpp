@@ -626,10 +626,29 @@ LinedText fileModuleText(int file, const ModuleBinding& bind, const std::set<std
             enums.add(EnumBindingLine(*store, name, ""), from);
     const std::vector<std::string> formulas = GetBlockData(file, "math");
     const FileLines mathFrom = GetBlockLines(file, "math");
-    for (std::size_t i = 0; i < formulas.size(); ++i) {
-        if (!skip.empty() && skip.count(formulaNameOf(formulas[i])))
+    // A math line's code for this run: the names skip holds keep the run's
+    // value, bound again after the line; a line that stores nothing else
+    // does not run.
+    const std::vector<MathLine> read = ReadMathLines(formulas);
+    std::vector<std::string> mathCode(read.size());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        const MathLine& m = read[i];
+        if (m.blank)
             continue;
-        math.add(FormulaModuleLines(formulas[i], store), lineOfElement(mathFrom, i));
+        std::set<std::string> kept;
+        for (const std::string& name : m.stored)
+            if (skip.count(name))
+                kept.insert(name);
+        if (!m.stored.empty() && kept.size() == m.stored.size())
+            continue;
+        std::string code = m.code + "\n" + MathStoreLines(m, store, "", kept);
+        for (const std::string& name : kept) {
+            const std::string own = bind ? bind(name) : std::string();
+            if (!own.empty())
+                code += own + "\n";
+        }
+        mathCode[i] = code;
+        math.add(code, lineOfElement(mathFrom, i));
     }
     if (!present(edits.text()) && !present(enums.text()) && !present(script) && !present(math.text()))
         return LinedText();
@@ -651,10 +670,9 @@ LinedText fileModuleText(int file, const ModuleBinding& bind, const std::set<std
         if (mathLineOf) {
             // Each line a math line wrote names that math line.
             int at = CountLines(module.text());
-            for (std::size_t i = 0; i < formulas.size(); ++i) {
-                if (!skip.empty() && skip.count(formulaNameOf(formulas[i])))
+            for (const std::string& lines : mathCode) {
+                if (lines.empty())
                     continue;
-                const std::string lines = FormulaModuleLines(formulas[i], store);
                 std::string shown = lines.substr(0, lines.find('\n'));
                 shown.erase(shown.find_last_not_of(" \t") + 1);
                 for (const int end = at + CountLines(lines); at < end;)
