@@ -568,7 +568,7 @@ std::string scriptFailure(orv::TraceWriter& trace, const std::string& modulePath
     trace.line("LINES: " + text);
     LogMessage("PE005", text, "");
     trace.line(modulePath + " error");
-    orv::writeFileAtomic(errFile, "");
+    orv::writeFileAtomic(errFile, "", nullptr, orv::TargetLink::Refuse);
     return "PE005";
 }
 
@@ -657,11 +657,12 @@ std::string scriptStep(Creation& c, bool packet)
 
     if (!writeFileModule(c.file, text + "\n"))
         return "PE005";
-    // Nothing reads these two back: one that cannot be written stops nothing.
-    orv::writeFileAtomic(orv::joinPath(generatedScriptsFolder(), "macros_edit.py"),
-                         withProc ? "import orvAPI as macroAPI\nimport math\n" + c.procedure + "\n" : std::string());
+    // Nothing reads these two back: one that cannot be written stops nothing,
+    // but is said so.
+    writeGeneratedFile(orv::joinPath(generatedScriptsFolder(), "macros_edit.py"),
+                       withProc ? "import orvAPI as macroAPI\nimport math\n" + c.procedure + "\n" : std::string());
     if (withProc)
-        orv::writeFileAtomic(orv::joinPath(generatedScriptsFolder(), "procScript.py"), "");
+        writeGeneratedFile(orv::joinPath(generatedScriptsFolder(), "procScript.py"), "");
 
     if (!pythonAvailable || !pyStarted())
         return "";

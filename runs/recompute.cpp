@@ -194,10 +194,10 @@ bool writeRecomputeModule(int iteration, int file, const std::vector<std::string
         LogMessage("FE002", recomputeModulePath(iteration), "");
         return false;
     }
-    // Nothing reads this file: failing to write it stops nothing.
+    // Nothing reads this file: failing to write it stops nothing, but is said so.
     // Generated files, rewritten every iteration: plain writes, no syncing.
     orv::makeFolders(generatedScriptsFolder());
-    writeRunFile(orv::joinPath(generatedScriptsFolder(), "edit_script0.py"), "import orvAPI as macroAPI\nimport math\n\n");
+    writeRunFileLogged(orv::joinPath(generatedScriptsFolder(), "edit_script0.py"), "import orvAPI as macroAPI\nimport math\n\n");
     RecomputeLines from;
     funcBlockLines(file, &from.func);
     from.math = GetBlockLines(file, "math");
