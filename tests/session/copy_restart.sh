@@ -44,7 +44,8 @@ press_in() {
   shift
   xdotool key "$@"
 }
-press_in "Chose processor" Return
+# The example processor, second in the list.
+press_in "Chose processor" Down Down Return
 session_wait_gone "Chose processor" || session_fail "the processor chooser stayed"
 box=$(session_wait_window "(Task Complete|Task Failed|Processing Error|Error)" 150) || box=""
 session_shot_still "clone-run"
