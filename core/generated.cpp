@@ -37,7 +37,9 @@ bool writeGeneratedFile(const std::string& path, std::string_view text)
 {
     orv::makeFolders(orv::parentFolder(path));
     std::string why;
-    if (orv::writeFileAtomic(path, text, &why))
+    // A file of the program's own: a link at its name (a processor may
+    // leave one) is refused, never written through.
+    if (orv::writeFileAtomic(path, text, &why, orv::TargetLink::Refuse))
         return true;
     LogUnwritten(path, why);
     return false;

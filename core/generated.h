@@ -16,5 +16,6 @@ bool IsUnwrittenMessage(std::size_t index);
 
 // Writes text to path whole (beside it, then renamed), its folder made first.
 // False after FE002 naming the file and why (a full disk, a folder that takes
-// no file): Python would otherwise read a missing or an earlier file.
+// no file, a link, FIFO or folder at its name): Python would otherwise read a
+// missing or an earlier file.
 bool writeGeneratedFile(const std::string& path, std::string_view text);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iterator>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/globals.h"
@@ -317,6 +318,10 @@ void blockParseText(int file, std::string specChar, const std::string& text)
         pending = false;
         std::string& L = line;
 
+        if (c.empty() && reader.number() == 1 && ReadCopyMarksLine(L)) {
+            trace.line("COPY MARKS");
+            continue;
+        }
         if (!c.empty()) {
             // A format line names the comment marks it sets: its own marks
             // neither cut it nor open a comment block, at this parse or the next.
@@ -464,6 +469,7 @@ void blockParse(std::string path, int file, std::string specChar)
     FileLineReader reader(path);
     std::string line;
     bool pending = false;
+    bool atStart = true;
 
     for (;;) {
         if (!pending) {
@@ -473,7 +479,12 @@ void blockParse(std::string path, int file, std::string specChar)
         }
         pending = false;
         const std::string& L = line;
+        const bool firstLine = std::exchange(atStart, false);
 
+        if (c.empty() && firstLine && ReadCopyMarksLine(L)) {
+            trace.line("COPY MARKS");
+            continue;
+        }
         bool directive = false;
         if (!c.empty()) {
             if (has(L, lineComment)) {

@@ -68,7 +68,7 @@ void orvOpen(std::string path, std::string specChar, std::string)
         macrores->resize(n);
     };
     // A new file's settings are its own text's, none of the file parsed before.
-    StartHeaderSettings(path);
+    ResetHeaderSettings();
     if (path == "untitled.txt") {
         addUntitledFile();
         fileTable.push_back(FileEntry{"", "", "", "@"});
@@ -138,7 +138,7 @@ std::string orvReload(int file)
     trace.line("specChar " + specChar);
     ClearPreMacro(file);
     // The settings of the file read now, not of the one the tab held.
-    StartHeaderSettings(path);
+    ResetHeaderSettings();
     trace.line("CLEAR");
     blockParse(path, file, specChar);
     trace.line("Pasing End");
@@ -249,5 +249,5 @@ void ClearPreMacro(int file)
     // The header settings describe this text alone, not the file parsed
     // before it: its tolerances, output mode, comment and inline marks,
     // chart name and number.
-    StartHeaderSettings(fi < fileTable.size() ? fileTable[fi].path : std::string());
+    ResetHeaderSettings();
 }

@@ -266,6 +266,48 @@ void HeaderFormatLine(const std::string& line, int file, orv::TraceWriter* trace
     FD->try_emplace(file);
 }
 
+namespace {
+const std::string kCopyMarks = "@@format inline=";
+
+// The marks line's value as the parse reads it: the marks, or false.
+bool copyMarksOf(const std::string& line, std::string& start, std::string& end)
+{
+    std::string value;
+    if (line.compare(0, kCopyMarks.size(), kCopyMarks) != 0 || !ParseParamLine(line, "inline", value))
+        return false;
+    splitMarks(value, start, end);
+    return true;
+}
+} // namespace
+
+bool CopyMarksLine(const std::string& inlineStart, const std::string& inlineFinish, std::string& line)
+{
+    line.clear();
+    if (inlineStart == "{" && inlineFinish == "}")
+        return true;
+    const std::string value = inlineStart + " " + inlineFinish;
+    // Quoted, or between guillemets for marks holding a quote or "=": the
+    // form kept is the one the parse reads back as these very marks.
+    for (const std::string& form : {"\"" + value + "\"", "\u00ab" + value + "\u00bb"}) {
+        std::string start, end;
+        if (copyMarksOf(kCopyMarks + form, start, end) && start == inlineStart && end == inlineFinish) {
+            line = kCopyMarks + form;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ReadCopyMarksLine(const std::string& line)
+{
+    std::string start, end;
+    if (!copyMarksOf(line, start, end))
+        return false;
+    inlineSt = start;
+    inlineEnd = end;
+    return true;
+}
+
 void HeaderJobLine(const std::string& line, orv::TraceWriter* trace)
 {
     ParseParamLine(line, "id", jobId);

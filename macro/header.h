@@ -58,6 +58,15 @@ void HeaderProcLine(const std::string& line, orv::TraceWriter* trace);
 // refused tolerance names.
 void HeaderMtypeLine(const std::string& line, int file, std::size_t lineNumber, orv::TraceWriter* trace);
 
+// A copy of a deck holds no program line, so its first line carries inline
+// marks other than "{" "}": "@@format inline=..." (the deck stays as it is
+// with the default marks). line is empty for the default marks; false when
+// the marks cannot be written on such a line so that it reads them back.
+bool CopyMarksLine(const std::string& inlineStart, const std::string& inlineFinish, std::string& line);
+// Whether line (the first of a text without a program line) is such a line;
+// its marks are then put in force.
+bool ReadCopyMarksLine(const std::string& line);
+
 // Special blocks (full parser only).
 // Before the body of a datafile block: fills lines (inherited lines and the
 // "##n ext" separator) and renames name "datafile_..." to "datafile". For the

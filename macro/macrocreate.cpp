@@ -552,7 +552,7 @@ std::string pendingPythonError()
 {
     const std::string errFile = orv::joinPath(programDir, "logs/stderr0.txt");
     std::string text = orv::CapturePythonError(errFile);
-    orv::writeFileAtomic(errFile, "");
+    orv::writeFileAtomic(errFile, "", nullptr, orv::TargetLink::Refuse);
     return text;
 }
 
@@ -757,11 +757,12 @@ std::string scriptStep(Creation& c, bool packet)
 
     if (!writeFileModule(c.file, text + "\n"))
         return "PE005";
-    // Nothing reads these two back: one that cannot be written stops nothing.
-    orv::writeFileAtomic(orv::joinPath(generatedScriptsFolder(), "macros_edit.py"),
-                         withProc ? "import orvAPI as macroAPI\nimport math\n" + c.procedure + "\n" : std::string());
+    // Nothing reads these two back: one that cannot be written stops nothing,
+    // but is said so.
+    writeGeneratedFile(orv::joinPath(generatedScriptsFolder(), "macros_edit.py"),
+                       withProc ? "import orvAPI as macroAPI\nimport math\n" + c.procedure + "\n" : std::string());
     if (withProc)
-        orv::writeFileAtomic(orv::joinPath(generatedScriptsFolder(), "procScript.py"), "");
+        writeGeneratedFile(orv::joinPath(generatedScriptsFolder(), "procScript.py"), "");
 
     if (!pythonAvailable || !pyStarted())
         return "";

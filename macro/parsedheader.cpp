@@ -69,41 +69,6 @@ bool ParsedHeader::operator==(const ParsedHeader& other) const
 
 void ResetHeaderSettings() { ParsedHeader().apply(); }
 
-namespace {
-
-// Copies written this launch, by path: their inline marks.
-std::map<std::string, std::pair<std::string, std::string>>& copyMarks()
-{
-    static std::map<std::string, std::pair<std::string, std::string>> marks;
-    return marks;
-}
-
-} // namespace
-
-void NoteCopyMarks(const std::string& path, const std::string& st, const std::string& end)
-{
-    copyMarks()[path] = {st, end};
-}
-
-void CarryCopyMarks(const std::string& from, const std::string& to)
-{
-    const auto marks = copyMarks().find(from);
-    if (marks == copyMarks().end())
-        copyMarks().erase(to);
-    else
-        copyMarks()[to] = marks->second;
-}
-
-void StartHeaderSettings(const std::string& path)
-{
-    ResetHeaderSettings();
-    const auto marks = copyMarks().find(path);
-    if (marks == copyMarks().end())
-        return;
-    inlineSt = marks->second.first;
-    inlineEnd = marks->second.second;
-}
-
 void KeepFileHeader(int file)
 {
     if (!openFile(file))

@@ -39,14 +39,3 @@ void KeepFileHeader(int file);
 // Puts the open file's own values in force; nothing for an index of no open
 // file or a file not parsed yet.
 void UseFileHeader(int file);
-
-// A copy the macro editor wrote at path in this launch is a whole deck whose
-// own marks are those of the file it was expanded from (the deck's braces
-// of a file marked << >> stay braces): every parse of that path reads it
-// with them, as no text of its own can say them and stay the deck.
-void NoteCopyMarks(const std::string& path, const std::string& inlineSt, const std::string& inlineEnd);
-// A file saved from path to path to: it carries path's copy marks, or none.
-void CarryCopyMarks(const std::string& from, const std::string& to);
-// Where a parse of the text at path starts: the settings of a text without
-// header lines, a copy's marks put in force.
-void StartHeaderSettings(const std::string& path);

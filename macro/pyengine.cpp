@@ -1357,7 +1357,7 @@ std::string CapturePythonError(const std::string& path, const std::string& appen
         text += "The error stands " + place + "\n";
     // A copy for the user to look at; the message holds the report anyway.
     if (!inFile)
-        writeFileAtomic(path, text);
+        writeFileAtomic(path, text, nullptr, TargetLink::Refuse);
     PyErr_Clear();
     return text;
 }

@@ -636,9 +636,6 @@ bool Orvell::saveTabAs(int index)
         return false;
     lastOpenFolder = qs(folderOf(path));
     onRecentFiles(path);
-    // A copy's deck saved elsewhere is still read with its marks; any other
-    // text saved over a copy is not.
-    CarryCopyMarks(openFilePaths[static_cast<std::size_t>(i)], path);
     openFilePaths[static_cast<std::size_t>(i)] = path;
     fileTable[static_cast<std::size_t>(i)].path = path;
     setFileText(i, text);

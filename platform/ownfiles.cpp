@@ -148,8 +148,10 @@ bool writeIn(const std::string& path, std::string_view content, int flags, std::
     int error = 0;
     const int fd = openForWriting(dir.fd, name, flags, 0666, error);
     if (fd < 0)
-        return failed(why, error == ELOOP ? "it is a link" : error == EINVAL ? "it is not a regular file"
-                                                                              : errnoText(error));
+        return failed(why, error == ELOOP ? "it is a link"
+                           // A folder, or a FIFO with no reader, refuses before its kind is seen.
+                           : error == EINVAL || error == EISDIR || error == ENXIO ? "it is not a regular file"
+                                                                                : errnoText(error));
     bool ok = writeAll(fd, content.data(), content.size(), error);
     // A write the system accepted may still fail when it reaches the disk.
     if (::close(fd) != 0 && ok) {

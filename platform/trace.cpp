@@ -28,6 +28,33 @@ bool sameFile(int fd, const std::string& path)
     return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
            held.st_ino == named.st_ino;
 }
+// A trace file of its own: never written through a link, and no FIFO or
+// device at its name blocks or takes the trace. -1 when refused.
+// flags: O_APPEND, O_TRUNC or none.
+int openTraceFile(const std::string& path, int flags)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | flags, 0666);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+std::FILE* openTraceStream(const std::string& path, bool append)
+{
+    const int fd = openTraceFile(path, append ? O_APPEND : O_TRUNC);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* file = ::fdopen(fd, append ? "ab" : "wb");
+    if (!file)
+        ::close(fd);
+    return file;
+}
 } // namespace
 
 TraceWriter::TraceWriter(const std::string& path, bool append) { open(path, append); }
@@ -60,7 +87,7 @@ bool TraceWriter::open(const std::string& path, bool append)
     close();
     path_ = path;
     limit_ = written_ = dropped_ = 0;
-    file_ = std::fopen(path.c_str(), append ? "abe" : "wbe");
+    file_ = openTraceStream(path, append);
     return file_ != nullptr;
 }
 
@@ -70,7 +97,7 @@ bool TraceWriter::reopenIfMoved()
         return false;
     flush();
     dropFile();
-    file_ = std::fopen(path_.c_str(), "abe");
+    file_ = openTraceStream(path_, true);
     return file_ != nullptr;
 }
 
@@ -172,7 +199,7 @@ void RewrittenTrace::rewrite(const std::string& path, std::string_view text)
 {
     if (fd_ < 0 || path != path_ || !sameFile(fd_, path)) {
         close();
-        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+        fd_ = openTraceFile(path, 0);
         if (fd_ < 0)
             return;
         path_ = path;

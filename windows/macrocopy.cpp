@@ -10,6 +10,7 @@
 #include "core/logger.h"
 #include "macro/expand.h"
 #include "macro/filetable.h"
+#include "macro/header.h"
 #include "macro/macroglobals.h"
 #include "macro/parsedheader.h"
 #include "platform/paths.h"
@@ -251,11 +252,23 @@ bool MacroWindow::onStartTextButton()
                 return false;
         }
     }
+    // A copy holds no program line: marks other than braces go on its first
+    // line, so any later parse reads its deck as it stands.
+    UseFileHeader(fileIndex);
+    std::string marksLine;
+    if (!outputs.empty() && !CopyMarksLine(inlineSt, inlineEnd, marksLine)) {
+        const std::string& path = outputs.front().path;
+        trace.line("creation failed " + path);
+        box(0, "Processing Error",
+            QString::fromStdString(logUncreated(path, "its inline marks \"" + inlineSt + " " + inlineEnd +
+                                                          "\" cannot be written on its first line")));
+        return false;
+    }
     // Every output is written beside its target before the first takes its
     // place, so a copy that cannot be written changes none of them.
     std::vector<std::pair<std::string, std::string>> files;
     for (const Output& o : outputs)
-        files.emplace_back(o.path, o.text);
+        files.emplace_back(o.path, marksLine.empty() ? o.text : marksLine + "\n" + o.text);
     std::size_t bad = 0;
     std::string why;
     if (!orv::writeFilesAtomic(files, &bad, &why)) {
@@ -266,11 +279,6 @@ bool MacroWindow::onStartTextButton()
     }
     for (const Output& o : outputs)
         trace.line("file created " + o.path);
-    // Each copy is read as the deck it is: with the inline marks it was
-    // expanded with, before its first parse (a clone's tab parses it at once).
-    UseFileHeader(fileIndex);
-    for (const Output& o : outputs)
-        NoteCopyMarks(o.path, inlineSt, inlineEnd);
     for (const Output& o : outputs) {
         trace.line("signal sent " + o.path);
         emit FileCreated(o.path, true, clone);

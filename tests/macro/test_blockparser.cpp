@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "macro/blockparser.h"
+#include "macro/header.h"
 #include "macro/filetable.h"
 #include "macro/macroglobals.h"
 
@@ -228,6 +229,45 @@ TEST_F(MacroTest, EmptyDirectiveCharacterMakesEveryLineText)
     std::string path = writeFile("a.orv", "@@macro\nx\n");
     blockParse(path, 1, "");
     EXPECT_EQ(dumpBlocks(1), "order=label0\nlabel0#3=[|@@macro|x]\n");
+}
+
+// A copy's first line names its inline marks: both parsers of a text without
+// a program line put them in force and keep the line out of the deck; only
+// the first line counts, and the default marks write none.
+TEST_F(MacroTest, ACopysFirstLineNamesItsInlineMarks)
+{
+    struct Case { const char* start; const char* end; const char* line; };
+    const Case cases[] = {
+        {"{", "}", ""},
+        {"<<", ">>", "@@format inline=\"<< >>\""},
+        {"$", "$", "@@format inline=\"$ $\""},
+        {"[=\"", "=]", "@@format inline=\xC2\xAB[=\" =]\xC2\xBB"},
+    };
+    int file = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string line;
+        ASSERT_TRUE(CopyMarksLine(c.start, c.end, line));
+        EXPECT_EQ(line, c.line);
+        if (line.empty())
+            continue;
+        const std::string text = line + "\nPoint(1) = {0, 0};\n" + line + "\n";
+        for (const bool reduced : {false, true}) {
+            ResetHeaderSettings();
+            if (reduced)
+                blockParse(writeFile("copy.geo", text), file, "");
+            else
+                blockParseText(file, "", text);
+            EXPECT_EQ(inlineSt, c.start);
+            EXPECT_EQ(inlineEnd, c.end);
+            EXPECT_EQ(joinLines(GetBlockData(file, "label0")), "|Point(1) = {0, 0};|" + line);
+            ++file;
+        }
+    }
+    // Marks a line cannot say so that it reads them back are refused.
+    std::string line = "kept";
+    EXPECT_FALSE(CopyMarksLine("\xC2\xAB\"", "=\xC2\xBB", line));
+    EXPECT_TRUE(line.empty());
 }
 
 TEST_F(MacroTest, CommentBlockMarks)

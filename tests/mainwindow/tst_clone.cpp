@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QInputDialog>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -87,6 +88,7 @@ class CloneTest : public QObject {
     std::string dir;
     std::string work;
     std::shared_ptr<ScriptedBoxService> boxes;
+    int linkedFolders = 0;
 
     std::unique_ptr<Orvell> build() { return std::make_unique<Orvell>(std::string(), nullptr); }
 
@@ -776,12 +778,19 @@ private slots:
                              "Point(2) = {<<side*2>>, 0, 0};\nSurface(1) = {1};\n"},
             {"inline marks of one character", "@@format inline=\"$ $\"\n@@orvell type=mono ext=txt\n@@edit\n"
                                               "n 3\n@@end\nset = {a, b} $n*2$\n"},
+            {"inline marks holding = and a quote", "@@format inline=\xC2\xAB[=\" =]\xC2\xBB\n@@orvell type=auto ext=txt\n"
+                                                   "@@edit\nn 3\n@@end\nset = {a} [=\" n*2 =]\n"},
+            {"inline and comment marks", "@@format comm=\"%%_%/* %*/\" inline=\"<< >>\"\n@@orvell type=mono ext=txt\n"
+                                         "@@edit\nn 3\n@@end\nvalue {x} // kept %% cut\nv <<n>>\n"},
             {"comment marks", "@@format comm=\"@//_@/* @*/\"\n@@orvell type=mono ext=txt\n@@edit\nn 3\n@@end\n"
                               "** https://www.calculix.de\nvalue {n} // kept\n"},
+            {"indented directive lines", "  @@orvell type=mono ext=txt\n\t@@edit\nn 3\n  @@end\nvalue {n*2}\n"},
             {"information block before", "@@format info=1\n@@orvell type=mono ext=txt\n@@edit\nn 3 \" count\n@@end\n"
                                          "value {n*2}\n"},
             {"information block after, own marker", "@@format comm=\"**\" info=2\n@@orvell type=mono ext=txt\n"
                                                     "@@edit\nn 3\n@@end\nvalue {n*2}\n"},
+            {"inline marks, information block", "@@format inline=\"<< >>\" info=1\n@@orvell type=mono ext=txt\n"
+                                                "@@edit\nn 3\n@@end\nvalue {1} <<n>>\n"},
             {"data blocks", kMulty},
             {"job, chart, word marks", "@@orvell type=mono ext=txt\n@@job id=J1\n@@format delim=\";\"\n"
                                        "@@edit\nn 3\n@@chart num=1 name=c\nn\n@@end\nvalue;n;{n+1}\n"},
@@ -804,11 +813,17 @@ private slots:
         const int tab = w->tabs()->currentIndex();
         QVERIFY(isClone ? w->tabs()->count() == 1 : tab > 0);
         const std::string copy = openFilePaths[static_cast<std::size_t>(tab)];
-        const QString deck = QString::fromStdString(readFile(copy));
-        QVERIFY2(!deck.contains("<<") && !deck.contains("$") && !deck.isEmpty(), qPrintable(deck));
-        QCOMPARE(editorOf(*w, tab)->toPlainText(), deck);
+        const QString text = QString::fromStdString(readFile(copy));
+        QCOMPARE(editorOf(*w, tab)->toPlainText(), text);
+        // Marks other than braces are said on the copy's first line, and only
+        // then: the deck is every other line.
+        const bool ownMarks = source.contains("inline=");
+        QCOMPARE(text.startsWith("@@format inline="), ownMarks);
+        const QString deck = ownMarks ? text.mid(text.indexOf('\n') + 1) : text;
+        QVERIFY2(!deck.contains("<<") && !deck.contains("$") && !deck.contains("[=") && !deck.isEmpty(),
+                 qPrintable(deck));
         int runs = 0;
-        // The data file a run of the tab wrote: every line of the copy.
+        // The data file a run of the tab wrote: every line of the deck.
         auto runTab = [&](int at) {
             w->tabs()->setCurrentIndex(at);
             boxes->records.clear();
@@ -820,13 +835,49 @@ private slots:
             QCOMPARE(QString::fromStdString(readFile(session + "/" + base)), deck);
         };
         runTab(tab);
-        // Opened again in a tab of its own, and saved under another name.
+        // Opened again in a tab of its own, and through a linked folder.
         w->onOpenFileStr(copy);
         runTab(w->tabs()->count() - 1);
+        const std::string linked = tmp.path().toStdString() + "/linked-" + std::to_string(++linkedFolders);
+        fs::create_directory_symlink(work, linked);
+        w->onOpenFileStr(linked + "/" + orv::fileName(copy));
+        runTab(w->tabs()->count() - 1);
+        // Saved under another name.
         boxes->script.push_back({QString::fromStdString(work + "/saved.txt")});
         w->onSaveFileAs(-1);
         QCOMPARE(openFilePaths.back(), work + "/saved.txt");
         runTab(w->tabs()->count() - 1);
+
+        // A later launch: another process opens the copy and runs it.
+        QProcess later;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString ran = QString::fromStdString(tmp.path().toStdString() + "/later.txt");
+        env.insert("ORV_RUN_COPY", QString::fromStdString(copy));
+        env.insert("ORV_RUN_COPY_DECK", ran);
+        later.setProcessEnvironment(env);
+        later.start(QCoreApplication::applicationFilePath(), {"runsACopyInALaterLaunch"});
+        QVERIFY(later.waitForFinished(120000));
+        QVERIFY2(later.exitCode() == 0, later.readAllStandardOutput().constData());
+        QCOMPARE(QString::fromStdString(readFile(ran.toStdString())), deck);
+    }
+
+    // The later launch of copiesRunAsTheDeckTheyAre, run as a process of
+    // its own: the copy named by ORV_RUN_COPY is opened and run, the data
+    // file its run wrote copied to ORV_RUN_COPY_DECK.
+    void runsACopyInALaterLaunch()
+    {
+        const QByteArray copy = qgetenv("ORV_RUN_COPY");
+        if (copy.isEmpty())
+            QSKIP("run by copiesRunAsTheDeckTheyAre as a later launch");
+        fs::copy(runtimeDir() + "/processors", dir + "/processors", fs::copy_options::recursive);
+        sessionPath = dir + "/sessions";
+        auto w = build();
+        w->onOpenFileStr(copy.toStdString());
+        w->onCalculate(true);
+        QVERIFY(chooseProcessor("example"));
+        QCOMPARE(seen(), QStringList({"dialog:Chose processor", "information:Task Complete"}));
+        fs::copy_file(sessionPath + "/001/" + orv::fileName(copy.toStdString()), qgetenv("ORV_RUN_COPY_DECK").toStdString(),
+                      fs::copy_options::overwrite_existing);
     }
 
     // Without a sending object the editor is shown; a cancelled Save As of

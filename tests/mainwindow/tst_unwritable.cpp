@@ -9,6 +9,8 @@
 #include "core/logger.h"
 #include "mainwindow/Orvell.h"
 #include "pyenv.h"
+#include "platform/paths.h"
+#include "runs/recompute.h"
 #include "testutil.h"
 #include "windows/macrowindow.h"
 #include "windows/roundingwindow.h"
@@ -92,6 +94,50 @@ class UnwritableTest : public QObject {
         scripts = logPath + "/scripts";
         fs::create_directories(scripts);
         launchScriptsDir = scripts;
+    }
+
+    // What a room needs open before it writes: its editor or rounding
+    // window, a run for a chart.
+    void prepare(const QString& room, Orvell& w, QPointer<MacroWindow>& editor, QPointer<RoundingWindow>& rounding)
+    {
+        if (room == "Check Values" || room == "a typed value") {
+            w.onDuplicateFile(false);
+            editor = w.lastEditor;
+            QVERIFY(editor);
+        } else if (room == "Round") {
+            w.onRoundWind();
+            rounding = w.findChild<RoundingWindow*>();
+            QVERIFY(rounding);
+        } else if (room == "chart") {
+            w.onCalculate(false);
+            QVERIFY2(boxTitles(*boxes) == QStringList{"information:Task Complete"}, qPrintable(said(0, nullptr, nullptr)));
+        }
+    }
+
+    // The room's step that writes.
+    static void act(const QString& room, Orvell& w, const std::string& path, MacroWindow* editor,
+                    RoundingWindow* rounding)
+    {
+        if (room == "open")
+            w.onOpenFileStr(path);
+        else if (room == "Reload")
+            w.reloadSymbols();
+        else if (room == "single run")
+            w.onCalculate(false);
+        else if (room == "batch run")
+            w.onPacketCalculate(false);
+        else if (room == "Duplicate")
+            w.onDuplicateFile(false);
+        else if (room == "Check Values")
+            editor->ui->checkButton->click();
+        else if (room == "a typed value")
+            editor->table->item(0, 1)->setText("5");
+        else if (room == "Round") {
+            rounding->ui->inputLine->setText("2+3");
+            emit rounding->ui->inputLine->editingFinished();
+        } else {
+            w.onGraphCreate("chartProp Example.files", "", 0, false, false);
+        }
     }
 
 private slots:
@@ -182,43 +228,15 @@ private slots:
         }
         QPointer<MacroWindow> editor;
         QPointer<RoundingWindow> rounding;
-        if (room == "Check Values" || room == "a typed value") {
-            w.onDuplicateFile(false);
-            editor = w.lastEditor;
-            QVERIFY(editor);
-        } else if (room == "Round") {
-            w.onRoundWind();
-            rounding = w.findChild<RoundingWindow*>();
-            QVERIFY(rounding);
-        } else if (room == "chart") {
-            w.onCalculate(false);
-            QVERIFY2(boxTitles(*boxes) == QStringList{"information:Task Complete"}, qPrintable(said(0, nullptr, nullptr)));
-        }
+        prepare(room, w, editor, rounding);
+        if (QTest::currentTestFailed())
+            return;
         boxes->records.clear();
         if (room != "open")
             QVERIFY(takeNoFile());
         const std::size_t before = messageList->size();
 
-        if (room == "open")
-            w.onOpenFileStr(path);
-        else if (room == "Reload")
-            w.reloadSymbols();
-        else if (room == "single run")
-            w.onCalculate(false);
-        else if (room == "batch run")
-            w.onPacketCalculate(false);
-        else if (room == "Duplicate")
-            w.onDuplicateFile(false);
-        else if (room == "Check Values")
-            editor->ui->checkButton->click();
-        else if (room == "a typed value")
-            editor->table->item(0, 1)->setText("5");
-        else if (room == "Round") {
-            rounding->ui->inputLine->setText("2+3");
-            emit rounding->ui->inputLine->editingFinished();
-        } else {
-            w.onGraphCreate("chartProp Example.files", "", 0, false, false);
-        }
+        act(room, w, path, editor, rounding);
 
         const QString text = said(before, editor, rounding);
         const QRegularExpression named(
@@ -235,6 +253,107 @@ private slots:
         }
         if (rounding) {
             QVERIFY(rounding->ui->resLine->text().isEmpty());
+        }
+        if (editor)
+            editor->close();
+    }
+
+    // Every file the rooms generate in the scripts folder, with a link to a
+    // file elsewhere, a FIFO or a folder at its name: the room names the file
+    // and why, and the link, its file, the FIFO and the folder stay as they
+    // were: nothing is written through a link or into the way. The file's
+    // module, whose name each parse clears, is written there as a file.
+    void generatedFilesAreTheirOwn_data()
+    {
+        QTest::addColumn<QString>("room");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        const std::pair<const char*, const char*> writers[] = {
+            {"Reload", "macros_edit.py"},
+            {"single run", "the file's module"},
+            {"single run", "macros_edit.py"},
+            {"batch run", "edit_script0.py"},
+            {"batch run", "mytestpythonmodule"},
+            {"Duplicate", "edit_script.py"},
+            {"a typed value", "macroCheck.py"},
+            {"Round", "calculateScript.py"},
+            {"chart", "graph.txt"},
+        };
+        for (const char* kind : {"link", "FIFO", "folder"})
+            for (const auto& [room, name] : writers)
+                QTest::newRow(qPrintable(QString("%1, %2, %3").arg(room, name, kind))) << room << name << kind;
+    }
+    void generatedFilesAreTheirOwn()
+    {
+        QFETCH(QString, room);
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        fs::remove_all(sessionPath);
+        freshScripts();
+        const auto clear = qScopeGuard([&] { fs::remove_all(scripts); });
+        boxes->records.clear();
+        Orvell w("");
+        const std::string path = writeIn(dir + "/files", "g.orv", deck());
+        w.onOpenFileStr(path);
+        QCOMPARE(w.tabs()->count(), 1);
+        QPointer<MacroWindow> editor;
+        QPointer<RoundingWindow> rounding;
+        prepare(room, w, editor, rounding);
+        if (QTest::currentTestFailed())
+            return;
+        boxes->records.clear();
+
+        // The names in the way: a batch's modules by iteration.
+        std::vector<std::string> names;
+        if (name == "the file's module") {
+            // The one the open wrote.
+            for (const auto& e : fs::directory_iterator(scripts))
+                if (e.path().filename().string().rfind("macroScript", 0) == 0)
+                    names.push_back(e.path().filename().string());
+            QCOMPARE(names.size(), std::size_t(1));
+        }
+        else if (name == "mytestpythonmodule")
+            for (int i = 0; i < 4; ++i)
+                names.push_back(orv::fileName(recomputeModulePath(i)));
+        else
+            names = {name.toStdString()};
+        fs::create_directories(dir + "/elsewhere");
+        const std::string outside = writeIn(dir + "/elsewhere", "kept.txt", "kept\n");
+        for (const std::string& n : names) {
+            const std::string at = scripts + "/" + n;
+            fs::remove_all(at);
+            if (kind == "link")
+                fs::create_symlink(outside, at);
+            else if (kind == "FIFO")
+                QCOMPARE(::mkfifo(at.c_str(), 0644), 0);
+            else
+                fs::create_directory(at);
+        }
+        const std::size_t before = messageList->size();
+        act(room, w, path, editor, rounding);
+
+        const QString text = said(before, editor, rounding);
+        QStringList alternatives;
+        for (const std::string& n : names)
+            alternatives << QRegularExpression::escape(QString::fromStdString(n));
+        const QRegularExpression named("Unable to write file " +
+                                       QRegularExpression::escape(QString::fromStdString(scripts)) + "/(" +
+                                       alternatives.join('|') + ") : " +
+                                       (kind == "link" ? "it is a link" : "it is not a regular file"));
+        QCOMPARE(QString::fromStdString(readFile(outside)), QStringLiteral("kept\n"));
+        if (name == "the file's module") {
+            // Its own name, which each parse clears: the module is written there anew.
+            QVERIFY(fs::is_regular_file(fs::symlink_status(scripts + "/" + names.front())));
+            return;
+        }
+        QVERIFY2(named.match(text).hasMatch(), qPrintable(text));
+        for (const std::string& n : names) {
+            const fs::file_status st = fs::symlink_status(scripts + "/" + n);
+            QCOMPARE(st.type(), kind == "link"   ? fs::file_type::symlink
+                                : kind == "FIFO" ? fs::file_type::fifo
+                                                 : fs::file_type::directory);
+            if (kind == "folder")
+                QVERIFY(fs::is_empty(scripts + "/" + n));
         }
         if (editor)
             editor->close();

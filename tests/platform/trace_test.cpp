@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/textfile.h"
@@ -73,6 +74,41 @@ TEST(Trace, ARewrittenTraceHoldsTheLastTextAndIsOpenedOnce)
     ::unlink(path.c_str());
     trace.rewrite(path, "again\n");
     EXPECT_EQ(orvtest::readBytes(path), "again\n");
+}
+
+// A link, FIFO or folder at a trace's name: nothing is written through or
+// into it, and the FIFO with no reader blocks nothing.
+TEST(Trace, NothingInTheWayOfATraceIsWrittenThrough)
+{
+    enum class Kind { Link, Fifo, Folder };
+    for (const Kind kind : {Kind::Link, Kind::Fifo, Kind::Folder})
+        for (const int writer : {0, 1, 2}) {   // a trace, an appended one, a rewritten one
+            SCOPED_TRACE(std::to_string(static_cast<int>(kind)) + " " + std::to_string(writer));
+            TempDir tmp;
+            const std::string outside = tmp.file("outside.txt");
+            ASSERT_TRUE(orv::writeFileAtomic(outside, "kept\n"));
+            const std::string path = tmp.file("t.txt");
+            if (kind == Kind::Link)
+                ASSERT_EQ(::symlink(outside.c_str(), path.c_str()), 0);
+            else if (kind == Kind::Fifo)
+                ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+            else
+                ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+            if (writer == 2) {
+                orv::RewrittenTrace trace;
+                trace.rewrite(path, "trace\n");
+            } else {
+                orv::TraceWriter trace(path, writer == 1);
+                trace.line("trace");
+                trace.flush();
+                EXPECT_FALSE(trace.reopenIfMoved());
+            }
+            EXPECT_EQ(orvtest::readBytes(outside), "kept\n");
+            struct stat st {};
+            ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+            EXPECT_TRUE(kind == Kind::Link ? S_ISLNK(st.st_mode) : kind == Kind::Fifo ? S_ISFIFO(st.st_mode)
+                                                                                     : S_ISDIR(st.st_mode));
+        }
 }
 
 TEST(Trace, ChildProcessesInheritNoTraceOrLogFile)
