@@ -1169,11 +1169,19 @@ def bindings(texts):
                 continue
             plain = isinstance(st, (ast.Assign, ast.AugAssign, ast.AnnAssign, ast.Expr))
             names = []
+            # Only a walrus binds a name inside an expression: without one,
+            # an assignment's value and an expression statement bind none.
+            deep = ':=' in text
             if isinstance(st, ast.Assign):
-                _walk(st.value, names)
+                if deep:
+                    _walk(st.value, names)
                 for t in st.targets:
                     _walk(t, names)
-            else:
+            elif isinstance(st, (ast.AugAssign, ast.AnnAssign)):
+                _walk(st.target, names)
+                if deep:
+                    _walk(st.value, names)
+            elif deep or not isinstance(st, ast.Expr):
                 _walk(st, names)
             # A starred target holds a list: no macro unless it is a number.
             starred = {n.value.id for n in ast.walk(st) if isinstance(n, ast.Starred)

@@ -77,7 +77,12 @@ GUIDE = [
      "9007199254740993 everywhere."),
     example("Sample/cantilever.orv", "@@edit", 2),
     ("block", "@@math",
-     "Macros computed from the others: name = Python expression, then \" and a comment."),
+     "Macros computed from the others: name = Python expression, then \" and a comment. A math line "
+     "may be any Python statement: every name it assigns (x,y = ..., (a, b) = ..., a: int = ..., "
+     "c = d = ..., *a, b = ..., (z := ...)) is a macro as the first one is, in {name}, bare words, "
+     "-param and _session.txt; a name a loop, with, import or if binds is one when it holds a "
+     "number; a starred target (a list) and a line that assigns nothing (ls.sort(reverse=True)) "
+     "store nothing. A \" that Python reads as part of the line (dd[\"k\"] = 1) starts no comment."),
     example("Sample/cantilever.orv", "@@math", 2),
     ("block", "@@enum",
      "A macro of named choices: its name, then value=«text» pairs; the first is selected, also after "

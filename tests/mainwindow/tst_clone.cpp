@@ -554,27 +554,54 @@ private slots:
         QTest::addColumn<QString>("deck");     // the deck's line
         QTest::addColumn<QString>("at2");      // edit_info() with r 2
         QTest::addColumn<QString>("at3");      // and with r 3
+        // The deck's data file with r 3, every bare word a macro's value
+        // (not checked when empty). Every name a math line binds is a macro:
+        // edit_info() reads it back through getMacro, as the first target.
+        QTest::addColumn<QString>("want");
         QTest::newRow("from import") << "@@math\nfrom math import pi\narea = pi*r**2\n"
-                                     << "'%.4f' % (2*pi*r)" << "area {round(2*pi*r, 3)}" << "12.5664" << "18.8496";
+                                     << "'%.4f' % (2*pi*r)" << "area {round(2*pi*r, 3)}" << "12.5664" << "18.8496"
+                                     << QString();
         QTest::newRow("import as") << "@@math\nimport math as m\nc = m.floor(r*2.5)\n"
-                                   << "'%d' % m.floor(r*1.5)" << "c {m.sqrt(r*8)}" << "3" << "4";
-        QTest::newRow("several targets") << "@@math\nd = dd = 2*r\n" << "str(dd)" << "d {dd}" << "4" << "6";
-        QTest::newRow("tuple targets") << "@@math\nx, y = r, 3*r\n" << "str(y)" << "{x} {y}" << "6" << "9";
-        QTest::newRow("augmented") << "@@math\nt = r\nt += 1\n" << "str(t)" << "t {t}" << "3.0" << "4.0";
+                                   << "'%d' % m.floor(r*1.5)" << "c {m.sqrt(r*8)}" << "3" << "4" << QString();
+        QTest::newRow("several targets") << "@@math\nd = dd = 2*r\n" << "str(dd)" << "d {dd}" << "4.0" << "6.0" << QString();
+        QTest::newRow("tuple targets") << "@@math\nx, y = r, 3*r\n" << "str(y)" << "{x} {y}" << "6.0" << "9.0" << QString();
+        QTest::newRow("augmented") << "@@math\nt = r\nt += 1\n" << "str(t)" << "t {t}" << "3.0" << "4.0" << QString();
         QTest::newRow("in place") << "@@func\nsizes = []\n@@math\nsizes.append(2*r)\n" << "str(sizes)" << "{sizes}"
-                                  << "[4]" << "[6]";
+                                  << "[4]" << "[6]" << QString();
         QTest::newRow("loop") << "@@func\nacc = []\n@@math\nfor k in range(3): acc.append(k*r)\n" << "str(acc)"
-                              << "{acc}" << "[0, 2, 4]" << "[0, 3, 6]";
+                              << "{acc}" << "[0, 2, 4]" << "[0, 3, 6]" << QString();
         QTest::newRow("loop that assigns") << "@@math\nfor k in range(3): tot = k*r\n" << "str(tot)" << "{tot}" << "4"
-                                           << "6";
+                                           << "6" << QString();
         QTest::newRow("with as") << "@@math\nimport contextlib\nwith contextlib.nullcontext(r*5) as q: q2 = q + 1\n"
-                                 << "str(q2)" << "{q} {q2}" << "11" << "16";
+                                 << "str(q2)" << "{q} {q2}" << "11" << "16" << QString();
         QTest::newRow("global") << "@@func2\ndef grow():\n    global g\n    g = 10*r\n@@math\ngrow()\nh = g + 1\n"
-                                << "str(g)" << "h {g}" << "20.0" << "30.0";
-        QTest::newRow("walrus") << "@@math\nw = (v := r + 1) * 2\n" << "str(v)" << "w {v}" << "3" << "4";
+                                << "str(g)" << "h {g}" << "20.0" << "30.0" << QString();
+        QTest::newRow("walrus") << "@@math\nw = (v := r + 1) * 2\n" << "str(v)" << "w {v}" << "3.0" << "4.0" << QString();
         QTest::newRow("name beyond ASCII") << "@@math\nплощадь = int(r*3)\n" << "str(площадь)" << "{площадь}"
-                                           << "6.0" << "9.0";
+                                           << "6.0" << "9.0" << QString();
+        QTest::newRow("tuple without blanks") << "@@math\nx,y = r, 3*r\n" << "str(y)" << "{x} y x" << "6.0"
+                                              << "9.0" << "3 9 3\n";
+        QTest::newRow("parenthesised") << "@@math\n(c1, c2) = divmod(4*r, 5)\n" << "str(c2)" << "c1 {c2}" << "3.0"
+                                       << "2.0" << "2 2\n";
+        QTest::newRow("list targets") << "@@math\n[c1,c2] = divmod(4*r, 5)\n" << "str(c1)" << "c1 c2" << "1.0"
+                                      << "2.0" << "2 2\n";
+        QTest::newRow("annotated") << "@@math\nc1: int = r + 1\n" << "str(c1)" << "c1 {c1}" << "3.0" << "4.0"
+                                   << "4 4\n";
+        QTest::newRow("walrus alone") << "@@math\n(z := 3*r)\n" << "str(z)" << "z {z}" << "6.0" << "9.0"
+                                      << "9 9\n";
+        QTest::newRow("walrus inside") << "@@math\nw = (z := r + 4)*2\n" << "str(z)" << "w z" << "6.0" << "7.0"
+                                       << "14 7\n";
+        QTest::newRow("starred") << "@@math\n*a, b = [r, 2*r, 3*r]\n" << "str(a)" << "b {a}" << "[2, 4]" << "[3, 6]"
+                                 << "9 [3, 6]\n";
+        QTest::newRow("chained") << "@@math\nc = d = r + 1\n" << "str(d)" << "c d" << "3.0" << "4.0" << "4 4\n";
+        QTest::newRow("a call that binds nothing")
+            << "@@func\nls = [1]\n@@math\nls.append(r)\nls.sort(reverse=True)\nm = ls[0]\n" << "str(ls)" << "m"
+            << "[2, 1]" << "[3, 1]" << "3\n";
+        QTest::newRow("second target an edit macro") << "young 200000\n@@math\nyoung, nu = 70000*r, 0.3\n"
+                                                     << "str(young)" << "E young nu" << "140000.0"
+                                                     << "210000.0" << "E 210000 0.3\n";
     }
+
     void mathBindingsAsTheRunHasThem()
     {
         QFETCH(QString, blocks);
@@ -582,6 +609,7 @@ private slots:
         QFETCH(QString, deck);
         QFETCH(QString, at2);
         QFETCH(QString, at3);
+        QFETCH(QString, want);
         fs::copy(runtimeDir() + "/processors", dir + "/processors", fs::copy_options::recursive);
         sessionPath = dir + "/sessions";
         auto text = [&](const char* r) {
@@ -618,6 +646,8 @@ private slots:
         w->onCalculate(false);
         QCOMPARE(seen().last(), QStringLiteral("information:Task Complete"));
         QVERIFY(ran("001") != ran("003"));
+        if (!want.isEmpty())
+            QCOMPARE(ran("003"), want);
         QCOMPARE(ran("002"), ran("003"));
         QCOMPARE(QString::fromStdString(readFile(work + "/f-param01.txt")), ran("003") + "\n");
         action(*w, "actionClone")->trigger();
