@@ -638,9 +638,12 @@ bool Orvell::saveTabAs(int index)
     onRecentFiles(path);
     // A copy's deck saved elsewhere is still read with its marks; any other
     // text saved over a copy is not.
-    CarryCopyMarks(openFilePaths[static_cast<std::size_t>(i)], path);
+    const std::string from = openFilePaths[static_cast<std::size_t>(i)];
+    CarryCopyMarks(from, path);
     openFilePaths[static_cast<std::size_t>(i)] = path;
     fileTable[static_cast<std::size_t>(i)].path = path;
+    // Its editors keep working on it under its new name.
+    emit FileSavedAs(fileSerial(i), from, path);
     setFileText(i, text);
     ui.tabWidget->setTabText(i, qs(titleOf(path)));
     tabInfo[static_cast<std::size_t>(i)].isNew = false;
