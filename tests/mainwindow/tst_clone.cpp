@@ -437,7 +437,6 @@ private slots:
         auto w = build();
         w->onOpenFileStr(file("a.txt", kBeam));
         std::string mine = file("b.txt", kBeam);
-        std::string base = "b";
         w->onOpenFileStr(mine);
         w->onOpenFileStr(file("c.txt", kMulty));
         w->tabs()->setCurrentIndex(1);
@@ -456,7 +455,6 @@ private slots:
                 w->tabs()->setCurrentIndex(
                     static_cast<int>(std::find(openFilePaths.begin(), openFilePaths.end(), mine) - openFilePaths.begin()));
                 mine = work + "/e.txt";
-                base = "e";
                 boxes->script.push_back({QString::fromStdString(mine)});
                 w->onSaveFileAs(-1);
                 QCOMPARE(std::count(openFilePaths.begin(), openFilePaths.end(), mine), 1L);
@@ -488,7 +486,7 @@ private slots:
         boxes->records.clear();
         QVERIFY(ed->onStartTextButton());
         QCOMPARE(seen(), QStringList());
-        QCOMPARE(QString::fromStdString(readFile(work + "/" + base + "-param01.txt")), QStringLiteral("beam 14\n\n"));
+        QCOMPARE(QString::fromStdString(readFile(work + "/b-param01.txt")), QStringLiteral("beam 14\n\n"));
         QCOMPARE(readFile(mine), kBeam);
         QCOMPARE(w->tabStateFault(), std::string());
     }
