@@ -169,6 +169,8 @@ public:
 
 signals:
     void GraphCreated();
+    // The file of serial, open at from, now has the path to (Save As).
+    void FileSavedAs(int serial, std::string from, std::string to);
 
 public slots:
     void onFontChange(int size);

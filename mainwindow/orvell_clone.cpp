@@ -134,6 +134,7 @@ void Orvell::makeCopy(bool clone)
         onCalculate(isDef);
         runAsker_ = outer;
     };
+    connect(this, &Orvell::FileSavedAs, editor, &MacroWindow::onFileSavedAs);
     connect(editor, &MacroWindow::ProcessDefault, this, calculate);
     connect(editor, &MacroWindow::ProcessList, this, calculate);
     // An open editor follows later font and language changes.

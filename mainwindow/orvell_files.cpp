@@ -636,8 +636,11 @@ bool Orvell::saveTabAs(int index)
         return false;
     lastOpenFolder = qs(folderOf(path));
     onRecentFiles(path);
+    const std::string from = openFilePaths[static_cast<std::size_t>(i)];
     openFilePaths[static_cast<std::size_t>(i)] = path;
     fileTable[static_cast<std::size_t>(i)].path = path;
+    // Its editors keep working on it under its new name.
+    emit FileSavedAs(fileSerial(i), from, path);
     setFileText(i, text);
     ui.tabWidget->setTabText(i, qs(titleOf(path)));
     tabInfo[static_cast<std::size_t>(i)].isNew = false;

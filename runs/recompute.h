@@ -1,5 +1,5 @@
-// The recompute module of a batch iteration: the file's math macros computed
-// again from the iteration's values, and its proc_make run again.
+// A batch iteration's Python: the file's module run again with the run's values,
+// its math macros computed again and its proc_make run again.
 #pragma once
 
 #include "macro/sourcelines.h"
@@ -57,16 +57,13 @@ std::set<std::string> mathMacroNames(int file);
 // at its last creation, and the loop variables given.
 IterationForms iterationForms(int file, const std::set<std::string>& loopVars);
 
-// The whole step for one iteration: writes the module, empties the file's
-// label blocks and calls mathRedo, gives the file's own module the
-// iteration's values (math macros computed again there), then calls
-// proc_make, when the func blocks define one, in the recompute module given
-// the same values; what proc_make sets through setMacro then reaches the
-// file's module and its math lines that no plan variable names
-// (FollowScriptValues). loopVars names the plan variables a loop gave. A
-// math line that fails is PE034, naming the file and the line; other
-// failures of the module are PE005 (nothing runs after either), of the code
-// run after it PE008, or PE034 for a math line run again there. False
-// only when the module could not be written (FE002, naming it and why).
+// The whole step for one iteration, the single run of its values: the
+// file's own module written and run afresh (RunFileModuleForRun), each edit
+// macro bound in the form a single run gives its value (a plan variable's
+// by the loop rule for loopVars), the math lines of plan variables left
+// out; then proc_make when the file defines one. A math line that fails is
+// PE034, naming the file and the line; another failure of the module PE005,
+// of proc_make PE035 (nothing runs after either). False only when the
+// module could not be written (FE002).
 bool runRecompute(int iteration, int file, const BatchVars& batchVars, orv::TraceWriter* trace = nullptr,
                   const std::set<std::string>& loopVars = {});

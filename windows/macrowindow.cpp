@@ -121,6 +121,12 @@ int MacroWindow::fileNow() const
 
 bool MacroWindow::fileStillOpen() const { return fileNow() >= 0; }
 
+void MacroWindow::onFileSavedAs(int serial, std::string from, std::string to)
+{
+    if (serial == serial_ && from == sourcePath_)
+        sourcePath_ = std::move(to);
+}
+
 bool MacroWindow::requireOpenFile()
 {
     const int now = fileNow();

@@ -63,6 +63,9 @@ public:
     // Whether the editor's file is still open in its tab, wherever that tab
     // now stands.
     bool fileStillOpen() const;
+    // The file of serial, open at from, was saved as to: when it is this
+    // editor's file, the editor goes on with it there.
+    void onFileSavedAs(int serial, std::string from, std::string to);
 
 signals:
     void FileCreated(std::string, bool, bool);

@@ -384,8 +384,8 @@ private slots:
         QTest::newRow("its parse") << "0 1" << "Text Error";
         QTest::newRow("the first run's math") << "1 1" << "Processing Error";
         QTest::newRow("the second run's math") << "2 1" << "Processing Error";
-        // The math lines run again in the file's module for its data files.
-        QTest::newRow("the first run's math again") << "1 2" << "Processing Error";
+        // Each run's math lines run once, in the file's module made afresh.
+        QTest::newRow("the last run's math") << "3 1" << "Processing Error";
         QTest::newRow("the last run's proc_make") << "13 1" << "Processing Error";
         QTest::newRow("the second run's data file") << "22 1" << "Processing Error";
     }

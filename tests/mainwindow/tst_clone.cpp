@@ -430,13 +430,15 @@ private slots:
         QTest::newRow("opened after, left closed") << "+<";
         QTest::newRow("every other closed") << "><";
         QTest::newRow("left closed, another current") << "<+=";
+        QTest::newRow("saved as") << "s";
+        QTest::newRow("left closed, saved as") << "<s";
     }
     void editorKeepsItsFile()
     {
         QFETCH(QString, steps);
         auto w = build();
         w->onOpenFileStr(file("a.txt", kBeam));
-        const std::string mine = file("b.txt", kBeam);
+        std::string mine = file("b.txt", kBeam);
         w->onOpenFileStr(mine);
         w->onOpenFileStr(file("c.txt", kMulty));
         w->tabs()->setCurrentIndex(1);
@@ -450,7 +452,15 @@ private slots:
                 w->onTabClosure(w->tabs()->count() - 1);
             else if (step == '+')
                 w->onOpenFileStr(file("d.txt", kBeam));
-            else
+            else if (step == 's') {
+                // File > Save As of the editor's tab.
+                w->tabs()->setCurrentIndex(
+                    static_cast<int>(std::find(openFilePaths.begin(), openFilePaths.end(), mine) - openFilePaths.begin()));
+                mine = work + "/e.txt";
+                boxes->script.push_back({QString::fromStdString(mine)});
+                w->onSaveFileAs(-1);
+                QCOMPARE(std::count(openFilePaths.begin(), openFilePaths.end(), mine), 1L);
+            } else
                 w->tabs()->setCurrentIndex(0);
         }
         const int at = static_cast<int>(std::find(openFilePaths.begin(), openFilePaths.end(), mine) - openFilePaths.begin());

@@ -1585,7 +1585,7 @@ TEST_F(BatchRun, EveryDefinitionFormRunsWhereItsFunctionRuns)
             EXPECT_TRUE(runOnce("forms.txt", orvtest::formDeck(forms[f], block, turn, "@@list\na 3\n@@batch\n"),
                                 true, file));
             written.push_back(readAll(sessionPath + "/001/01/forms.txt"));
-            EXPECT_EQ(written, (std::vector<std::string>{"14 made 7 init 7\n", "6 made 3 init 7\n"}));
+            EXPECT_EQ(written, (std::vector<std::string>{"14 made 7 init 7\n", "6 made 3 init 3\n"}));
         }
 }
 

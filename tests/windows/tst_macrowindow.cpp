@@ -939,7 +939,7 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(QString, message);
         const std::string text = "@@orvell type=auto ext=txt\n@@mtype\nL int\n@@edit\nL 2\n" + edit.toStdString() +
-                                 "\n@@func\n" + func.toStdString() + "\n@@func2\ndef edit_info():\n    return " +
+                                 "\n@@math\nM = L + 1\n@@func\n" + func.toStdString() + "\n@@func2\ndef edit_info():\n    return " +
                                  info.toStdString() + "\n@@end\nL\n";
         const int file = open("b.txt", text);
         MacroWindow w(file, "Orvell", TextUnBlock(file), false);
