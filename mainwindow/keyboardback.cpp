@@ -36,15 +36,20 @@ protected:
         // A pop-up gives the keyboard back itself.
         auto* window = qobject_cast<QWindow*>(watched);
         QWindow* focus = QGuiApplication::focusWindow();
-        if (!window || window->type() == Qt::Popup || window->type() == Qt::ToolTip || !focus ||
-            (focus != window && focus->isVisible()))
+        if (!window || window->type() == Qt::Popup || window->type() == Qt::ToolTip || !focus)
             return false;
-        for (QWindow* owner = window->transientParent(); owner; owner = owner->transientParent())
-            if (owner->isVisible()) {
-                handedTo = owner;
-                owner->requestActivate();
-                break;
-            }
+        QWindow* owner = window->transientParent();
+        while (owner && !owner->isVisible())
+            owner = owner->transientParent();
+        // One hidden while its owner has the keyboard may have been about to
+        // get it: a click on it asks the window system for the keyboard, and
+        // the close that click makes would leave it nowhere once given. The
+        // owner asks again, after it.
+        if (!owner || (focus != window && focus != owner && focus->isVisible()))
+            return false;
+        if (focus != owner)
+            handedTo = owner;
+        owner->requestActivate();
         return false;
     }
 

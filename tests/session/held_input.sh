@@ -173,6 +173,33 @@ open_editor() {
   EDITOR_CANCEL="$((PX + 50)) $((PY + PH - 25))"
 }
 
+# Another window of the main one (sequences w-<kind>, c-<kind>), opened before the
+# operation right of the main window, partly beyond the screen's edge, its title and the place a click gives it
+# the keyboard at (its top left corner, where no control is). The choosers
+# and the Report Viewer show a session: a first run of the deck makes one.
+OTHER_TITLE=""
+OTHER_CLICK=""
+OTHER_CANCEL=""
+open_other() {  # $1: chart, viewers, report or procs
+  local menu
+  case $1 in
+    chart) OTHER_TITLE="(Chose Graphic|Graph Window|Окно графиков)" menu="3 2" ;;
+    viewers) OTHER_TITLE="(Viewers|Просмотрщики)" menu="3 4" ;;
+    report) OTHER_TITLE="(Report Viewer|Просмотр отчётов)" menu="3 5" ;;
+    procs) OTHER_TITLE="Processors" menu="5 1" ;;
+  esac
+  if [ "$1" != procs ]; then
+    session_menu 2 1
+    answer_boxes
+  fi
+  # shellcheck disable=SC2086
+  place_window "$OTHER_TITLE" 1210 100 session_menu $menu
+  OTHER_CLICK="$((PX + 6)) $((PY + 6))"
+  # The Report Viewer's Cancel: the right one of the two buttons along its
+  # bottom edge.
+  OTHER_CANCEL="$((PX + PW * 3 / 4)) $((PY + PH - 18))"
+}
+
 # Sequence $1, given as a user would: "live" waits for the dialogs it opens,
 # "held" cannot (nothing opens while Python runs).
 sequence() {
@@ -229,6 +256,18 @@ sequence() {
     13) xdotool type --delay 20 -- "k"
        xdotool key ctrl+s ctrl+Tab
        xdotool type --delay 20 -- "m" ;;
+    w-*) # A click on the other window, its close (Alt+F4), keys.
+       # shellcheck disable=SC2086
+       click_at $OTHER_CLICK
+       xdotool key alt+F4
+       [ "$mode" = live ] && closed_then_main "$OTHER_TITLE"
+       xdotool type --delay 20 -- "ab" ;;
+    c-*) # The other window's Cancel, keys, Ctrl+S.
+       # shellcheck disable=SC2086
+       click_at $OTHER_CANCEL
+       [ "$mode" = live ] && closed_then_main "$OTHER_TITLE"
+       xdotool type --delay 20 -- "ab"
+       xdotool key ctrl+s ;;
     14) # Opens third.orv, types into it and saves it.
        xdotool key ctrl+o
        if [ "$mode" = live ]; then
@@ -252,10 +291,11 @@ sequence_tail() {
 expected_of() {
   case $1 in
     9) echo "aéüz" ;;
-    10 | 11) echo "^ab#1$" ;;
+    10 | 11 | w-*) echo "^ab#1$" ;;
     12) echo "café" ;;
     13) echo "^saved: deck.orv: k;" ;;
     14) echo "^saved: .*third.orv: kthird text;" ;;
+    c-*) echo "^saved: deck.orv: ab;" ;;
   esac
 }
 # Sequences typed with the us intl layout.
@@ -398,6 +438,9 @@ one_run() {
   SAVED=""
   ROUND_INPUT=""
   EDITOR_CANCEL=""
+  OTHER_TITLE=""
+  OTHER_CLICK=""
+  OTHER_CANCEL=""
   if dead_keys "$seq"; then
     setxkbmap -layout us -variant intl || session_fail "no us intl layout"
   fi
@@ -409,7 +452,7 @@ one_run() {
   xdotool type -- "edit "
   xdotool key ctrl+o
   session_file_dialog "Open File" "$work/deck.orv"
-  case $seq in 8 | 10) open_rounding ;; 11) open_editor ;; esac
+  case $seq in 8 | 10) open_rounding ;; 11) open_editor ;; w-* | c-*) open_other "${seq#?-}" ;; esac
   click_at 600 600
   xdotool key ctrl+End
   case $timing in
@@ -559,7 +602,10 @@ set_language() {
 #   11 a click on the macro editor's Cancel, keys;
 #   12 c, a, f and a dead acute, then (after the operation) e;
 #   13 a key, Ctrl+S, Ctrl+Tab, a key;
-#   14 Ctrl+O, a name, Enter, a key, Ctrl+S.
+#   14 Ctrl+O, a name, Enter, a key, Ctrl+S;
+#   w-chart, w-viewers, w-report, w-procs: a click on the chart chooser,
+#   the viewer chooser, the Report Viewer or the Processors list, its
+#   close, keys; c-report: the Report Viewer's Cancel, keys, Ctrl+S.
 table="
 en ends    long  1 2 3 4 5 6
 en fails   long  1 2 3 4 5 6
@@ -589,6 +635,8 @@ ru stopped long  12
 pass_table="
 en ends    reload math-1 long  8 9 10 11 12
 ru ends    reload math-1 long  8 10 11
+en ends    reload math-1 long  w-chart w-viewers w-report w-procs
+ru ends    reload math-1 long  w-chart w-viewers w-report
 en stopped calc   math-1 long  1
 en stopped calc   math-1 pause 5
 en stopped batch  math-1 long  5
@@ -606,6 +654,8 @@ ru stopped batch  data-1 long  5
 ru stopped reload math-1 long  5
 en ends    calc   data-1 nowm  1 9 13
 ru ends    calc   data-1 nowm  1 12 14
+en ends    reload math-1 nowm  c-report
+ru ends    reload math-1 nowm  c-report
 "
 lang_now=""
 # The controls in the order the tables name them: a part takes its own.
