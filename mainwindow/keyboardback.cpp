@@ -58,7 +58,7 @@ private:
     // window manager gives it to a new window; without one the keys would
     // stay with the window it was opened from. Asked before the window is
     // mapped, the window system gives it once it is.
-    static void takeKeyboard(QWindow* window)
+    void takeKeyboard(QWindow* window)
     {
         if (!window || !window->isTopLevel() || window->type() == Qt::Popup || window->type() == Qt::ToolTip ||
             window->type() == Qt::Desktop || (window->flags() & Qt::WindowDoesNotAcceptFocus) ||
@@ -66,6 +66,7 @@ private:
             return;
         if (!QGuiApplication::focusWindow() && !keyboardOnItsWay())
             return;
+        handedTo = window;
         window->requestActivate();
     }
 };

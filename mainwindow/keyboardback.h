@@ -19,6 +19,7 @@ void giveKeyboardBackOnClose();
 // above it, and gives the keyboard back to it when it closes.
 void belongTo(QWidget* window, QWidget* opener);
 
-// The window a closed one handed the keyboard to, while it is on its way
-// there (asked for, not yet given by the window system).
+// The window a closed one handed the keyboard to, or a new one took it with,
+// while it is on its way there (asked for, not yet given by the window
+// system).
 QWindow* keyboardOnItsWay();

@@ -131,6 +131,10 @@ focus_window() {  # $1: title; waits for it
 main_has_keyboard() {
   [ "$(xdotool getwindowfocus 2>/dev/null)" = "$SESSION_MAIN" ]
 }
+has_keyboard() {  # $1: title
+  local id
+  id=$(session_window_id "$1") && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$id" ]
+}
 # A user who closed a window waits until it has gone and the main window
 # has the keyboard.
 closed_then_main() {  # $1: title of the closed window
@@ -262,6 +266,12 @@ sequence() {
        xdotool key alt+F4
        [ "$mode" = live ] && closed_then_main "$OTHER_TITLE"
        xdotool type --delay 20 -- "ab" ;;
+    o-rounding) # The rounding window's button, keys right after: in its Input.
+       session_toolbar_click 6 6
+       if [ "$mode" = live ]; then
+         session_until 20 has_keyboard "(Rounding|Округление)" || NOTES+=" the new window did not get the keyboard;"
+       fi
+       xdotool type --delay 20 -- "12" ;;
     c-*) # The other window's Cancel, keys, Ctrl+S.
        # shellcheck disable=SC2086
        click_at $OTHER_CANCEL
@@ -281,10 +291,22 @@ sequence() {
   esac
 }
 
-# Sequence $1 types more once the operation has ended, in either mode.
-has_tail() { [ "$1" = 12 ]; }
+# Sequence $1 types more once the operation has ended, in either mode; one
+# that opened the rounding window moves it below the main one first.
+has_tail() { [ "$1" = 12 ] || [ "$1" = o-rounding ]; }
 sequence_tail() {
-  ! has_tail "$1" || xdotool key e
+  case $1 in
+    12) xdotool key e ;;
+    o-rounding)
+      local id
+      # shellcheck disable=SC2034  # set by the eval below
+      local X Y WIDTH HEIGHT SCREEN WINDOW
+      id=$(session_wait_window "(Rounding|Округление)" 20) || { NOTES+=" no rounding window;"; return 0; }
+      xdotool windowmove --sync "$id" 300 810
+      session_settle "$id"
+      eval "$(xdotool getwindowgeometry --shell "$id")"
+      ROUND_INPUT="$((X + WIDTH / 2)) $((Y + 20))" ;;
+  esac
 }
 # The control of sequence $1 must hold this (an extended pattern): the
 # input acted, not only as it did when held.
@@ -296,6 +318,7 @@ expected_of() {
     13) echo "^saved: deck.orv: k;" ;;
     14) echo "^saved: .*third.orv: kthird text;" ;;
     c-*) echo "^saved: deck.orv: ab;" ;;
+    o-rounding) echo "#112$" ;;
   esac
 }
 # Sequences typed with the us intl layout.
@@ -605,7 +628,8 @@ set_language() {
 #   14 Ctrl+O, a name, Enter, a key, Ctrl+S;
 #   w-chart, w-viewers, w-report, w-procs: a click on the chart chooser,
 #   the viewer chooser, the Report Viewer or the Processors list, its
-#   close, keys; c-report: the Report Viewer's Cancel, keys, Ctrl+S.
+#   close, keys; c-report: the Report Viewer's Cancel, keys, Ctrl+S;
+#   o-rounding: the rounding window's button, keys right after it.
 table="
 en ends    long  1 2 3 4 5 6
 en fails   long  1 2 3 4 5 6
@@ -635,8 +659,8 @@ ru stopped long  12
 pass_table="
 en ends    reload math-1 long  8 9 10 11 12
 ru ends    reload math-1 long  8 10 11
-en ends    reload math-1 long  w-chart w-viewers w-report w-procs
-ru ends    reload math-1 long  w-chart w-viewers w-report
+en ends    reload math-1 long  w-chart w-viewers w-report w-procs o-rounding
+ru ends    reload math-1 long  w-chart w-viewers w-report o-rounding
 en stopped calc   math-1 long  1
 en stopped calc   math-1 pause 5
 en stopped batch  math-1 long  5
@@ -654,8 +678,8 @@ ru stopped batch  data-1 long  5
 ru stopped reload math-1 long  5
 en ends    calc   data-1 nowm  1 9 13
 ru ends    calc   data-1 nowm  1 12 14
-en ends    reload math-1 nowm  c-report
-ru ends    reload math-1 nowm  c-report
+en ends    reload math-1 nowm  c-report o-rounding
+ru ends    reload math-1 nowm  c-report o-rounding
 "
 lang_now=""
 # The controls in the order the tables name them: a part takes its own.
