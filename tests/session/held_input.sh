@@ -17,13 +17,14 @@
 # k-th, (k+n)-th... control of the tables. HELD_JOBS n runs the n parts at
 # once, each on a display of its own, their pictures in part-k folders: the
 # cases spend most of their time waiting for the program. HELD_JOBS auto
-# takes two fewer than the cores this may use, three to six.
+# takes two fewer than the cores this may use, four to eight: more parts
+# than cores, as each mostly waits.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 if [ "${HELD_JOBS:-}" = auto ]; then
   HELD_JOBS=$(($(nproc) - 2))
-  [ "$HELD_JOBS" -ge 3 ] || HELD_JOBS=3
-  [ "$HELD_JOBS" -le 6 ] || HELD_JOBS=6
+  [ "$HELD_JOBS" -ge 4 ] || HELD_JOBS=4
+  [ "$HELD_JOBS" -le 8 ] || HELD_JOBS=8
 fi
 if [ "${HELD_JOBS:-1}" -gt 1 ] && [ -z "${HELD_SHARD:-}" ]; then
   logs=$(mktemp -d)
