@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QWidget>
 #include <QWindow>
 
 namespace {
@@ -25,6 +26,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::Show)
+            takeKeyboard(qobject_cast<QWindow*>(watched));
         if (event->type() != QEvent::Hide)
             return false;
         // Only the window that had the keyboard hands it on, or one whose
@@ -33,16 +36,38 @@ protected:
         // A pop-up gives the keyboard back itself.
         auto* window = qobject_cast<QWindow*>(watched);
         QWindow* focus = QGuiApplication::focusWindow();
-        if (!window || window->type() == Qt::Popup || window->type() == Qt::ToolTip || !focus ||
-            (focus != window && focus->isVisible()))
+        if (!window || window->type() == Qt::Popup || window->type() == Qt::ToolTip || !focus)
             return false;
-        for (QWindow* owner = window->transientParent(); owner; owner = owner->transientParent())
-            if (owner->isVisible()) {
-                handedTo = owner;
-                owner->requestActivate();
-                break;
-            }
+        QWindow* owner = window->transientParent();
+        while (owner && !owner->isVisible())
+            owner = owner->transientParent();
+        // One hidden while its owner has the keyboard may have been about to
+        // get it: a click on it asks the window system for the keyboard, and
+        // the close that click makes would leave it nowhere once given. The
+        // owner asks again, after it.
+        if (!owner || (focus != window && focus != owner && focus->isVisible()))
+            return false;
+        if (focus != owner)
+            handedTo = owner;
+        owner->requestActivate();
         return false;
+    }
+
+private:
+    // A window the program opens while it has the keyboard takes it, as a
+    // window manager gives it to a new window; without one the keys would
+    // stay with the window it was opened from. Asked before the window is
+    // mapped, the window system gives it once it is.
+    void takeKeyboard(QWindow* window)
+    {
+        if (!window || !window->isTopLevel() || window->type() == Qt::Popup || window->type() == Qt::ToolTip ||
+            window->type() == Qt::Desktop || (window->flags() & Qt::WindowDoesNotAcceptFocus) ||
+            window->property("_q_showWithoutActivating").toBool())
+            return;
+        if (!QGuiApplication::focusWindow() && !keyboardOnItsWay())
+            return;
+        handedTo = window;
+        window->requestActivate();
     }
 };
 
@@ -66,4 +91,17 @@ QWindow* keyboardOnItsWay()
     const KeyboardBack* back = instance();
     QWindow* window = back ? back->handedTo.data() : nullptr;
     return window && window->isVisible() && window != QGuiApplication::focusWindow() ? window : nullptr;
+}
+
+void belongTo(QWidget* window, QWidget* opener)
+{
+    if (!window || !opener)
+        return;
+    QWidget* owner = opener->window();
+    // The native windows exist from here on; their owner is the window
+    // system's to keep.
+    window->winId();
+    owner->winId();
+    if (window->windowHandle() && window->windowHandle() != owner->windowHandle())
+        window->windowHandle()->setTransientParent(owner->windowHandle());
 }

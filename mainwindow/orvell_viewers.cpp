@@ -2,6 +2,7 @@
 // viewer information dialogs.
 #include "mainwindow/Orvell.h"
 #include "mainwindow/closedwindows.h"
+#include "mainwindow/keyboardback.h"
 #include "runs/runtexts.h"
 
 #include "core/globals.h"
@@ -53,9 +54,9 @@ namespace {
 // Which of the settings window's changes a viewer follows.
 enum Follow { kFonts = 1, kLanguage = 2 };
 
-// Shows a new viewer as its own top-level window, wired to the changes it
-// follows; closed, it goes with what it holds.
-void showViewer(QWidget* viewer, QObject* settings, int follow, bool styled)
+// Shows a new viewer as its own top-level window of opener, wired to the
+// changes it follows; closed, it goes with what it holds.
+void showViewer(QWidget* viewer, QWidget* opener, QObject* settings, int follow, bool styled)
 {
     freeWhenClosed(viewer);
     if (settings && (follow & kFonts)) {
@@ -65,6 +66,7 @@ void showViewer(QWidget* viewer, QObject* settings, int follow, bool styled)
     if (settings && (follow & kLanguage))
         QObject::connect(settings, SIGNAL(LocaleChanged(QString)), viewer, SLOT(onLocale(QString)));
     viewer->setWindowFlag(Qt::Window);
+    belongTo(viewer, opener);
     if (styled)
         viewer->setStyleSheet(windowSheet());
     viewer->show();
@@ -105,7 +107,7 @@ void Orvell::onGraphChose()
                 CreateSessionGraph(request.toStdString(), chooser->session(session), show, false);
             });
     // No font change reaches the chart chooser; it opens in the window font like the others.
-    showViewer(chooser, settingsWindow, kLanguage, true);
+    showViewer(chooser, this, settingsWindow, kLanguage, true);
 }
 
 void Orvell::onChoseViewers()
@@ -113,7 +115,7 @@ void Orvell::onChoseViewers()
     if (noSessions(true, "Viewer Choice", "There is no sessions to open"))
         return;
     // Its texts stay in the language of its opening.
-    showViewer(new viewerChoice(viewers, currentSessions(), sessionPath, viewerBoxes(this), nullptr),
+    showViewer(new viewerChoice(viewers, currentSessions(), sessionPath, viewerBoxes(this), nullptr), this,
                settingsWindow, kFonts, true);
 }
 
@@ -121,7 +123,7 @@ void Orvell::onImageViewer()
 {
     if (noSessions(true, "Viewer Choice", "There is no sessions to open"))
         return;
-    showViewer(new ImageViewer(this, sessionPath, ui.tabWidget->currentIndex(), currentSessions()), settingsWindow,
+    showViewer(new ImageViewer(this, sessionPath, ui.tabWidget->currentIndex(), currentSessions()), this, settingsWindow,
                kFonts | kLanguage, true);
 }
 
@@ -129,7 +131,7 @@ void Orvell::onReportViewer()
 {
     if (noSessions(true, "Report Choice", "There is no sessions to open report from"))
         return;
-    showViewer(new ReportViewer(currentSessions(), viewerBoxes(this), nullptr), settingsWindow,
+    showViewer(new ReportViewer(currentSessions(), viewerBoxes(this), nullptr), this, settingsWindow,
                kFonts | kLanguage, true);
 }
 
@@ -138,7 +140,7 @@ void Orvell::onReportViewer()
 namespace {
 
 // One dialog of names and descriptions; Info calls info with its own table.
-QDialog* infoDialog(const QString& title, const std::vector<std::pair<std::string, std::string>>& rows,
+QDialog* infoDialog(QWidget* opener, const QString& title, const std::vector<std::pair<std::string, std::string>>& rows,
                     const QString& sheet, QTableWidget*& table, std::function<void(QTableWidget*)> info)
 {
     auto* dialog = new QDialog(nullptr);
@@ -169,6 +171,7 @@ QDialog* infoDialog(const QString& title, const std::vector<std::pair<std::strin
     table->resizeColumnsToContents();
     dialog->setLayout(v);
     dialog->setWindowFlag(Qt::Window);
+    belongTo(dialog, opener);
     dialog->setSizeGripEnabled(true);
     dialog->setWindowTitle(title);
     viewers::fitToScreen(dialog, 0.3, 0.4);
@@ -195,7 +198,7 @@ void Orvell::onProcHelp()
     std::vector<std::pair<std::string, std::string>> rows;
     for (const auto& [name, info] : processors)
         rows.emplace_back(name, info.commentary);
-    infoDialog(QStringLiteral("Processors"), rows, windowSheet(), infoTable,
+    infoDialog(this, QStringLiteral("Processors"), rows, windowSheet(), infoTable,
                [this](QTableWidget* t) { onAddProcInfo(t); });
 }
 
@@ -205,7 +208,7 @@ void Orvell::onViewersHelp()
     for (const auto& [name, info] : viewers)
         rows.emplace_back(name, info.description);
     const int size = windowFontSize ? windowFontSize : defaultFontSize;
-    infoDialog(QStringLiteral("Viewers"), rows,
+    infoDialog(this, QStringLiteral("Viewers"), rows,
                QStringLiteral(" font-size: ") + QString::number(size) + QStringLiteral("px"), infoTable,
                [this](QTableWidget* t) { onAddViewerInfo(t); });
 }

@@ -347,9 +347,15 @@ QWindow* PythonStopWatch::keyWindow(const Held& h) const
     QWindow* focus = shownFocusWindow();
     QWindow* given = givenWindow(h);
     // A window that what was replayed opened (the dialog of a held
-    // Ctrl+Shift+S) takes the keys after it, as from a user who waited for it.
-    if (focus && focus != given &&
-        std::find(shownAtReplay_.begin(), shownAtReplay_.end(), focus) == shownAtReplay_.end())
+    // Ctrl+Shift+S) takes the keys after it, as from a user who waited for
+    // it, also while the keyboard is still on its way there.
+    const auto openedByReplay = [&](QWindow* window) {
+        return window && window != given &&
+               std::find(shownAtReplay_.begin(), shownAtReplay_.end(), window) == shownAtReplay_.end();
+    };
+    if (QWindow* coming = keyboardOnItsWay(); openedByReplay(coming))
+        return coming;
+    if (openedByReplay(focus))
         return focus;
     // Keys to a window that a box blocks go to the box.
     if (QWidget* modal = QApplication::activeModalWidget()) {

@@ -224,7 +224,10 @@ GUIDE = [
      "the file and the line, and no session folder. Input given meanwhile acts once the operation has "
      "ended, in order, each to the window it was given to (keys given to a window closed meanwhile go "
      "to the window it belongs to)."),
-    ("item", "Results", "Properties, Graphic, Image, Viewers and Reports show what the runs produced."),
+    ("item", "Results",
+     "Properties, Graphic, Image, Viewers and Reports show what the runs produced. Each window and "
+     "dialog of the program belongs to the window it was opened from: it takes the keyboard when it "
+     "opens and gives it back to that window when it closes, with or without a window manager."),
     ("item", "Highlight", "Static and Dynamic switch the editor's two colouring passes."),
     ("item", "Help",
      "Processors Info, Viewers Info, Documentation, API, Round, Highlight check, About Program."),

@@ -1754,6 +1754,66 @@ private slots:
             QVERIFY2(control.contains("}\nab\n") && !control.contains("Input:"), qPrintable(control));
     }
 
+    // Each window the main window opens belongs to it: shown, it has the
+    // keyboard; closed by the window system, the main window has it back.
+    // On X without a window manager (the x11 run) nothing else gives it.
+    void everyWindowTakesTheKeyboardAndGivesItBack_data()
+    {
+        QTest::addColumn<QString>("window");
+        for (const char* window : {"chart chooser", "viewer chooser", "report viewer", "image viewer",
+                                   "property viewer", "rounding", "settings", "processors", "viewers",
+                                   "macro editor", "processor chooser"})
+            QTest::newRow(window) << window;
+    }
+    void everyWindowTakesTheKeyboardAndGivesItBack()
+    {
+        QFETCH(QString, window);
+        auto w = build();
+        QVERIFY(openTab(w.get(), file("a.txt", "@@orvell type=mono ext=txt\n@@edit\nx 1\n@@proc default=1\n"
+                                               "1 example Example\n@@end\nvalue {x}\n")));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->onCalculate(false);
+        QCOMPARE(seen(), QStringList{"information:Task Complete"});
+        if (window == "processor chooser")
+            QVERIFY(openTab(w.get(), file("b.txt", "@@orvell type=mono ext=txt\nhello\n@@proc\n1 example E\n")));
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QWidgetList shownBefore;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t->isVisible())
+                shownBefore << t;
+        const std::shared_ptr<BoxService> scripted = w->boxes;
+        w->boxes = std::make_shared<QtBoxService>();
+        const auto restore = qScopeGuard([&] { w->boxes = scripted; });
+        const std::map<QString, std::function<void()>> openers = {
+            {"chart chooser", [&] { w->onGraphChose(); }},
+            {"viewer chooser", [&] { w->onChoseViewers(); }},
+            {"report viewer", [&] { w->onReportViewer(); }},
+            {"image viewer", [&] { w->onImageViewer(); }},
+            {"property viewer", [&] { w->onShowPropertiesLast(); }},
+            {"rounding", [&] { w->onRoundWind(); }},
+            {"settings", [&] { w->onSettingsOpen(); }},
+            {"processors", [&] { w->onProcHelp(); }},
+            {"viewers", [&] { w->onViewersHelp(); }},
+            {"macro editor", [&] { w->onDuplicateFile(false); }},
+            {"processor chooser", [&] { w->onCalculate(true); }},
+        };
+        openers.at(window)();
+        QPointer<QWidget> opened;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t->isVisible() && !shownBefore.contains(t) && t->windowType() != Qt::Popup &&
+                t->windowType() != Qt::ToolTip)
+                opened = t;
+        QVERIFY(opened);
+        QVERIFY(QTest::qWaitForWindowExposed(opened));
+        QCOMPARE(opened->windowHandle()->transientParent(), w->windowHandle());
+        ORV_TRY_COMPARE(QGuiApplication::focusWindow(), opened->windowHandle());
+        QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(opened->windowHandle());
+        ORV_TRY_VERIFY(!opened || !opened->isVisible());
+        ORV_TRY_COMPARE(QGuiApplication::focusWindow(), w->windowHandle());
+    }
+
     // A close the program makes itself while Python runs is no user's and
     // waits for nothing: the tooltip of the button just pressed, or a window
     // the program closes, closes at once and brings no stop box.

@@ -17,13 +17,14 @@
 # k-th, (k+n)-th... control of the tables. HELD_JOBS n runs the n parts at
 # once, each on a display of its own, their pictures in part-k folders: the
 # cases spend most of their time waiting for the program. HELD_JOBS auto
-# takes two fewer than the cores this may use, three to six.
+# takes two fewer than the cores this may use, four to eight: more parts
+# than cores, as each mostly waits.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 if [ "${HELD_JOBS:-}" = auto ]; then
   HELD_JOBS=$(($(nproc) - 2))
-  [ "$HELD_JOBS" -ge 3 ] || HELD_JOBS=3
-  [ "$HELD_JOBS" -le 6 ] || HELD_JOBS=6
+  [ "$HELD_JOBS" -ge 4 ] || HELD_JOBS=4
+  [ "$HELD_JOBS" -le 8 ] || HELD_JOBS=8
 fi
 if [ "${HELD_JOBS:-1}" -gt 1 ] && [ -z "${HELD_SHARD:-}" ]; then
   logs=$(mktemp -d)
@@ -131,6 +132,10 @@ focus_window() {  # $1: title; waits for it
 main_has_keyboard() {
   [ "$(xdotool getwindowfocus 2>/dev/null)" = "$SESSION_MAIN" ]
 }
+has_keyboard() {  # $1: title
+  local id
+  id=$(session_window_id "$1") && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$id" ]
+}
 # A user who closed a window waits until it has gone and the main window
 # has the keyboard.
 closed_then_main() {  # $1: title of the closed window
@@ -171,6 +176,33 @@ EDITOR_TITLE="(Macro Duplication Redactor|Редактор макросов: д�
 open_editor() {
   place_window "$EDITOR_TITLE" 1210 0 session_menu 1 1
   EDITOR_CANCEL="$((PX + 50)) $((PY + PH - 25))"
+}
+
+# Another window of the main one (sequences w-<kind>, c-<kind>), opened before the
+# operation right of the main window, partly beyond the screen's edge, its title and the place a click gives it
+# the keyboard at (its top left corner, where no control is). The choosers
+# and the Report Viewer show a session: a first run of the deck makes one.
+OTHER_TITLE=""
+OTHER_CLICK=""
+OTHER_CANCEL=""
+open_other() {  # $1: chart, viewers, report or procs
+  local menu
+  case $1 in
+    chart) OTHER_TITLE="(Chose Graphic|Graph Window|Окно графиков)" menu="3 2" ;;
+    viewers) OTHER_TITLE="(Viewers|Просмотрщики)" menu="3 4" ;;
+    report) OTHER_TITLE="(Report Viewer|Просмотр отчётов)" menu="3 5" ;;
+    procs) OTHER_TITLE="Processors" menu="5 1" ;;
+  esac
+  if [ "$1" != procs ]; then
+    session_menu 2 1
+    answer_boxes
+  fi
+  # shellcheck disable=SC2086
+  place_window "$OTHER_TITLE" 1210 100 session_menu $menu
+  OTHER_CLICK="$((PX + 6)) $((PY + 6))"
+  # The Report Viewer's Cancel: the right one of the two buttons along its
+  # bottom edge.
+  OTHER_CANCEL="$((PX + PW * 3 / 4)) $((PY + PH - 18))"
 }
 
 # Sequence $1, given as a user would: "live" waits for the dialogs it opens,
@@ -229,6 +261,24 @@ sequence() {
     13) xdotool type --delay 20 -- "k"
        xdotool key ctrl+s ctrl+Tab
        xdotool type --delay 20 -- "m" ;;
+    w-*) # A click on the other window, its close (Alt+F4), keys.
+       # shellcheck disable=SC2086
+       click_at $OTHER_CLICK
+       xdotool key alt+F4
+       [ "$mode" = live ] && closed_then_main "$OTHER_TITLE"
+       xdotool type --delay 20 -- "ab" ;;
+    o-rounding) # The rounding window's button, keys right after: in its Input.
+       session_toolbar_click 6 6
+       if [ "$mode" = live ]; then
+         session_until 20 has_keyboard "(Rounding|Округление)" || NOTES+=" the new window did not get the keyboard;"
+       fi
+       xdotool type --delay 20 -- "12" ;;
+    c-*) # The other window's Cancel, keys, Ctrl+S.
+       # shellcheck disable=SC2086
+       click_at $OTHER_CANCEL
+       [ "$mode" = live ] && closed_then_main "$OTHER_TITLE"
+       xdotool type --delay 20 -- "ab"
+       xdotool key ctrl+s ;;
     14) # Opens third.orv, types into it and saves it.
        xdotool key ctrl+o
        if [ "$mode" = live ]; then
@@ -242,20 +292,34 @@ sequence() {
   esac
 }
 
-# Sequence $1 types more once the operation has ended, in either mode.
-has_tail() { [ "$1" = 12 ]; }
+# Sequence $1 types more once the operation has ended, in either mode; one
+# that opened the rounding window moves it below the main one first.
+has_tail() { [ "$1" = 12 ] || [ "$1" = o-rounding ]; }
 sequence_tail() {
-  ! has_tail "$1" || xdotool key e
+  case $1 in
+    12) xdotool key e ;;
+    o-rounding)
+      local id
+      # shellcheck disable=SC2034  # set by the eval below
+      local X Y WIDTH HEIGHT SCREEN WINDOW
+      id=$(session_wait_window "(Rounding|Округление)" 20) || { NOTES+=" no rounding window;"; return 0; }
+      xdotool windowmove --sync "$id" 300 810
+      session_settle "$id"
+      eval "$(xdotool getwindowgeometry --shell "$id")"
+      ROUND_INPUT="$((X + WIDTH / 2)) $((Y + 20))" ;;
+  esac
 }
 # The control of sequence $1 must hold this (an extended pattern): the
 # input acted, not only as it did when held.
 expected_of() {
   case $1 in
     9) echo "aéüz" ;;
-    10 | 11) echo "^ab#1$" ;;
+    10 | 11 | w-*) echo "^ab#1$" ;;
     12) echo "café" ;;
     13) echo "^saved: deck.orv: k;" ;;
     14) echo "^saved: .*third.orv: kthird text;" ;;
+    c-*) echo "^saved: deck.orv: ab;" ;;
+    o-rounding) echo "#112$" ;;
   esac
 }
 # Sequences typed with the us intl layout.
@@ -398,6 +462,9 @@ one_run() {
   SAVED=""
   ROUND_INPUT=""
   EDITOR_CANCEL=""
+  OTHER_TITLE=""
+  OTHER_CLICK=""
+  OTHER_CANCEL=""
   if dead_keys "$seq"; then
     setxkbmap -layout us -variant intl || session_fail "no us intl layout"
   fi
@@ -409,7 +476,7 @@ one_run() {
   xdotool type -- "edit "
   xdotool key ctrl+o
   session_file_dialog "Open File" "$work/deck.orv"
-  case $seq in 8 | 10) open_rounding ;; 11) open_editor ;; esac
+  case $seq in 8 | 10) open_rounding ;; 11) open_editor ;; w-* | c-*) open_other "${seq#?-}" ;; esac
   click_at 600 600
   xdotool key ctrl+End
   case $timing in
@@ -559,7 +626,11 @@ set_language() {
 #   11 a click on the macro editor's Cancel, keys;
 #   12 c, a, f and a dead acute, then (after the operation) e;
 #   13 a key, Ctrl+S, Ctrl+Tab, a key;
-#   14 Ctrl+O, a name, Enter, a key, Ctrl+S.
+#   14 Ctrl+O, a name, Enter, a key, Ctrl+S;
+#   w-chart, w-viewers, w-report, w-procs: a click on the chart chooser,
+#   the viewer chooser, the Report Viewer or the Processors list, its
+#   close, keys; c-report: the Report Viewer's Cancel, keys, Ctrl+S;
+#   o-rounding: the rounding window's button, keys right after it.
 table="
 en ends    long  1 2 3 4 5 6
 en fails   long  1 2 3 4 5 6
@@ -589,6 +660,8 @@ ru stopped long  12
 pass_table="
 en ends    reload math-1 long  8 9 10 11 12
 ru ends    reload math-1 long  8 10 11
+en ends    reload math-1 long  w-chart w-viewers w-report w-procs o-rounding
+ru ends    reload math-1 long  w-chart w-viewers w-report o-rounding
 en stopped calc   math-1 long  1
 en stopped calc   math-1 pause 5
 en stopped batch  math-1 long  5
@@ -606,6 +679,8 @@ ru stopped batch  data-1 long  5
 ru stopped reload math-1 long  5
 en ends    calc   data-1 nowm  1 9 13
 ru ends    calc   data-1 nowm  1 12 14
+en ends    reload math-1 nowm  c-report o-rounding
+ru ends    reload math-1 nowm  c-report o-rounding
 "
 lang_now=""
 # The controls in the order the tables name them: a part takes its own.
