@@ -132,8 +132,9 @@ std::string orvReload(int file)
         trace.line("LINE " + line);
         if (isBlank(line))
             return;
-        if (!line.empty() && programHeaderLine(line, line[0]))
-            specChar = line.substr(0, 1);
+        const std::string t = trimmedStart(line);
+        if (!t.empty() && programHeaderLine(t, t[0]))
+            specChar = t.substr(0, 1);
     });
     trace.line("specChar " + specChar);
     ClearPreMacro(file);

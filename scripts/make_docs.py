@@ -162,7 +162,7 @@ GUIDE = [
      "starts: \"The batch plan gives the enum mat a value that is none of its choices : copper\" (PF008). "
      "A list value in double quotes is taken whole: title \"beam A\" \"beam B\" runs two titles. A line that "
      "names no macro of the file stops the batch before it starts: \"The batch plan sets lenght, which is "
-     "no macro of the file : lenght 5 6\" (PF009)."),
+     "no macro of the file : line 12 of beam.orv: lenght 5 6\" (PF009)."),
     example("Sample/cantilever.orv", "@@batch", 2),
     ("block", "@@mbat",
      "The macros a dynamic processor's script template is expanded with (all of them without it)."),

@@ -411,13 +411,14 @@ TEST_F(PyMacro, HugeDigitCountsOfADescriptorAreClamped)
 {
     // Digit counts far outside int: neither the conversion nor the sum may
     // overflow (the sanitizer build aborts on either).
-    const int file = openText("huge.orv",
-                              "@@orvell\n@@mtype\nbig real 0 0 1e12 1e12\nneg real 0 0 -1e300 -1e12\n"
-                              "@@edit\nbig 2.5\nneg 2.5\n@@end\n");
+    // A negative count is no count: its line is refused.
+    std::string status;
+    openText("neg.orv", "@@orvell\n@@mtype\nneg real 0 0 -1e300 -1e12\n@@edit\nneg 2.5\n@@end\n", &status);
+    EXPECT_EQ(status, "PE005");
+    const int file = openText("huge.orv", "@@orvell\n@@mtype\nbig real 0 0 1e12 1e12\n@@edit\nbig 2.5\n@@end\n");
     const std::string big = StrRound(std::string("2.500000"), 0.0, 0.0, INT_MAX, "real");
-    const std::string neg = StrRound(std::string("2.500000"), 0.0, 0.0, INT_MIN, "real");
     const std::size_t before = messageList->size();
-    EXPECT_EQ(parserTextNormalize("big neg\n", file, true), big + " " + neg + "\n");
+    EXPECT_EQ(parserTextNormalize("big\n", file, true), big + "\n");
     EXPECT_TRUE(newMessages(before).empty()) << joined(newMessages(before));
 }
 
@@ -648,7 +649,7 @@ TEST_F(PyMacro, OpenReloadUpdateAndClear)
     EXPECT_EQ(GetBlockData(plain, "label0"), (std::vector<std::string>{"", "a b", "c"}));
     EXPECT_NE(readAll(logPath + "/orvOpen.txt").find("resize: "), std::string::npos);
 
-    // A capitals-only program line: opening finds it, updating does not.
+    // A capitals-only program line: opening and updating find it.
     const std::string upper = "@@ORVELL\n@@edit\nq 3\n@@end\n";
     writeAll(dir + "/upper.orv", upper);
     orvOpen(dir + "/upper.orv", "", "");
@@ -657,15 +658,15 @@ TEST_F(PyMacro, OpenReloadUpdateAndClear)
     setFileText(file, upper);
     CKelApi::SetCurrentFile(file);
     EXPECT_EQ(orvUpdate(file, "", false), "PE000");
-    EXPECT_EQ((*macrores)[static_cast<std::size_t>(file)].values.count("q"), 0u);
+    EXPECT_EQ((*macrores)[static_cast<std::size_t>(file)].values.count("q"), 1u);
 
-    // Reloading an indented program line takes the blank as the character.
+    // Reloading an indented program line takes its own directive character.
     if (openFilePaths.size() < static_cast<std::size_t>(file) + 1)
         openFilePaths.resize(static_cast<std::size_t>(file) + 1);
     openFilePaths[static_cast<std::size_t>(file)] = dir + "/upper.orv";
     writeAll(dir + "/upper.orv", "  @@orvell\nline\n");
     EXPECT_EQ(orvReload(file), "PE000");
-    EXPECT_EQ(fileTable[static_cast<std::size_t>(file)].specChar, " ");
+    EXPECT_EQ(fileTable[static_cast<std::size_t>(file)].specChar, "@");
     EXPECT_EQ(fileTable[static_cast<std::size_t>(file)].text, "  @@orvell\nline\n");
 
     // Clearing empties the blocks and the header; the output mode is the

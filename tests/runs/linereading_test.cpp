@@ -258,7 +258,7 @@ const ParamLineCase kParamLines[] = {
     {"program header", "%L\n@@edit\nx 2\n@@end\nv x\n", "@@orvell", {"type=mono", "ext=ctype"},
      "outputMode mono\nfileExt ctype\n"},
     {"format", "%L\n@@orvell type=mono ext=txt\n@@edit\nx 2\n@@end\nv <<comm x*2>>\nw x # note\n", "@@format",
-     {"comm=\"#_@/* @*/\"", "inline=\"<<comm >>\""}, "  v 4\n  w 2"},
+     {"comm=\"#_@/* @*/\"", "inline=\"<<comm >>\""}, "  v 4\n  w 2 \n"},
     {"mtype", "@@orvell type=mono ext=txt\n%L\nx real\n@@edit\nx 2.345678\n@@end\nv x\n", "@@mtype",
      {"rtol=0.01,0,4,2", "itol=1.0,0,4,2"}, "  v 2.35\n"},
     {"job", "@@orvell type=mono ext=txt\n%L\n@@edit\nx 2\n@@end\nv x\n", "@@job",
