@@ -14,7 +14,7 @@ bash scripts/build.sh plain
 # priority: the longest tests mostly wait for the program on X, and the
 # builds take only the processor time the tests leave, so the tests' timing
 # stays as in a pass of their own. Their output goes to a log shown after.
-side_log=build-side.log
+side_log=build/side-builds.log
 side=
 stop_side() { if [ -n "$side" ]; then kill -- -"$side" 2>/dev/null || true; fi; }
 trap stop_side EXIT
