@@ -74,17 +74,18 @@ function(orvell_check_test_timeouts dir)
 endfunction()
 
 # orvell_add_test(NAME <name> SOURCES <files...> LIBS <targets...>
-#                 [QT] [PYTHON] [TIMEOUT <seconds>] [PARTS <n>] [COST <n>])
+#                 [QT] [PYTHON] [TIMEOUT <seconds>] [PARTS <n> [ROWS]] [COST <n>])
 # QT: a QtTest executable (links Qt5::Test). PYTHON or QT: leak detection off
 # under the sanitizers, since Qt and the embedded interpreter keep allocations
 # alive until exit by design. TIMEOUT: the unscaled limit, 600 s by default.
 # PARTS: a long program run as n tests <name>_1 ... <name>_n that ctest runs
 # side by side, each with every n-th of its test cases (gtest's shards, or
-# every n-th QtTest function); TIMEOUT is then each part's. COST: how long
+# every n-th QtTest function, or with ROWS every n-th data row); TIMEOUT is
+# then each part's. COST: how long
 # the test (each part) takes, for ctest to start the longest first on a
 # fresh tree, which has no times of an earlier run.
 function(orvell_add_test)
-  cmake_parse_arguments(T "QT;PYTHON" "NAME;TIMEOUT;PARTS;COST" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT;PYTHON;ROWS" "NAME;TIMEOUT;PARTS;COST" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ORVELL_TEST_DIR})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS})
@@ -112,7 +113,7 @@ function(orvell_add_test)
       set(test ${T_NAME}_${i})
       if(T_QT)
         add_test(NAME ${test} COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${T_NAME}>
-          -DPART=${i} -DPARTS=${T_PARTS} -P ${CMAKE_SOURCE_DIR}/cmake/qtest_part.cmake)
+          -DPART=${i} -DPARTS=${T_PARTS} -DROWS=${T_ROWS} -P ${CMAKE_SOURCE_DIR}/cmake/qtest_part.cmake)
         set_tests_properties(${test} PROPERTIES ENVIRONMENT "${env}")
       else()
         math(EXPR shard "${i} - 1")
