@@ -41,6 +41,11 @@ endif()
 # times the slowest of the others (94 s under ASan).
 set(ORVELL_SCREENSHOT_TIMEOUT 300)
 
+# A test's command on a private Xvfb of the given screen:
+# ${ORVELL_ON_XVFB} <WxHxD> <command...>. The server picks a free display
+# itself, so X tests need not take turns.
+set(ORVELL_ON_XVFB bash ${CMAKE_SOURCE_DIR}/tests/support/on_xvfb.sh)
+
 # orvell_test_timeout(<test> <seconds>): the limit of a test, <seconds> times
 # the scale. Every test's limit is given here; a test added without it stops
 # the configuration (see orvell_check_test_timeouts).
@@ -69,12 +74,18 @@ function(orvell_check_test_timeouts dir)
 endfunction()
 
 # orvell_add_test(NAME <name> SOURCES <files...> LIBS <targets...>
-#                 [QT] [PYTHON] [TIMEOUT <seconds>])
+#                 [QT] [PYTHON] [TIMEOUT <seconds>] [PARTS <n> [ROWS]] [COST <n>])
 # QT: a QtTest executable (links Qt5::Test). PYTHON or QT: leak detection off
 # under the sanitizers, since Qt and the embedded interpreter keep allocations
 # alive until exit by design. TIMEOUT: the unscaled limit, 600 s by default.
+# PARTS: a long program run as n tests <name>_1 ... <name>_n that ctest runs
+# side by side, each with every n-th of its test cases (gtest's shards, or
+# every n-th QtTest function, or with ROWS every n-th data row); TIMEOUT is
+# then each part's. COST: how long
+# the test (each part) takes, for ctest to start the longest first on a
+# fresh tree, which has no times of an earlier run.
 function(orvell_add_test)
-  cmake_parse_arguments(T "QT;PYTHON" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT;PYTHON;ROWS" "NAME;TIMEOUT;PARTS;COST" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ORVELL_TEST_DIR})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS})
@@ -83,7 +94,6 @@ function(orvell_add_test)
   else()
     target_link_libraries(${T_NAME} PRIVATE GTest::gtest GTest::gtest_main)
   endif()
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set(env ${ORVELL_TEST_ENV})
   if(T_QT OR T_PYTHON)
     list(APPEND env "ASAN_OPTIONS=detect_leaks=0")
@@ -93,29 +103,54 @@ function(orvell_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()
-  set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}")
-  orvell_test_timeout(${T_NAME} ${T_TIMEOUT})
+  if(NOT T_PARTS)
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}")
+    set(tests ${T_NAME})
+  else()
+    set(tests)
+    foreach(i RANGE 1 ${T_PARTS})
+      set(test ${T_NAME}_${i})
+      if(T_QT)
+        add_test(NAME ${test} COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${T_NAME}>
+          -DPART=${i} -DPARTS=${T_PARTS} -DROWS=${T_ROWS} -P ${CMAKE_SOURCE_DIR}/cmake/qtest_part.cmake)
+        set_tests_properties(${test} PROPERTIES ENVIRONMENT "${env}")
+      else()
+        math(EXPR shard "${i} - 1")
+        add_test(NAME ${test} COMMAND ${T_NAME})
+        set_tests_properties(${test} PROPERTIES ENVIRONMENT
+          "${env};GTEST_TOTAL_SHARDS=${T_PARTS};GTEST_SHARD_INDEX=${shard}")
+      endif()
+      list(APPEND tests ${test})
+    endforeach()
+  endif()
+  foreach(test IN LISTS tests)
+    if(T_COST)
+      set_tests_properties(${test} PROPERTIES COST ${T_COST})
+    endif()
+    orvell_test_timeout(${test} ${T_TIMEOUT})
+  endforeach()
 endfunction()
 
 # orvell_add_screenshots(<name> SOURCES <files...> LIBS <targets...>
-#                        OUTPUT <path> [TIMEOUT <seconds>] [ENVIRONMENT <var=value...>])
+#                        OUTPUT <path> [TIMEOUT <seconds>] [COST <n>] [ENVIRONMENT <var=value...>])
 # A program shot_<name> that shows windows on a real X server and captures
 # the screen: shot_<name> <language> <path>. The tests
-# test_screenshot_<name>_en and _ru run it under xvfb-run, one X test at a
-# time. OUTPUT: the picture or folder in the build tree, "@lang@" standing
+# test_screenshot_<name>_en and _ru run it each on its own Xvfb
+# (ORVELL_ON_XVFB), side by side. OUTPUT: the picture or folder in the build tree, "@lang@" standing
 # for the language. TIMEOUT: the unscaled limit, ORVELL_SCREENSHOT_TIMEOUT
-# by default.
+# by default. COST: as orvell_add_test's.
 function(orvell_add_screenshots name)
-  cmake_parse_arguments(S "" "OUTPUT;TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(S "" "OUTPUT;TIMEOUT;COST" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   set(program shot_${name})
   add_executable(${program} ${S_SOURCES})
   set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ORVELL_TEST_DIR})
   target_include_directories(${program} PRIVATE ${CMAKE_SOURCE_DIR}/tests/mainwindow)
   target_link_libraries(${program} PRIVATE ${S_LIBS} Qt5::Widgets Qt5::Test)
   add_dependencies(${program} orvell_resources)
-  find_program(XVFB_RUN xvfb-run)
+  find_program(XVFB_BIN Xvfb)
   find_program(IMPORT_TOOL import)
-  if(NOT XVFB_RUN OR NOT IMPORT_TOOL)
+  if(NOT XVFB_BIN OR NOT IMPORT_TOOL)
     return()
   endif()
   if(NOT S_TIMEOUT)
@@ -127,8 +162,11 @@ function(orvell_add_screenshots name)
     set(test test_screenshot_${name}_${lang})
     string(REPLACE "@lang@" ${lang} out "${S_OUTPUT}")
     add_test(NAME ${test}
-      COMMAND ${XVFB_RUN} -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${program}> ${lang} ${out})
-    set_tests_properties(${test} PROPERTIES RESOURCE_LOCK xvfb ENVIRONMENT "${env}")
+      COMMAND ${ORVELL_ON_XVFB} 1920x1080x24 $<TARGET_FILE:${program}> ${lang} ${out})
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${env}")
+    if(S_COST)
+      set_tests_properties(${test} PROPERTIES COST ${S_COST})
+    endif()
     orvell_test_timeout(${test} ${S_TIMEOUT})
   endforeach()
 endfunction()

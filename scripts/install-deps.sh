@@ -14,9 +14,15 @@ PACKAGES=(
   rapidjson-dev  # benchmarks only: bench_json5 compares the JSON5 parser with it
 )
 
+# One query for all: a dpkg call per package costs most of a minute on a
+# busy machine.
+declare -A installed=()
+while read -r name status; do
+  if [ "$status" = "ii" ]; then installed[$name]=1; fi
+done < <(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "${PACKAGES[@]}" 2>/dev/null || true)
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg -s "$p" >/dev/null 2>&1 || ! dpkg -s "$p" 2>/dev/null | grep -q '^Status: install ok installed'; then
+  if [ -z "${installed[$p]:-}" ]; then
     missing+=("$p")
   fi
 done
