@@ -13,18 +13,6 @@
 class Macros;
 namespace orv { class TraceWriter; }
 
-// "mytestpythonmodule" followed by the iteration number.
-std::string recomputeModuleName(int iteration);
-// Its file, in the folder of this launch's generated modules.
-std::string recomputeModulePath(int iteration);
-
-// The module's text: imports, one assignment per macro of store (name
-// order), the lines of the func blocks, inline_eval, and mathRedo, which
-// assigns the macros again, runs every math line whose macro is no batch
-// variable and stores its value through setMacro (an int macro's name then
-// takes the whole number stored). Values are Python literals in the forms a
-// single run gives (forms): a value that needs no escape is written as it
-// stands.
 // What an iteration knows of its macros beyond their stored texts, so that
 // each reaches Python in the form a single run gives it.
 struct IterationForms {
@@ -35,20 +23,6 @@ struct IterationForms {
     // own module (MacroEditValue); used while the plan does not set it.
     std::map<std::string, std::string> edit;
 };
-
-// The file's line of each func and math line given; module gets that of
-// each line of the module.
-struct RecomputeLines {
-    FileLines func, math, module;
-};
-
-// lineOf, when given, gets for each line of mathRedo that a math line wrote
-// (its assignment and the storing after it) that math line, by its line
-// number in the module (from 1).
-std::string recomputeModuleText(Macros& store, const std::vector<std::string>& funcLines,
-                                const std::vector<std::string>& mathLines, const BatchVars& batchVars,
-                                const IterationForms& forms = {}, std::map<int, std::string>* lineOf = nullptr,
-                                RecomputeLines* from = nullptr);
 
 // The macros that the math lines of an open file set.
 std::set<std::string> mathMacroNames(int file);

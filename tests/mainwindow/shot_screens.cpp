@@ -63,7 +63,8 @@ void shoot(QWidget* window, const char* name)
         std::fprintf(stderr, "%s: not exposed yet\n", name);
     // The screen is captured until the window is drawn on it and stands
     // still over two captures, or the deadline passed.
-    const QString root = folder + "/screen.png";
+    // Each language's run has its own capture: the two run side by side.
+    const QString root = folder + "/screen_" + language + ".png";
     const QRect frame = window->frameGeometry();
     QImage screen;
     QImage before;

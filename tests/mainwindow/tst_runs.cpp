@@ -1607,13 +1607,19 @@ private slots:
             // Without a window manager, nothing comes to wait for.
             QObject stepper;
             std::size_t next = 0;
+            // Turns waited for the window the user just gave the keyboard to:
+            // on a loaded machine its activation can come after a turn that
+            // looks ready; a user waits for it, up to a few seconds.
+            int waited = 0;
             std::function<void()> stepNext = [&] {
                 if (next >= steps.size())
                     return;
                 giveBack();
                 QWindow* focus = QGuiApplication::focusWindow();
                 QWidget* modal = QApplication::activeModalWidget();
-                const bool ready = !windowManager || (QApplication::activeWindow() &&
+                const bool pending = !modal && keyboard && keyboard->isVisible() && focus != keyboard && waited < 400;
+                waited = pending ? waited + 1 : 0;
+                const bool ready = !windowManager || (QApplication::activeWindow() && !pending &&
                                                       (!modal || (focus && focus == modal->windowHandle())));
                 QTimer::singleShot(ready ? 30 : 10, &stepper, [&] { stepNext(); });
                 if (ready)

@@ -272,8 +272,7 @@ private slots:
             {"Reload", "macros_edit.py"},
             {"single run", "the file's module"},
             {"single run", "macros_edit.py"},
-            {"batch run", "edit_script0.py"},
-            {"batch run", "mytestpythonmodule"},
+            {"batch run", "the file's module"},
             {"Duplicate", "edit_script.py"},
             {"a typed value", "macroCheck.py"},
             {"Round", "calculateScript.py"},
@@ -303,7 +302,7 @@ private slots:
             return;
         boxes->records.clear();
 
-        // The names in the way: a batch's modules by iteration.
+        // The names in the way.
         std::vector<std::string> names;
         if (name == "the file's module") {
             // The one the open wrote.
@@ -312,9 +311,6 @@ private slots:
                     names.push_back(e.path().filename().string());
             QCOMPARE(names.size(), std::size_t(1));
         }
-        else if (name == "mytestpythonmodule")
-            for (int i = 0; i < 4; ++i)
-                names.push_back(orv::fileName(recomputeModulePath(i)));
         else
             names = {name.toStdString()};
         fs::create_directories(dir + "/elsewhere");
@@ -372,7 +368,7 @@ private slots:
         QTest::addColumn<QStringList>("named");
         QTest::newRow("single run") << "single run" << false << QStringList{"macroScript"};
         QTest::newRow("batch run") << "batch run" << false
-                                   << QStringList{"macroScript", "mytestpythonmodule0.py", "mytestpythonmodule1.py"};
+                                   << QStringList{"macroScript"};
         QTest::newRow("failing math") << "single run" << true << QStringList{"macroScript"};
     }
     void everyFillLevelNamesWhatCannotBeWritten()

@@ -57,67 +57,6 @@ protected:
     }
 };
 
-TEST(RecomputeText, GoldenModules)
-{
-    struct Case {
-        const char* name;
-        std::vector<std::pair<std::string, std::string>> macros;   // name, value
-        std::vector<std::string> strMacros;
-        std::vector<std::string> func, math;
-        BatchVars batch;
-        std::string expected;
-        std::map<std::string, std::vector<std::string>> enums = {};  // name, values
-    };
-    const std::string head = "import orvAPI as macroAPI\nimport math\nimport sys\n";
-    const std::string inlineEval = "def inline_eval(line):\n\treturn eval(line)\n";
-    const std::vector<Case> cases = {
-        {"nothing", {}, {}, {}, {}, {}, head + inlineEval + "\ndef mathRedo():\n\treturn 'test'\n\n"},
-        {"values, functions and math", {{"b", "2"}, {"a", "1.5"}, {"t", "Hello"}}, {"t"},
-         {"def f(x):", "    return x*2"}, {"y = a*2", "z = f(b)"}, {},
-         head + "a=1.5\nb=2\nt= str('Hello')\ndef f(x):\n    return x*2\n" + inlineEval +
-             "\ndef mathRedo():\n\ta=1.5\n\tb=2\n\tt= str('Hello')\n"
-             "\ty = a*2\n\tmacroAPI.setMacro('y', y)\n\tz = f(b)\n\tmacroAPI.setMacro('z', z)\n"
-             "\treturn 'test'\n\n"},
-        {"math lines with quoted texts", {}, {}, {},
-         {"x = 5 \"five\"", "w = 6 \" six", "s = \"a\"", "u = \"p\" + \"q\" \"joined\""}, {},
-         head + inlineEval +
-             "\ndef mathRedo():\n\tx = 5\n\tmacroAPI.setMacro('x', x)\n\tw = 6\n\tmacroAPI.setMacro('w', w)\n"
-             "\ts = \"a\"\n\tmacroAPI.setMacro('s', s)\n\tu = \"p\" + \"q\"\n\tmacroAPI.setMacro('u', u)\n"
-             "\treturn 'test'\n\n"},
-        {"a batch variable's math line", {{"a", "3"}}, {}, {}, {"y = a*2", "a = 7"}, {{"a", {"1", "2"}}},
-         head + "a=3\n" + inlineEval +
-             "\ndef mathRedo():\n\ta=3\n\ty = a*2\n\tmacroAPI.setMacro('y', y)\n\treturn 'test'\n\n"},
-        {"values that need escapes", {{"q", "it's"}, {"p", "a\\b"}, {"n", "one\ntwo"}, {"r", "abc"}},
-         {"q", "p", "n"}, {}, {}, {},
-         head + "n= str('one\\ntwo')\np= str('a\\\\b')\nq= str('it\\'s')\nr='abc'\n" + inlineEval +
-             "\ndef mathRedo():\n\tn= str('one\\ntwo')\n\tp= str('a\\\\b')\n\tq= str('it\\'s')\n\tr='abc'\n"
-             "\treturn 'test'\n\n"},
-        {"numbers as written", {{"a", "-1.5e+03"}, {"b", ".5"}, {"c", "7."}}, {}, {}, {}, {},
-         head + "a=-1.5e+03\nb=.5\nc=7.\n" + inlineEval +
-             "\ndef mathRedo():\n\ta=-1.5e+03\n\tb=.5\n\tc=7.\n\treturn 'test'\n\n"},
-        // Enums the plan does not set are bound as the file's module binds
-        // them; one the plan sets is a value like any other.
-        {"enums", {{"lvl", "3"}}, {}, {}, {"E = 210 if mat == 'steel' else 70"}, {{"lvl", {"3"}}},
-         head + "lvl=3\nmat=macroAPI.getMacro('mat')\n" + inlineEval +
-             "\ndef mathRedo():\n\tlvl=3\n\tmat=macroAPI.getMacro('mat')\n"
-             "\tE = 210 if mat == 'steel' else 70\n\tmacroAPI.setMacro('E', E)\n\treturn 'test'\n\n",
-         {{"mat", {"steel", "alu"}}, {"lvl", {"2", "3"}}, {"my-mat", {"a"}}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Macros store;
-        for (const std::string& s : c.strMacros)
-            store.macroTypes[s] = {"str"};
-        for (const auto& [name, value] : c.macros)
-            store.values[name] = value;
-        for (const auto& [name, values] : c.enums)
-            store.enums[name].values = values;
-        EXPECT_EQ(recomputeModuleText(store, c.func, c.math, c.batch), c.expected);
-    }
-    EXPECT_EQ(recomputeModuleName(0), "mytestpythonmodule0");
-    EXPECT_EQ(recomputeModuleName(9), "mytestpythonmodule9");
-}
-
 TEST_F(Recompute, ModuleRunsAndStoresTheMathMacros)
 {
     const int file = open("beam.orv",
@@ -176,7 +115,6 @@ TEST_F(Recompute, EachRunsModuleIsFreedAfterIt)
         (*macrores)[file].values["a"] = std::to_string(run);
         ASSERT_TRUE(runRecompute(run, file, {{"a", {std::to_string(run)}}}));
         EXPECT_EQ(std::atof((*macrores)[file].GetMacro("y", false).c_str()), run + 1);
-        EXPECT_EQ(testenv::evalPython("'" + recomputeModuleName(run) + "' in __import__('sys').modules"), "False");
     }
     // The file's own module holds what its last pass made, as after a
     // single run; nothing of the runs before stays.
