@@ -605,11 +605,12 @@ bool writeAndRunMinimal(int file, orv::TraceWriter* trace)
 
 // The file's module for one run: the creation's parts, each edit macro
 // bound by bind (the creation's own binding where it gives none), every
-// math line but those whose macro skip names. mathLineOf gets, per line of
-// the module a math line wrote, that math line. Empty when the file has no
-// Python parts.
+// math line but those whose macro skip names, each enum as enumBind gives
+// it (as the store chooses where it gives none). mathLineOf gets, per line
+// of the module a math line wrote, that math line. Empty when the file has
+// no Python parts.
 LinedText fileModuleText(int file, const ModuleBinding& bind, const std::set<std::string>& skip,
-                         std::map<int, std::string>* mathLineOf)
+                         std::map<int, std::string>* mathLineOf, const ModuleBinding& enumBind = nullptr)
 {
     const std::size_t fi = static_cast<std::size_t>(file);
     const ModuleParts& parts = moduleParts()[fileSerial(file)];
@@ -622,8 +623,10 @@ LinedText fileModuleText(int file, const ModuleBinding& bind, const std::set<std
         edits.add((own.empty() ? b.assignment : own) + "\n", b.from);
     }
     if (store)
-        for (const auto& [name, from] : parts.enums)
-            enums.add(EnumBindingLine(*store, name, ""), from);
+        for (const auto& [name, from] : parts.enums) {
+            const std::string own = enumBind ? enumBind(name) : std::string();
+            enums.add(own.empty() ? EnumBindingLine(*store, name, "") : own, from);
+        }
     const std::vector<std::string> formulas = GetBlockData(file, "math");
     const FileLines mathFrom = GetBlockLines(file, "math");
     // A math line's code for this run: the names skip holds keep the run's
@@ -1113,26 +1116,48 @@ bool RunProcMakeAgain(int file)
     return FollowScriptValues(file, made, {}, false) && ran;
 }
 
+namespace {
+
+// The file's module for one run written and run afresh. Null when it could
+// not be written (written false, logged), failed (report holds Python's), or
+// there is nothing to run.
+PyObject* freshFileModule(int file, const ModuleBinding& bind, const ModuleBinding& enumBind,
+                          const std::set<std::string>& planned, std::map<int, std::string>& lineOf,
+                          std::string& report, bool& written, bool& followed)
+{
+    written = true;
+    followed = true;
+    const LinedText module = fileModuleText(file, bind, planned, &lineOf, enumBind);
+    // No Python parts: the module every run uses is the one its creation made.
+    if (module.text().empty()) {
+        EnsureFileModule(file);
+        return nullptr;
+    }
+    SetModuleSource(macroModuleName(file) + ".py", file, module.lines());
+    if (!writeFileModule(file, module.text() + "\n")) {
+        written = false;
+        return nullptr;
+    }
+    if (!pythonAvailable || !pyStarted())
+        return nullptr;
+    return loadFileModule(file, planned, false, report, followed);
+}
+
+} // namespace
+
 bool RunFileModuleForRun(int file, const ModuleBinding& bind, const std::set<std::string>& planned)
 {
     const CurrentFileScope scripts(file);
     LabelClear(file);
     std::map<int, std::string> lineOf;
-    const LinedText module = fileModuleText(file, bind, planned, &lineOf);
-    // No Python parts: the module every run uses is the one its creation made.
-    if (module.text().empty()) {
-        EnsureFileModule(file);
-        return true;
-    }
-    SetModuleSource(macroModuleName(file) + ".py", file, module.lines());
-    if (!writeFileModule(file, module.text() + "\n"))
-        return false;
-    if (!pythonAvailable || !pyStarted())
-        return true;
     std::string report;
-    bool followed = true;
-    PyObject* mod = loadFileModule(file, planned, false, report, followed);
+    bool written = true, followed = true;
+    PyObject* mod = freshFileModule(file, bind, nullptr, planned, lineOf, report, written, followed);
+    if (!written)
+        return false;
     if (!mod) {
+        if (report.empty())
+            return true;
         // Say which math line failed, not a function the file never had.
         const std::string line =
             ReportedLine(report, "/" + macroModuleName(file) + ".py\", line ", "<module>", lineOf);
@@ -1145,6 +1170,19 @@ bool RunFileModuleForRun(int file, const ModuleBinding& bind, const std::set<std
     if (followed && present(FileScriptSources(file).procedure) && !callProcMake(file, mod, planned, false, report) &&
         !report.empty())
         LogMessage("PE035", "proc_make()", report);
+    PythonRelease(mod);
+    return true;
+}
+
+bool RunFileModuleWith(int file, const ModuleBinding& bind, const ModuleBinding& enumBind,
+                       std::map<int, std::string>& lineOf, std::string& report)
+{
+    const CurrentFileScope scripts(file);
+    report.clear();
+    bool written = true, followed = true;
+    PyObject* mod = freshFileModule(file, bind, enumBind, {}, lineOf, report, written, followed);
+    if (!mod)
+        return written && report.empty();
     PythonRelease(mod);
     return true;
 }

@@ -137,6 +137,15 @@ using ModuleBinding = std::function<std::string(const std::string& name)>;
 // PE035. False only when the module could not be written (FE002).
 bool RunFileModuleForRun(int file, const ModuleBinding& bind, const std::set<std::string>& planned);
 
+// The file's module as a single run of the values bind and enumBind give
+// starts it (RunFileModuleForRun's module, proc_make aside), written and run
+// afresh: what its lines and proc_init set through setMacro is in force.
+// lineOf gets the math line of each module line a math line wrote. False
+// when it could not be written (logged; report empty) or failed (report
+// holds Python's).
+bool RunFileModuleWith(int file, const ModuleBinding& bind, const ModuleBinding& enumBind,
+                       std::map<int, std::string>& lineOf, std::string& report);
+
 // Name and path of the generated module of a file: "macroScript" and the
 // file's serial (its index while no tab before it has closed).
 std::string macroModuleName(int file);

@@ -276,14 +276,7 @@ bool MacroWindow::workOutMath(LinedText& shared, std::string& error, bool& refus
     error.clear();
     shared = LinedText();
     Macros& s = store();
-    LinedText module;
-    module.add("import orvAPI as macroAPI\nimport math\nimport sys\n");
-    // proc_make defined as the file's own module defines it: Process runs it.
-    const ScriptSources sources = FileScriptSources(fileIndex);
-    if (!sources.procedure.empty()) {
-        module.add(sources.procedure, sources.procedureFrom);
-        module.add("\n");
-    }
+    std::map<std::string, std::string> bound;
     for (std::size_t i = 0; i < names_.size(); ++i) {
         const std::string& name = names_[i];
         const std::string value = currentValues[name];
@@ -294,44 +287,17 @@ bool MacroWindow::workOutMath(LinedText& shared, std::string& error, bool& refus
             continue;
         // A number as the value's own text (2.0 stays a float beside an
         // edit text 2), as a run binds it.
-        const std::string line = assignment(name, value) + "\n";
+        const std::string line = assignment(name, value);
         if (trace)
             trace->line(std::to_string(i) + " " + name + " " + value);
-        module.add(line);
-        shared.add(line);
+        bound[name] = line;
+        shared.add(line + "\n");
     }
+    std::map<std::string, std::string> chosen;
     for (std::size_t k = 0; k < enumNames_.size(); ++k) {
         const std::string line = enumAssignment(k);
-        module.add(line);
+        chosen[enumNames_[k]] = line;
         shared.add(line);
-    }
-    const std::string funcs = element(macroScriptFuncs, fileIndex);
-    if (funcs.size() > 2)
-        module.add(funcs, sources.script);
-    // The copy's expansion evaluates its inline expressions in this module.
-    module.add(InlineEvalDefinition());
-    // The math lines run here alone; the edit script then holds every name
-    // this module bound (an import, several targets, a loop's, a name set
-    // through global), as the run's inline expressions see them.
-    if (CheckBlock(fileIndex, "math")) {
-        const std::vector<std::string> formulas = GetBlockData(fileIndex, "math");
-        const FileLines from = GetBlockLines(fileIndex, "math");
-        const std::vector<MathLine> read = ReadMathLines(formulas);
-        mathLineOf_.clear();
-        for (std::size_t i = 0; i < formulas.size(); ++i) {
-            if (read[i].blank)
-                continue;
-            const std::string lines = read[i].code + "\n" + MathStoreLines(read[i], &s, "");
-            if (trace)
-                trace->line("formula " + lines);
-            // Each of its module lines names the math line when it fails.
-            std::string shown = lines.substr(0, lines.find('\n'));
-            shown.erase(shown.find_last_not_of(" \t") + 1);
-            const int first = CountLines(module.text());
-            for (int n = first + 1; n <= first + CountLines(lines); ++n)
-                mathLineOf_[n] = shown;
-            module.add(lines, i < from.size() ? from[i] : 0);
-        }
     }
     shared.add(namesOfModule(macroModuleName(fileIndex)));
     // Opened right after its file's parse, the editor holds the values that
@@ -341,15 +307,20 @@ bool MacroWindow::workOutMath(LinedText& shared, std::string& error, bool& refus
             trace->line("module as parsed");
         return true;
     }
-    SetModuleSource(macroModuleName(fileIndex) + ".py", fileIndex, module.lines());
-    // error stays empty: the message names the module and why.
-    if (!writeGeneratedFile(macroModulePath(fileIndex), module.text()))
-        return false;
+    // The file's own module as a single run of the values shown starts it:
+    // its func blocks, the math lines, proc_init and what they set.
+    auto from = [](const std::map<std::string, std::string>& lines) {
+        return [&lines](const std::string& name) {
+            const auto at = lines.find(name);
+            return at == lines.end() ? std::string() : at->second;
+        };
+    };
     // A value the math gives that its macro refuses (an int's 33.3) is
     // logged by the store, and the module goes on: the run that follows
     // refuses it, and so does this.
     const std::size_t before = messageList->size();
-    if (!RunScriptModuleReport(macroModuleName(fileIndex), error))
+    mathLineOf_.clear();
+    if (!RunFileModuleWith(fileIndex, from(bound), from(chosen), mathLineOf_, error))
         return false;
     refused = messageList->size() > before;
     if (trace)

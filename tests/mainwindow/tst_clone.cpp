@@ -610,6 +610,12 @@ private slots:
         QTest::newRow("second target an edit macro") << "young 200000\n@@math\nyoung, nu = 70000*r, 0.3\n"
                                                      << "str(young)" << "E young nu" << "140000.0"
                                                      << "210000.0" << "E 210000 0.3\n";
+        // What proc_init or a func line sets through setMacro is the run's
+        // value in the editor too, not the value the editor last showed.
+        QTest::newRow("proc_init sets") << "k 0\n@@func\ndef proc_init():\n    macroAPI.setMacro('k', 2*r)\n"
+                                        << "str(k)" << "v r k" << "4.0" << "6.0" << "v 3 6\n";
+        QTest::newRow("a func line sets") << "k 0\n@@func\nmacroAPI.setMacro('k', 2*r)\n" << "str(k)" << "v r k"
+                                          << "4.0" << "6.0" << "v 3 6\n";
     }
 
     void mathBindingsAsTheRunHasThem()

@@ -930,6 +930,8 @@ private slots:
         QTest::newRow("a func line uses a macro") << "" << "base = 2*L" << "str(base)" << "6" << "";
         QTest::newRow("a func line fails") << "" << "base = 1/(L-3)" << "str(base)" << ""
                                            << "reading source data";
+        QTest::newRow("proc_init sets a macro") << "K 0" << "def proc_init():\n    macroAPI.setMacro('K', 10*L)"
+                                                << "str(K)" << "30.0" << "";
     }
     void editorRunsTheFilesPython()
     {

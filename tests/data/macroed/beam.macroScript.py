@@ -1,5 +1,5 @@
-import orvAPI as macroAPI
-import math
+import orvAPI as macroAPI 
+import math 
 import sys
 L=2.5
 n=4
@@ -9,3 +9,4 @@ def inline_eval(line):
 	return str(eval(line))
 step = L/n 
 macroAPI.setMacro('step',step)
+
