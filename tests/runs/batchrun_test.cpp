@@ -1366,18 +1366,21 @@ TEST_F(BatchRun, EachKindOfValueReachesEveryPlace)
         const RunFiles run = runFiles("kinds.txt", c.iteration);
         const std::vector<std::string> lines = orvtest::linesOf(run.data);
         ASSERT_EQ(lines.size(), 3u) << run.data;
-        if (*c.bare)
+        if (*c.bare) {
             EXPECT_EQ(lines[0], c.bare);
+        }
         EXPECT_EQ(lines[1], c.python);
         const std::string python = c.python;
         EXPECT_EQ(lines[2], "mesh_" + python.substr(0, python.find(' ')) + ".inp");
         const std::string ref = readAll(sessionPath + "/001" + (batch ? "/0" + std::to_string(c.iteration) : "") + "/ref.txt");
-        if (*c.ref)
+        if (*c.ref) {
             EXPECT_TRUE(contains(ref, std::string("pb : {\n\t\t\tvalue : ") + c.ref + ",")) << ref;
+        }
         EXPECT_TRUE(contains(run.report, "argument 3: -param\nargument 4: " + std::string(c.text) + "\n"))
             << run.report;
-        if (w != "m")
+        if (w != "m") {
             EXPECT_TRUE(contains(run.session, w + " : {\n\t\t\t\tvalue : " + c.text + ",")) << run.session;
+        }
         EXPECT_EQ(state.tabSessions[file].back().RunMacro(w, batch ? c.iteration - 1 : 0), c.text);
     }
 }
@@ -1736,9 +1739,10 @@ TEST_F(BatchRun, EveryNameAMathLineBindsIsAMacroEverywhere)
                     continue;
                 args += "argument " + std::to_string(argument++) + ": " + v.word + "\n";
                 // _session.txt lists the edit macros.
-                if (v.name == "young")
+                if (v.name == "young") {
                     EXPECT_TRUE(contains(run.session, v.name + " : {\n\t\t\t\tvalue : " + v.word + ","))
                         << v.name << run.session;
+                }
             }
             EXPECT_EQ(run.data, data);
             EXPECT_TRUE(contains(run.report, "argument 3: -param\n" + args)) << run.report;
